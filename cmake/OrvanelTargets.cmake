@@ -1,0 +1,70 @@
+# Helpers shared by every area: one line adds a library's warnings, a test, a benchmark or a fuzzer.
+
+# Own code builds warning-free with -Wall -Wextra; generated code (protoc, moc) is left alone.
+function(orvanel_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# orvanel_add_library(orvanel_packages SOURCES a.cpp a.h LIBS orvanel_app)
+# A static library of one area; its folder is on the include path of everything that links it.
+function(orvanel_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+    qt_add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/.. ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+    if(ORVANEL_TEST_BUILD)
+        target_compile_definitions(${name} PUBLIC ORVANEL_TEST_BUILD=1)
+    endif()
+    orvanel_warnings(${name})
+endfunction()
+
+# orvanel_add_test(tst_gamefilter LIBS orvanel_library [SOURCES extra.cpp] [QML] [TIMEOUT 120])
+# Builds tst_gamefilter.cpp (plus SOURCES) into a Qt Test executable and registers it with CTest.
+# Every test runs on the offscreen platform with its own temporary HOME and XDG folders, so no test
+# ever touches the user's real settings.
+function(orvanel_add_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    qt_add_executable(${name} ${name}.cpp ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_compile_definitions(${name} PRIVATE
+        ORVANEL_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+        ORVANEL_BINARY_DIR="${CMAKE_BINARY_DIR}"
+        ORVANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    orvanel_warnings(${name})
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;ORVANEL_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+endfunction()
+
+# orvanel_add_benchmark(bench_frames LIBS orvanel_ipc)
+function(orvanel_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    qt_add_executable(${name} ${name}.cpp ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+    orvanel_warnings(${name})
+endfunction()
+
+# orvanel_add_fuzzer(fuzz_frame LIBS orvanel_ipc)
+# A libFuzzer target plus a CTest entry that runs it for a few seconds over its seed corpus
+# (fuzz/corpus/<name>/).
+function(orvanel_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${name}.cpp ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_dependencies(orvanel_fuzzers ${name})
+    if(NOT ARG_SECONDS)
+        set(ARG_SECONDS 5)
+    endif()
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            sh -c "rm -rf '${corpus}' && mkdir -p '${corpus}' && cp -r '${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}/.' '${corpus}/' && exec '$<TARGET_FILE:${name}>' -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 '${corpus}'")
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS fuzz)
+endfunction()

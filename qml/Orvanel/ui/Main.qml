@@ -1,0 +1,11 @@
+import QtQuick
+import QtQuick.Controls
+
+ApplicationWindow {
+    id: root
+    objectName: "mainWindow"
+    width: 1280
+    height: 800
+    visible: true
+    title: qsTranslate("Orvanel", "Orvanel Emulator")
+}

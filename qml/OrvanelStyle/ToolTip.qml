@@ -1,0 +1,5 @@
+import QtQuick
+import QtQuick.Controls.Fusion as Fusion
+
+Fusion.ToolTip {
+}

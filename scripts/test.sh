@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test through CTest: the unit and
+# end-to-end tests, then the fuzz targets for a few seconds each (built with clang).
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+orvanel_install_packages
+orvanel_fetch_fonts
+orvanel_build test all -DCMAKE_BUILD_TYPE=Debug -DORVANEL_TEST_BUILD=ON -DORVANEL_BUILD_BENCHMARKS=ON
+
+(cd "$ORVANEL_SOURCE_DIR/build/test" && ctest --output-on-failure --parallel "$ORVANEL_JOBS" --timeout 600)
+
+if [ -d "$ORVANEL_SOURCE_DIR/fuzz" ] && command -v clang++ >/dev/null 2>&1; then
+    orvanel_build fuzz orvanel_fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DORVANEL_BUILD_TESTS=OFF -DORVANEL_BUILD_FUZZERS=ON
+    (cd "$ORVANEL_SOURCE_DIR/build/fuzz" && ctest --output-on-failure -L fuzz --parallel "$ORVANEL_JOBS")
+fi
+echo "All tests passed"

@@ -1,0 +1,23 @@
+#include "hostplatform.h"
+
+#include <QFileInfo>
+
+namespace orvanel::platform {
+
+QString hostPlatformName()
+{
+    return QStringLiteral("linux");
+}
+
+QString executableSuffix()
+{
+    return QString();
+}
+
+bool isExecutableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+} // namespace orvanel::platform
