@@ -1,0 +1,193 @@
+#include "frontenddocumentstore.h"
+
+#include "harlix/host_path.h"
+#include "platform/storageroots.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace orvanel {
+namespace {
+
+constexpr int kApplicationId = 1330796108; // "ORVL" as a big-endian 32-bit number
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 1000;
+// No value larger than a payload plus some slack can pass through the store's connections.
+constexpr int kConnectionLengthLimit = FrontendDocumentStore::kMaxPayloadBytes + 4096;
+
+const char *const kUnrecognized = "Unrecognized or newer frontend database; original file retained";
+
+struct ConnectionCloser {
+    void operator()(sqlite3 *db) const { sqlite3_close(db); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+[[noreturn]] void fail(sqlite3 *db)
+{
+    throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+void check(sqlite3 *db, int result)
+{
+    if (result != SQLITE_OK && result != SQLITE_ROW && result != SQLITE_DONE)
+        fail(db);
+}
+
+void execute(sqlite3 *db, const char *sql)
+{
+    check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+}
+
+Statement prepare(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *raw = nullptr;
+    const int result = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    Statement statement(raw);
+    check(db, result);
+    return statement;
+}
+
+int queryInteger(sqlite3 *db, const char *sql)
+{
+    Statement statement = prepare(db, sql);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW)
+        throw std::runtime_error("Cannot read frontend database schema");
+    return sqlite3_column_int(statement.get(), 0);
+}
+
+Connection openDocumentDatabase(const QString &path, bool writable)
+{
+    const QByteArray utf8 = path.toUtf8();
+    const std::string resolved = harlix::host_path::resolve(
+        harlix::host_path::from_utf8({utf8.constData(), size_t(utf8.size())})).native();
+
+    sqlite3 *raw = nullptr;
+    const int flags = writable ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
+    const int opened = sqlite3_open_v2(resolved.c_str(), &raw, flags, nullptr);
+    Connection db(raw);
+    if (!db)
+        throw std::runtime_error("Cannot open frontend database");
+    check(db.get(), opened);
+
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, kConnectionLengthLimit);
+    execute(db.get(), "PRAGMA trusted_schema=OFF;");
+    if (writable)
+        execute(db.get(), "PRAGMA synchronous=FULL; BEGIN IMMEDIATE;");
+
+    const int applicationId = queryInteger(db.get(), "PRAGMA application_id;");
+    const int version = queryInteger(db.get(), "PRAGMA user_version;");
+    if (applicationId == 0 && version == 0 && writable) {
+        // A file without identity is ours only when it holds nothing of anyone else. The schema and
+        // identity are written in the same transaction as the first document.
+        if (queryInteger(db.get(), "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite_%';") != 0)
+            throw std::runtime_error(kUnrecognized);
+        execute(db.get(), "CREATE TABLE documents (key TEXT PRIMARY KEY NOT NULL, payload TEXT NOT NULL) WITHOUT ROWID;");
+        execute(db.get(), "PRAGMA application_id=1330796108; PRAGMA user_version=1;");
+    } else if (applicationId != kApplicationId || version != kSchemaVersion) {
+        throw std::runtime_error(kUnrecognized);
+    }
+    return db;
+}
+
+void bindDocumentKey(sqlite3 *db, sqlite3_stmt *statement, const QString &key)
+{
+    if (key.isEmpty() || key.size() > FrontendDocumentStore::kMaxKeyLength || key.contains(QChar(u'\0')))
+        throw std::runtime_error("Invalid frontend document identity");
+    const QByteArray utf8 = key.toUtf8();
+    check(db, sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+}
+
+QJsonObject readDocument(sqlite3 *db, const QString &key)
+{
+    Statement statement = prepare(db, "SELECT payload FROM documents WHERE key=?1;");
+    bindDocumentKey(db, statement.get(), key);
+    const int step = sqlite3_step(statement.get());
+    if (step == SQLITE_DONE)
+        return QJsonObject();
+    if (step != SQLITE_ROW)
+        fail(db);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), 0));
+    const int bytes = sqlite3_column_bytes(statement.get(), 0);
+    if (bytes <= FrontendDocumentStore::kMaxPayloadBytes && text) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text, bytes), &parseError);
+        if (parseError.error == QJsonParseError::NoError && document.isObject())
+            return document.object();
+    }
+    throw std::runtime_error("Invalid frontend document; original record retained");
+}
+
+void report(QString *error, const std::exception &e)
+{
+    if (error)
+        *error = QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+FrontendDocumentStore::FrontendDocumentStore(QString path)
+    : m_path(path.isEmpty() ? platform::frontendDatabasePath() : std::move(path))
+{
+}
+
+QJsonObject FrontendDocumentStore::read(const QString &key, QString *error) const
+{
+    if (error)
+        *error = QString();
+    if (!QFileInfo::exists(m_path))
+        return QJsonObject();
+    try {
+        Connection db = openDocumentDatabase(m_path, false);
+        return readDocument(db.get(), key);
+    } catch (const std::exception &e) {
+        report(error, e);
+        return QJsonObject();
+    }
+}
+
+bool FrontendDocumentStore::update(const QString &key, const std::function<void(QJsonObject &)> &mutator,
+                                   QString *error) const
+{
+    if (error)
+        *error = QString();
+    try {
+        if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+            throw std::runtime_error("Cannot create frontend data directory");
+        // The connection holds an immediate transaction from here on; leaving this scope without
+        // COMMIT closes it and SQLite rolls the transaction back.
+        Connection db = openDocumentDatabase(m_path, true);
+        QJsonObject document = readDocument(db.get(), key);
+        if (!mutator)
+            throw std::runtime_error("Frontend document update has no mutator");
+        mutator(document);
+        const QByteArray payload = QJsonDocument(document).toJson(QJsonDocument::Compact);
+        if (payload.size() > kMaxPayloadBytes)
+            throw std::runtime_error("Frontend document exceeds the supported size");
+
+        Statement statement = prepare(db.get(),
+            "INSERT INTO documents(key,payload) VALUES(?1,?2) ON CONFLICT(key) DO UPDATE SET payload=excluded.payload;");
+        bindDocumentKey(db.get(), statement.get(), key);
+        check(db.get(), sqlite3_bind_text(statement.get(), 2, payload.constData(), int(payload.size()), SQLITE_TRANSIENT));
+        check(db.get(), sqlite3_step(statement.get()));
+        statement.reset();
+        execute(db.get(), "COMMIT;");
+        return true;
+    } catch (const std::exception &e) {
+        report(error, e);
+        return false;
+    }
+}
+
+} // namespace orvanel
