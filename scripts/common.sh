@@ -44,7 +44,7 @@ orvanel_install_packages() {
 # Without a network the interface falls back to "Noto Sans", so a failure here is only a warning.
 orvanel_fetch_fonts() {
     local target="$ORVANEL_SOURCE_DIR/build/fonts"
-    if ls "$target"/IBMPlexSans-*.ttf >/dev/null 2>&1; then
+    if ls "$target"/IBMPlexSans-*.woff >/dev/null 2>&1; then
         return 0
     fi
     if ! command -v npm >/dev/null 2>&1; then
@@ -54,7 +54,7 @@ orvanel_fetch_fonts() {
     scratch=$(mktemp -d)
     if (cd "$scratch" && npm pack --silent @ibm/plex-sans >/dev/null 2>&1 && tar -xzf ibm-plex-sans-*.tgz); then
         mkdir -p "$target"
-        find "$scratch/package" -path '*fonts/complete/ttf/*' -name 'IBMPlexSans-*.ttf' -exec cp {} "$target/" \;
+        find "$scratch/package" -path '*fonts/complete/woff/*' -name 'IBMPlexSans-*.woff' -exec cp {} "$target/" \;
         find "$scratch/package" -name 'LICENSE*' -exec cp {} "$target/" \; 2>/dev/null || true
     else
         echo "warning: could not fetch @ibm/plex-sans, IBM Plex Sans left out" >&2
