@@ -53,7 +53,7 @@ bool numberOf(const QVariant &value, double *number)
         *number = value.toDouble(&ok);
         break;
     case QMetaType::QString:
-        *number = value.toString().trimmed().toDouble(&ok);
+        *number = value.toString().toDouble(&ok);
         break;
     default:
         return false;
@@ -190,7 +190,7 @@ QHash<int, QByteArray> SettingsModel::roleNames() const
 bool SettingsModel::enterScope(const QString &scope, const QString &scopeId)
 {
     if (scope != kGlobal && scope != kSystem && scope != kGame) {
-        setError(trOrvanel("Unknown settings scope: %1").arg(scope));
+        setError(trOrvanel(QT_TRANSLATE_NOOP("Orvanel", "Unknown settings scope: %1")).arg(scope));
         return false;
     }
     m_currentScope = scope;
@@ -379,7 +379,7 @@ void SettingsModel::setSettingValue(const QString &key, const QVariant &value)
     if (!d || d->readOnly || !d->scopes.contains(m_currentScope))
         return;
     if (d->type == QLatin1StringView("enum") && !isOneOf(d->values, value)) {
-        setError(trOrvanel("Choose one of the available values."));
+        setError(trOrvanel(QT_TRANSLATE_NOOP("Orvanel", "Choose one of the available values.")));
         return;
     }
     if (isRangeType(d->type)) {
@@ -387,7 +387,7 @@ void SettingsModel::setSettingValue(const QString &key, const QVariant &value)
         double number = 0;
         if (!numberOf(value, &number) || (d->minimum.isValid() && number < d->minimum.toDouble())
             || (d->maximum.isValid() && number > d->maximum.toDouble())) {
-            setError(trOrvanel("Value is outside the allowed range."));
+            setError(trOrvanel(QT_TRANSLATE_NOOP("Orvanel", "Value is outside the allowed range.")));
             return;
         }
     }
@@ -468,30 +468,27 @@ QJsonObject SettingsModel::globalOverrides() const
 
 // ---- global getters ----------------------------------------------------------------------------
 
+QString SettingsModel::globalChoice(const QString &key, const QStringList &accepted, const QString &fallback) const
+{
+    // Exact, case-sensitive texts only: "graphite" or "Tray" fall back like any unknown value.
+    const QJsonValue value = globalOverrides().value(key);
+    return value.isString() && accepted.contains(value.toString()) ? value.toString() : fallback;
+}
+
 QString SettingsModel::theme() const
 {
-    const QString graphite = QStringLiteral("Graphite");
-    return globalOverrides().value(kThemeKey) == QJsonValue(graphite) ? graphite : QStringLiteral("Silver fox");
+    return globalChoice(kThemeKey, {QStringLiteral("Graphite")}, QStringLiteral("Silver fox"));
 }
 
 QString SettingsModel::language() const
 {
-    const QJsonValue value = globalOverrides().value(kLanguageKey);
-    for (const char *word : {"english", "chinese-simplified"}) {
-        if (value == QJsonValue(QLatin1StringView(word)))
-            return QString::fromLatin1(word);
-    }
-    return QStringLiteral("system");
+    return globalChoice(kLanguageKey, {QStringLiteral("english"), QStringLiteral("chinese-simplified")},
+                        QStringLiteral("system"));
 }
 
 QString SettingsModel::closeAction() const
 {
-    const QJsonValue value = globalOverrides().value(kCloseActionKey);
-    for (const char *choice : {"tray", "quit"}) {
-        if (value == QJsonValue(QLatin1StringView(choice)))
-            return QString::fromLatin1(choice);
-    }
-    return QStringLiteral("ask");
+    return globalChoice(kCloseActionKey, {QStringLiteral("tray"), QStringLiteral("quit")}, QStringLiteral("ask"));
 }
 
 bool SettingsModel::minimizeOnGameEntry() const

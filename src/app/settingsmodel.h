@@ -147,6 +147,8 @@ private:
     QList<SettingDefinition> definitionsForScope(const QString &scope, const QString &scopeId) const;
     ScopeIds scopeIds() const;
     QJsonObject globalOverrides() const;
+    // The global override of key when it is one of the accepted texts, else the fallback.
+    QString globalChoice(const QString &key, const QStringList &accepted, const QString &fallback) const;
     const SettingDefinition *findDefinition(const QString &key) const;
     const SettingDefinition *findFrontendDefinition(const QString &key) const;
 
