@@ -24,6 +24,10 @@ namespace crosshairtest {
 
 inline const QString kLibraryKey = QStringLiteral("crosshairs/library");
 
+// Messages that several test classes expect.
+inline const QString kNameForm = QStringLiteral("Enter a name of 1–80 characters.");
+inline const QString kNameTaken = QStringLiteral("A crosshair profile with this name already exists.");
+
 // A library object over a private store and state root, plus direct access to what it stores.
 struct TempLibrary {
     QTemporaryDir dir;

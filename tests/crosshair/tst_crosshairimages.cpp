@@ -132,7 +132,7 @@ void tst_CrosshairImages::importRefusals_data()
                                  << "The image must be square, with each side between 16 and 512 pixels.";
     QTest::newRow("invisible") << "clear.png" << pngBytes(32, Qt::transparent) << "A"
                                << "The image is fully transparent.";
-    QTest::newRow("name of spaces") << "ok.png" << valid << "  " << "Enter a name of 1–80 characters.";
+    QTest::newRow("name of spaces") << "ok.png" << valid << "  " << kNameForm;
     QTest::newRow("exactly 2 MiB") << "full.png" << paddedTo(valid, orvanel::crosshair::kMaxPngBytes) << "A" << "";
 }
 
@@ -184,7 +184,7 @@ void tst_CrosshairImages::takenNameReleasesTheFile()
         QVERIFY(!profiles->saveTemplate(orvanel::crosshair::presetAppearance("ring"), "Taken").isEmpty());
 
     QVERIFY(profiles->importPng(library.file("b.png", bytes), "TAKEN").isEmpty());
-    QCOMPARE(profiles->error(), QStringLiteral("A crosshair profile with this name already exists."));
+    QCOMPARE(profiles->error(), kNameTaken);
     QCOMPARE(library.storedImages().size(), otherwiseUsed ? 1 : 0);
 }
 

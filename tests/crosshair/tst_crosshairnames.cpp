@@ -8,8 +8,6 @@ using namespace crosshairtest;
 
 namespace {
 
-const QString kForm = QStringLiteral("Enter a name of 1–80 characters.");
-const QString kTaken = QStringLiteral("A crosshair profile with this name already exists.");
 
 // Stores one drawn profile per name, with ids "p0", "p1", ...
 QJsonObject libraryWithNames(const QStringList &names)
@@ -52,24 +50,24 @@ void tst_CrosshairNames::nameError_data()
     QTest::addColumn<QString>("error");
 
     const QStringList none;
-    QTest::newRow("empty") << none << "" << "" << kForm;
-    QTest::newRow("spaces only") << none << "    " << "" << kForm;
-    QTest::newRow("NUL inside") << none << QString("ab") + QChar(u'\0') + "c" << "" << kForm;
-    QTest::newRow("81 units ending in a space") << none << repeated('x', 80) + " " << "" << kForm;
+    QTest::newRow("empty") << none << "" << "" << kNameForm;
+    QTest::newRow("spaces only") << none << "    " << "" << kNameForm;
+    QTest::newRow("NUL inside") << none << QString("ab") + QChar(u'\0') + "c" << "" << kNameForm;
+    QTest::newRow("81 units ending in a space") << none << repeated('x', 80) + " " << "" << kNameForm;
     QTest::newRow("80 units") << none << repeated('x', 80) << "" << "";
     QTest::newRow("80 units with a leading space") << none << " " + repeated('x', 79) << "" << "";
-    QTest::newRow("built-in label") << none << "cross" << "" << kTaken;
-    QTest::newRow("built-in label in capitals with spaces") << none << "  CROSS  " << "" << kTaken;
-    QTest::newRow("built-in label with inner spaces") << none << "no   crosshair" << "" << kTaken;
-    QTest::newRow("dot is a built-in label") << none << "dot" << "" << kTaken;
+    QTest::newRow("built-in label") << none << "cross" << "" << kNameTaken;
+    QTest::newRow("built-in label in capitals with spaces") << none << "  CROSS  " << "" << kNameTaken;
+    QTest::newRow("built-in label with inner spaces") << none << "no   crosshair" << "" << kNameTaken;
+    QTest::newRow("dot is a built-in label") << none << "dot" << "" << kNameTaken;
     QTest::newRow("preset label is free") << none << "Split cross" << "" << "";
     QTest::newRow("own name, other case") << QStringList{"Red Dot"} << "red dot" << "p0" << "";
-    QTest::newRow("taken without exception") << QStringList{"Red Dot"} << "red dot" << "" << kTaken;
-    QTest::newRow("taken with another id") << QStringList{"Red Dot", "Blue"} << "red dot" << "p1" << kTaken;
-    QTest::newRow("full-width letters") << QStringList{"Red Dot"} << QString::fromUtf8("Ｒｅｄ Ｄｏｔ") << "" << kTaken;
-    QTest::newRow("ligature") << QStringList{QString::fromUtf8("O\uFB03ce")} << "office" << "" << kTaken;
+    QTest::newRow("taken without exception") << QStringList{"Red Dot"} << "red dot" << "" << kNameTaken;
+    QTest::newRow("taken with another id") << QStringList{"Red Dot", "Blue"} << "red dot" << "p1" << kNameTaken;
+    QTest::newRow("full-width letters") << QStringList{"Red Dot"} << QString::fromUtf8("Ｒｅｄ Ｄｏｔ") << "" << kNameTaken;
+    QTest::newRow("ligature") << QStringList{QString::fromUtf8("O\uFB03ce")} << "office" << "" << kNameTaken;
     QTest::newRow("no-break space collapses") << QStringList{"Red Dot"} << QString::fromUtf8("Red\u00A0Dot") << ""
-                                              << kTaken;
+                                              << kNameTaken;
 }
 
 void tst_CrosshairNames::nameError()

@@ -19,8 +19,6 @@ const QString kNotFound = QStringLiteral("Crosshair profile not found.");
 const QString kBuiltinEdit = QStringLiteral("Duplicate a built-in profile before editing it.");
 const QString kCannotDelete = QStringLiteral("This profile cannot be deleted.");
 const QString kInUse = QStringLiteral("This template is in use. Confirm deletion; saved game appearances will be kept.");
-const QString kTaken = QStringLiteral("A crosshair profile with this name already exists.");
-const QString kForm = QStringLiteral("Enter a name of 1–80 characters.");
 const QString kDamagedDocument = QStringLiteral("Invalid frontend document; original record retained");
 
 QJsonObject json(const QVariantMap &map)
@@ -154,7 +152,7 @@ void tst_CrosshairProfiles::errorAndRevisionRules()
 
     // A failure followed by a success: the error is gone and the revision one higher.
     QVERIFY(profiles->saveTemplate({}, QString()).isEmpty());
-    QCOMPARE(profiles->error(), kForm);
+    QCOMPARE(profiles->error(), kNameForm);
     QVERIFY(!profiles->saveTemplate({}, "Mine").isEmpty());
     QVERIFY(profiles->error().isNull());
     QCOMPARE(profiles->revision(), 2);
@@ -455,9 +453,9 @@ void tst_CrosshairProfiles::saveTemplate_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("spaces only") << presetAppearance("ring") << "   " << kForm;
-    QTest::newRow("name of an existing profile") << presetAppearance("ring") << "  EXISTING  " << kTaken;
-    QTest::newRow("built-in label") << presetAppearance("ring") << "Ring" << kTaken;
+    QTest::newRow("spaces only") << presetAppearance("ring") << "   " << kNameForm;
+    QTest::newRow("name of an existing profile") << presetAppearance("ring") << "  EXISTING  " << kNameTaken;
+    QTest::newRow("built-in label") << presetAppearance("ring") << "Ring" << kNameTaken;
     QTest::newRow("player set to no crosshair") << expectedPreset("cross", {{"visibility", "off"}}) << "Off" << kNoCrosshair;
     QTest::newRow("no-crosshair template") << expectedPreset("cross", {{"templateId", "builtin-none"}}) << "None"
                                            << kNoCrosshair;
@@ -534,7 +532,7 @@ void tst_CrosshairProfiles::duplicate()
     QVERIFY(profiles->duplicate("missing", "Nothing").isEmpty());
     QCOMPARE(profiles->error(), kNotFound);
     QVERIFY(profiles->duplicate("s1", "source").isEmpty());
-    QCOMPARE(profiles->error(), kTaken);
+    QCOMPARE(profiles->error(), kNameTaken);
     QCOMPARE(profiles->revision(), 2);
 }
 
@@ -553,8 +551,8 @@ void tst_CrosshairProfiles::edit_data()
                                       << QVariantMap{};
     QTest::newRow("name of spaces") << "p1" << QVariantMap{{"name", "   "}} << kInvalid << QVariantMap{};
     QTest::newRow("size out of range") << "p1" << QVariantMap{{"size", 300}} << kInvalid << QVariantMap{};
-    QTest::newRow("name of another profile") << "p1" << QVariantMap{{"name", "other"}} << kTaken << QVariantMap{};
-    QTest::newRow("built-in label") << "p1" << QVariantMap{{"name", "T-shape"}} << kTaken << QVariantMap{};
+    QTest::newRow("name of another profile") << "p1" << QVariantMap{{"name", "other"}} << kNameTaken << QVariantMap{};
+    QTest::newRow("built-in label") << "p1" << QVariantMap{{"name", "T-shape"}} << kNameTaken << QVariantMap{};
     QTest::newRow("own name in capitals") << "p1" << QVariantMap{{"name", "  FIRST "}} << ""
                                           << QVariantMap{{"name", "FIRST"}};
     QTest::newRow("restyle keeps the rest") << "p1" << QVariantMap{{"size", 64}, {"style", "corners"}} << ""
@@ -814,7 +812,7 @@ void tst_CrosshairProfiles::twoInstancesShareOneStore()
     const QString id = first->saveTemplate(presetAppearance("corners"), "Brackets");
     QVERIFY(!id.isEmpty());
     QCOMPARE(second->profiles().size(), 8);
-    QCOMPARE(second->nameError("brackets"), kTaken);
+    QCOMPARE(second->nameError("brackets"), kNameTaken);
 
     QVERIFY(second->edit(id, {{"size", 50}}));
     QCOMPARE(first->profile(id).value("size").toInt(), 50);
