@@ -19,6 +19,7 @@ private slots:
     void nothingToShow_data();
     void nothingToShow();
     void qmlImageShowsThePreview();
+    void qmlDraftsProtectTheirImages();
 };
 
 void tst_CrosshairPreview::dataUrlMatchesTheMasterImage_data()
@@ -95,6 +96,38 @@ void tst_CrosshairPreview::qmlImageShowsThePreview()
     QTRY_COMPARE(custom->property("status").toInt(), 1);
     QCOMPARE(drawn->property("sourceSize").toSize(), QSize(256, 256));
     QCOMPARE(custom->property("sourceSize").toSize(), QSize(40, 40));
+}
+
+// An editor protects the images of its drafts with a plain array of maps and itself as the owner;
+// when it goes away, so does the protection.
+void tst_CrosshairPreview::qmlDraftsProtectTheirImages()
+{
+    TempLibrary library;
+    const auto profiles = library.make();
+    const QString id = profiles->importPng(library.file("a.png", pngBytes(32)), "Drafted");
+    QVERIFY(!id.isEmpty());
+
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty("crosshairProfiles", profiles.get());
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        Item {
+            property string profileId
+            property var drafts: []
+            onProfileIdChanged: {
+                drafts = [crosshairProfiles.profile(profileId), { style: "ring" }]
+                crosshairProfiles.protectDraftImages(this, drafts)
+            }
+        })", QUrl());
+    std::unique_ptr<QObject> editor(component.create());
+    QVERIFY2(editor, qPrintable(component.errorString()));
+    editor->setProperty("profileId", id);
+
+    QVERIFY(profiles->remove(id));
+    QCOMPARE(library.storedImages().size(), 1);
+    editor.reset();
+    QVERIFY(library.storedImages().isEmpty());
 }
 
 QTEST_MAIN(tst_CrosshairPreview)
