@@ -209,7 +209,10 @@ QColor themeColor(QObject *theme, const char *name)
 
 void hover(QQuickItem *item, QPointF at)
 {
-    QTest::mouseMove(item->window(), pointIn(item, at).toPoint());
+    // The first move into a fresh window only enters it; the second one hovers.
+    const QPoint point = pointIn(item, at).toPoint();
+    QTest::mouseMove(item->window(), point + QPoint(1, 0));
+    QTest::mouseMove(item->window(), point);
 }
 
 void press(QQuickItem *item, QPointF at)
@@ -225,4 +228,33 @@ void release(QQuickItem *item, QPointF at)
 void moveAway(QQuickWindow *window)
 {
     QTest::mouseMove(window, QPoint(window->width() - 1, window->height() - 1));
+}
+
+bool applyPointerState(QQuickItem *control, const QString &state)
+{
+    moveAway(control->window());
+    if (state == QLatin1String("rest"))
+        return true;
+    if (state == QLatin1String("disabled")) {
+        control->setEnabled(false);
+        return true;
+    }
+    if (state == QLatin1String("hovered")) {
+        hover(control);
+        return true;
+    }
+    if (state == QLatin1String("pressed")) {
+        hover(control);
+        press(control);
+        return true;
+    }
+    return false;
+}
+
+void endPointerState(QQuickItem *control, const QString &state)
+{
+    if (state == QLatin1String("pressed")) {
+        QTest::mouseRelease(control->window(), Qt::LeftButton, Qt::NoModifier,
+                            QPoint(control->window()->width() - 1, control->window()->height() - 1));
+    }
 }

@@ -108,3 +108,10 @@ void hover(QQuickItem *item, QPointF at = QPointF(-1, -1));
 void press(QQuickItem *item, QPointF at = QPointF(-1, -1));
 void release(QQuickItem *item, QPointF at = QPointF(-1, -1));
 void moveAway(QQuickWindow *window);
+
+// Puts a control into one of the pointer states the colour tables are written for: "rest"
+// (pointer elsewhere), "hovered", "pressed" (pointer on it, left button held) or "disabled".
+// Returns false for an unknown state.
+bool applyPointerState(QQuickItem *control, const QString &state);
+// Undoes "pressed" (releases the button elsewhere, so no click happens).
+void endPointerState(QQuickItem *control, const QString &state);
