@@ -192,6 +192,17 @@ QQuickItem *itemByName(QObject *root, const QString &name)
     return qobject_cast<QQuickItem *>(findByName(root, name));
 }
 
+QQuickItem *childOfClass(QQuickItem *root, const char *className)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->inherits(className))
+            return child;
+        if (QQuickItem *found = childOfClass(child, className))
+            return found;
+    }
+    return nullptr;
+}
+
 QColor colorOf(const QObject *object, const char *property)
 {
     return readPath(object, QString::fromLatin1(property)).value<QColor>();

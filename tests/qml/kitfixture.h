@@ -95,6 +95,8 @@ private:
 // Finds a descendant (items and plain objects alike) by object name.
 QObject *findByName(QObject *root, const QString &name);
 QQuickItem *itemByName(QObject *root, const QString &name);
+// The first descendant item whose class inherits the given one (for inner items without names).
+QQuickItem *childOfClass(QQuickItem *root, const char *className);
 
 // The colour of a QML colour property, for comparisons with QColor values.
 QColor colorOf(const QObject *object, const char *property);

@@ -27,8 +27,10 @@ T.ComboBox {
         id: optionRow
 
         required property int index
+        // The row's roles. The row's value is read from here too: Qt 6.4 gives item models
+        // with several roles no `modelData`, so it cannot be a required property of its own.
         required property var model
-        required property var modelData
+        readonly property var modelData: model ? model.modelData : undefined
 
         objectName: control.objectName + ":option:" + index
         width: ListView.view ? ListView.view.width : control.width - 10
