@@ -210,7 +210,8 @@ QColor colorOf(const QObject *object, const char *property)
 
 QVariant readPath(const QObject *object, const QString &path)
 {
-    return QQmlProperty::read(object, path);
+    // The object's own context resolves attached types such as "Accessible".
+    return QQmlProperty::read(object, path, qmlContext(object));
 }
 
 QColor themeColor(QObject *theme, const char *name)

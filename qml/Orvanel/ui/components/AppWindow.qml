@@ -52,8 +52,10 @@ ApplicationWindow {
         onUpdateRequested: window.updateRequested()
     }
 
-    // Over the whole window, title bar included (so it lives beside the content item, not in
-    // it), above the content. Gone while maximised or full screen.
+    // Over the whole window, title bar included: the content item holds the header above its
+    // own top edge, so the layer goes into its parent, the window's root item, above the
+    // content (but below the popup overlay, so a modal dialog dims it too). Gone while
+    // maximised or full screen.
     Item {
         id: frameLayer
         objectName: "windowFrameLayer"
