@@ -80,7 +80,13 @@ Dialog {
 
     onClosed: {
         const target = dialog.returnFocusItem
-        if (target && target.visible && target.enabled)
-            target.forceActiveFocus(dialog.__focusReason())
+        if (!target || !target.visible || !target.enabled)
+            return
+        const reason = dialog.__focusReason()
+        target.forceActiveFocus(reason)
+        // The popup has already handed focus back to its scope with the popup reason; a
+        // control that got it that way must still learn the reason that decides its frame.
+        if (target.activeFocus && target.focusReason !== undefined)
+            target.focusReason = reason
     }
 }
