@@ -168,6 +168,13 @@ QStringList KitFixture::takeWarnings()
     return warnings;
 }
 
+QString KitFixture::unexpectedWarnings()
+{
+    QStringList warnings = takeWarnings();
+    warnings.removeIf([](const QString &w) { return w.contains(QLatin1String("Cannot load font")); });
+    return warnings.join(QLatin1Char('\n'));
+}
+
 QObject *findByName(QObject *root, const QString &name)
 {
     if (!root)

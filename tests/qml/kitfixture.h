@@ -82,6 +82,9 @@ public:
 
     // Messages at warning level or above since the last call.
     QStringList takeWarnings();
+    // The same, joined, less the one a build without the fetched fonts gives ("Cannot load
+    // font"): empty when nothing went wrong.
+    QString unexpectedWarnings();
 
 private:
     std::unique_ptr<QQmlEngine> m_engine;

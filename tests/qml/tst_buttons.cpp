@@ -38,8 +38,8 @@ private:
 void tst_Buttons::cleanup()
 {
     if (m_kit) {
-        const QStringList warnings = m_kit->takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+        const QString warnings = m_kit->unexpectedWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
     m_kit.reset();
     m_root = nullptr;

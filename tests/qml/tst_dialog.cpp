@@ -31,9 +31,8 @@ private:
 void tst_Dialog::cleanup()
 {
     if (m_kit) {
-        QStringList warnings = m_kit->takeWarnings();
-        warnings.removeIf([](const QString &w) { return w.contains(QLatin1String("Cannot load font")); });
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+        const QString warnings = m_kit->unexpectedWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
     m_kit.reset();
 }

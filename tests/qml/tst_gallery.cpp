@@ -64,9 +64,8 @@ void tst_Gallery::render()
     QVERIFY2(near(background, themeColor(theme, "window")), qPrintable(background.name()));
     QVERIFY2(near(titleBar, themeColor(theme, "sidebar")), qPrintable(titleBar.name()));
     QVERIFY2(near(dialog, themeColor(theme, "panel")), qPrintable(dialog.name()));
-    QStringList warnings = kit.takeWarnings();
-    warnings.removeIf([](const QString &w) { return w.contains(QLatin1String("Cannot load font")); });
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    const QString warnings = kit.unexpectedWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
 }
 
 QTEST_MAIN(tst_Gallery)

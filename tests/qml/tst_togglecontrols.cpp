@@ -37,8 +37,8 @@ private:
 void tst_ToggleControls::cleanup()
 {
     if (m_kit) {
-        const QStringList warnings = m_kit->takeWarnings();
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+        const QString warnings = m_kit->unexpectedWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
     m_kit.reset();
 }

@@ -43,10 +43,8 @@ private:
 void tst_WindowFrame::cleanup()
 {
     if (m_kit) {
-        QStringList warnings = m_kit->takeWarnings();
-        // A build without the fetched fonts embeds none; the title bar then says so once.
-        warnings.removeIf([](const QString &w) { return w.contains(QLatin1String("Cannot load font")); });
-        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+        const QString warnings = m_kit->unexpectedWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
     m_kit.reset();
 }
