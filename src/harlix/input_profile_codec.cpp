@@ -9,7 +9,9 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <limits>
@@ -25,10 +27,11 @@ using key_list = std::span<const std::string_view>;
 
 constexpr std::uint32_t kAnyUnsigned = std::numeric_limits<std::uint32_t>::max();
 
-// Iterative: the recursive default overflows the stack on deeply nested input. Full precision:
-// reals must read back exactly as the encoder wrote them.
+// Iterative: the recursive default overflows the stack on deeply nested input. Numbers come as
+// text and are converted here: RapidJSON 1.1.0's full-precision conversion reads out of bounds on
+// long runs of digits, and its normal precision does not round-trip every double.
 constexpr unsigned kParseFlags =
-    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 constexpr std::string_view kRoleKeysV2[] = {"id", "backend", "key", "kind", "aggregate"};
 constexpr std::string_view kRoleKeys[] = {"id", "backend", "key", "kind", "aggregate", "manual"};
@@ -61,23 +64,73 @@ void require(bool condition, const char *message)
         fail(message);
 }
 
-// Forwards SAX events into the document with three refusals of our own that the reader does not
-// make: a string or key that is not well-formed UTF-8 (a lone surrogate escape decodes to one),
-// a number outside the range of a double, and "-0" typed as an unsigned integer.
+// The decimal exponent of the leading significant digit of a JSON number that from_chars found out
+// of range: above 0 it overflowed a double, otherwise it underflowed to zero.
+bool number_overflows(std::string_view text)
+{
+    const std::size_t start = text.front() == '-' ? 1 : 0;
+    const std::size_t mantissaEnd = std::min(text.find_first_of("eE", start), text.size());
+    const std::size_t point = std::min(text.find('.', start), mantissaEnd);
+    long long lead = 0;
+    if (text.substr(start, point - start) != "0") {
+        lead = static_cast<long long>(point - start) - 1;
+    } else {
+        const std::size_t first = text.find_first_not_of('0', point + 1);
+        if (first == std::string_view::npos || first >= mantissaEnd)
+            return false;
+        lead = -static_cast<long long>(first - point);
+    }
+    long long exponent = 0;
+    std::size_t pos = mantissaEnd + 1;
+    const bool negative = pos < text.size() && text[pos] == '-';
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+'))
+        ++pos;
+    for (; pos < text.size() && exponent < 1000000000; ++pos)
+        exponent = exponent * 10 + (text[pos] - '0');
+    return lead + (negative ? -exponent : exponent) > 0;
+}
+
+// Forwards SAX events into the document with refusals of our own that the reader does not make:
+// a string or key that is not well-formed UTF-8 (a lone surrogate escape decodes to one) and a
+// number beyond the range of a double. "-0" becomes a real, so it is a number but never an
+// unsigned integer.
 class strict_handler {
 public:
     explicit strict_handler(json_document &document) : m_document(document) {}
 
     bool Null() { return m_document.Null(); }
     bool Bool(bool value) { return m_document.Bool(value); }
-    // The reader reports every negative integer through Int(); the one non-negative value that
-    // reaches it is "-0", which is a number but no unsigned integer.
-    bool Int(int value) { return value < 0 ? m_document.Int(value) : m_document.Double(-0.0); }
-    bool Uint(unsigned value) { return m_document.Uint(value); }
-    bool Int64(std::int64_t value) { return m_document.Int64(value); }
-    bool Uint64(std::uint64_t value) { return m_document.Uint64(value); }
-    bool Double(double value) { return std::isfinite(value) && m_document.Double(value); }
-    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
+    bool Int(int) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Int64(std::int64_t) { return false; }
+    bool Uint64(std::uint64_t) { return false; }
+    bool Double(double) { return false; }
+    bool RawNumber(const char *text, rapidjson::SizeType length, bool)
+    {
+        // The reader has checked the JSON number grammar already.
+        const std::string_view number(text, length);
+        const char *end = text + length;
+        const bool integral = number.find_first_of(".eE") == std::string_view::npos;
+        if (integral && number[0] != '-') {
+            std::uint64_t value = 0;
+            if (std::from_chars(text, end, value).ec == std::errc())
+                return m_document.Uint64(value);
+        } else if (integral && number != "-0") {
+            std::int64_t value = 0;
+            if (std::from_chars(text, end, value).ec == std::errc())
+                return m_document.Int64(value);
+        }
+        double value = 0.0;
+        const auto result = std::from_chars(text, end, value);
+        if (result.ec == std::errc::result_out_of_range) {
+            if (number_overflows(number))
+                return false;
+            value = number[0] == '-' ? -0.0 : 0.0;
+        } else if (result.ec != std::errc() || result.ptr != end) {
+            return false;
+        }
+        return m_document.Double(value);
+    }
     bool String(const char *text, rapidjson::SizeType length, bool copy)
     {
         return host_path::is_valid_utf8({text, length}) && m_document.String(text, length, copy);

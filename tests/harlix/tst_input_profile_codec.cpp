@@ -126,6 +126,12 @@ void tst_input_profile_codec::decodeRefusals_data()
     QTest::newRow("NUL after the value") << edited(5, "", "") + QByteArray(1, '\0') << malformed;
     QTest::newRow("NaN") << edited(5, "\"scale\":1.0", "\"scale\":NaN") << malformed;
     QTest::newRow("number beyond double") << edited(5, "\"scale\":1.0", "\"scale\":1e400") << malformed;
+    QTest::newRow("number beyond double after a fraction")
+        << edited(5, "\"scale\":1.0", "\"scale\":" + std::string(300, '9') + ".5e10") << malformed;
+    QTest::newRow("negative number beyond double") << edited(5, "\"scale\":1.0", "\"scale\":-1e309") << malformed;
+    QTest::newRow("exponent without digits") << edited(5, "\"scale\":1.0", "\"scale\":1e") << malformed;
+    QTest::newRow("leading zero") << edited(5, "\"scale\":1.0", "\"scale\":01") << malformed;
+    QTest::newRow("plus sign") << edited(5, "\"scale\":1.0", "\"scale\":+1") << malformed;
     QTest::newRow("single quotes") << edited(5, "\"game\":\"test-game.v1\"", "\"game\":'test-game.v1'") << malformed;
     QTest::newRow("invalid UTF-8 byte") << edited(5, "pad-0", "pad-\xff") << malformed;
     QTest::newRow("overlong UTF-8") << edited(5, "pad-0", "pad-\xc0\xaf") << malformed;
@@ -202,6 +208,11 @@ void tst_input_profile_codec::decodeRefusals_data()
                                                << QStringLiteral("Invalid aim calibration coefficient");
     QTest::newRow("aim calibration as object") << edited(6, calibration, "\"calibration\":{}") << badArray;
 
+    QTest::newRow("1e305 written with a small mantissa") << edited(5, "\"scale\":1.0", "\"scale\":0.0001e309")
+                                                         << QStringLiteral("Invalid calibration/threshold");
+    QTest::newRow("integer beyond 64 bits as a number")
+        << edited(5, "\"scale\":1.0", "\"scale\":123456789012345678901234567890")
+        << QStringLiteral("Invalid calibration/threshold");
     // Messages of the validation pass through unchanged.
     QTest::newRow("validation message") << edited(5, "\"game\":\"test-game.v1\"", "\"game\":\"Test\"")
                                         << QStringLiteral("Invalid input profile identity/version");
@@ -230,6 +241,15 @@ void tst_input_profile_codec::decodedValues_data()
     QTest::newRow("scale 2e0") << edited(5, "\"scale\":1.0", "\"scale\":2e0") << 2.0f << 6;
     QTest::newRow("scale -0 is a number") << edited(5, "\"scale\":1.0,\"deadzone\":0.0", "\"scale\":1.0,\"deadzone\":-0")
                                           << 1.0f << 6;
+    QTest::newRow("scale with 5000 fraction digits") << edited(5, "\"scale\":1.0", "\"scale\":1." + std::string(5000, '0'))
+                                                    << 1.0f << 6;
+    QTest::newRow("scale 0.5 after 400 zeros") << edited(5, "\"scale\":1.0", "\"scale\":0." + std::string(400, '0') + "5e400")
+                                               << 0.5f << 6;
+    QTest::newRow("deadzone underflowing to 0") << edited(5, "\"deadzone\":0.0", "\"deadzone\":1e-400") << 1.0f << 6;
+    QTest::newRow("deadzone of many zeros") << edited(5, "\"deadzone\":0.0", "\"deadzone\":0." + std::string(5000, '0'))
+                                            << 1.0f << 6;
+    QTest::newRow("large integer scale") << edited(5, "\"scale\":1.0", "\"scale\":1" + std::string(25, '0') + "e-25")
+                                         << 1.0f << 6;
     QTest::newRow("index 4095") << edited(5, "\"index\":6", "\"index\":4095") << 1.0f << 4095;
     QTest::newRow("whitespace around") << QByteArray(" \n\t") + edited(5, "", "") + " \r\n" << 1.0f << 6;
 }
