@@ -81,7 +81,7 @@ bool bindBackend(InputBindingDocument &document, const QString &action, const QS
 
     QJsonArray roles = document.draft.value(QLatin1String("roles")).toArray();
     QSet<QString> usedIds;
-    QJsonValue targetRole;
+    QJsonValue targetRole(QJsonValue::Undefined);
     for (const QJsonValue &entry : roles) {
         const QJsonObject role = entry.toObject();
         usedIds.insert(field(role, "id").toString());

@@ -2,6 +2,7 @@
 #include "json_text.h"
 #include "profile_fixtures.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QTest>
 
@@ -88,6 +89,7 @@ class tst_input_profile_codec : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void decodeRefusals_data();
     void decodeRefusals();
     void decodedValues_data();
@@ -104,7 +106,27 @@ private slots:
     void matchesPythonOracle();
     void realForms_data();
     void realForms();
+
+private:
+    QHash<unsigned, QByteArray> m_oracle; // version to the Python json module's text
 };
+
+void tst_input_profile_codec::initTestCase()
+{
+    // One interpreter start for all oracle versions keeps the test quick.
+    const QList<unsigned> versions{3, 5, 7};
+    QStringList arguments{QStringLiteral(ORVANEL_TEST_DATA_DIR "/profile_oracle.py")};
+    for (const unsigned v : versions)
+        arguments << QString::number(v);
+    QProcess python;
+    python.start(QStringLiteral("python3"), arguments);
+    QVERIFY2(python.waitForFinished(60000), "python3 did not run");
+    QCOMPARE(python.exitCode(), 0);
+    const QList<QByteArray> lines = python.readAllStandardOutput().split('\n');
+    QCOMPARE(lines.size(), versions.size() + 1);
+    for (qsizetype i = 0; i < versions.size(); ++i)
+        m_oracle.insert(versions[i], lines[i]);
+}
 
 void tst_input_profile_codec::decodeRefusals_data()
 {
@@ -394,12 +416,7 @@ void tst_input_profile_codec::matchesPythonOracle_data()
 void tst_input_profile_codec::matchesPythonOracle()
 {
     QFETCH(unsigned, version);
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral(ORVANEL_TEST_DATA_DIR "/profile_oracle.py"), QString::number(version)});
-    QVERIFY2(python.waitForFinished(30000), "python3 did not run");
-    QCOMPARE(python.exitCode(), 0);
-    const QByteArray expected = python.readAllStandardOutput();
+    const QByteArray expected = m_oracle.value(version);
     QVERIFY(!expected.isEmpty());
 
     const std::string actual = encode_input_profile(oracleProfile(version), catalog());

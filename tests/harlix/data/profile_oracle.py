@@ -5,7 +5,7 @@ The profile is spelled out here a second time, independently of the C++ fixture,
 with Python's json module: compact separators, UTF-8 as is, the encoder's key order, and every
 real rounded to single precision first (the record holds 32-bit floats).
 
-Usage: profile_oracle.py VERSION   (the bytes go to standard output)
+Usage: profile_oracle.py VERSION...   (one profile a line on standard output)
 """
 import json
 import struct
@@ -91,5 +91,7 @@ def profile(version):
 
 
 if __name__ == "__main__":
-    text = json.dumps(profile(int(sys.argv[1])), separators=(",", ":"), ensure_ascii=False)
-    sys.stdout.buffer.write(text.encode("utf-8"))
+    for version in sys.argv[1:]:
+        # Compact output never holds a raw line break: those inside strings are escaped.
+        text = json.dumps(profile(int(version)), separators=(",", ":"), ensure_ascii=False)
+        sys.stdout.buffer.write(text.encode("utf-8") + b"\n")
