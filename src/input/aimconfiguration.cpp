@@ -1,5 +1,6 @@
 #include "aimconfiguration.h"
 
+#include "deviceroles.h"
 #include "inputdocumentjson.h"
 #include "lightgunplayeractions.h"
 #include "orvanel_protocol.pb.h"
@@ -31,24 +32,9 @@ bool hasAbsolutePosition(std::uint32_t domain)
     return domain != 0 && domain != 5;
 }
 
-bool deviceHas(const protocol::InputDevice &device, std::uint32_t kind, std::uint32_t index)
-{
-    return std::any_of(device.elements().begin(), device.elements().end(), [&](const protocol::InputElement &e) {
-        return e.kind() == kind && e.index() == index && e.channel() == 0;
-    });
-}
-
-// The device kind in the record's width; numbers beyond it stay out of range for validation.
-harlix::device_kind deviceKindOf(const protocol::InputDevice &device)
-{
-    return static_cast<harlix::device_kind>(std::min<std::uint32_t>(device.kind(), 255));
-}
-
 float numberOr(const QJsonObject &values, const char *key, float current)
 {
-    return values.contains(QLatin1String(key))
-        ? static_cast<float>(inputjson::numberOrNaN(values.value(QLatin1String(key))))
-        : current;
+    return static_cast<float>(inputjson::numberOr(values, key, current));
 }
 
 bool boolOr(const QJsonObject &values, const char *key, bool current)
@@ -64,8 +50,7 @@ bool flag(const QJsonObject &values, const char *key)
 
 std::uint32_t axisIndex(const QJsonObject &values, const char *key, double fallback)
 {
-    const double index = values.contains(QLatin1String(key)) ? inputjson::numberOrNaN(values.value(QLatin1String(key)))
-                                                             : fallback;
+    const double index = inputjson::numberOr(values, key, fallback);
     if (!inputjson::isWholeInRange(index, 4095))
         refuse("Invalid aim axis");
     return static_cast<std::uint32_t>(index);
@@ -142,9 +127,7 @@ bool setAimConfiguration(InputBindingDocument &document, const QString &xAction,
         aim.x_action = x;
         aim.y_action = y;
 
-        const double modeValue = values.contains(QLatin1String("mode"))
-            ? inputjson::numberOrNaN(values.value(QLatin1String("mode")))
-            : 0.0;
+        const double modeValue = inputjson::numberOr(values, "mode", 0.0);
         if (!inputjson::isWholeInRange(modeValue, 3))
             refuse("Invalid aim mode");
         aim.mode = static_cast<harlix::aim_mode>(static_cast<std::uint32_t>(modeValue));
@@ -154,10 +137,10 @@ bool setAimConfiguration(InputBindingDocument &document, const QString &xAction,
         const auto axisKindNumber = static_cast<std::uint32_t>(axisKind);
 
         const std::uint32_t xIndex = axisIndex(values, "xIndex", 0);
-        if (!deviceHas(device, axisKindNumber, xIndex))
+        if (!deviceReports(device, axisKindNumber, xIndex))
             refuse("This device does not provide the selected aim axis");
         const std::uint32_t yIndex = axisIndex(values, "yIndex", 1);
-        if (!deviceHas(device, axisKindNumber, yIndex))
+        if (!deviceReports(device, axisKindNumber, yIndex))
             refuse("This device does not provide the selected aim axis");
         aim.x = {axisKind, static_cast<std::uint16_t>(xIndex), 0};
         aim.y = {axisKind, static_cast<std::uint16_t>(yIndex), 0};
@@ -167,26 +150,9 @@ bool setAimConfiguration(InputBindingDocument &document, const QString &xAction,
             refuse("This source has no usable absolute position. Use the window pointer or an absolute device.");
 
         // The aiming device's role: an existing one that selects this device, or a new one.
-        bool manual = duplicateDevice;
-        const auto role = std::find_if(profile.roles.begin(), profile.roles.end(), [&](const harlix::device_role &r) {
-            if (r.backend != device.backend() || r.key != device.key() || r.kind != deviceKindOf(device) || r.aggregate)
-                return false;
-            return r.manual ? manualAssignments.value(inputjson::utf8(r.id), 0) == device.id() : !duplicateDevice;
-        });
-        if (role != profile.roles.end()) {
-            aim.role = role->id;
-            manual = role->manual;
-        } else {
-            harlix::device_role created;
-            created.id = inputjson::nextFreeRoleId(profile.roles, "aim-device-");
-            created.backend = device.backend();
-            created.key = device.key();
-            created.kind = deviceKindOf(device);
-            created.aggregate = false;
-            created.manual = duplicateDevice;
-            aim.role = created.id;
-            profile.roles.push_back(created);
-        }
+        const DeviceRole role = resolveDeviceRole(profile, device, duplicateDevice, manualAssignments, "aim-device-");
+        aim.role = role.id;
+        const bool manual = role.manual;
         const QString resolvedManualRole = manual ? inputjson::utf8(aim.role) : QString();
 
         aim.sensitivity_x = numberOr(values, "sensitivityX", aim.sensitivity_x);
@@ -275,7 +241,7 @@ bool setAimConfiguration(InputBindingDocument &document, const QString &xAction,
         if (replaceSource && flag(values, "bindMouseTrigger") && !manual
             && device.kind() == static_cast<std::uint32_t>(harlix::device_kind::mouse) && !triggerAction.empty()
             && (pointerMouse || windowCursor)
-            && deviceHas(device, static_cast<std::uint32_t>(element_kind::button), 0)
+            && deviceReports(device, static_cast<std::uint32_t>(element_kind::button), 0)
             && triggerIsFree(profile, triggerAction)) {
             harlix::device_role triggerRole;
             triggerRole.id = takeTriggerRoleName(profile, playerId);

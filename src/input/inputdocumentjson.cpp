@@ -153,6 +153,12 @@ double numberOrNaN(const QJsonValue &value)
     return value.isDouble() ? value.toDouble() : std::numeric_limits<double>::quiet_NaN();
 }
 
+double numberOr(const QJsonObject &values, const char *key, double fallback)
+{
+    const QLatin1String name(key);
+    return values.contains(name) ? numberOrNaN(values.value(name)) : fallback;
+}
+
 bool isWholeInRange(double value, double maximum)
 {
     return std::isfinite(value) && value >= 0.0 && value <= maximum && value == std::floor(value);

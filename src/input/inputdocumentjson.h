@@ -47,6 +47,9 @@ QJsonObject encodeProfile(const harlix::input_profile &profile, const std::vecto
 // `value` as a double when it is a JSON number, otherwise NaN.
 double numberOrNaN(const QJsonValue &value);
 
+// The number under `key` (NaN when it holds anything else), or `fallback` when there is no key.
+double numberOr(const QJsonObject &values, const char *key, double fallback);
+
 // True when `value` is a finite whole number from 0 to `maximum`.
 bool isWholeInRange(double value, double maximum);
 

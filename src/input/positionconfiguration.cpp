@@ -1,5 +1,6 @@
 #include "positionconfiguration.h"
 
+#include "deviceroles.h"
 #include "inputdocumentjson.h"
 #include "orvanel_protocol.pb.h"
 
@@ -15,18 +16,6 @@ using harlix::position_mapping;
 [[noreturn]] void refuse(const char *message)
 {
     throw std::invalid_argument(message);
-}
-
-double numberOr(const QJsonObject &values, const char *key, double fallback)
-{
-    return values.contains(QLatin1String(key)) ? inputjson::numberOrNaN(values.value(QLatin1String(key))) : fallback;
-}
-
-bool deviceHas(const protocol::InputDevice &device, element_kind kind, std::uint32_t index)
-{
-    return std::any_of(device.elements().begin(), device.elements().end(), [&](const protocol::InputElement &e) {
-        return e.kind() == static_cast<std::uint32_t>(kind) && e.index() == index && e.channel() == 0;
-    });
 }
 
 struct AxisSpec {
@@ -56,17 +45,17 @@ void configureAxis(harlix::input_profile &profile, const AxisSpec &axis, const Q
     entry.recenter = inputjson::utf8(group.value(QLatin1String("recenter")).toString());
     entry.mode = mode;
 
-    const double index = numberOr(values, axis.indexKey, axis.defaultIndex);
+    const double index = inputjson::numberOr(values, axis.indexKey, axis.defaultIndex);
     if (!inputjson::isWholeInRange(index, 4095))
         refuse("Invalid position axis");
     entry.element = {kind, static_cast<std::uint16_t>(index), 0};
-    if (!deviceHas(device, kind, static_cast<std::uint32_t>(index)))
+    if (!deviceReports(device, static_cast<std::uint32_t>(kind), static_cast<std::uint32_t>(index)))
         refuse("This device does not provide the selected position axis");
 
-    entry.sensitivity = static_cast<float>(numberOr(values, axis.sensitivityKey, entry.sensitivity));
-    entry.speed = static_cast<float>(numberOr(values, axis.speedKey, entry.speed));
-    entry.deadzone = static_cast<float>(numberOr(values, "deadzone", entry.deadzone));
-    entry.exponent = static_cast<float>(numberOr(values, "exponent", entry.exponent));
+    entry.sensitivity = static_cast<float>(inputjson::numberOr(values, axis.sensitivityKey, entry.sensitivity));
+    entry.speed = static_cast<float>(inputjson::numberOr(values, axis.speedKey, entry.speed));
+    entry.deadzone = static_cast<float>(inputjson::numberOr(values, "deadzone", entry.deadzone));
+    entry.exponent = static_cast<float>(inputjson::numberOr(values, "exponent", entry.exponent));
     // Unlike the other response values, an omitted reverse means "not reversed".
     entry.reverse = values.value(QLatin1String(axis.reverseKey)).toBool();
 
@@ -92,41 +81,17 @@ bool setPositionConfiguration(InputBindingDocument &document, const QJsonObject 
         profile.version = 7; // positions need version 7
 
         const bool mouse = device.kind() == static_cast<std::uint32_t>(harlix::device_kind::mouse);
-        const double modeValue = numberOr(values, "mode", mouse ? 0 : 2);
+        const double modeValue = inputjson::numberOr(values, "mode", mouse ? 0 : 2);
         if (!inputjson::isWholeInRange(modeValue, 2))
             refuse("Invalid position mode");
         const auto mode = static_cast<harlix::position_mode>(static_cast<std::uint32_t>(modeValue));
         const element_kind kind = mode == harlix::position_mode::relative_incremental ? element_kind::relative
                                                                                       : element_kind::axis;
 
-        const auto deviceKind = static_cast<harlix::device_kind>(std::min<std::uint32_t>(device.kind(), 255));
-        std::string roleId;
-        bool manual = duplicateDevice;
-        for (const harlix::device_role &role : profile.roles) {
-            if (role.backend != device.backend() || role.key != device.key() || role.kind != deviceKind || role.aggregate)
-                continue;
-            const bool used = role.manual ? roleAssignments.value(inputjson::utf8(role.id), 0) == device.id()
-                                          : !duplicateDevice;
-            if (used) {
-                roleId = role.id;
-                manual = role.manual;
-                break;
-            }
-        }
-        if (roleId.empty()) {
-            harlix::device_role created;
-            created.id = inputjson::nextFreeRoleId(profile.roles, "position-device-");
-            created.backend = device.backend();
-            created.key = device.key();
-            created.kind = deviceKind;
-            created.aggregate = false;
-            created.manual = duplicateDevice;
-            roleId = created.id;
-            profile.roles.push_back(created);
-        }
+        const DeviceRole role = resolveDeviceRole(profile, device, duplicateDevice, roleAssignments, "position-device-");
 
-        configureAxis(profile, kHorizontal, group, device, values, roleId, mode, kind);
-        configureAxis(profile, kCrouch, group, device, values, roleId, mode, kind);
+        configureAxis(profile, kHorizontal, group, device, values, role.id, mode, kind);
+        configureAxis(profile, kCrouch, group, device, values, role.id, mode, kind);
         if (profile.positions.size() < 2) // a group whose two actions are one
             refuse("Choose different horizontal and crouch axes");
         const position_mapping &horizontal = profile.positions[profile.positions.size() - 2];
@@ -135,7 +100,7 @@ bool setPositionConfiguration(InputBindingDocument &document, const QJsonObject 
             refuse("Choose different horizontal and crouch axes");
 
         document.draft = inputjson::encodeProfile(profile, catalog);
-        manualRole = manual ? inputjson::utf8(roleId) : QString();
+        manualRole = role.manual ? inputjson::utf8(role.id) : QString();
         error.clear();
         return true;
     } catch (const std::exception &e) {
