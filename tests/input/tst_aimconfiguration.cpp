@@ -159,6 +159,9 @@ void tst_AimConfiguration::setAimConfiguration_data()
            "Degenerate aim calibration");
     refuse("sensitivity out of range", kNoSetup, aimWith(mouse(), {{"mode", 1}, {"surface", "main"}, {"sensitivityX", 2}}),
            "Invalid aim response settings");
+    refuse("gun whose key is not UTF-8", kNoSetup,
+           aimWith(gun(73, "gun-\xff"), {{"surface", "main"}, {"displays", QJsonArray{QJsonObject{{"surface", "main"}, {"display", "D"}}}}}),
+           "Input profile text is not valid UTF-8");
     refuse("sensitivity as text", kNoSetup, aimWith(mouse(), {{"mode", 1}, {"surface", "main"}, {"sensitivityX", "x"}}),
            "Invalid aim response settings");
 

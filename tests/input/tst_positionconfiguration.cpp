@@ -127,6 +127,8 @@ void tst_PositionConfiguration::setPositionConfiguration_data()
                                 << QStringLiteral("Invalid position response settings") << kNoCheck;
     QTest::newRow("speed as text") << kNoSetup << head << pad() << QJsonObject{{"speedY", "fast"}} << false
                                    << QStringLiteral("Invalid position response settings") << kNoCheck;
+    QTest::newRow("pad whose key is not UTF-8") << kNoSetup << head << pad(25, "pad-\xc3") << QJsonObject() << false
+                                                << QStringLiteral("Input profile text is not valid UTF-8") << kNoCheck;
     QTest::newRow("65th role") << Setup([](InputBindingDocument &d) {
         for (int i = 0; d.roles().size() < 64; ++i)
             addRole(d, role(qPrintable(QStringLiteral("r%1").arg(i)), "xinput", "other", 2, false, 5));
