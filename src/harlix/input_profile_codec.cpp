@@ -29,9 +29,10 @@ constexpr std::uint32_t kAnyUnsigned = std::numeric_limits<std::uint32_t>::max()
 
 // Iterative: the recursive default overflows the stack on deeply nested input. Numbers come as
 // text and are converted here: RapidJSON 1.1.0's full-precision conversion reads out of bounds on
-// long runs of digits, and its normal precision does not round-trip every double.
-constexpr unsigned kParseFlags =
-    rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+// long runs of digits, and its normal precision does not round-trip every double. UTF-8 is checked
+// by strict_handler on every decoded string and key, escapes included, so the reader's own
+// (byte-level) validation would only repeat it.
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
 
 constexpr std::string_view kRoleKeysV2[] = {"id", "backend", "key", "kind", "aggregate"};
 constexpr std::string_view kRoleKeys[] = {"id", "backend", "key", "kind", "aggregate", "manual"};
