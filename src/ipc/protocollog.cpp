@@ -20,6 +20,9 @@ void forward(google::protobuf::LogLevel level, const char *filename, int line, c
         qCInfo(lcIpc).noquote() << text;
         break;
     case google::protobuf::LOGLEVEL_WARNING:
+    case google::protobuf::LOGLEVEL_ERROR:
+        // Errors here are about one message (a string that is not UTF-8): the caller reports the
+        // failure itself, so this is a warning in our log.
         qCWarning(lcIpc).noquote() << text;
         break;
     default:
