@@ -2,6 +2,7 @@
 // manifests, handshake checks and the built-in host contract.
 
 #include "compatibility.h"
+#include "handshake.h"
 #include "hostcontract.h"
 #include "installedcore.h"
 #include "semanticversion.h"
@@ -134,6 +135,8 @@ private slots:
     void coreRequirementsError();
     void coreHandshakeError_data();
     void coreHandshakeError();
+    void helloSupportsServiceInitialization_data();
+    void helloSupportsServiceInitialization();
 };
 
 void tst_Compatibility::parseVersion_data()
@@ -532,6 +535,32 @@ void tst_Compatibility::coreHandshakeError()
     if (aotCapability != 0 || !abi.isEmpty())
         declareAot(hello, aotCapability, abi);
     QCOMPARE(compat::coreHandshakeError(hello, package.path("pkg/core")), error);
+}
+
+void tst_Compatibility::helloSupportsServiceInitialization_data()
+{
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<bool>("supported");
+    QTest::newRow("version 1") << QStringList{"service.initialization 1"} << true;
+    QTest::newRow("version 2, then 1") << QStringList{"service.initialization 2", "service.initialization 1"} << true;
+    QTest::newRow("version 2 only") << QStringList{"service.initialization 2"} << false;
+    QTest::newRow("letter case") << QStringList{"Service.initialization 1"} << false;
+    QTest::newRow("trailing space") << QStringList{"service.initialization  1"} << false;
+    QTest::newRow("none") << QStringList() << false;
+}
+
+void tst_Compatibility::helloSupportsServiceInitialization()
+{
+    QFETCH(QStringList, capabilities);
+    QFETCH(bool, supported);
+    protocol::ServerHello hello;
+    for (const QString &entry : capabilities) {
+        const qsizetype space = entry.lastIndexOf(QLatin1Char(' '));
+        protocol::Capability *capability = hello.add_capabilities();
+        capability->set_id(entry.left(space).toStdString());
+        capability->set_version(entry.mid(space + 1).toUInt());
+    }
+    QCOMPARE(ipc::helloSupportsServiceInitialization(hello), supported);
 }
 
 QTEST_GUILESS_MAIN(tst_Compatibility)
