@@ -216,7 +216,7 @@ void ServiceClient::drainProcess()
 void ServiceClient::readSocket()
 {
     // Never take in more than one byte past the bound: a flooding core cannot grow us further.
-    const qint64 room = kMaxReceiveBuffer + 1 - inbox.size();
+    const qint64 room = std::min<qint64>(kMaxReceiveBuffer + 1 - inbox.size(), socket.bytesAvailable());
     if (room > 0)
         inbox += socket.read(room);
     if (inbox.size() > kMaxReceiveBuffer)
@@ -243,6 +243,14 @@ Frame ServiceClient::receive(std::stop_token stop, int timeout, const std::funct
             fail("Operation cancelled");
         if (timer.elapsed() >= timeout)
             fail(QStringLiteral("Core service timed out during ") + phase);
+        // The socket first: an answer that is already there is taken without touching the
+        // process. Whatever else happens in this slice, the process is drained below.
+        if (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState)
+            socket.waitForReadyRead(std::min(kSliceMs, remainingOf(timer, timeout)));
+        readSocket();
+        decodeInbox();
+        if (!pending.empty())
+            break;
         drainProcess();
         if (process.state() == QProcess::NotRunning) {
             // A core may answer and exit at once: what reached the socket still counts.
@@ -254,14 +262,8 @@ Frame ServiceClient::receive(std::stop_token stop, int timeout, const std::funct
                 break;
             fail(QStringLiteral("Core service exited: ") + QString::fromUtf8(errorTail));
         }
-        if (socket.bytesAvailable() == 0) {
-            if (socket.state() == QLocalSocket::ConnectedState)
-                socket.waitForReadyRead(std::min(kSliceMs, remainingOf(timer, timeout)));
-            else // the core hung up: wait for it to exit rather than spin
-                process.waitForFinished(std::min(kSliceMs, remainingOf(timer, timeout)));
-        }
-        readSocket();
-        decodeInbox();
+        if (socket.state() != QLocalSocket::ConnectedState) // the core hung up: wait for it to exit rather than spin
+            process.waitForFinished(std::min(kSliceMs, remainingOf(timer, timeout)));
     }
     Frame frame = std::move(pending.front());
     pending.pop_front();

@@ -8,6 +8,7 @@
 #include "mockserver.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
@@ -85,9 +86,17 @@ int printDescriptor(const mockcore::MockBehaviour &behaviour)
 
 int main(int argc, char *argv[])
 {
+    // The plain Unix event dispatcher wakes up faster than the GLib one, and the mock core's only
+    // work is answering a socket.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     const mockcore::MockBehaviour behaviour = mockcore::MockBehaviour::fromProcess(arguments);
+    if (!behaviour.pidFile.isEmpty()) {
+        QFile pid(behaviour.pidFile);
+        if (pid.open(QIODevice::WriteOnly | QIODevice::Append))
+            pid.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+    }
     if (arguments.contains(QLatin1String("--orvanel-core-info")))
         return printDescriptor(behaviour);
 

@@ -33,6 +33,7 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
     behaviour.inputService = setting("mock-service", "ORVANEL_MOCK_SERVICE") == QLatin1String("input");
     behaviour.jobDelayMs = qMax(0, setting("mock-job-delay-ms", "ORVANEL_MOCK_JOB_DELAY_MS").toInt());
     behaviour.progressMs = qMax(0, setting("mock-progress-ms", "ORVANEL_MOCK_PROGRESS_MS").toInt());
+    behaviour.pidFile = setting("mock-pid-file", "ORVANEL_MOCK_PID_FILE");
     return behaviour;
 }
 

@@ -11,6 +11,8 @@ namespace orvanel::mockcore {
 // since a core in service mode is started without arguments, by the environment variables
 // "ORVANEL_MOCK_BEHAVIOUR", "ORVANEL_MOCK_SYSTEM", "ORVANEL_MOCK_SERVICE", "ORVANEL_MOCK_JOB_DELAY_MS"
 // and "ORVANEL_MOCK_PROGRESS_MS". Only the mock core reads them; arguments win.
+// "ORVANEL_MOCK_PID_FILE" names a file that receives the process id, so that tests can check that
+// nothing is left running.
 //
 // Behaviour flags (all off by default, giving a well-behaved core):
 //   probe:     info-format-2, info-exit-3, info-crash, info-flood, info-hang, info-unknown,
@@ -25,6 +27,7 @@ struct MockBehaviour {
     bool inputService = false;
     int jobDelayMs = 0;
     int progressMs = 0; // extra PROGRESS events while a job runs; 0 for none
+    QString pidFile;
 
     bool has(const char *flag) const { return flags.contains(QLatin1String(flag)); }
 
