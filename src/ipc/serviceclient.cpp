@@ -52,6 +52,7 @@ ServiceClient::ServiceClient(const QString &program, const QString &systemId, bo
     : phase(QStringLiteral("bootstrap"))
     , limits(clientLimits)
 {
+    lastDrain.start();
     try {
         start(program, systemId, inputService, std::move(initialize), stop);
     } catch (...) {
@@ -206,6 +207,7 @@ std::uint64_t ServiceClient::send(protocol::Envelope &envelope)
 void ServiceClient::drainProcess()
 {
     // Lets QProcess take in what the pipes hold and notice an exit, without blocking.
+    lastDrain.start();
     process.waitForFinished(0);
     errorTail += process.readAllStandardError();
     if (errorTail.size() > kErrorTailBytes)
@@ -249,8 +251,13 @@ Frame ServiceClient::receive(std::stop_token stop, int timeout, const std::funct
             socket.waitForReadyRead(std::min(kSliceMs, remainingOf(timer, timeout)));
         readSocket();
         decodeInbox();
-        if (!pending.empty())
+        if (!pending.empty()) {
+            // Answers may come back to back for a long time; the core's stderr pipe is still
+            // emptied every slice, so that a chatty core never stalls on it.
+            if (lastDrain.hasExpired(kSliceMs))
+                drainProcess();
             break;
+        }
         drainProcess();
         if (process.state() == QProcess::NotRunning) {
             // A core may answer and exit at once: what reached the socket still counts.

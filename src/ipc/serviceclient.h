@@ -5,6 +5,7 @@
 #include "orvanel_protocol.pb.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
@@ -100,6 +101,7 @@ private:
 
     ServiceClientLimits limits;
     QString directoryPath;
+    QElapsedTimer lastDrain;
 };
 
 } // namespace orvanel::ipc

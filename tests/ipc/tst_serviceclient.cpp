@@ -90,6 +90,7 @@ private slots:
     void registeredGameIsValidated();
     void maintenanceAndDataLocations();
     void refusedRequestThrowsItsMessage();
+    void chattyCoreDoesNotStall();
     void constructionFailures_data();
     void constructionFailures();
     void constructionCanBeStopped();
@@ -176,6 +177,14 @@ void tst_ServiceClient::refusedRequestThrowsItsMessage()
     const auto client = connectClient();
     QCOMPARE(failureOf([&] { client->operation(ServiceRequest::DATA_LOCATIONS, {}, {}, {}, 3000); }),
              QStringLiteral("Operation is unavailable for this service usage"));
+}
+
+void tst_ServiceClient::chattyCoreDoesNotStall()
+{
+    MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "chatty"}});
+    const auto client = connectClient();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(client->operation(ServiceRequest::VALIDATE_RUNTIME, {}, {}, {}, 5000).value("systemId"), QJsonValue(kSystem));
 }
 
 void tst_ServiceClient::constructionFailures_data()

@@ -21,6 +21,7 @@ namespace orvanel::mockcore {
 //              hello-silent, bad-magic, flood, exit-early
 //   service:   initialize-uppercase, stale-context, wrong-operation, invalid-utf8,
 //              exit-after-initialize, job-fail, job-hang, metadata-array, result-code-9
+//   any time:  chatty (100 KiB on standard error before every frame it sends)
 struct MockBehaviour {
     QSet<QString> flags;
     QString systemId = QStringLiteral("orvanel.mock");

@@ -243,6 +243,12 @@ void MockServer::sendProgress()
 
 void MockServer::send(const Envelope &envelope, std::uint64_t id)
 {
+    if (behaviour.has("chatty")) {
+        // More than a pipe holds: blocks until the front end drains our standard error.
+        const QByteArray noise(100 * 1024, 'e');
+        std::fwrite(noise.constData(), 1, size_t(noise.size()), stderr);
+        std::fflush(stderr);
+    }
     writeRaw(ipc::encodeFrame(envelope, id));
 }
 
