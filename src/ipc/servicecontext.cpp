@@ -108,7 +108,7 @@ ServiceResult okResult()
     return makeServiceResult(ServiceResult::OK, {}, kServiceStage);
 }
 
-[[noreturn]] void refuse(const char *text)
+[[noreturn]] void reject(const char *text)
 {
     throw std::invalid_argument(text);
 }
@@ -171,6 +171,26 @@ void ServiceContext::reply(protocol::ServiceRequest_Operation operation, std::ui
     sendEnvelope(envelope, requestId);
 }
 
+void ServiceContext::refuse(protocol::ServiceRequest_Operation operation, std::uint64_t requestId,
+                            protocol::ServiceResult_Code code, const char *message)
+{
+    reply(operation, requestId, makeServiceResult(code, QString::fromLatin1(message), kServiceStage));
+}
+
+bool ServiceContext::handlerServes(bool usageAllows, protocol::ServiceRequest_Operation operation,
+                                   std::uint64_t requestId)
+{
+    if (!usageAllows) {
+        refuse(operation, requestId, ServiceResult::INVALID_STATE, "Operation is unavailable for this service usage");
+        return false;
+    }
+    if (!operationHandler) {
+        refuse(operation, requestId, ServiceResult::UNSUPPORTED, "Unsupported service operation");
+        return false;
+    }
+    return true;
+}
+
 bool ServiceContext::handle(const protocol::Envelope &envelope, std::uint64_t requestId)
 {
     if (!envelope.has_service_request())
@@ -194,9 +214,9 @@ void ServiceContext::handleRequest(const ServiceRequest &request, const std::str
     const ServiceRequest::Operation operation = request.operation();
     if (requestId == 0 || request.ByteSizeLong() > kMaxRequestBytes || operation == ServiceRequest::UNSPECIFIED
         || !ServiceRequest_Operation_IsValid(operation))
-        refuse("Invalid service request");
+        reject("Invalid service request");
     if ((carriedFields(request) & ~allowedFields(operation)) != 0)
-        refuse("Unexpected fields for service operation");
+        reject("Unexpected fields for service operation");
 
     if (operation == ServiceRequest::CLOSE && contextId.isEmpty() && envelopeContext.empty()) {
         if (closeHandler)
@@ -210,9 +230,7 @@ void ServiceContext::handleRequest(const ServiceRequest &request, const std::str
         return;
     }
     if (contextId.isEmpty() || closed || envelopeContext != contextId.toStdString()) {
-        reply(operation, requestId, makeServiceResult(ServiceResult::INVALID_STATE,
-                                                      QStringLiteral("Initialize the service and use its context ID"),
-                                                      kServiceStage));
+        refuse(operation, requestId, ServiceResult::INVALID_STATE, "Initialize the service and use its context ID");
         return;
     }
     if (operation == ServiceRequest::CANCEL_JOB) {
@@ -220,14 +238,12 @@ void ServiceContext::handleRequest(const ServiceRequest &request, const std::str
             jobStop.request_stop();
             reply(operation, requestId, okResult());
         } else {
-            reply(operation, requestId,
-                  makeServiceResult(ServiceResult::CONFLICT, QStringLiteral("Stale job ID"), kServiceStage));
+            refuse(operation, requestId, ServiceResult::CONFLICT, "Stale job ID");
         }
         return;
     }
     if (jobRunning()) {
-        reply(operation, requestId,
-              makeServiceResult(ServiceResult::BUSY, QStringLiteral("Service job is still active"), kServiceStage));
+        refuse(operation, requestId, ServiceResult::BUSY, "Service job is still active");
         return;
     }
 
@@ -242,9 +258,7 @@ void ServiceContext::handleRequest(const ServiceRequest &request, const std::str
         return;
     case ServiceRequest::REGISTER_RESOURCES:
         if (usage != ServiceInitialize::VALIDATION) {
-            reply(operation, requestId,
-                  makeServiceResult(ServiceResult::INVALID_STATE,
-                                    QStringLiteral("Reinitialize the service to change runtime content"), kServiceStage));
+            refuse(operation, requestId, ServiceResult::INVALID_STATE, "Reinitialize the service to change runtime content");
             return;
         }
         registerResources(request.resources());
@@ -253,16 +267,12 @@ void ServiceContext::handleRequest(const ServiceRequest &request, const std::str
     case ServiceRequest::MAINTENANCE_ACQUIRE:
     case ServiceRequest::MAINTENANCE_RELEASE:
         if (usage != ServiceInitialize::MAINTENANCE || !maintenanceHandler) {
-            reply(operation, requestId,
-                  makeServiceResult(ServiceResult::INVALID_STATE, QStringLiteral("A maintenance service is required"),
-                                    kServiceStage));
+            refuse(operation, requestId, ServiceResult::INVALID_STATE, "A maintenance service is required");
             return;
         }
         if (operation == ServiceRequest::MAINTENANCE_ACQUIRE) {
             if (!leaseId.isEmpty()) {
-                reply(operation, requestId,
-                      makeServiceResult(ServiceResult::CONFLICT, QStringLiteral("Maintenance is already reserved"),
-                                        kServiceStage));
+                refuse(operation, requestId, ServiceResult::CONFLICT, "Maintenance is already reserved");
                 return;
             }
             maintenanceHandler(true);
@@ -271,8 +281,7 @@ void ServiceContext::handleRequest(const ServiceRequest &request, const std::str
             return;
         }
         if (leaseId.isEmpty() || request.lease_id() != leaseId.toStdString()) {
-            reply(operation, requestId,
-                  makeServiceResult(ServiceResult::CONFLICT, QStringLiteral("Stale maintenance lease"), kServiceStage));
+            refuse(operation, requestId, ServiceResult::CONFLICT, "Stale maintenance lease");
             return;
         }
         maintenanceHandler(false);
@@ -280,18 +289,8 @@ void ServiceContext::handleRequest(const ServiceRequest &request, const std::str
         reply(operation, requestId, okResult());
         return;
     case ServiceRequest::DATA_LOCATIONS: {
-        if (inputService || usage == ServiceInitialize::VALIDATION) {
-            reply(operation, requestId,
-                  makeServiceResult(ServiceResult::INVALID_STATE,
-                                    QStringLiteral("Operation is unavailable for this service usage"), kServiceStage));
+        if (!handlerServes(!inputService && usage != ServiceInitialize::VALIDATION, operation, requestId))
             return;
-        }
-        if (!operationHandler) {
-            reply(operation, requestId,
-                  makeServiceResult(ServiceResult::UNSUPPORTED, QStringLiteral("Unsupported service operation"),
-                                    kServiceStage));
-            return;
-        }
         // Runs here, on the context's thread. The size of the answer is the client's to judge.
         const QJsonObject data = operationHandler(request, *this, std::stop_token());
         ServiceResult result = okResult();
@@ -304,28 +303,15 @@ void ServiceContext::handleRequest(const ServiceRequest &request, const std::str
     }
 
     // What is left are the four jobs.
-    if (usage != ServiceInitialize::VALIDATION) {
-        reply(operation, requestId,
-              makeServiceResult(ServiceResult::INVALID_STATE,
-                                QStringLiteral("Operation is unavailable for this service usage"), kServiceStage));
-        return;
-    }
-    if (!operationHandler) {
-        reply(operation, requestId,
-              makeServiceResult(ServiceResult::UNSUPPORTED, QStringLiteral("Unsupported service operation"),
-                                kServiceStage));
-        return;
-    }
-    startJob(request, requestId);
+    if (handlerServes(usage == ServiceInitialize::VALIDATION, operation, requestId))
+        startJob(request, requestId);
 }
 
 void ServiceContext::initialize(const ServiceRequest &request, const std::string &envelopeContext,
                                 std::uint64_t requestId)
 {
     if (closed || closing || !contextId.isEmpty() || !envelopeContext.empty() || !request.has_initialize()) {
-        reply(request.operation(), requestId,
-              makeServiceResult(ServiceResult::INVALID_STATE, QStringLiteral("Service initialization is one-shot"),
-                                kServiceStage));
+        refuse(request.operation(), requestId, ServiceResult::INVALID_STATE, "Service initialization is one-shot");
         return;
     }
     const ServiceInitialize &setup = request.initialize();
@@ -335,7 +321,7 @@ void ServiceContext::initialize(const ServiceRequest &request, const std::string
     const bool allowed = inputService ? (usage == ServiceInitialize::INPUT || usage == ServiceInitialize::VALIDATION)
                                       : usage != ServiceInitialize::INPUT;
     if (!known || !allowed)
-        refuse("Unsupported service usage");
+        reject("Unsupported service usage");
 
     const bool needsState = usage == ServiceInitialize::RUNTIME || usage == ServiceInitialize::INPUT;
     serviceResourcePath(setup.temporary_root(), true);
@@ -347,25 +333,25 @@ void ServiceContext::initialize(const ServiceRequest &request, const std::string
     case ServiceInitialize::VALIDATION:
         if (!setup.state_root().empty() || !setup.capture_root().empty() || !setup.overlay_file().empty()
             || setup.input_providers())
-            refuse("Validation cannot own persistent state or input");
+            reject("Validation cannot own persistent state or input");
         break;
     case ServiceInitialize::MAINTENANCE:
         if (setup.input_providers() || !setup.overlay_file().empty())
-            refuse("Maintenance cannot own input or presentation");
+            reject("Maintenance cannot own input or presentation");
         break;
     case ServiceInitialize::RUNTIME: {
         const QFileInfo overlay(serviceResourcePath(setup.overlay_file(), true));
         if (setup.presentation_surface_version() != 2 || !overlay.isFile())
-            refuse("Required presentation.surface v2 is unavailable");
+            reject("Required presentation.surface v2 is unavailable");
         break;
     }
     default: // INPUT
         if (!setup.overlay_file().empty())
-            refuse("Unexpected overlay descriptor");
+            reject("Unexpected overlay descriptor");
         break;
     }
     if (usage != ServiceInitialize::RUNTIME && setup.presentation_surface_version() != 0)
-        refuse("Unexpected overlay descriptor");
+        reject("Unexpected overlay descriptor");
 
     const QHash<QString, ServiceResource> before = registeredResources;
     registerResources(setup.resources());
@@ -450,7 +436,7 @@ void ServiceContext::jobEvent()
 void ServiceContext::registerResources(const google::protobuf::RepeatedPtrField<ServiceResource> &resources)
 {
     if (resources.size() > kMaxResources || registeredResources.size() + resources.size() > kMaxResources)
-        refuse("Too many service resources");
+        reject("Too many service resources");
 
     QHash<QString, ServiceResource> table = registeredResources;
     for (const ServiceResource &resource : resources) {
@@ -458,23 +444,23 @@ void ServiceContext::registerResources(const google::protobuf::RepeatedPtrField<
         const ServiceResource::Kind kind = resource.kind();
         if (!isResourceId(resource.id()) || table.contains(id) || kind < ServiceResource::CORE_RUNTIME
             || kind > ServiceResource::AOT_ADDON)
-            refuse("Invalid or duplicate service resource");
+            reject("Invalid or duplicate service resource");
         const QFileInfo path(serviceResourcePath(resource.path_utf8(), true));
         if (!path.exists())
-            refuse("Service resource is unavailable");
+            reject("Service resource is unavailable");
         if (kind != ServiceResource::MEDIA && !path.isDir())
-            refuse("Service resource must be a directory");
+            reject("Service resource must be a directory");
         if (kind == ServiceResource::AOT_ADDON) {
             if (inputService || systemId != QLatin1String("konami-viper") || !isDigest(resource.manifest_sha256()))
-                refuse("Invalid executable addon resource authority");
+                reject("Invalid executable addon resource authority");
         } else if (!resource.manifest_sha256().empty() || resource.executable()) {
-            refuse("Unexpected executable addon authority");
+            reject("Unexpected executable addon authority");
         }
         if (kind != ServiceResource::GAME_PACKAGE) {
             if (!resource.definition().empty())
-                refuse("Unexpected registered game definition");
+                reject("Unexpected registered game definition");
         } else if (!isGameDefinition(QString::fromStdString(resource.definition()))) {
-            refuse("Invalid registered game definition");
+            reject("Invalid registered game definition");
         }
         table.insert(id, resource);
     }
@@ -485,7 +471,7 @@ const ServiceResource &ServiceContext::resource(const std::string &id, ServiceRe
 {
     const auto it = registeredResources.constFind(QString::fromStdString(id));
     if (it == registeredResources.constEnd() || it->kind() != kind)
-        refuse("Unregistered or wrong-kind service resource");
+        reject("Unregistered or wrong-kind service resource");
     return *it;
 }
 

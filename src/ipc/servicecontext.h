@@ -85,6 +85,10 @@ private:
     void initialize(const protocol::ServiceRequest &request, const std::string &envelopeContext, std::uint64_t requestId);
     void startJob(const protocol::ServiceRequest &request, std::uint64_t requestId);
     void releaseLease();
+    void refuse(protocol::ServiceRequest_Operation operation, std::uint64_t requestId, protocol::ServiceResult_Code code,
+                const char *message);
+    // Answers, and returns false, when the usage does not allow the operation or no handler does its work.
+    bool handlerServes(bool usageAllows, protocol::ServiceRequest_Operation operation, std::uint64_t requestId);
 
     QString contextId;
     QString activeJobId;
