@@ -103,6 +103,11 @@ std::filesystem::path resolve(const std::filesystem::path &path)
         absolute = current / path;
     }
     std::filesystem::path normal = absolute.lexically_normal();
+    // "a/." and "a/.." name a folder, not its contents: lexically_normal leaves a separator behind
+    // ("a/"), which a trailing separator written by the caller keeps but a dot segment must not.
+    const std::filesystem::path last = absolute.filename();
+    if ((last == "." || last == "..") && normal.native().size() > 1 && normal.native().back() == '/')
+        normal = normal.native().substr(0, normal.native().size() - 1);
     if (normal.native().size() >= PATH_MAX)
         throw std::length_error(kLengthMessage);
     return normal;

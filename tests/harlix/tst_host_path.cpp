@@ -25,6 +25,10 @@ private slots:
         QTest::newRow("doubled slashes collapse") << "/a//b" << "/a/b";
         QTest::newRow("above root stays at root") << "/../../x" << "/x";
         QTest::newRow("relative joins working folder") << "data/x" << "@cwd@/data/x";
+        QTest::newRow("trailing dot names the folder") << "/a/b/." << "/a/b";
+        QTest::newRow("trailing dot-dot names the parent") << "/a/b/.." << "/a";
+        QTest::newRow("trailing separator kept") << "/a/b/" << "/a/b/";
+        QTest::newRow("root dot stays root") << "/." << "/";
     }
 
     void resolve()
