@@ -1,6 +1,6 @@
 #include "frontenddocumentstore.h"
 
-#include "harlix/host_path.h"
+#include "platform/nativeprocess.h"
 #include "platform/storageroots.h"
 
 #include <QDir>
@@ -61,20 +61,27 @@ Statement prepare(sqlite3 *db, const char *sql)
 int queryInteger(sqlite3 *db, const char *sql)
 {
     Statement statement = prepare(db, sql);
-    if (sqlite3_step(statement.get()) != SQLITE_ROW)
+    const int step = sqlite3_step(statement.get());
+    // A file that is not a database fails here on its first read; SQLite's own message says so
+    // better than any of ours.
+    if (step != SQLITE_ROW && step != SQLITE_DONE)
+        fail(db);
+    if (step != SQLITE_ROW)
         throw std::runtime_error("Cannot read frontend database schema");
     return sqlite3_column_int(statement.get(), 0);
 }
 
 Connection openDocumentDatabase(const QString &path, bool writable)
 {
-    const QByteArray utf8 = path.toUtf8();
-    const std::string resolved = harlix::host_path::resolve(
-        harlix::host_path::from_utf8({utf8.constData(), size_t(utf8.size())})).native();
+    const QByteArray resolved = platform::filesystemPath(path).toUtf8();
 
+    // Readers open the file for writing too (never creating it): a writer that died in the middle
+    // of a commit leaves a hot journal behind, and only a connection that may write can roll it
+    // back. A read-only connection would fail every read until the next update. SQLite still falls
+    // back to read-only access on a file the user may not write.
     sqlite3 *raw = nullptr;
-    const int flags = writable ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
-    const int opened = sqlite3_open_v2(resolved.c_str(), &raw, flags, nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | (writable ? SQLITE_OPEN_CREATE : 0);
+    const int opened = sqlite3_open_v2(resolved.constData(), &raw, flags, nullptr);
     Connection db(raw);
     if (!db)
         throw std::runtime_error("Cannot open frontend database");
