@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -170,6 +171,24 @@ private slots:
         QVERIFY2(errors.startsWith(QStringLiteral("Orvanel Emulator: Orvanel cannot run from a temporary folder.\n")), qPrintable(errors));
         QVERIFY(errors.trimmed().endsWith(QFileInfo(kProgram).canonicalFilePath()));
         QCOMPARE(filesLeft(), QStringList());
+    }
+
+    // On a real display the refusal also shows a box, in a process of its own: the program still
+    // ends at once, and a run under a virtual display that nobody watches does not hang.
+    void temporaryFolderBoxNeverBlocks()
+    {
+        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfbRun.isEmpty())
+            QSKIP("xvfb-run is not installed");
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("TMPDIR"), QFileInfo(kProgram).absolutePath());
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 640x480x24"), kProgram});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 78);
+        QVERIFY(process.readAllStandardError().contains("Orvanel cannot run from a temporary folder."));
     }
 
     void ordinaryRunLifecycle()
