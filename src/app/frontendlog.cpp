@@ -86,14 +86,7 @@ FrontendLog::FrontendLog(bool tidyEarlierRuns)
     m_runFolder = QDir(base).filePath(m_runId);
     if (!QDir().mkpath(m_runFolder))
         return;
-    writeRunFile(QDir(m_runFolder).filePath(QStringLiteral("run.json")), QJsonObject{
-        {QStringLiteral("schema"), 1},
-        {QStringLiteral("id"), m_runId},
-        {QStringLiteral("status"), QStringLiteral("running")},
-        {QStringLiteral("started"), m_started},
-        {QStringLiteral("pid"), QCoreApplication::applicationPid()},
-        {QStringLiteral("version"), QCoreApplication::applicationVersion()},
-    });
+    writeRunFile(QDir(m_runFolder).filePath(QStringLiteral("run.json")), runRecord(QStringLiteral("running")));
 
     m_journal.setFileName(QDir(m_runFolder).filePath(QStringLiteral("frontend.jsonl")));
     if (!m_journal.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -116,16 +109,22 @@ FrontendLog::~FrontendLog()
     }
     if (m_runFolder.isEmpty())
         return;
-    writeRunFile(QDir(m_runFolder).filePath(QStringLiteral("run.json")), QJsonObject{
+    QJsonObject run = runRecord(QStringLiteral("stopped"));
+    run.insert(QStringLiteral("finished"), now());
+    run.insert(QStringLiteral("truncated"), m_truncated);
+    writeRunFile(QDir(m_runFolder).filePath(QStringLiteral("run.json")), run);
+}
+
+QJsonObject FrontendLog::runRecord(const QString &status) const
+{
+    return QJsonObject{
         {QStringLiteral("schema"), 1},
         {QStringLiteral("id"), m_runId},
-        {QStringLiteral("status"), QStringLiteral("stopped")},
+        {QStringLiteral("status"), status},
         {QStringLiteral("started"), m_started},
-        {QStringLiteral("finished"), now()},
         {QStringLiteral("pid"), QCoreApplication::applicationPid()},
         {QStringLiteral("version"), QCoreApplication::applicationVersion()},
-        {QStringLiteral("truncated"), m_truncated},
-    });
+    };
 }
 
 QString FrontendLog::currentRunId()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QJsonObject>
 #include <QMutex>
 #include <QString>
 #include <QtGlobal>
@@ -44,6 +45,8 @@ public:
 
 private:
     void tidyEarlierRuns(const QString &base) const;
+    // The members of "run.json" that every state of the run has.
+    QJsonObject runRecord(const QString &status) const;
 
     QString m_runFolder;
     QString m_runId;
