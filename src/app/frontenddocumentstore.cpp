@@ -9,15 +9,18 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace orvanel {
 namespace {
 
 constexpr int kApplicationId = 1330796108; // "ORVL" as a big-endian 32-bit number
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 1000;
+constexpr std::chrono::milliseconds kBusyTimeout{1000};
+constexpr std::chrono::milliseconds kBusyPollInterval{1};
 // No value larger than a payload plus some slack can pass through the store's connections.
 constexpr int kConnectionLengthLimit = FrontendDocumentStore::kMaxPayloadBytes + 4096;
 
@@ -32,6 +35,23 @@ struct StatementFinalizer {
     void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+// Waits for another connection's lock for at most the busy timeout. SQLite's own busy timeout
+// backs off to one look every 100 ms; a writer that commits again and again then takes the lock
+// back each time before the waiter looks, and the waiter fails although the lock was free many
+// times. Looking every millisecond, under the same deadline, gives each waiter its turn.
+int waitWhileBusy(void *, int attempt)
+{
+    // Per thread: a connection blocks on one thread, and only one at a time there.
+    thread_local std::chrono::steady_clock::time_point waitingSince;
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0)
+        waitingSince = now;
+    if (now - waitingSince >= kBusyTimeout)
+        return 0;
+    std::this_thread::sleep_for(kBusyPollInterval);
+    return 1;
+}
 
 [[noreturn]] void fail(sqlite3 *db)
 {
@@ -87,7 +107,7 @@ Connection openDocumentDatabase(const QString &path, bool writable)
         throw std::runtime_error("Cannot open frontend database");
     check(db.get(), opened);
 
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    sqlite3_busy_handler(db.get(), waitWhileBusy, nullptr);
     sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, kConnectionLengthLimit);
     execute(db.get(), "PRAGMA trusted_schema=OFF;");
     if (writable)

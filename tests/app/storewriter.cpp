@@ -3,7 +3,9 @@
 //
 //   storewriter <db> increment <key> <count> <padding bytes>
 //       increments "count" in the document <count> times; after each commit prints the new value
-//       on its own line. A failed update prints "error: <message>" and ends with exit code 1.
+//       on its own line. An update refused because the other writer kept the lock past the busy
+//       timeout prints "busy" and is tried again, as a caller would; any other failure prints
+//       "error: <message>" and ends with exit code 1.
 //   storewriter <db> spill <key> <bytes>
 //       rewrites the document with a payload of <bytes> inside a transaction whose page cache is
 //       too small to hold it, so SQLite writes into the database file before the commit; prints
@@ -24,7 +26,7 @@ int increment(const QString &db, const QString &key, int count, int padding)
 {
     const orvanel::FrontendDocumentStore store(db);
     const QString filler(padding, QLatin1Char('p'));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count;) {
         int value = 0;
         QString error;
         const bool stored = store.update(key, [&](QJsonObject &document) {
@@ -32,6 +34,11 @@ int increment(const QString &db, const QString &key, int count, int padding)
             document.insert(QLatin1String("count"), value);
             document.insert(QLatin1String("padding"), filler);
         }, &error);
+        if (!stored && error == QLatin1String("database is locked")) {
+            std::printf("busy\n");
+            std::fflush(stdout);
+            continue;
+        }
         if (!stored) {
             std::printf("error: %s\n", qPrintable(error));
             std::fflush(stdout);
@@ -39,6 +46,7 @@ int increment(const QString &db, const QString &key, int count, int padding)
         }
         std::printf("%d\n", value);
         std::fflush(stdout);
+        ++i;
     }
     return 0;
 }

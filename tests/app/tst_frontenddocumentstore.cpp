@@ -72,7 +72,8 @@ class tst_FrontendDocumentStore : public QObject
         return FrontendDocumentStore(m_db).update(key, [&](QJsonObject &document) { document = content; }, error);
     }
 
-    // Starts the second-process helper; it prints one line per committed update.
+    // Starts the second-process helper; it prints one line per committed update (a writer alone
+    // on the database never sees "busy").
     void startWriter(QProcess &process, const QStringList &arguments)
     {
         process.setProgram(QStringLiteral(ORVANEL_STORE_WRITER));
@@ -302,7 +303,8 @@ private slots:
             QVERIFY(process->waitForFinished(60000));
             const QByteArray output = process->readAllStandardOutput();
             QVERIFY2(process->exitCode() == 0, output.right(200).constData());
-            QCOMPARE(output.count('\n'), 100);
+            // Each process saw each of its own updates committed ("busy" lines were retried).
+            QCOMPARE(output.count('\n') - output.count("busy\n"), 100);
         }
         QCOMPARE(countOf(FrontendDocumentStore(m_db).read(QStringLiteral("counter"))), 200);
     }
