@@ -199,8 +199,10 @@ void FrontendLog::tidyEarlierRuns(const QString &base) const
 
         QString status = run.value(QLatin1String("status")).toString();
         if (status == QLatin1String("running")) {
-            // A run whose process still lives (a self-test beside this instance) is not over.
-            if (platform::isProgramProcessRunning(run.value(QLatin1String("pid")).toInteger()))
+            // A run whose process still lives (a self-test beside this instance) is not over. This
+            // process's own id can only be an old run's, reused after a reboot.
+            const qint64 pid = run.value(QLatin1String("pid")).toInteger();
+            if (pid != QCoreApplication::applicationPid() && platform::isProgramProcessRunning(pid))
                 continue;
             status = QStringLiteral("interrupted");
             run.insert(QStringLiteral("status"), status);

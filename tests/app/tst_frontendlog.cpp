@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +65,30 @@ class tst_FrontendLog : public QObject
 
     QTemporaryDir m_tmp;
     QtMessageHandler m_testHandler = nullptr;
+
+    // A live process that runs "the same program" as this one: a copy of sleep under this test's
+    // name, since the journal compares program names.
+    std::unique_ptr<QProcess> m_live;
+
+    qint64 startLiveProcess()
+    {
+        const QString copy = m_tmp.filePath(QStringLiteral("bin/") + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        QFile::copy(QStringLiteral("/bin/sleep"), copy);
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        m_live = std::make_unique<QProcess>();
+        m_live->start(copy, {QStringLiteral("60")});
+        return m_live->waitForStarted(10000) ? m_live->processId() : 0;
+    }
+
+    void stopLiveProcess()
+    {
+        if (!m_live)
+            return;
+        m_live->kill();
+        m_live->waitForFinished(10000);
+        m_live.reset();
+    }
 
     QString base() const { return m_tmp.filePath(QStringLiteral("state/diagnostics/frontend")); }
 
@@ -280,6 +305,8 @@ private slots:
         QStringList liveExpected(10, QStringLiteral("interrupted"));
         liveExpected.prepend(QStringLiteral("running"));
         QTest::newRow("run of a live process is left alone") << true << withLive << liveExpected;
+        QTest::newRow("this process's own id belongs to an old run")
+            << true << QStringList{"running self"} << QStringList{"interrupted"};
         QTest::newRow("folders that are no runs are left alone")
             << true
             << QStringList{"running dead short name", "running dead 4097 bytes", "running dead other id",
@@ -301,11 +328,16 @@ private slots:
         for (int i = 0; i < runs.size(); ++i) {
             const QString status = runs[i].section(' ', 0, 0);
             const QString liveness = runs[i].section(' ', 1, 1);
-            const QString variant = runs[i].section(' ', liveness == "dead" || liveness == "live" ? 2 : 1);
-            const qint64 pid = liveness == QLatin1String("live") ? QCoreApplication::applicationPid() : gone;
+            const QString variant = runs[i].section(' ', QStringList{"dead", "live", "self"}.contains(liveness) ? 2 : 1);
+            qint64 pid = gone;
+            if (liveness == QLatin1String("live"))
+                pid = startLiveProcess();
+            else if (liveness == QLatin1String("self"))
+                pid = QCoreApplication::applicationPid();
             names << makeRun(status, i + 1, pid, variant);
         }
         FrontendLog journal(tidy);
+        stopLiveProcess();
         for (int i = 0; i < names.size(); ++i) {
             const QString folder = QDir(base()).filePath(names[i]);
             const QString actual = QFileInfo::exists(folder) ? readJson(folder + "/run.json").value("status").toString()
