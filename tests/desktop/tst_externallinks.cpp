@@ -39,14 +39,19 @@ class tst_ExternalLinks : public QObject
         return calls;
     }
 
-    // Outcome of one call: "dispatched", "failed" or "none"/"both" when the contract is broken.
-    static QString outcome(const QSignalSpy &dispatched, const QSignalSpy &failed)
+    // Runs one call and names its outcome: "dispatched" or "failed" when exactly that signal came,
+    // carrying the URL as given; any other text describes how the contract was broken.
+    static QString outcomeOf(ExternalLinks &links, void (ExternalLinks::*call)(const QUrl &), const QUrl &url)
     {
-        if (dispatched.count() == 1 && failed.isEmpty())
-            return QStringLiteral("dispatched");
-        if (failed.count() == 1 && dispatched.isEmpty())
-            return QStringLiteral("failed");
-        return QStringLiteral("dispatched %1, failed %2").arg(dispatched.count()).arg(failed.count());
+        QSignalSpy dispatched(&links, &ExternalLinks::dispatched);
+        QSignalSpy failed(&links, &ExternalLinks::failed);
+        (links.*call)(url);
+        if (dispatched.count() + failed.count() != 1)
+            return QStringLiteral("dispatched %1, failed %2").arg(dispatched.count()).arg(failed.count());
+        const QSignalSpy &fired = dispatched.isEmpty() ? failed : dispatched;
+        if (fired.constFirst().constFirst().toUrl() != url)
+            return QStringLiteral("another URL: ") + fired.constFirst().constFirst().toUrl().toString();
+        return dispatched.isEmpty() ? QStringLiteral("failed") : QStringLiteral("dispatched");
     }
 
     // Proves that nothing was started by the calls before: a later accepted call is the only one
@@ -90,13 +95,7 @@ private slots:
     {
         QFETCH(QUrl, url);
         ExternalLinks links(kOpener);
-        QSignalSpy dispatched(&links, &ExternalLinks::dispatched);
-        QSignalSpy failed(&links, &ExternalLinks::failed);
-        links.open(url);
-        QCOMPARE(outcome(dispatched, failed), QStringLiteral("failed"));
-        QCOMPARE(failed.constFirst().constFirst().toUrl(), url);
-
-        dispatched.clear();
+        QCOMPARE(outcomeOf(links, &ExternalLinks::open, url), QStringLiteral("failed"));
         verifyOpenerOnlySees(links, QUrl(QStringLiteral("https://example.com/")));
     }
 
@@ -122,11 +121,7 @@ private slots:
         QFETCH(QUrl, url);
         QFETCH(QString, argument);
         ExternalLinks links(kOpener);
-        QSignalSpy dispatched(&links, &ExternalLinks::dispatched);
-        QSignalSpy failed(&links, &ExternalLinks::failed);
-        links.open(url);
-        QCOMPARE(outcome(dispatched, failed), QStringLiteral("dispatched"));
-        QCOMPARE(dispatched.constFirst().constFirst().toUrl(), url);
+        QCOMPARE(outcomeOf(links, &ExternalLinks::open, url), QStringLiteral("dispatched"));
         QTRY_COMPARE(openerCalls(), QList<QStringList>{{argument}});
         const QStringList strays = QDir::current().entryList({QStringLiteral("pwned*")});
         QVERIFY2(strays.isEmpty(), qPrintable(strays.join(u' ')));
@@ -135,15 +130,10 @@ private slots:
     void openerThatCannotStartFails()
     {
         ExternalLinks links(m_folder->filePath(QStringLiteral("no-such-opener")));
-        QSignalSpy dispatched(&links, &ExternalLinks::dispatched);
-        QSignalSpy failed(&links, &ExternalLinks::failed);
-        links.open(QUrl(QStringLiteral("https://example.com/")));
-        QCOMPARE(outcome(dispatched, failed), QStringLiteral("failed"));
-
+        QCOMPARE(outcomeOf(links, &ExternalLinks::open, QUrl(QStringLiteral("https://example.com/"))), QStringLiteral("failed"));
         QVERIFY(QDir().mkpath(m_folder->filePath(QStringLiteral("folder"))));
-        failed.clear();
-        links.openDirectory(QUrl::fromLocalFile(m_folder->filePath(QStringLiteral("folder"))));
-        QCOMPARE(outcome(dispatched, failed), QStringLiteral("failed"));
+        QCOMPARE(outcomeOf(links, &ExternalLinks::openDirectory, QUrl::fromLocalFile(m_folder->filePath(QStringLiteral("folder")))),
+                 QStringLiteral("failed"));
     }
 
     void openDirectory_data()
@@ -173,10 +163,8 @@ private slots:
 
         const QUrl url(target.replace(QLatin1Char('@'), m_folder->path()));
         ExternalLinks links(kOpener);
-        QSignalSpy dispatched(&links, &ExternalLinks::dispatched);
-        QSignalSpy failed(&links, &ExternalLinks::failed);
-        links.openDirectory(url);
-        QCOMPARE(outcome(dispatched, failed), opens ? QStringLiteral("dispatched") : QStringLiteral("failed"));
+        QCOMPARE(outcomeOf(links, &ExternalLinks::openDirectory, url),
+                 opens ? QStringLiteral("dispatched") : QStringLiteral("failed"));
         if (opens) {
             // The file URL itself goes to the desktop, percent-encoded.
             QTRY_COMPARE(openerCalls(), QList<QStringList>{{url.toString(QUrl::FullyEncoded)}});

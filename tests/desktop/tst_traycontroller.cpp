@@ -448,12 +448,21 @@ private slots:
         QVERIFY(m_window->isVisible());
     }
 
-    void selfTestRunHasNoTray()
+    void withoutNotificationArea_data()
     {
+        QTest::addColumn<bool>("trayEnabled");
+        QTest::newRow("self-test run") << false;
+        // The offscreen platform, like a desktop without a panel, has no notification area.
+        QTest::newRow("no notification area on the desktop") << true;
+    }
+
+    void withoutNotificationArea()
+    {
+        QFETCH(bool, trayEnabled);
         QVERIFY(m_settings->setCloseAction(QStringLiteral("tray")));
-        makeTray(false, false);
+        makeTray(trayEnabled, false);
         QVERIFY(!m_tray->available());
-        QVERIFY(!m_tray->trayIcon().isVisible());
+        QCOMPARE(m_tray->trayIcon().isVisible(), trayEnabled);
         QVERIFY(!minimizeAction(*m_tray)->isEnabled());
         m_tray->requestClose();
         QVERIFY(m_tray->closePromptVisible());
