@@ -200,6 +200,17 @@ private slots:
         QCOMPARE(programText(), QStringLiteral("显示主窗口"));
     }
 
+    void programsOwnCatalogue()
+    {
+        // The catalogue compiled into the program, read with the product's defaults.
+        setLanguage(QStringLiteral("chinese-simplified"));
+        const TranslationManager manager(m_settings.get());
+        QCOMPARE(manager.locale(), QStringLiteral("zh_CN"));
+        QCOMPARE(QCoreApplication::translate("Orvanel", "Quit Orvanel"), QStringLiteral("退出 Orvanel"));
+        QCOMPARE(QCoreApplication::translate("Orvanel", "Display %1 · %2"), QStringLiteral("显示器 %1 · %2"));
+        QCOMPARE(qtBaseText(), QStringLiteral("取消"));
+    }
+
     void destructionRemovesTheCatalogues()
     {
         {
