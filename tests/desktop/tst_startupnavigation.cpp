@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QTest>
 
 using orvanel::FrontendDocumentStore;
@@ -21,16 +20,19 @@ class tst_StartupNavigation : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<FreshConfigRoot> m_root;
     QString m_database;
 
-    FrontendDocumentStore store() const { return FrontendDocumentStore(m_database); }
+    // The default database, as the start-up code hands it over.
+    static FrontendDocumentStore store() { return FrontendDocumentStore(); }
 
 private slots:
     void init()
     {
-        m_folder = std::make_unique<QTemporaryDir>();
-        m_database = m_folder->filePath(QStringLiteral("config/orvanel.db"));
+        // The previous root goes first: its destructor clears the variable the new one sets.
+        m_root.reset();
+        m_root = std::make_unique<FreshConfigRoot>();
+        m_database = m_root->databasePath();
     }
 
     void freshStoreHasEverythingDue()
@@ -61,7 +63,7 @@ private slots:
         QFETCH(QJsonObject, document);
         QFETCH(QDate, today);
         QFETCH(bool, due);
-        seedDocument(m_database, kKey, document);
+        seedDocument(kKey, document);
         QCOMPARE(StartupNavigation(store(), today).noticeDue(), due);
     }
 
@@ -80,7 +82,7 @@ private slots:
     {
         QFETCH(QJsonValue, stored);
         QFETCH(bool, due);
-        seedDocument(m_database, kKey, {{"hints", QJsonObject{{"hotkeys", stored}}}});
+        seedDocument(kKey, {{"hints", QJsonObject{{"hotkeys", stored}}}});
         const StartupNavigation navigation(store(), kToday);
         QCOMPARE(navigation.hintDue(QStringLiteral("hotkeys")), due);
         QVERIFY(navigation.hintDue(QStringLiteral("installation")));
@@ -88,7 +90,7 @@ private slots:
 
     void hintsStoredAsSomethingElseAreAllDue()
     {
-        seedDocument(m_database, kKey, {{"hints", QJsonArray{"installation", "hotkeys"}}});
+        seedDocument(kKey, {{"hints", QJsonArray{"installation", "hotkeys"}}});
         QVERIFY(StartupNavigation(store(), kToday).hintDue(QStringLiteral("installation")));
     }
 
@@ -114,7 +116,7 @@ private slots:
     void markingAHintKeepsEverythingElse()
     {
         const QJsonObject foreign{{"layout", 2}, {"note", "kept"}};
-        seedDocument(m_database, kKey,
+        seedDocument(kKey,
                      {{"formatVersion", 1},
                       {"lastNoticeDate", "2024-03-01"},
                       {"hints", QJsonObject{{"hotkeys", true}, {"retired-hint", "x"}}},
@@ -124,7 +126,7 @@ private slots:
         QVERIFY(!navigation.hintDue(QStringLiteral("installation")));
         QVERIFY(navigation.noticeDue());
 
-        const QJsonObject stored = storedDocumentAt(m_database, kKey);
+        const QJsonObject stored = storedDocument(kKey);
         QCOMPARE(stored.value("hints").toObject(),
                  (QJsonObject{{"hotkeys", true}, {"retired-hint", "x"}, {"installation", true}}));
         QCOMPARE(stored.value("lastNoticeDate").toString(), QStringLiteral("2024-03-01"));
@@ -138,12 +140,12 @@ private slots:
     void markingTheNoticeKeepsEverythingElse()
     {
         const QJsonObject hints{{"aim-test", true}, {"hotkeys", false}};
-        seedDocument(m_database, kKey, {{"hints", hints}, {"formatVersion", 7}, {"foreign", "kept"}});
+        seedDocument(kKey, {{"hints", hints}, {"formatVersion", 7}, {"foreign", "kept"}});
         StartupNavigation navigation(store(), kToday);
         QVERIFY(navigation.markNoticeShown());
         QVERIFY(!navigation.noticeDue());
 
-        const QJsonObject stored = storedDocumentAt(m_database, kKey);
+        const QJsonObject stored = storedDocument(kKey);
         QCOMPARE(stored.value("lastNoticeDate").toString(), QStringLiteral("2024-03-09"));
         QCOMPARE(stored.value("formatVersion").toInt(), 1);
         QCOMPARE(stored.value("hints").toObject(), hints);
@@ -159,15 +161,15 @@ private slots:
         QVERIFY(navigation.markNoticeShown());
         QVERIFY(navigation.markHintShown(QStringLiteral("hotkeys")));
         // Remove what was written: a second mark in the same run must not write it again.
-        sqliteAt(m_database, QStringLiteral("DELETE FROM documents;"));
+        sqlite(QStringLiteral("DELETE FROM documents;"));
         QVERIFY(navigation.markNoticeShown());
         QVERIFY(navigation.markHintShown(QStringLiteral("hotkeys")));
-        QCOMPARE(sqliteAt(m_database, QStringLiteral("SELECT count(*) FROM documents;")), QStringLiteral("0"));
+        QCOMPARE(sqlite(QStringLiteral("SELECT count(*) FROM documents;")), QStringLiteral("0"));
     }
 
     void failedWritesLeaveItDue()
     {
-        refuseWrites(m_database, QStringLiteral("disk refuses writes"));
+        refuseWrites(QStringLiteral("disk refuses writes"));
         StartupNavigation navigation(store(), kToday);
 
         QTest::ignoreMessage(QtWarningMsg, "Cannot save first-use hint: disk refuses writes");
@@ -179,10 +181,10 @@ private slots:
         QVERIFY(navigation.noticeDue());
 
         // Once the disk takes writes again, the same run records both.
-        allowWrites(m_database);
+        allowWrites();
         QVERIFY(navigation.markHintShown(QStringLiteral("aim-test")));
         QVERIFY(navigation.markNoticeShown());
-        const QJsonObject stored = storedDocumentAt(m_database, kKey);
+        const QJsonObject stored = storedDocument(kKey);
         QCOMPARE(stored.value("hints").toObject(), (QJsonObject{{"aim-test", true}}));
         QCOMPARE(stored.value("lastNoticeDate").toString(), QStringLiteral("2024-03-09"));
     }

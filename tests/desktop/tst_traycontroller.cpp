@@ -1,6 +1,5 @@
 #include "traycontroller.h"
 
-#include "../app/settingstestsupport.h"
 #include "documentstoresupport.h"
 #include "offscreennoise.h"
 
@@ -237,7 +236,7 @@ private slots:
     void failedStoreKeepsThePromptAndShowsTheError()
     {
         makeTray();
-        refuseWrites(m_root->databasePath(), QStringLiteral("disk refuses writes"));
+        refuseWrites(QStringLiteral("disk refuses writes"));
         QSignalSpy quitRequested(m_tray.get(), &TrayController::quitRequested);
         QSignalSpy errorChanged(m_tray.get(), &TrayController::closeErrorChanged);
         m_tray->requestClose();
@@ -261,7 +260,7 @@ private slots:
         QCOMPARE(errorChanged.count(), 2);
         m_tray->resolveClose(QStringLiteral("quit"), false);
         QCOMPARE(errorChanged.count(), 3);
-        allowWrites(m_root->databasePath());
+        allowWrites();
         m_tray->resolveClose(QStringLiteral("tray"), false);
         QVERIFY(m_tray->closeError().isEmpty());
         QCOMPARE(errorChanged.count(), 4);

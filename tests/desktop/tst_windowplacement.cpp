@@ -44,13 +44,14 @@ class tst_WindowPlacement : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<FreshConfigRoot> m_root;
     QString m_database;
     QHash<QString, QString> m_identities;
 
     std::unique_ptr<WindowPlacement> makePlacement()
     {
-        return std::make_unique<WindowPlacement>(nullptr, m_database,
+        // The default database, as the start-up code passes it.
+        return std::make_unique<WindowPlacement>(nullptr, QString(),
                                                  [this](const QScreen *screen) { return m_identities.value(screen->name()); });
     }
 
@@ -67,8 +68,10 @@ private slots:
 
     void init()
     {
-        m_folder = std::make_unique<QTemporaryDir>();
-        m_database = m_folder->filePath(QStringLiteral("config/orvanel.db"));
+        // The previous root goes first: its destructor clears the variable the new one sets.
+        m_root.reset();
+        m_root = std::make_unique<FreshConfigRoot>();
+        m_database = m_root->databasePath();
         setIdentities(QStringLiteral("id-a"), QStringLiteral("id-b"), QStringLiteral("id-c"));
     }
 
@@ -239,13 +242,13 @@ private slots:
 
     void storedShapeKeepsForeignMembers()
     {
-        seedDocument(m_database, kKey,
+        seedDocument(kKey,
                      {{"comment", "kept"}, {"games", QJsonObject{{"sega.other", QJsonObject{{"0", "id-a"}, {"9", true}}}}}});
         const auto placement = makePlacement();
         QVERIFY(placement->setSelection(QString(), 0, QStringLiteral("id-b")));
         QVERIFY(placement->setSelection(QStringLiteral("igspc.x"), 1, QString()));
         QVERIFY(placement->setSelection(QStringLiteral("igspc.x"), 2, QStringLiteral("id-c")));
-        QCOMPARE(storedDocumentAt(m_database, kKey),
+        QCOMPARE(storedDocument(kKey),
                  (QJsonObject{{"comment", "kept"},
                               {"default", "id-b"},
                               {"games", QJsonObject{{"sega.other", QJsonObject{{"0", "id-a"}, {"9", true}}},
@@ -263,7 +266,7 @@ private slots:
     void unexpectedStoredTypesReadAsDefaults()
     {
         QFETCH(QJsonObject, document);
-        seedDocument(m_database, kKey, document);
+        seedDocument(kKey, document);
         const auto placement = makePlacement();
         QCOMPARE(placement->selection(), QString());
         QCOMPARE(placement->selection(QStringLiteral("g"), 0), QStringLiteral("inherit"));
@@ -274,7 +277,7 @@ private slots:
 
     void failedWritesReportTheStoresMessage()
     {
-        refuseWrites(m_database, QStringLiteral("disk refuses writes"));
+        refuseWrites(QStringLiteral("disk refuses writes"));
         const auto placement = makePlacement();
         QSignalSpy changed(placement.get(), &WindowPlacement::changed);
         QVERIFY(!placement->setSelection(QStringLiteral("g"), 0, QStringLiteral("id-a")));
@@ -285,10 +288,21 @@ private slots:
         // A refused argument leaves the last error alone; a write that works clears it.
         QVERIFY(!placement->setSelection(QStringLiteral("g"), 7, QStringLiteral("id-a")));
         QVERIFY(!placement->error().isEmpty());
-        allowWrites(m_database);
+        allowWrites();
         QVERIFY(placement->setSelection(QStringLiteral("g"), 0, QStringLiteral("id-a")));
         QVERIFY(placement->error().isEmpty());
         QCOMPARE(changed.count(), 2);
+    }
+
+    void givenStorePathIsUsed()
+    {
+        QTemporaryDir other;
+        const QString path = other.filePath(QStringLiteral("elsewhere/placement.db"));
+        WindowPlacement placement(nullptr, path);
+        QVERIFY(placement.setSelection(QStringLiteral("g"), 0, QStringLiteral("id-a")));
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!QFile::exists(m_database));
+        QCOMPARE(placement.selection(QStringLiteral("g"), 0), QStringLiteral("id-a"));
     }
 
     void readsSeeOtherWritersAtOnce()
@@ -324,14 +338,14 @@ private slots:
         QSignalSpy changed(placement.get(), &WindowPlacement::changed);
         placement->importLegacy(QStringLiteral("konami-viper.game"), legacy);
         QCOMPARE(changed.count(), 1);
-        const QJsonObject games = storedDocumentAt(m_database, kKey).value("games").toObject();
+        const QJsonObject games = storedDocument(kKey).value("games").toObject();
         QVERIFY(games.contains(QStringLiteral("konami-viper.game")));
         QCOMPARE(games.value("konami-viper.game").toObject(), stored);
 
         // Adopted once: a later import changes nothing and says nothing.
         placement->importLegacy(QStringLiteral("konami-viper.game"), {{"0", "id-c"}, {"1", "id-c"}});
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(storedDocumentAt(m_database, kKey).value("games").toObject().value("konami-viper.game").toObject(), stored);
+        QCOMPARE(storedDocument(kKey).value("games").toObject().value("konami-viper.game").toObject(), stored);
         for (int screen = 0; screen < 4; ++screen) {
             QCOMPARE(placement->selection(QStringLiteral("konami-viper.game"), screen),
                      stored.value(QString::number(screen)).toString(QStringLiteral("inherit")));
@@ -346,18 +360,18 @@ private slots:
         placement->importLegacy(QStringLiteral("g"), {{"0", "id-a"}});
         placement->importLegacy(QString(), {{"0", "id-a"}});
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(storedDocumentAt(m_database, kKey), (QJsonObject{{"games", QJsonObject{{"g", QJsonObject{{"1", "id-b"}}}}}}));
+        QCOMPARE(storedDocument(kKey), (QJsonObject{{"games", QJsonObject{{"g", QJsonObject{{"1", "id-b"}}}}}}));
     }
 
     void failedImportIsReportedAndRetried()
     {
-        refuseWrites(m_database, QStringLiteral("disk refuses writes"));
+        refuseWrites(QStringLiteral("disk refuses writes"));
         const auto placement = makePlacement();
         QSignalSpy changed(placement.get(), &WindowPlacement::changed);
         placement->importLegacy(QStringLiteral("g"), {{"0", "id-a"}});
         QCOMPARE(changed.count(), 1);
         QVERIFY(placement->error().contains(QLatin1String("disk refuses writes")));
-        allowWrites(m_database);
+        allowWrites();
         placement->importLegacy(QStringLiteral("g"), {{"0", "id-a"}});
         QCOMPARE(placement->selection(QStringLiteral("g"), 0), QStringLiteral("id-a"));
         QVERIFY(placement->error().isEmpty());
@@ -365,7 +379,7 @@ private slots:
 
     void resolveForTheCore()
     {
-        seedDocument(m_database, kKey,
+        seedDocument(kKey,
                      {{"games", QJsonObject{{"g", QJsonObject{{"1", "id-b"}}}, {"odd", QJsonObject{{"0", 7}, {"x", "y"}}}}}});
         const auto placement = makePlacement();
         // The core receives this compact text, members in key order.
