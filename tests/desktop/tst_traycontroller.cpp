@@ -8,6 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
@@ -518,6 +521,40 @@ private slots:
         QVERIFY(m_tray->minimizeToTray());
         emit m_tray->trayIcon().activated(reason);
         QCOMPARE(m_window->isVisible(), restores);
+    }
+
+    void closePromptFromQml()
+    {
+        makeTray();
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("trayController"), m_tray.get());
+        QQmlComponent component(&engine);
+        component.setData(R"qml(
+            import QtQml
+            QtObject {
+                property bool promptOpen: trayController.closePromptVisible
+                property bool trayOffered: trayController.available
+                property string error: trayController.closeError
+                function cancel() { trayController.resolveClose("cancel") }
+                function hideAndRemember() { trayController.resolveClose("tray", false) }
+            }
+        )qml", QUrl());
+        std::unique_ptr<QObject> prompt(component.create());
+        QVERIFY2(prompt, qPrintable(component.errorString()));
+        QVERIFY(prompt->property("trayOffered").toBool());
+
+        m_tray->requestClose();
+        QVERIFY(prompt->property("promptOpen").toBool());
+        QVERIFY(QMetaObject::invokeMethod(prompt.get(), "cancel"));
+        QVERIFY(!prompt->property("promptOpen").toBool());
+        QVERIFY(nothingStored());
+
+        m_tray->requestClose();
+        QVERIFY(QMetaObject::invokeMethod(prompt.get(), "hideAndRemember"));
+        QVERIFY(!prompt->property("promptOpen").toBool());
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(m_settings->closeAction(), QStringLiteral("tray"));
+        QVERIFY(prompt->property("error").toString().isEmpty());
     }
 
     void windowThatGoesAway()

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -513,6 +516,49 @@ private slots:
         QVERIFY(badge.isVisible());
         QVERIFY(badge.windowStates().testFlag(Qt::WindowFullScreen));
         QTRY_COMPARE(badge.geometry(), target->geometry());
+    }
+
+    void settingsComponentFromQml()
+    {
+        const auto placement = makePlacement();
+        QQmlEngine engine;
+        engine.rootContext()->setContextProperty(QStringLiteral("windowPlacement"), placement.get());
+        QQmlComponent component(&engine);
+        component.setData(R"qml(
+            import QtQml
+            QtObject {
+                property int displayCount: windowPlacement.displays.length
+                property string secondLabel: windowPlacement.displays[1].label
+                property bool secondAvailable: windowPlacement.displays[1].available
+                property bool windowed: windowPlacement.windowedPlacementSupported
+                function choose() {
+                    return windowPlacement.setSelection("", 0, "id-b")
+                        && windowPlacement.setSelection("igspc.game", 2, "id-c")
+                        && !windowPlacement.setSelection("igspc.game", 4, "id-c")
+                }
+                function read() {
+                    return [windowPlacement.selection(), windowPlacement.selection("igspc.game"),
+                            windowPlacement.selection("igspc.game", 2)].join("|")
+                }
+            }
+        )qml", QUrl());
+        std::unique_ptr<QObject> settings(component.create());
+        QVERIFY2(settings, qPrintable(component.errorString()));
+        QCOMPARE(settings->property("displayCount").toInt(), 3);
+        QCOMPARE(settings->property("secondLabel").toString(), QStringLiteral("Display 2 · DP-2"));
+        QVERIFY(settings->property("windowed").toBool());
+        QVariant chosen;
+        QVERIFY(QMetaObject::invokeMethod(settings.get(), "choose", Q_RETURN_ARG(QVariant, chosen)));
+        QVERIFY(chosen.toBool());
+        QVariant read;
+        QVERIFY(QMetaObject::invokeMethod(settings.get(), "read", Q_RETURN_ARG(QVariant, read)));
+        QCOMPARE(read.toString(), QStringLiteral("id-b|inherit|id-c"));
+
+        // A new display list reaches the bindings through changed.
+        QVERIFY(settings->property("secondAvailable").toBool());
+        setIdentities(QStringLiteral("id-a"), QString(), QStringLiteral("id-c"));
+        emit qApp->screenAdded(screenNamed(QStringLiteral("DP-2")));
+        QVERIFY(!settings->property("secondAvailable").toBool());
     }
 
     void identifyNeedsAWindow()
