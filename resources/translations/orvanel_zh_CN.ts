@@ -56,12 +56,20 @@
         <translation>每次询问</translation>
     </message>
     <message>
+        <source>Show main window</source>
+        <translation>显示主窗口</translation>
+    </message>
+    <message>
         <source>Minimize to tray</source>
         <translation>收进托盘</translation>
     </message>
     <message>
         <source>Quit Orvanel</source>
         <translation>退出 Orvanel</translation>
+    </message>
+    <message>
+        <source>Display %1 · %2</source>
+        <translation>显示器 %1 · %2</translation>
     </message>
     <message>
         <source>Automatic</source>
