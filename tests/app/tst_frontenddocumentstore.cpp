@@ -280,10 +280,13 @@ private slots:
     {
         const auto work = [this] {
             const FrontendDocumentStore documents(m_db);
+            // A write that waited past the busy timeout reports failure and changed nothing; the
+            // caller may retry it. No committed increment may be lost either way.
             for (int i = 0; i < 100; ++i) {
-                documents.update(QStringLiteral("counter"), [](QJsonObject &document) {
+                while (!documents.update(QStringLiteral("counter"), [](QJsonObject &document) {
                     document.insert(QLatin1String("count"), document.value(QLatin1String("count")).toInt() + 1);
-                });
+                })) {
+                }
             }
         };
         std::thread first(work);
