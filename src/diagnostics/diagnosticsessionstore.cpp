@@ -74,7 +74,8 @@ bool writeRestrictedJson(const QString &path, const QVariantMap &record)
         return false;
     file.setPermissions(kOwnerOnly);
     const QByteArray bytes = QJsonDocument(QJsonObject::fromVariantMap(record)).toJson(QJsonDocument::Compact);
-    if (file.write(bytes) != bytes.size())
+    // Qt's commit does not notice a short write while it flushes the last buffered bytes.
+    if (file.write(bytes) != bytes.size() || !file.flush())
         return false;
     return file.commit();
 }

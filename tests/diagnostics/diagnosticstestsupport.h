@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 // Small helpers shared by the diagnostics tests: files written as a test needs them.
@@ -54,5 +56,26 @@ inline QString id(int n)
 {
     return QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0'));
 }
+
+// A full disk, as far as this process can tell: while the object lives, no file can grow past the
+// given size (writes beyond it fail with EFBIG instead of raising SIGXFSZ).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limited = m_previous;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &m_previous); }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_previous;
+};
 
 } // namespace diagnosticstest

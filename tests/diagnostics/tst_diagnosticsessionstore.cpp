@@ -335,6 +335,22 @@ private slots:
         QVERIFY(QFileInfo(store.directory + "/session.json").isDir());
     }
 
+    void fullDiskKeepsTheMetadata()
+    {
+        DiagnosticSessionStore store(root());
+        QVERIFY(!store.create(attempt(id(1))).isEmpty());
+        const QByteArray before = readFile(store.directory + "/session.json");
+        QVariantMap record = attempt(id(1));
+        record.insert("detail", QString(4096, u'd'));
+        {
+            FileSizeLimit fullDisk(64);
+            store.update(record);
+        }
+        QCOMPARE(store.error, QStringLiteral("Cannot persist diagnostic metadata"));
+        QCOMPARE(readFile(store.directory + "/session.json"), before);
+        QCOMPARE(QDir(store.directory).entryList(QDir::Files | QDir::Hidden), (QStringList{".owner", "session.json"}));
+    }
+
     void interruptedSessions_data()
     {
         QTest::addColumn<QString>("writer");
