@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -8,6 +9,7 @@
 #include <QVariantMap>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -55,6 +57,29 @@ inline int modeBits(const QString &path)
 inline QString id(int n)
 {
     return QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0'));
+}
+
+// A diagnostic session as launch diagnostics leaves it: the owner marker and the metadata.
+inline bool writeSession(const QString &root, const QString &id, const QVariantMap &record)
+{
+    const QString folder = root + QStringLiteral("/sessions/") + id;
+    return writeJson(folder + QStringLiteral("/.owner"), {{"id", id}, {"owner", "orvanel-diagnostics"}, {"schema", 1}})
+        && writeJson(folder + QStringLiteral("/session.json"), record);
+}
+
+// A front-end run's journal folder.
+inline bool writeRun(const QString &root, const QString &id, const QString &status, const QString &started)
+{
+    return writeJson(root + QStringLiteral("/frontend/") + id + QStringLiteral("/run.json"),
+                     {{"schema", 1}, {"id", id}, {"status", status}, {"started", started}, {"pid", 4242}, {"version", "0.1.4"}});
+}
+
+// Sets a file's or folder's modification time, so that listings sorted by age have a known order.
+inline bool setModified(const QString &path, const QDateTime &time)
+{
+    const qint64 ms = time.toMSecsSinceEpoch();
+    const timespec times[2] = {{time_t(ms / 1000), long(ms % 1000) * 1000000}, {time_t(ms / 1000), long(ms % 1000) * 1000000}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // A full disk, as far as this process can tell: while the object lives, no file can grow past the

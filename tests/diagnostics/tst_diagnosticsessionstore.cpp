@@ -84,11 +84,7 @@ private:
     }
 
     // A finished session written straight to disk, as an earlier run of launch diagnostics left it.
-    void writeSession(const QString &id, QVariantMap record, const QVariantMap &owner = {})
-    {
-        QVERIFY(writeJson(folder(id) + "/.owner", owner.isEmpty() ? QVariantMap{{"id", id}, {"owner", "orvanel-diagnostics"}, {"schema", 1}} : owner));
-        QVERIFY(writeJson(folder(id) + "/session.json", record));
-    }
+    void writeSession(const QString &id, const QVariantMap &record) { QVERIFY(diagnosticstest::writeSession(root(), id, record)); }
 
     QStringList listedIds(const DiagnosticSessionStore &store) const
     {
@@ -454,7 +450,8 @@ private slots:
             record.insert("attempt", name);
         }
         if (damage == "link") {
-            writeSession(id(6) + "x", record, owner);
+            QVERIFY(writeJson(folder(id(6) + "x") + "/.owner", owner));
+            QVERIFY(writeJson(folder(id(6) + "x") + "/session.json", record));
             QVERIFY(QDir().mkpath(root() + "/sessions"));
             QVERIFY(QFile::link(folder(id(6) + "x"), folder(id(5))));
         } else {
