@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <csignal>
+#include <exception>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -51,6 +52,18 @@ inline int modeBits(const QString &path)
 {
     struct stat status;
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+}
+
+// The message of what the call throws, or "" when it does not throw.
+template<typename Call>
+QString failure(Call call)
+{
+    try {
+        call();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
 }
 
 // A 32-digit id made from a small number, so that tests can name sessions and reports.

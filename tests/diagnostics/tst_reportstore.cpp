@@ -14,18 +14,6 @@ using namespace diagnosticstest;
 
 namespace {
 
-// The message of what the call throws, or "" when it does not throw.
-template<typename Call>
-QString failure(Call call)
-{
-    try {
-        call();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
-}
-
 QJsonObject validReport(const QString &id, int attachments = 0)
 {
     QJsonArray list;
