@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <stdexcept>
+#include <utility>
 
 namespace orvanel {
 namespace {
@@ -86,6 +87,17 @@ public:
         return rva;
     }
 
+    // A counted list whose location is stored at `offset`: where it lies and how many entries it
+    // claims, refused above the limit.
+    std::pair<qint64, quint32> list(qint64 offset, quint32 maxCount)
+    {
+        const qint64 rva = range(offset, 4);
+        const quint32 count = u32(rva);
+        if (count > maxCount)
+            throw DumpError("too many dump entries");
+        return {rva, count};
+    }
+
 private:
     QFile &m_file;
     qint64 m_size;
@@ -94,56 +106,39 @@ private:
 
 // The session annotation a dump was tagged with; a dump tagged with two different sessions cannot
 // be matched to either.
-struct SessionAnnotation {
-    QString value;
-    bool conflict = false;
-
-    void take(const QString &candidate)
-    {
-        static const QRegularExpression sessionPattern(QStringLiteral("\\A[a-f0-9]{32}\\z"));
-        if (!sessionPattern.match(candidate).hasMatch())
-            return;
-        if (!value.isEmpty() && value != candidate)
-            conflict = true;
-        value = candidate;
-    }
-};
-
-bool readModuleAnnotations(DumpReader &dump, qint64 list, SessionAnnotation &session)
+void takeSession(QString &session, const QString &candidate)
 {
-    const quint32 links = dump.u32(list);
-    if (links > kMaxModuleLinks)
-        return false;
+    static const QRegularExpression sessionPattern(QStringLiteral("\\A[a-f0-9]{32}\\z"));
+    if (!sessionPattern.match(candidate).hasMatch())
+        return;
+    if (!session.isEmpty() && session != candidate)
+        throw DumpError("conflicting session annotations");
+    session = candidate;
+}
+
+void readModuleAnnotations(DumpReader &dump, qint64 moduleListLocation, QString &session)
+{
+    const auto [list, links] = dump.list(moduleListLocation, kMaxModuleLinks);
     for (quint32 link = 0; link < links; ++link) {
         const qint64 module = dump.range(list + 8 + 12 * qint64(link), kModuleInfoMinimum);
         if (dump.u32(module) == 0 || dump.u32(module + 20) == 0)
             continue;
-        const qint64 objects = dump.range(module + 20, 4);
-        const quint32 count = dump.u32(objects);
-        if (count > kMaxAnnotations)
-            return false;
+        const auto [objects, count] = dump.list(module + 20, kMaxAnnotations);
         for (quint32 index = 0; index < count; ++index) {
             const qint64 entry = objects + 4 + 12 * qint64(index);
-            if (dump.string(dump.u32(entry)) != "orvanel_session" || dump.u16(entry + 4) != kStringAnnotation)
-                continue;
-            session.take(QString::fromLatin1(dump.string(dump.u32(entry + 8))));
-            if (session.conflict)
-                return false;
+            if (dump.string(dump.u32(entry)) == "orvanel_session" && dump.u16(entry + 4) == kStringAnnotation)
+                takeSession(session, QString::fromLatin1(dump.string(dump.u32(entry + 8))));
         }
     }
-    return true;
 }
 
-bool readCrashpadInfo(DumpReader &dump, qint64 entry, QVariantMap &result, SessionAnnotation &session)
+void readCrashpadInfo(DumpReader &dump, qint64 entry, QVariantMap &result, QString &session)
 {
     const qint64 info = dump.range(entry + 4, kCrashpadInfoMinimum);
     if (dump.u32(info) == 0)
-        return false;
+        throw DumpError("no crash reporter information");
 
-    const qint64 dictionary = dump.range(info + 36, 4);
-    const quint32 entries = dump.u32(dictionary);
-    if (entries > kMaxDictionaryEntries)
-        return false;
+    const auto [dictionary, entries] = dump.list(info + 36, kMaxDictionaryEntries);
     for (quint32 index = 0; index < entries; ++index) {
         const qint64 pair = dictionary + 4 + 8 * qint64(index);
         const QByteArray key = dump.string(dump.u32(pair));
@@ -151,8 +146,7 @@ bool readCrashpadInfo(DumpReader &dump, qint64 entry, QVariantMap &result, Sessi
         if (key == "role" || key == "version" || key == "product")
             result.insert(QString::fromLatin1(key), QString::fromUtf8(dump.string(dump.u32(pair + 4))));
     }
-
-    return readModuleAnnotations(dump, dump.range(info + 44, 4), session);
+    readModuleAnnotations(dump, info + 44, session);
 }
 
 QVariantMap summarise(QFile &file, qint64 size)
@@ -167,17 +161,15 @@ QVariantMap summarise(QFile &file, qint64 size)
 
     QVariantMap result;
     result.insert(QStringLiteral("timestamp"), dump.u32(20));
-    SessionAnnotation session;
+    QString session;
     for (quint32 index = 0; index < streams; ++index) {
         const qint64 entry = qint64(directory) + 12 * qint64(index);
-        if (dump.u32(entry) != kCrashpadInfoStream)
-            continue;
-        if (!readCrashpadInfo(dump, entry, result, session))
-            return {};
+        if (dump.u32(entry) == kCrashpadInfoStream)
+            readCrashpadInfo(dump, entry, result, session);
     }
     if (result.value(QStringLiteral("product")) != QStringLiteral("Orvanel"))
         return {};
-    result.insert(QStringLiteral("session"), session.value);
+    result.insert(QStringLiteral("session"), session);
     return result;
 }
 
