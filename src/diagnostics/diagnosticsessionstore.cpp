@@ -2,6 +2,7 @@
 
 #include "platform/processliveness.h"
 #include "platform/storageroots.h"
+#include "sqlitehandles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,8 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
@@ -38,15 +37,8 @@ const char *const kUpsertRow =
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-struct ConnectionCloser {
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using sqlite::Connection;
+using sqlite::Statement;
 
 QString text(const QVariantMap &record, const char *key)
 {
