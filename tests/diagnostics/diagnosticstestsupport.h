@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,6 +71,23 @@ QString failure(Call call)
 inline QString id(int n)
 {
     return QStringLiteral("%1").arg(n, 32, 16, QLatin1Char('0'));
+}
+
+// Every entry below a folder (hidden ones and links included), relative and sorted; with
+// withContent, each file's content follows its name, so that a comparison shows any change.
+inline QStringList entriesBelow(const QString &folder, bool withContent = false)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QString entry = QDir(folder).relativeFilePath(path);
+        if (withContent)
+            entry += u':' + QString::fromLatin1(readFile(path).toHex());
+        entries.append(entry);
+    }
+    entries.sort();
+    return entries;
 }
 
 // A diagnostic session as launch diagnostics leaves it: the owner marker and the metadata.

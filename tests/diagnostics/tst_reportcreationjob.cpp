@@ -8,7 +8,6 @@
 #include "reportstore.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
@@ -32,16 +31,6 @@ QStringList paths(const QVariantMap &report)
     for (const QVariant &attachment : report.value("attachments").toList())
         result.append(attachment.toMap().value("path").toString());
     return result;
-}
-
-QStringList filesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 
 } // namespace
@@ -133,7 +122,7 @@ private slots:
         const QString id = report.value("id").toString();
         QVERIFY(reports::isReportId(id));
         QCOMPARE(reports::openReport(root(), id).toVariantMap(), report);
-        QCOMPARE(filesBelow(reportFolder(report)), QStringList{"report.json"});
+        QCOMPARE(entriesBelow(reportFolder(report)), QStringList{"report.json"});
         QCOMPARE(modeBits(reportFolder(report) + "/report.json"), 0600);
 
         QCOMPARE(report.value("owner").toString(), QStringLiteral("orvanel-report"));

@@ -2,7 +2,6 @@
 #include "reportfixture.h"
 #include "reportstore.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QProcess>
 #include <QStandardPaths>
@@ -187,9 +186,9 @@ private slots:
         }
         if (damage == "malformed")
             QVERIFY(writeFile(dir + "/report.json", "[]"));
-        const QStringList before = filesBelow(dir);
+        const QStringList before = entriesBelow(dir, true);
         QCOMPARE(exportTo(report, QUrl::fromLocalFile(target())), error);
-        QCOMPARE(filesBelow(dir), before);
+        QCOMPARE(entriesBelow(dir, true), before);
         verifyDestinationUntouched();
     }
 
@@ -235,18 +234,6 @@ private slots:
         QCOMPARE(exportTo(QVariantMap{{"id", "nope"}}, QUrl::fromLocalFile(target())), QStringLiteral("Invalid report ID"));
     }
 
-private:
-    static QStringList filesBelow(const QString &folder)
-    {
-        QStringList files;
-        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            files.append(QDir(folder).relativeFilePath(path) + ":" + QString::fromLatin1(readFile(path).toHex()));
-        }
-        files.sort();
-        return files;
-    }
 };
 
 QTEST_GUILESS_MAIN(tst_ReportExportJob)

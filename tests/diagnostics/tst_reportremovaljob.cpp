@@ -3,7 +3,6 @@
 #include "reportremovaljob.h"
 #include "reportstore.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,16 +30,6 @@ private:
             if (result)
                 *result = done;
         });
-    }
-
-    QStringList entriesBelow() const
-    {
-        QStringList entries;
-        QDirIterator it(folder(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            entries.append(QDir(folder()).relativeFilePath(it.next()));
-        entries.sort();
-        return entries;
     }
 
 private slots:
@@ -101,7 +90,7 @@ private slots:
             QVERIFY(writeFile(folder() + "/report.json", reports::jsonBytes(stored)));
         }
         const QByteArray metadata = readFile(folder() + "/report.json");
-        const QStringList before = entriesBelow();
+        const QStringList before = entriesBelow(folder(), true);
         std::stop_source stop;
         if (damage == "stop")
             stop.request_stop();
@@ -113,7 +102,7 @@ private slots:
             message = remove(false, stop.get_token());
         }
         QCOMPARE(message, error);
-        QCOMPARE(entriesBelow(), before);
+        QCOMPARE(entriesBelow(folder(), true), before);
         QCOMPARE(readFile(folder() + "/report.json"), metadata);
     }
 
