@@ -2,12 +2,11 @@
 
 #include "platform/nativeprocess.h"
 #include "platform/storageroots.h"
+#include "sqlitehandles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-
-#include <sqlite3.h>
 
 #include <chrono>
 #include <memory>
@@ -26,15 +25,8 @@ constexpr int kConnectionLengthLimit = FrontendDocumentStore::kMaxPayloadBytes +
 
 const char *const kUnrecognized = "Unrecognized or newer frontend database; original file retained";
 
-struct ConnectionCloser {
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+using sqlite::Connection;
+using sqlite::Statement;
 
 // Waits for another connection's lock for at most the busy timeout. SQLite's own busy timeout
 // backs off to one look every 100 ms; a writer that commits again and again then takes the lock

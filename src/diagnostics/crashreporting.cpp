@@ -1,29 +1,32 @@
 #include "crashreporting.h"
 
-#include "platform/crashreporter.h"
-
-#include <QDir>
-#include <QLoggingCategory>
+#include "crashreportingbridge.h"
 
 namespace orvanel {
 namespace {
 
-Q_LOGGING_CATEGORY(lcCrashReporting, "orvanel.diagnostics")
+// The process has one crash reporter; start-up uses it from the GUI thread only.
+CrashReportingBridge &processBridge()
+{
+    static CrashReportingBridge bridge;
+    return bridge;
+}
 
 } // namespace
 
 bool startCrashReporting(const QString &role, const QString &diagnosticsRoot)
 {
-    QString reason;
-    if (platform::startCrashReporter(role, QDir(diagnosticsRoot).filePath(QStringLiteral("crashpad")), &reason))
-        return true;
-    qCInfo(lcCrashReporting).noquote() << reason;
-    return false;
+    return processBridge().start(role, diagnosticsRoot);
+}
+
+bool crashReportingActive()
+{
+    return processBridge().active();
 }
 
 void setCrashReportSession(const QString &runId)
 {
-    platform::setCrashReporterSession(runId);
+    processBridge().setSession(runId);
 }
 
 } // namespace orvanel

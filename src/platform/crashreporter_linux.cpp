@@ -1,34 +1,25 @@
 #include "crashreporter.h"
 
-#include <QMutex>
-#include <QRegularExpression>
+#include "hostplatform.h"
 
 namespace orvanel::platform {
-namespace {
 
-QMutex sessionMutex;
-QString session;
-
-} // namespace
-
-bool startCrashReporter(const QString &, const QString &, QString *reason)
+QString crashReporterHandlerFileName()
 {
-    if (reason)
-        *reason = QStringLiteral("Crash reporting is unavailable on this build");
-    return false;
+    return QStringLiteral("crashpad_handler") + executableSuffix();
 }
 
-void setCrashReporterSession(const QString &runId)
+QString crashReporterLibraryFileName()
 {
-    static const QRegularExpression runIdPattern(QStringLiteral("\\A[0-9A-Fa-f]{32}\\z"));
-    const QMutexLocker lock(&sessionMutex);
-    session = runIdPattern.match(runId).hasMatch() ? runId : QString();
+    return QStringLiteral("liborvanel_crashpad.so");
 }
 
-QString crashReporterSession()
+std::unique_ptr<CrashReporterLibrary> createCrashReporterLibrary(QString *unavailableReason)
 {
-    const QMutexLocker lock(&sessionMutex);
-    return session;
+    // The crash reporter is built for Windows only; dumps written elsewhere are still read.
+    if (unavailableReason)
+        *unavailableReason = QStringLiteral("Crash reporting is unavailable on this build");
+    return nullptr;
 }
 
 } // namespace orvanel::platform
