@@ -1,18 +1,9 @@
 #include "appearanceoptions.h"
 
+#include "commandline.h"
 #include "settingsmodel.h"
 
 namespace orvanel {
-namespace {
-
-// The argument after the first exact occurrence of the option; null when absent or last.
-QString firstValueOf(const QStringList &arguments, const QString &option)
-{
-    const qsizetype at = arguments.indexOf(option);
-    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
-}
-
-} // namespace
 
 void applyAppearanceOptions(SettingsModel &settings, const QStringList &arguments)
 {
@@ -21,7 +12,7 @@ void applyAppearanceOptions(SettingsModel &settings, const QStringList &argument
         {"--language", "general.language"},
     };
     for (const auto &[option, key] : kOptions) {
-        const QString value = firstValueOf(arguments, QString::fromLatin1(option));
+        const QString value = optionValue(arguments, QString::fromLatin1(option));
         if (!value.isEmpty())
             settings.setSettingValue(QString::fromLatin1(key), value);
     }

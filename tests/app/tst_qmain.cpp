@@ -264,6 +264,56 @@ private slots:
         QCOMPARE(terminate(process), 0);
     }
 
+    // A main component that yields no root object ends the run with 1 after the whole tear-down:
+    // the journal records the run as stopped and the single-instance lock is released.
+    void mainComponentWithoutRootObject_data()
+    {
+        QTest::addColumn<QString>("component");
+        QTest::newRow("does not compile") << QStringLiteral("main-not-compiling.qml");
+        QTest::newRow("cannot be created") << QStringLiteral("main-without-root.qml");
+    }
+
+    void mainComponentWithoutRootObject()
+    {
+#ifndef ORVANEL_TEST_BUILD
+        QSKIP("Only test builds can load another main component");
+#endif
+        QFETCH(QString, component);
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("ORVANEL_TEST_MAIN_COMPONENT"),
+                   QUrl::fromLocalFile(QStringLiteral(ORVANEL_TEST_DATA_DIR "/") + component).toString());
+        QProcess process;
+        start(process, {}, env);
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 1);
+
+        const QFileInfoList runs = QDir(runsFolder()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(readJson(runs.first().filePath() + "/run.json").value("status").toString(), QStringLiteral("stopped"));
+        QFile journal(runs.first().filePath() + "/frontend.jsonl");
+        QVERIFY(journal.open(QIODevice::ReadOnly));
+        const QByteArray lines = journal.readAll();
+        QVERIFY2(lines.contains(component.toUtf8()), "the engine's reason is in the journal");
+        QVERIFY(!lines.contains("Main window loaded"));
+        QLockFile lock(sandbox(QStringLiteral("home/.orvanel/instance/launcher.lock")));
+        QVERIFY(lock.tryLock(0));
+    }
+
+    // An incomplete developer-core option ends the run with 2 and its message, before any window.
+    void incompleteDeveloperCore()
+    {
+        QProcess process;
+        start(process, {"--theme", "Graphite", "--viper-core", "/opt/viper/core", "--viper-package", "/opt/viper"}, environment());
+        const qint64 pid = process.processId();
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(process.readAllStandardError().contains("--viper-core requires --viper-package and --viper-state"));
+        QCOMPARE(readJson(runFolderOf(pid) + "/run.json").value("status").toString(), QStringLiteral("stopped"));
+        QVERIFY(!journalOf(pid).contains("Main window loaded"));
+        QLockFile lock(sandbox(QStringLiteral("home/.orvanel/instance/launcher.lock")));
+        QVERIFY(lock.tryLock(0));
+    }
+
     void singleInstanceFailureEndsWithOne()
     {
         QFile blocker(sandbox(QStringLiteral("home/.orvanel")));

@@ -1,11 +1,19 @@
 #pragma once
 
+#include "appupdater.h"
+#include "busyguards.h"
+#include "crosshairprofiles.h"
+#include "developeroptions.h"
 #include "runcontext.h"
+#include "settingsmodel.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
 
-class QObject;
 class QQmlApplicationEngine;
 
 namespace orvanel {
@@ -15,14 +23,18 @@ class SingleInstance;
 namespace orvanel::startup {
 
 // The run's long-lived back-end objects (models, controllers, managers), the QML engine and the
-// controllers that draw through it. They are members, declared in the order of construction, so
-// that the compiler destroys them in reverse: whatever uses an object goes before it, QML before
-// the objects it binds to, and each owner joins its worker threads while the objects its workers
-// report to still exist. QML never owns any of them.
+// controllers that draw through it. The main function alone knows all of them, so the objects
+// meet only here: every connection between them and every busy guard handed from one to another
+// is made here, in one readable sequence.
 //
-// The main function calls, in this order: registerQmlTypes, build, createEngine (then loads the
-// main component) and attachMainWindow. The main function alone knows every object, so all the
-// connections between them are made here.
+// The objects are members declared in their order of construction, so that the compiler destroys
+// them in reverse: whatever uses an object goes before it, QML before the objects it binds to,
+// and each owner joins its worker threads while the objects its workers report to still exist.
+// None has a Qt parent and QML never owns them. A member that is never built on the path taken
+// (the run ended early) is simply skipped at the end.
+//
+// The main function calls, in this order: registerQmlTypes, build, createEngine, then loads
+// mainComponentUrl() and hands the first root object to attachMainWindow.
 class Backend
 {
 public:
@@ -32,24 +44,59 @@ public:
     Backend(const Backend &) = delete;
     Backend &operator=(const Backend &) = delete;
 
-    // The element types of the module "Orvanel.Models".
+    // The element types of the module "Orvanel.Models", before any back-end object exists. The
+    // module "Orvanel" registers itself when the engine first imports it.
     static void registerQmlTypes();
 
+    // The main component. Test builds let the end-to-end tests load one of their own through
+    // "ORVANEL_TEST_MAIN_COMPONENT"; a release build always loads the module's "Main".
+    static QUrl mainComponentUrl();
+
     // Builds the objects in their fixed order and connects them. A value ends the run with that
-    // exit code (inconsistent options, a self-test fixture that cannot be prepared).
+    // exit code (inconsistent developer-core options).
     std::optional<int> build();
 
-    // The engine, with its import path, root-context properties and image providers in place,
-    // ready to load the main component.
+    // The engine with its import path, root-context properties and handlers in place, ready to
+    // load the main component.
     QQmlApplicationEngine &createEngine();
 
     // Hands the loaded main window to the objects that follow it.
     void attachMainWindow(QObject *window);
 
+    // What the command line decided; valid after build().
+    const DeveloperOptions &developerOptions() const { return m_developerOptions; }
+    // Whether the engine reported any QML warning so far. A passing self-test ends with its
+    // pass-with-warning code when it did.
+    bool qmlWarningsSeen() const { return m_qmlWarningsSeen; }
+
 private:
-    [[maybe_unused]] const RunContext &m_run; // read by the objects the command line configures
+    void showMainWindow();
+
+    const RunContext &m_run;
     SingleInstance &m_singleInstance;
+    DeveloperOptions m_developerOptions;
+    // Read by the busy guards at every call; each entry is filled where its object is built.
+    GuardLinks m_guardLinks;
+    QPointer<QObject> m_mainWindow;
+    QuitGuard m_quitGuard;
+    QMetaObject::Connection m_closeWithoutTray;
+    bool m_qmlWarningsSeen = false;
+
+    // Construction order. Objects whose classes are still to come are named at their place, so
+    // that each one arrives as a member here and a few lines in build().
+    //   UpdatePreferences
+    std::optional<AppUpdater> m_appUpdater;
+    //   ReleaseFeed, ExternalLinks, packages::Registry, packages::Manager,
+    //   packages::ExternalContent, StorageOverview
+    std::optional<CrosshairProfiles> m_crosshairProfiles;
+    //   ReportManager, CoreManager, GameLibraryModel, SystemModel
+    std::optional<SettingsModel> m_settingsModel;
+    //   WindowPlacement, InputBindingModel, GameCoreClient "igspc", GameCoreClient "konami-viper",
+    //   TranslationManager, GameFileStore, SessionManager,
+    //   packages::RuntimeCoordinator (managed library mode only, through a std::unique_ptr),
+    //   TrayController, StartupNavigation
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    //   OverlayController, StatisticsController
 };
 
 } // namespace orvanel::startup

@@ -3,6 +3,7 @@
 #include "appupdater.h"
 #include "backend.h"
 #include "crashreporting.h"
+#include "embeddedfonts.h"
 #include "frontendlog.h"
 #include "runcontext.h"
 #include "singleinstance.h"
@@ -18,13 +19,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QStandardPaths>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 #include <cstring>
-
-Q_IMPORT_QML_PLUGIN(OrvanelPlugin)
-Q_IMPORT_QML_PLUGIN(OrvanelStylePlugin)
 
 namespace {
 
@@ -81,6 +78,8 @@ int qMain(int argc, char **argv)
         && !QStandardPaths::locate(QStandardPaths::ApplicationsLocation, QStringLiteral("orvanel.desktop")).isEmpty())
         QGuiApplication::setDesktopFileName(QStringLiteral("orvanel"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/branding/orvanel.svg")));
+    // Before anything lays out text: the interface asks for these families by name.
+    registerEmbeddedFonts();
     platform::TerminationSignals termination;
     QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app, &QCoreApplication::quit);
 
@@ -112,11 +111,10 @@ int qMain(int argc, char **argv)
         return *code;
 
     QQmlApplicationEngine &engine = backend.createEngine();
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/ui/Main.qml")));
-    if (engine.rootObjects().isEmpty()) {
-        qCCritical(lcStartup) << "The main window could not be loaded";
+    engine.load(Backend::mainComponentUrl());
+    // The engine has reported why through its own warnings.
+    if (engine.rootObjects().isEmpty())
         return exitcode::kFailure;
-    }
     backend.attachMainWindow(engine.rootObjects().constFirst());
     qCInfo(lcStartup) << "Main window loaded";
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commandline.h"
+
 #include <QStringList>
 
 namespace orvanel::startup {
@@ -28,6 +30,11 @@ struct RunContext {
     bool selfTestRun = false;
 
     static RunContext fromArguments(const QStringList &arguments);
+
+    bool ordinaryRun() const { return !selfTestRun; }
+    bool hasOption(QStringView name) const { return orvanel::hasOption(arguments, name); }
+    // Null when absent or last; callers treat an empty value as an absent option.
+    QString optionValue(QStringView name) const { return orvanel::optionValue(arguments, name); }
 };
 
 } // namespace orvanel::startup

@@ -2,6 +2,8 @@
 
 #include "runcontext.h"
 
+#include "commandline.h"
+
 namespace orvanel::startup {
 
 const QStringList &selfTestRunOptions()
@@ -61,8 +63,7 @@ RunContext RunContext::fromArguments(const QStringList &arguments)
     RunContext run;
     run.arguments = arguments;
     const auto position = [&arguments](const char *option) {
-        const qsizetype index = arguments.indexOf(QLatin1String(option), 1);
-        return index < 0 ? -1 : int(index);
+        return int(optionIndex(arguments, QString::fromLatin1(option)));
     };
     run.navigationStateIndex = position("--navigation-state-smoke-test");
     run.dailyNoticeIndex = position("--daily-notice-smoke-test");

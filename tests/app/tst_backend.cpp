@@ -1,0 +1,255 @@
+// The back-end object graph in this process: what the command line makes of it, the names QML
+// sees, the order of tear-down and the main window hand-over.
+#include "backend.h"
+#include "settingstestsupport.h"
+#include "singleinstance.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace orvanel;
+using namespace orvanel::startup;
+
+namespace {
+
+RunContext runOf(const QStringList &options)
+{
+    return RunContext::fromArguments(QStringList{QStringLiteral("orvanel")} + options);
+}
+
+} // namespace
+
+class tst_Backend : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FreshConfigRoot> m_root;
+    std::unique_ptr<QTemporaryDir> m_instanceFolder;
+    std::unique_ptr<SingleInstance> m_singleInstance;
+    RunContext m_run;
+
+    std::unique_ptr<Backend> backendFor(const QStringList &options)
+    {
+        m_run = runOf(options);
+        return std::make_unique<Backend>(m_run, *m_singleInstance);
+    }
+
+private slots:
+    void initTestCase() { Backend::registerQmlTypes(); }
+
+    void init()
+    {
+        m_root = std::make_unique<FreshConfigRoot>();
+        m_instanceFolder = std::make_unique<QTemporaryDir>();
+        m_singleInstance = std::make_unique<SingleInstance>(m_instanceFolder->path());
+    }
+
+    void cleanup()
+    {
+        m_singleInstance.reset();
+        m_instanceFolder.reset();
+        m_root.reset();
+    }
+
+    // Inconsistent developer-core options end the run with 2 after a critical message.
+    void developerOptions_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode"); // -1: the run goes on
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no options") << QStringList() << -1 << QString();
+        QTest::newRow("complete game core")
+            << QStringList{"--game-core", "/c", "--game-package", "/p", "--game-work", "/w", "--game-state", "/s"} << -1
+            << QString();
+        QTest::newRow("game core without work folder")
+            << QStringList{"--game-core", "/c", "--game-package", "/p", "--game-state", "/s"} << 2
+            << "--game-core requires --game-package, --game-work and --game-state";
+        QTest::newRow("viper core without state") << QStringList{"--viper-core", "/c", "--viper-package", "/p"} << 2
+                                                  << "--viper-core requires --viper-package and --viper-state";
+        QTest::newRow("input core without package") << QStringList{"--input-core", "/c", "--input-state", "/s"} << 2
+                                                    << "--input-core requires explicit --input-package and --input-state paths";
+        QTest::newRow("preview") << QStringList{"--preview"} << -1 << QString();
+    }
+
+    void developerOptions()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+
+        const std::unique_ptr<Backend> backend = backendFor(options);
+        if (!message.isEmpty())
+            QTest::ignoreMessage(QtCriticalMsg, message.toUtf8().constData());
+        QCOMPARE(backend->build().value_or(-1), exitCode);
+    }
+
+    // The theme and language are written only once every core option has been accepted, so a
+    // refused command line leaves the stored settings as they were.
+    void appearanceOptionsFollowTheChecks_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("accepted") << QStringList{"--theme", "Graphite", "--language", "english"} << "Graphite"
+                                  << "english" << false;
+        QTest::newRow("with a developer core")
+            << QStringList{"--viper-core", "/c", "--viper-package", "/p", "--viper-state", "/s", "--theme", "Graphite"}
+            << "Graphite" << "system" << false;
+        QTest::newRow("refused") << QStringList{"--theme", "Graphite", "--language", "english", "--game-core", "/c"}
+                                 << "Silver fox" << "system" << true;
+    }
+
+    void appearanceOptionsFollowTheChecks()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, theme);
+        QFETCH(QString, language);
+        QFETCH(bool, refused);
+
+        if (refused)
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^--game-core requires")));
+        QCOMPARE(backendFor(options)->build().has_value(), refused);
+        const SettingsModel nextRun;
+        QCOMPARE(nextRun.theme(), theme);
+        QCOMPARE(nextRun.language(), language);
+    }
+
+    // What QML finds on the root context once the engine is set up.
+    void rootContext_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("expected"); // a class name for objects, else the value
+
+        const QVariant none = QVariant::fromValue<QObject *>(nullptr);
+        QTest::newRow("settingsModel") << QStringList() << "settingsModel" << QVariant("orvanel::SettingsModel");
+        QTest::newRow("crosshairProfiles") << QStringList() << "crosshairProfiles" << QVariant("orvanel::CrosshairProfiles");
+        QTest::newRow("appUpdater") << QStringList() << "appUpdater" << QVariant("orvanel::AppUpdater");
+        QTest::newRow("packageRuntime, preview") << QStringList{"--preview"} << "packageRuntime" << none;
+        QTest::newRow("packageRuntime, developer core")
+            << QStringList{"--input-core", "/c", "--input-package", "/p", "--input-state", "/s"} << "packageRuntime" << none;
+        QTest::newRow("first-use hints, ordinary run") << QStringList() << "firstUseHintsEnabled" << QVariant(true);
+        QTest::newRow("first-use hints, self-test run") << QStringList{"--smoke-test"} << "firstUseHintsEnabled"
+                                                        << QVariant(false);
+        QTest::newRow("first-use hints, first-use check") << QStringList{"--first-use-check"} << "firstUseHintsEnabled"
+                                                          << QVariant(true);
+        QTest::newRow("daily notice, self-test run") << QStringList{"--smoke-test"} << "dailyNoticeAtStartup"
+                                                     << QVariant(false);
+        QTest::newRow("glyph preview off") << QStringList() << "inputGlyphPreviewEnabled" << QVariant(false);
+        QTest::newRow("glyph preview on") << QStringList{"--input-glyph-preview"} << "inputGlyphPreviewEnabled"
+                                          << QVariant(true);
+        QTest::newRow("glyph preview rows without the preview") << QStringList() << "inputGlyphPreviewRows"
+                                                                << QVariant(QVariantList());
+    }
+
+    void rootContext()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, name);
+        QFETCH(QVariant, expected);
+
+        const std::unique_ptr<Backend> backend = backendFor(options);
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        const QVariant value = context->contextProperty(name);
+        QVERIFY2(value.isValid(), "not published");
+        if (expected.metaType() == QMetaType::fromType<QString>()) {
+            QObject *object = value.value<QObject *>();
+            QVERIFY(object);
+            QCOMPARE(QString::fromLatin1(object->metaObject()->className()), expected.toString());
+        } else if (expected.metaType() == QMetaType::fromType<QObject *>()) {
+            QVERIFY(value.canConvert<QObject *>());
+            QCOMPARE(value.value<QObject *>(), nullptr);
+        } else {
+            QCOMPARE(value, expected);
+        }
+    }
+
+    // Objects go in the reverse order of their construction, QML first, so that nothing that
+    // binds to an object or reports to it outlives it.
+    void tearDownOrder()
+    {
+        std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlApplicationEngine &engine = backend->createEngine();
+        QStringList destroyed;
+        const auto follow = [&destroyed](QObject *object, const QString &name) {
+            QVERIFY(object);
+            connect(object, &QObject::destroyed, [&destroyed, name] { destroyed << name; });
+        };
+        follow(&engine, QStringLiteral("engine"));
+        for (const char *name : {"appUpdater", "crosshairProfiles", "settingsModel"})
+            follow(engine.rootContext()->contextProperty(QLatin1String(name)).value<QObject *>(), QLatin1String(name));
+        backend.reset();
+        QCOMPARE(destroyed, (QStringList{"engine", "settingsModel", "crosshairProfiles", "appUpdater"}));
+    }
+
+    // The modules the interface imports resolve in the engine the back end sets up.
+    void modulesResolve_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::newRow("Orvanel.Models before its types") << QByteArray("import QtQml\nimport Orvanel.Models 1.0\nQtObject {}\n");
+        QTest::newRow("Orvanel and its NavigationFocus singleton")
+            << QByteArray("import QtQml\nimport Orvanel\nQtObject { property bool keys: NavigationFocus.keyboardActive }\n");
+        QTest::newRow("the style module") << QByteArray("import QtQml\nimport OrvanelStyle\nQtObject {}\n");
+    }
+
+    void modulesResolve()
+    {
+        QFETCH(QByteArray, source);
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlComponent component(&backend->createEngine());
+        component.setData(source, QUrl(QStringLiteral("qrc:/test/Probe.qml")));
+        const std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        QVERIFY(!backend->qmlWarningsSeen());
+    }
+
+    // Any QML warning is remembered for the self-test scenarios, also after the load.
+    void qmlWarningsAreRemembered()
+    {
+        const std::unique_ptr<Backend> backend = backendFor({"--smoke-test"});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlApplicationEngine &engine = backend->createEngine();
+        QVERIFY(!backend->qmlWarningsSeen());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("ReferenceError: noSuchThing")));
+        engine.loadData("import QtQml\nQtObject { property int broken: noSuchThing }\n");
+        QVERIFY(backend->qmlWarningsSeen());
+    }
+
+    // Until the notification-area controller takes the main window, the back end shows it when
+    // another start asks, and a close passes the quit guard through the window's own question.
+    void mainWindowHandOver()
+    {
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlApplicationEngine &engine = backend->createEngine();
+        engine.loadData("import QtQuick\n"
+                        "Window {\n"
+                        "    property bool inputPageOpen: true\n"
+                        "    property int asked: 0\n"
+                        "    function confirmInputQuit() { ++asked; return inputPageOpen }\n"
+                        "}\n");
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        QVERIFY(window);
+        backend->attachMainWindow(window);
+        QVERIFY(!window->isVisible());
+
+        emit m_singleInstance->activationRequested();
+        QVERIFY(window->isVisible());
+
+        // An open input page keeps the program running and brings the window back.
+        window->hide();
+        QCOMPARE(window->property("asked").toInt(), 1);
+        QVERIFY(window->isVisible());
+    }
+};
+
+QTEST_MAIN(tst_Backend)
+#include "tst_backend.moc"
