@@ -8,6 +8,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace orvanel;
@@ -222,8 +223,8 @@ private slots:
         QVERIFY(backend->qmlWarningsSeen());
     }
 
-    // Until the notification-area controller takes the main window, the back end shows it when
-    // another start asks, and a close passes the quit guard through the window's own question.
+    // The notification-area controller takes the main window: it shows it when another start
+    // asks, and quitting passes the quit guard through the window's own question.
     void mainWindowHandOver()
     {
         const std::unique_ptr<Backend> backend = backendFor({});
@@ -245,9 +246,20 @@ private slots:
         QVERIFY(window->isVisible());
 
         // An open input page keeps the program running and brings the window back.
+        auto *tray = qvariant_cast<QObject *>(engine.rootContext()->contextProperty(QStringLiteral("trayController")));
+        QVERIFY(tray);
+        QSignalSpy quitRequested(tray, SIGNAL(quitRequested()));
         window->hide();
+        QVERIFY(QMetaObject::invokeMethod(tray, "requestQuit"));
         QCOMPARE(window->property("asked").toInt(), 1);
         QVERIFY(window->isVisible());
+        QCOMPARE(quitRequested.count(), 0);
+
+        // A closed input page lets the quit go ahead.
+        window->setProperty("inputPageOpen", false);
+        QVERIFY(QMetaObject::invokeMethod(tray, "requestQuit"));
+        QCOMPARE(window->property("asked").toInt(), 2);
+        QTRY_COMPARE(quitRequested.count(), 1);
     }
 };
 

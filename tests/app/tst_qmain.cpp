@@ -224,7 +224,9 @@ private slots:
         QVERIFY(stopped.contains("finished"));
 
         // The lock and the activation socket are gone with the first instance.
+        // The first start also recorded its daily notice as shown once the window had drawn.
         QCOMPARE(filesLeft(), (QStringList{
+            "roots/config/orvanel.db",
             "roots/state/diagnostics/frontend/<run>/frontend.jsonl",
             "roots/state/diagnostics/frontend/<run>/frontend.jsonl",
             "roots/state/diagnostics/frontend/<run>/run.json",

@@ -1,15 +1,23 @@
 #include "backend.h"
 
 #include "appearanceoptions.h"
+#include "filepicker.h"
+#include "frontenddocumentstore.h"
+#include "reportconfigurationsnapshot.h"
 #include "singleinstance.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDate>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
 
 // The QML modules are static plugins of this program; the engine finds them through these.
 Q_IMPORT_QML_PLUGIN(OrvanelPlugin)
@@ -28,18 +36,13 @@ Backend::Backend(const RunContext &run, SingleInstance &singleInstance)
 {
 }
 
-Backend::~Backend()
-{
-    // The main window may report itself hidden while the engine destroys it; that is no close.
-    QObject::disconnect(m_closeWithoutTray);
-}
+Backend::~Backend() = default;
 
 void Backend::registerQmlTypes()
 {
     // Module "Orvanel.Models" 1.0. Its element types are registered here in this order, each as
     // its class arrives:
     //   qmlRegisterType<StatisticsPreview>(uri, 1, 0, "StatisticsPreview");
-    //   qmlRegisterType<FilePicker>(uri, 1, 0, "FilePicker");
     //   qmlRegisterType<GameGalleryModel>(uri, 1, 0, "GameGalleryModel");
     //   qmlRegisterType<ScreenshotLibraryModel>(uri, 1, 0, "ScreenshotLibraryModel");
     //   qmlRegisterType<GameFilterModel>(uri, 1, 0, "GameFilterModel");
@@ -49,6 +52,7 @@ void Backend::registerQmlTypes()
     // The module itself is declared now, so that pages may import it before its types exist.
     const char *uri = "Orvanel.Models";
     qmlRegisterModule(uri, 1, 0);
+    qmlRegisterType<FilePicker>(uri, 1, 0, "FilePicker");
 }
 
 QUrl Backend::mainComponentUrl()
@@ -72,7 +76,7 @@ std::optional<int> Backend::build()
     // UpdatePreferences (no parent).
     m_appUpdater.emplace(); // AppUpdater
     // ReleaseFeed (no parent).
-    // ExternalLinks (no parent; the opener "/usr/bin/xdg-open").
+    m_externalLinks.emplace(); // ExternalLinks, with the desktop's opener
     // packages::Registry (the default library root; no parent).
     // packages::Manager (the registry; no parent). Then:
     //   releaseFeed.setRegistry(registry);
@@ -82,8 +86,9 @@ std::optional<int> Backend::build()
     // packages::ExternalContent (the registry; no parent).
     // StorageOverview (no parent).
     m_crosshairProfiles.emplace(nullptr, QString(), QString()); // the default database and folder
-    // ReportManager (no parent; the default diagnostics root). Then:
-    //   m_guardLinks.reportOperationRunning, .updaterBusy and .updateApplying;
+    m_reportManager.emplace(nullptr, QString()); // ReportManager, on the default diagnostics root
+    m_guardLinks.reportOperationRunning = [this] { return m_reportManager->busy(); };
+    // Then m_guardLinks.updaterBusy and .updateApplying;
     //   updatePreferences.busyGuard = guards::changeGuard(m_guardLinks);
     //   remember updatePreferences.scope(); on updatePreferences.changed (context: the
     //   application), unless it shows an error: a changed scope clears the package manager's
@@ -94,7 +99,7 @@ std::optional<int> Backend::build()
     // GameLibraryModel (the core manager; no parent).
     // SystemModel (the core manager; no parent).
     m_settingsModel.emplace(/* the core manager, once it exists */ nullptr); // SettingsModel
-    // WindowPlacement (no parent; the default document store).
+    m_windowPlacement.emplace(nullptr, QString()); // WindowPlacement, on the default document store
     // InputBindingModel (no parent). Then setGameLibrary(gameLibraryModel) and
     //   setCrosshairProfiles(crosshairProfiles); m_guardLinks.inputDirty, .inputBusy,
     //   .inputEditorHoldsSession and .closeInputEditor read it.
@@ -102,6 +107,19 @@ std::optional<int> Backend::build()
     //   setWindowPlacement, setCrosshairProfiles; inputBindingModel.setGameCore by family;
     //   reportManager.configurationSnapshot; C++ ownership for QML of each client and of its
     //   launch diagnostics; m_guardLinks.igsCore and .viperCore.
+    // The report manager's configuration snapshot reads the objects that exist; the library's
+    // variant choice, the game installation folder and both clients join as they arrive.
+    {
+        ReportConfigurationSources sources;
+        SettingsModel *settings = &*m_settingsModel;
+        WindowPlacement *placement = &*m_windowPlacement;
+        sources.language = [settings] { return settings->language(); };
+        sources.theme = [settings] { return settings->theme(); };
+        sources.statistics = [settings] { return settings->statistics(); };
+        sources.captureDirectory = [settings] { return settings->captureDirectory(); };
+        sources.windowPlacement = [placement](const QString &gameId) { return placement->resolve(gameId); };
+        m_reportManager->configurationProvider = reportConfigurationProvider(std::move(sources));
+    }
 
     // Developer cores and appearance. Every core option is checked before anything is configured
     // or written, so a refused command line leaves the stored settings as they were.
@@ -122,7 +140,8 @@ std::optional<int> Backend::build()
     // inputBindingModel.setPreviewDevices(*previewInputDevices(arguments)) when there is a list.
     applyAppearanceOptions(*m_settingsModel, arguments);
 
-    // TranslationManager (the settings model; no parent). Then:
+    m_translationManager.emplace(&*m_settingsModel); // TranslationManager
+    // Then:
     //   the release feed's locale from TranslationManager::resolveLocale(settingsModel.language(),
     //   the system's UI languages), again on every languageChanged;
     //   coreManager.setReleaseFeed(releaseFeed); coreManager.setCaptureDirectory(captureDirectory);
@@ -141,20 +160,28 @@ std::optional<int> Backend::build()
     //   and .maintenanceBlocker read it;
     //   externalContent.importGuard = guards::importGuard(m_guardLinks);
     //   aboutToQuit shuts both clients down (before the session manager stops every game).
-    // TrayController (the settings model; available in an ordinary run; no parent). Then:
-    //   the single instance's activationRequested shows the main window through it;
-    //   setAutoMinimizeAllowed(ordinary run); languageChanged retranslates it; quitRequested stops
-    //   every game and quits; aboutToQuit stops every game; gameStarted marks the game played;
-    //   allSessionsStopped restores the window.
+    // TrayController: the notification area exists for an ordinary run only; a self-test run
+    // never hides or minimises the window behind the tests' backs.
+    m_trayController.emplace(&*m_settingsModel, m_run.ordinaryRun());
+    QObject::connect(&m_singleInstance, &SingleInstance::activationRequested, &*m_trayController, [this] {
+        qCInfo(lcBackend) << "Another start asked to show the main window";
+        m_trayController->showMainWindow();
+    });
+    QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, &*m_trayController,
+                     &TrayController::retranslate);
+    // Once the session manager exists, quitting stops every game first; aboutToQuit stops every
+    // game; gameStarted marks the game played; allSessionsStopped restores the window.
+    QObject::connect(&*m_trayController, &TrayController::quitRequested, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
+    m_startupNavigation.emplace(FrontendDocumentStore(), QDate::currentDate()); // StartupNavigation
     return std::nullopt;
 }
 
 QQmlApplicationEngine &Backend::createEngine()
 {
-    // StartupNavigation (a document store on the default database, today's date) will say whether
-    // today's start-up notice is still due; until it exists, none is.
-    const bool noticeDue = false;
-    const bool dailyNoticeAtStartup =
+    const bool noticeDue = m_startupNavigation->noticeDue();
+    m_dailyNoticeAtStartup =
         (m_run.ordinaryRun() || m_run.hasOption(u"--daily-notice-smoke-test")) && noticeDue;
     const bool firstUseHintsEnabled = m_run.ordinaryRun() || m_run.hasOption(u"--first-use-check");
     const bool inputGlyphPreviewEnabled = m_run.hasOption(u"--input-glyph-preview");
@@ -173,31 +200,38 @@ QQmlApplicationEngine &Backend::createEngine()
     QQmlContext *context = m_engine->rootContext();
     // overlayController.
     // ControllerArt as the image provider "controller".
-    // languageChanged re-translates the engine.
+    QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, m_engine.get(),
+                     &QQmlEngine::retranslate);
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, qApp, [this] { m_qmlWarningsSeen = true; });
 
     context->setContextProperty(QStringLiteral("inputGlyphPreviewEnabled"), inputGlyphPreviewEnabled);
     // The preview rows arrive with the input controls' glyphs; until then the preview is empty.
     context->setContextProperty(QStringLiteral("inputGlyphPreviewRows"), QVariantList());
-    context->setContextProperty(QStringLiteral("dailyNoticeAtStartup"), dailyNoticeAtStartup);
-    // startupNavigation.
+    context->setContextProperty(QStringLiteral("dailyNoticeAtStartup"), m_dailyNoticeAtStartup);
+    context->setContextProperty(QStringLiteral("startupNavigation"), &*m_startupNavigation);
     context->setContextProperty(QStringLiteral("firstUseHintsEnabled"), firstUseHintsEnabled);
-    // reportManager; its copyRequested puts the text on the clipboard.
-    // translationManager, coreManager, gameCore and igsCore (both the "igspc" client),
-    // viperCore, windowPlacement, igsDiagnostics and launchDiagnostics (both the "igspc"
-    // client's launch diagnostics).
+    context->setContextProperty(QStringLiteral("reportManager"), &*m_reportManager);
+    QObject::connect(&*m_reportManager, &ReportManager::copyRequested, qApp, [](const QString &text) {
+        QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    });
+    context->setContextProperty(QStringLiteral("translationManager"), &*m_translationManager);
+    // coreManager, gameCore and igsCore (both the "igspc" client), viperCore.
+    context->setContextProperty(QStringLiteral("windowPlacement"), &*m_windowPlacement);
+    // igsDiagnostics and launchDiagnostics (both the "igspc" client's launch diagnostics).
     // For each client's launch diagnostics: copyRequested to the clipboard; languageChanged
     // re-reads its records.
     // gameLibraryModel.
     context->setContextProperty(QStringLiteral("crosshairProfiles"), &*m_crosshairProfiles);
     // systemModel.
     context->setContextProperty(QStringLiteral("settingsModel"), &*m_settingsModel);
-    // inputBindingModel, gameFileStore, sessionManager, trayController, packageRegistry,
-    // packageManager, externalContent, storageOverview.
+    // inputBindingModel, gameFileStore, sessionManager.
+    context->setContextProperty(QStringLiteral("trayController"), &*m_trayController);
+    // packageRegistry, packageManager, externalContent, storageOverview.
     // Null outside the managed library mode; pages treat it as optional.
     context->setContextProperty(QStringLiteral("packageRuntime"), static_cast<QObject *>(nullptr));
     context->setContextProperty(QStringLiteral("appUpdater"), &*m_appUpdater);
-    // updatePreferences, releaseFeed, externalLinks.
+    // updatePreferences, releaseFeed.
+    context->setContextProperty(QStringLiteral("externalLinks"), &*m_externalLinks);
 
     // The release feed's packageReady goes to the package manager's inspectDownload.
     // packageManager.updateBlocker = guards::updateGuard(m_guardLinks);
@@ -213,41 +247,28 @@ QQmlApplicationEngine &Backend::createEngine()
 void Backend::attachMainWindow(QObject *window)
 {
     m_mainWindow = window;
-    // windowPlacement.setMainWindow(window).
-    // With the daily notice due: on the window's first frame (queued, once), the start-up
-    // navigation records the notice as shown.
-    // A KeyboardCapture for the input model on the main window.
-    m_quitGuard = guards::quitGuard(window, [this] { showMainWindow(); });
+    m_windowPlacement->setMainWindow(window);
+    m_quitGuard = guards::quitGuard(window, [this] { m_trayController->showMainWindow(); });
 
     auto *mainWindow = qobject_cast<QQuickWindow *>(window);
     if (!mainWindow)
         return;
-    // Until the notification-area controller takes the window (trayController.attachWindow, then
-    // trayController.setQuitGuard(m_quitGuard)), this instance shows the window itself when
-    // another start asks, and closing the window is quitting, through the same quit guard.
-    QObject::connect(&m_singleInstance, &SingleInstance::activationRequested, mainWindow, [this] {
-        qCInfo(lcBackend) << "Another start asked to show the main window";
-        showMainWindow();
-    });
-    m_closeWithoutTray = QObject::connect(mainWindow, &QWindow::visibleChanged, qApp, [this](bool visible) {
-        if (!visible && m_quitGuard())
-            QCoreApplication::quit();
-    });
+    // The notification-area controller owns the window from here: closing it asks or follows
+    // the stored close action (the main window routes its close there), and quitting passes the
+    // quit guard.
+    m_trayController->attachWindow(mainWindow);
+    m_trayController->setQuitGuard(m_quitGuard);
+    if (m_dailyNoticeAtStartup) {
+        // The notice counts as shown once a person could have seen it: on the first frame.
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(mainWindow, &QQuickWindow::frameSwapped, &*m_startupNavigation, [this, connection] {
+            QObject::disconnect(*connection);
+            m_startupNavigation->markNoticeShown();
+        }, Qt::QueuedConnection);
+    }
+    // A KeyboardCapture for the input model on the main window.
     // On every focus change, a window that hosts the input editor and has no keyboard capture
     // yet gets one, and its "captureAttached" is set.
-}
-
-void Backend::showMainWindow()
-{
-    auto *mainWindow = qobject_cast<QWindow *>(m_mainWindow.data());
-    if (!mainWindow)
-        return;
-    if (mainWindow->windowState() & Qt::WindowMinimized)
-        mainWindow->showNormal();
-    else
-        mainWindow->show();
-    mainWindow->raise();
-    mainWindow->requestActivate();
 }
 
 } // namespace orvanel::startup

@@ -4,8 +4,14 @@
 #include "busyguards.h"
 #include "crosshairprofiles.h"
 #include "developeroptions.h"
+#include "externallinks.h"
+#include "reportmanager.h"
 #include "runcontext.h"
 #include "settingsmodel.h"
+#include "startupnavigation.h"
+#include "translationmanager.h"
+#include "traycontroller.h"
+#include "windowplacement.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -70,8 +76,6 @@ public:
     bool qmlWarningsSeen() const { return m_qmlWarningsSeen; }
 
 private:
-    void showMainWindow();
-
     const RunContext &m_run;
     SingleInstance &m_singleInstance;
     DeveloperOptions m_developerOptions;
@@ -79,22 +83,27 @@ private:
     GuardLinks m_guardLinks;
     QPointer<QObject> m_mainWindow;
     QuitGuard m_quitGuard;
-    QMetaObject::Connection m_closeWithoutTray;
     bool m_qmlWarningsSeen = false;
+    bool m_dailyNoticeAtStartup = false;
 
     // Construction order. Objects whose classes are still to come are named at their place, so
     // that each one arrives as a member here and a few lines in build().
     //   UpdatePreferences
     std::optional<AppUpdater> m_appUpdater;
-    //   ReleaseFeed, ExternalLinks, packages::Registry, packages::Manager,
-    //   packages::ExternalContent, StorageOverview
+    //   ReleaseFeed
+    std::optional<ExternalLinks> m_externalLinks;
+    //   packages::Registry, packages::Manager, packages::ExternalContent, StorageOverview
     std::optional<CrosshairProfiles> m_crosshairProfiles;
-    //   ReportManager, CoreManager, GameLibraryModel, SystemModel
+    std::optional<ReportManager> m_reportManager;
+    //   CoreManager, GameLibraryModel, SystemModel
     std::optional<SettingsModel> m_settingsModel;
-    //   WindowPlacement, InputBindingModel, GameCoreClient "igspc", GameCoreClient "konami-viper",
-    //   TranslationManager, GameFileStore, SessionManager,
-    //   packages::RuntimeCoordinator (managed library mode only, through a std::unique_ptr),
-    //   TrayController, StartupNavigation
+    std::optional<WindowPlacement> m_windowPlacement;
+    //   InputBindingModel, GameCoreClient "igspc", GameCoreClient "konami-viper"
+    std::optional<TranslationManager> m_translationManager;
+    //   GameFileStore, SessionManager,
+    //   packages::RuntimeCoordinator (managed library mode only, through a std::unique_ptr)
+    std::optional<TrayController> m_trayController;
+    std::optional<StartupNavigation> m_startupNavigation;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     //   OverlayController, StatisticsController
 };
