@@ -1,5 +1,7 @@
 #include "kitfixture.h"
 
+#include "embeddedfonts.h"
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QQmlComponent>
@@ -83,6 +85,8 @@ KitFixture::KitFixture(Context context)
     if (!previousHandler)
         previousHandler = qInstallMessageHandler(collectingHandler);
     collectedWarnings().clear();
+    // As the program does before it loads any QML; registering twice is harmless.
+    orvanel::registerEmbeddedFonts();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (context == WithContextObjects) {
         m_engine->rootContext()->setContextProperty(QStringLiteral("settingsModel"), &m_settings);

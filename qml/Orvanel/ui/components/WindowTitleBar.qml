@@ -43,15 +43,17 @@ Rectangle {
     height: 40
     color: Theme.sidebar
 
-    // Embedded at build time when the fonts were available; without them the window's own
-    // family is used and the bar works the same.
+    // Embedded at build time when the fonts were available (the program registers them before
+    // it loads any QML); without them the window's own family is used and the bar works the same,
+    // without a loader complaining about a missing file.
+    readonly property bool __plexEmbedded: Qt.fontFamilies().indexOf("IBM Plex Sans") >= 0
     FontLoader {
         id: titleRegular
-        source: "qrc:/fonts/IBMPlexSans-Regular.woff"
+        source: bar.__plexEmbedded ? "qrc:/fonts/IBMPlexSans-Regular.woff" : ""
     }
     FontLoader {
         id: titleMedium
-        source: "qrc:/fonts/IBMPlexSans-Medium.woff"
+        source: bar.__plexEmbedded ? "qrc:/fonts/IBMPlexSans-Medium.woff" : ""
     }
 
     MouseArea {
