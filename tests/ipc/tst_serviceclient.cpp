@@ -26,9 +26,11 @@ const QString kSystem = QStringLiteral("orvanel.mock");
 ipc::ServiceClientLimits fastLimits()
 {
     ipc::ServiceClientLimits limits;
-    limits.connectMs = 3000;
-    limits.handshakeMs = 3000;
-    limits.initializeMs = 3000;
+    // Generous: these are only reached when something is wrong, and a loaded machine may take
+    // seconds to start a core. Tests of the deadlines themselves set their own.
+    limits.connectMs = 20000;
+    limits.handshakeMs = 20000;
+    limits.initializeMs = 20000;
     limits.jobGraceMs = 1000;
     limits.exitWaitMs = 1000;
     limits.killWaitMs = 3000;
@@ -228,7 +230,8 @@ void tst_ServiceClient::constructionFailures()
 
     MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", behaviour}});
     ipc::ServiceClientLimits limits = fastLimits();
-    limits.handshakeMs = 500;
+    // Long enough for a loaded machine to answer, short enough for the silent core's row.
+    limits.handshakeMs = 3000;
     const QString socketFolder = QDir::cleanPath(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/orvanel"));
     const QStringList before = QDir(socketFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(failureOf([&] { connectClient(ServiceInitialize::VALIDATION, limits, {}, system, inputService); }), error);
