@@ -1,0 +1,221 @@
+#include "packagetestkit.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryFile>
+
+namespace testkit {
+
+bool run(const QString &program, const QStringList &arguments, const QByteArray &input, QByteArray *output,
+         const QString &workingDirectory)
+{
+    QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(program, arguments);
+    if (!process.waitForStarted(30000))
+        return false;
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(300000))
+        return false;
+    if (output)
+        *output = process.readAllStandardOutput();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+QByteArray sha256Hex(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonArray fileRecords(const QList<PackageFile> &files)
+{
+    QJsonArray records;
+    for (const PackageFile &file : files) {
+        QJsonObject record{{"path", file.path}, {"size", file.content.size()},
+                           {"sha256", QString::fromLatin1(sha256Hex(file.content))}};
+        if (file.executable)
+            record.insert("executable", true);
+        records.append(record);
+    }
+    return records;
+}
+
+QList<PackageFile> coreFiles()
+{
+    return {{"bin/runtime", "#!/bin/sh\necho runtime\n", true},
+            {"bin/input", "#!/bin/sh\necho input\n", true},
+            {"share/readme.txt", "core notes\n", false}};
+}
+
+QList<PackageFile> gameFiles()
+{
+    return {{"game.json", "{\"title\":\"A game\"}", false}, {"data/disk.bin", QByteArray(5000, 'x'), false}};
+}
+
+QJsonObject coreManifest(const QList<PackageFile> &files, const QString &version, const QString &system)
+{
+    const bool viper = system == u"konami-viper";
+    return QJsonObject{
+        {"kind", "core"},
+        {"formatVersion", 1},
+        {"packageId", viper ? "orvanel.viper" : "orvanel.igspc"},
+        {"packageVersion", version},
+        {"systemId", system},
+        {"coreId", viper ? "orvanel.viper" : "orvanel.igspc"},
+        {"name", "Test core"},
+        {"files", fileRecords(files)},
+        {"hostRequirements",
+         QJsonObject{{"minVersion", "0.1.3"},
+                     {"capabilities", QJsonObject{{"package.core-signature", 1}, {"host.contract", 1}}}}},
+        {"services", QJsonObject{{"runtime", "bin/runtime"}, {"input", "bin/input"}}},
+        {"protocol", QJsonObject{{"major", 1}}},
+        {"runtimeDirectory", "bin"},
+        {"capabilities", QJsonObject{{"game.lifecycle", 1}, {"input.configuration", 1}, {"package.catalog", 1},
+                                     {"package.validation", 1}}},
+        {"dataSchemas", QJsonObject{{"settings", 1}, {"input", 1}, {"game-state", 1}}},
+        {"target", QJsonObject{{"os", "linux"}, {"arch", "x86_64"}}},
+    };
+}
+
+QJsonObject gameManifest(const QList<PackageFile> &files, const QString &nativeGameId, const QString &system)
+{
+    QString gameId = nativeGameId;
+    gameId.replace(u'_', u'-');
+    return QJsonObject{
+        {"kind", "game"},
+        {"formatVersion", 2},
+        {"packageId", "game." + gameId},
+        {"systemId", system},
+        {"coreId", system == u"igspc" ? "orvanel.igspc" : "orvanel.viper"},
+        {"name", "Test game"},
+        {"files", fileRecords(files)},
+        {"gameId", system + "." + gameId},
+        {"nativeGameId", nativeGameId},
+        {"definition", files.isEmpty() ? QString() : files.front().path},
+    };
+}
+
+QJsonObject assetsManifest(const QList<PackageFile> &files)
+{
+    return QJsonObject{
+        {"kind", "resource"},
+        {"formatVersion", 3},
+        {"resourceSubtype", "assets"},
+        {"packageId", "assets.abc"},
+        {"systemId", "igspc"},
+        {"coreId", "orvanel.igspc"},
+        {"name", "Test assets"},
+        {"files", fileRecords(files)},
+        {"gameId", "igspc.abc-de"},
+        {"hostRequirements", QJsonObject{{"minVersion", "0.1.4"}, {"capabilities", QJsonObject{{"package.resources", 1}}}}},
+    };
+}
+
+bool writeZip(const QString &path, const QList<ZipEntry> &entries)
+{
+    QJsonArray list;
+    for (const ZipEntry &entry : entries) {
+        QJsonObject object{{"name", QString::fromLatin1(entry.name.toUtf8().toBase64())},
+                           {"data", QString::fromLatin1(entry.data.toBase64())},
+                           {"deflate", entry.deflate},
+                           {"force_zip64", entry.forceZip64}};
+        if (entry.externalAttributes)
+            object.insert("external_attr", double(*entry.externalAttributes));
+        list.append(object);
+    }
+    const QJsonObject spec{{"mode", "zipfile"}, {"output", path}, {"entries", list}};
+    return run("python3", {ORVANEL_SOURCE_DIR "/tests/support/makezip.py"}, compact(spec));
+}
+
+bool writeRawZip(const QString &path, const QJsonObject &spec)
+{
+    QJsonObject full = spec;
+    full.insert("mode", "raw");
+    full.insert("output", path);
+    return run("python3", {ORVANEL_SOURCE_DIR "/tests/support/makezip.py"}, compact(full));
+}
+
+QList<ZipEntry> packageEntries(const QByteArray &manifest, const QList<PackageFile> &files, const QByteArray &signature)
+{
+    QList<ZipEntry> entries{{"manifest.json", manifest, true, std::nullopt, false}};
+    if (!signature.isEmpty())
+        entries.append({"manifest.sig.json", signature, true, std::nullopt, false});
+    for (const PackageFile &file : files)
+        entries.append({file.path, file.content, true, file.executable ? 0100755u << 16 : 0100644u << 16, false});
+    return entries;
+}
+
+bool writePackage(const QString &path, const QByteArray &manifest, const QList<PackageFile> &files,
+                  const QByteArray &signature)
+{
+    return writeZip(path, packageEntries(manifest, files, signature));
+}
+
+std::optional<TestSigner> TestSigner::generate(const QString &folder, int bits, const QString &name)
+{
+    TestSigner signer;
+    signer.m_folder = folder;
+    signer.m_keyPath = QDir(folder).filePath(name + ".test-only.pem");
+    if (!run("openssl", {"genpkey", "-algorithm", "RSA", "-pkeyopt", QString("rsa_keygen_bits:%1").arg(bits), "-out",
+                         signer.m_keyPath}))
+        return std::nullopt;
+    QByteArray modulus;
+    if (!run("openssl", {"rsa", "-in", signer.m_keyPath, "-noout", "-modulus"}, {}, &modulus))
+        return std::nullopt;
+    signer.modulusHex = QString::fromLatin1(modulus.trimmed().mid(int(qstrlen("Modulus=")))).toLower();
+    return signer;
+}
+
+QJsonObject TestSigner::keyEntry(const QString &feedId) const
+{
+    return QJsonObject{{"n", modulusHex}, {"e", "010001"}, {"feedId", feedId}};
+}
+
+QByteArray TestSigner::sign(const QByteArray &payload) const
+{
+    QTemporaryFile input(QDir(m_folder).filePath("payload-XXXXXX"));
+    if (!input.open() || input.write(payload) != payload.size() || !input.flush())
+        return {};
+    QByteArray signature;
+    run("openssl", {"dgst", "-sha256", "-sign", m_keyPath, "-sigopt", "rsa_padding_mode:pss", "-sigopt",
+                    "rsa_pss_saltlen:32", "-sigopt", "rsa_mgf1_md:sha256", input.fileName()},
+        {}, &signature);
+    return signature;
+}
+
+QByteArray TestSigner::signatureDocument(const QString &keyId, const QByteArray &payload) const
+{
+    return compact(QJsonObject{{"keyId", keyId}, {"algorithm", "RSA-PSS-SHA256"},
+                               {"signature", QString::fromLatin1(sign(payload).toBase64())}});
+}
+
+} // namespace testkit

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Builds the packages, archives, bundles and signatures the package tests need, at test time, with
+// independent tools (Python's zipfile, the zip and tar commands, zstd, the openssl command).
+namespace testkit {
+
+// Runs a program to completion; true on exit code 0. Output and errors are captured.
+bool run(const QString &program, const QStringList &arguments, const QByteArray &input = {},
+         QByteArray *output = nullptr, const QString &workingDirectory = {});
+
+QByteArray sha256Hex(const QByteArray &data);
+QByteArray compact(const QJsonObject &object);
+bool writeFile(const QString &path, const QByteArray &content);
+QByteArray readFile(const QString &path);
+
+// A file a test package declares and contains.
+struct PackageFile
+{
+    QString path;
+    QByteArray content;
+    bool executable = false;
+};
+
+QJsonArray fileRecords(const QList<PackageFile> &files);
+
+// Valid manifests of each kind, ready for a test to modify.
+QJsonObject coreManifest(const QList<PackageFile> &files, const QString &version = QStringLiteral("1.2.0"),
+                         const QString &system = QStringLiteral("igspc"));
+QJsonObject gameManifest(const QList<PackageFile> &files, const QString &nativeGameId = QStringLiteral("abc_de"),
+                         const QString &system = QStringLiteral("igspc"));
+QJsonObject assetsManifest(const QList<PackageFile> &files);
+QList<PackageFile> coreFiles();
+QList<PackageFile> gameFiles();
+
+// An entry of an archive written with Python's zipfile.
+struct ZipEntry
+{
+    QString name;
+    QByteArray data;
+    bool deflate = true;
+    std::optional<quint32> externalAttributes;
+    bool forceZip64 = false;
+};
+
+bool writeZip(const QString &path, const QList<ZipEntry> &entries);
+
+// A hand-written archive for fields honest writers never produce (see tests/support/makezip.py).
+bool writeRawZip(const QString &path, const QJsonObject &spec);
+
+// The entries of a package: the manifest, the files, and the signature when given.
+QList<ZipEntry> packageEntries(const QByteArray &manifest, const QList<PackageFile> &files,
+                               const QByteArray &signature = {});
+
+// A package archive file written with zipfile.
+bool writePackage(const QString &path, const QByteArray &manifest, const QList<PackageFile> &files,
+                  const QByteArray &signature = {});
+
+// An RSA key generated for the test with the openssl command; the private key never leaves the
+// test's temporary folder.
+class TestSigner
+{
+public:
+    // Generates a key of `bits` bits in the folder; an empty optional when openssl fails.
+    static std::optional<TestSigner> generate(const QString &folder, int bits, const QString &name);
+
+    // The pinned-key entry {"n", "e", "feedId"} of this key.
+    QJsonObject keyEntry(const QString &feedId) const;
+
+    // The raw RSA-PSS-SHA256 signature (32-byte salt, MGF1 SHA-256) of the payload.
+    QByteArray sign(const QByteArray &payload) const;
+
+    // {"keyId", "algorithm", "signature"} over the payload.
+    QByteArray signatureDocument(const QString &keyId, const QByteArray &payload) const;
+
+    QString modulusHex;
+
+private:
+    QString m_keyPath;
+    QString m_folder;
+};
+
+} // namespace testkit
