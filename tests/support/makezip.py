@@ -44,7 +44,15 @@ def write_raw(spec):
     out = bytearray()
     central = bytearray()
     count = 0
-    for entry in spec["entries"]:
+    # "bulk": N empty stored files f0 .. f<N-1>, for tests of the entry-count limit.
+    for i in range(spec.get("bulk", 0)):
+        name = b"f%d" % i
+        offset = len(out)
+        out += struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, 0, 0, 0, 0x5821, 0, 0, 0, len(name), 0) + name
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 0x031E, 20, 0, 0, 0, 0x5821, 0, 0, 0, len(name),
+                               0, 0, 0, 0, 0o100644 << 16, offset) + name
+        count += 1
+    for entry in spec.get("entries", []):
         name = bytes.fromhex(entry["name_hex"])
         data = data_of(entry)
         method = entry.get("method", 8)
@@ -78,7 +86,7 @@ def write_raw(spec):
         count += 1
     cd_offset = len(out)
     out += central
-    if spec.get("zip64_end", False):
+    if spec.get("zip64_end", False) or count > 0xFFFF:
         end64 = len(out)
         entries64 = spec.get("zip64_count", count)
         out += struct.pack("<IQHHIIQQQQ", 0x06064B50, 44, 45, 45, 0, 0, entries64, entries64, len(central), cd_offset)

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -60,11 +61,9 @@ QJsonArray fileRecords(const QList<PackageFile> &files)
 {
     QJsonArray records;
     for (const PackageFile &file : files) {
-        QJsonObject record{{"path", file.path}, {"size", file.content.size()},
-                           {"sha256", QString::fromLatin1(sha256Hex(file.content))}};
-        if (file.executable)
-            record.insert("executable", true);
-        records.append(record);
+        records.append(QJsonObject{{"path", file.path}, {"size", file.content.size()},
+                                   {"sha256", QString::fromLatin1(sha256Hex(file.content))},
+                                   {"executable", file.executable}});
     }
     return records;
 }
@@ -140,6 +139,116 @@ QJsonObject assetsManifest(const QList<PackageFile> &files)
     };
 }
 
+QJsonObject aotAbi(int version, QChar bindingDigit)
+{
+    return QJsonObject{{"name", "viper-native-worker"}, {"version", version}, {"binding", QString(64, bindingDigit)}};
+}
+
+QJsonObject aotSource()
+{
+    return QJsonObject{{"researchCommit", QString(40, u'1')}, {"viperCommit", QString(40, u'2')},
+                       {"adapterCommit", QString(40, u'3')}, {"programObjectSha256", QString(64, u'4')}};
+}
+
+QJsonObject aotDescriptor(const QJsonObject &manifest, const QString &os)
+{
+    const QJsonObject aot = manifest["aot"].toObject();
+    const QJsonObject media = aot["media"].toObject();
+    QJsonObject target;
+    for (const QJsonValue candidate : aot["targets"].toArray()) {
+        if (candidate["os"].toString() == os)
+            target = candidate.toObject();
+    }
+    return QJsonObject{{"formatVersion", 1}, {"abi", aot["abi"]}, {"boot", media["boot"]},
+                       {"programSha256", media["programSha256"]}, {"directorySha256", media["directorySha256"]},
+                       {"os", os}, {"arch", "x86_64"}, {"buildId", target["buildId"]}, {"source", target["source"]}};
+}
+
+namespace {
+
+void put16(QByteArray &bytes, int offset, quint16 value)
+{
+    bytes[offset] = char(value & 0xFF);
+    bytes[offset + 1] = char(value >> 8);
+}
+
+QByteArray framedDescriptor(const QJsonObject &descriptor)
+{
+    return "ORVANEL_AOT_DESCRIPTOR_V1\n" + compact(descriptor) + "\nORVANEL_AOT_DESCRIPTOR_END";
+}
+
+} // namespace
+
+QByteArray elfWorker(const QJsonObject &descriptor, quint16 type)
+{
+    QByteArray bytes(64, '\0');
+    bytes.replace(0, 4, "\x7f" "ELF");
+    bytes[4] = 2;
+    bytes[5] = 1;
+    bytes[6] = 1;
+    put16(bytes, 16, type);
+    put16(bytes, 18, 62);
+    put16(bytes, 20, 1);
+    return bytes + framedDescriptor(descriptor) + QByteArray(32, '\0');
+}
+
+QByteArray peWorker(const QJsonObject &descriptor, quint16 characteristics, quint16 magic)
+{
+    QByteArray bytes(64 + 264, '\0');
+    bytes.replace(0, 2, "MZ");
+    put16(bytes, 60, 64);
+    bytes.replace(64, 4, QByteArray("PE\0\0", 4));
+    put16(bytes, 68, 0x8664);
+    put16(bytes, 70, 3);
+    put16(bytes, 84, 240);
+    put16(bytes, 86, characteristics);
+    put16(bytes, 88, magic);
+    return bytes + framedDescriptor(descriptor);
+}
+
+QJsonObject aotAddonManifest(const QList<PackageFile> &files, int abiVersion)
+{
+    QJsonObject target{{"os", "linux"}, {"arch", "x86_64"}, {"worker", "payload/linux/worker"},
+                       {"buildId", QString(64, u'e')}, {"source", aotSource()}};
+    const QJsonObject media{{"id", "media1"},
+                            {"programSha256", QString(64, u'a')},
+                            {"directorySha256", QString(64, u'd')},
+                            {"gameIds", QJsonArray{"konami-viper.game-one"}},
+                            {"boot", QJsonObject{{"sha256", QString(64, u'c')}, {"load", 4096}, {"entry", 4100}}}};
+    return QJsonObject{
+        {"kind", "resource"},
+        {"formatVersion", 3},
+        {"resourceSubtype", "aot-addon"},
+        {"packageId", "aot.game-one"},
+        {"systemId", "konami-viper"},
+        {"coreId", "orvanel.viper"},
+        {"name", "Game one AOT"},
+        {"files", fileRecords(files)},
+        {"hostRequirements", QJsonObject{{"minVersion", "0.1.4"}, {"capabilities", QJsonObject{{"package.aot-addon", abiVersion}}}}},
+        {"requires", QJsonObject{{"capabilities", QJsonObject{{"game.aot-addon", 1}}}}},
+        {"aot", QJsonObject{{"abi", aotAbi(abiVersion)}, {"media", media}, {"targets", QJsonArray{target}}}},
+    };
+}
+
+QList<PackageFile> aotAddonFiles(int abiVersion)
+{
+    // The descriptor depends only on the contract, not on the file list, so build it from a stub.
+    const QJsonObject contract = aotAddonManifest({}, abiVersion);
+    return {{"payload/linux/worker", elfWorker(aotDescriptor(contract, "linux")), true},
+            {"README.txt", "Read me\n", false},
+            {"licenses/LICENSE.txt", "License text\n", false}};
+}
+
+namespace {
+
+// The system interpreter starts in a fraction of the time a version-manager shim takes.
+QString python()
+{
+    return QFileInfo::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+}
+
+} // namespace
+
 bool writeZip(const QString &path, const QList<ZipEntry> &entries)
 {
     QJsonArray list;
@@ -153,7 +262,7 @@ bool writeZip(const QString &path, const QList<ZipEntry> &entries)
         list.append(object);
     }
     const QJsonObject spec{{"mode", "zipfile"}, {"output", path}, {"entries", list}};
-    return run("python3", {ORVANEL_SOURCE_DIR "/tests/support/makezip.py"}, compact(spec));
+    return run(python(), {ORVANEL_SOURCE_DIR "/tests/support/makezip.py"}, compact(spec));
 }
 
 bool writeRawZip(const QString &path, const QJsonObject &spec)
@@ -161,7 +270,7 @@ bool writeRawZip(const QString &path, const QJsonObject &spec)
     QJsonObject full = spec;
     full.insert("mode", "raw");
     full.insert("output", path);
-    return run("python3", {ORVANEL_SOURCE_DIR "/tests/support/makezip.py"}, compact(full));
+    return run(python(), {ORVANEL_SOURCE_DIR "/tests/support/makezip.py"}, compact(full));
 }
 
 QList<ZipEntry> packageEntries(const QByteArray &manifest, const QList<PackageFile> &files, const QByteArray &signature)
@@ -178,6 +287,55 @@ bool writePackage(const QString &path, const QByteArray &manifest, const QList<P
                   const QByteArray &signature)
 {
     return writeZip(path, packageEntries(manifest, files, signature));
+}
+
+QByteArray makeTar(const QString &scratch, const QList<BundleMember> &members, const QStringList &tarArguments)
+{
+    const QString source = QDir(scratch).filePath("tar-source");
+    QDir(source).removeRecursively();
+    QStringList paths;
+    for (const BundleMember &member : members) {
+        if (!QFileInfo::exists(QDir(source).filePath(member.path)))
+            writeFile(QDir(source).filePath(member.path), member.content);
+        paths << member.path;
+    }
+    const QString tar = QDir(scratch).filePath("bundle.tar");
+    QFile::remove(tar);
+    QStringList arguments{"--format=ustar", "--owner=0", "--group=0", "--numeric-owner"};
+    arguments << tarArguments << "-cf" << tar << "-C" << source << "--" << paths;
+    if (!run("tar", arguments))
+        return {};
+    return readFile(tar);
+}
+
+bool compressZstd(const QString &scratch, const QByteArray &tar, const QString &blobPath, const QStringList &zstdArguments)
+{
+    const QString input = QDir(scratch).filePath("bundle.tar.in");
+    if (!writeFile(input, tar))
+        return false;
+    QDir().mkpath(QFileInfo(blobPath).path());
+    QFile::remove(blobPath);
+    QStringList arguments{"-q", "--check"};
+    arguments << zstdArguments << input << "-o" << blobPath;
+    return run("zstd", arguments);
+}
+
+QJsonObject bundleIndex(const QString &blobRelativePath, const QByteArray &blob, qint64 expandedSize,
+                        const QList<BundleMember> &members)
+{
+    QJsonArray entries;
+    for (const BundleMember &member : members) {
+        entries.append(QJsonObject{{"id", member.id}, {"path", member.path}, {"size", member.content.size()},
+                                   {"sha256", QString::fromLatin1(sha256Hex(member.content))},
+                                   {"descriptor", member.descriptor}});
+    }
+    return QJsonObject{{"format", "orvanel-aot-zstd-tar/1"},
+                       {"windowLog", 27},
+                       {"blob", blobRelativePath},
+                       {"compressedSize", double(blob.size())},
+                       {"compressedSha256", QString::fromLatin1(sha256Hex(blob))},
+                       {"expandedSize", double(expandedSize)},
+                       {"entries", entries}};
 }
 
 std::optional<TestSigner> TestSigner::generate(const QString &folder, int bits, const QString &name)

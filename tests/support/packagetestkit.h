@@ -38,6 +38,17 @@ QJsonObject gameManifest(const QList<PackageFile> &files, const QString &nativeG
                          const QString &system = QStringLiteral("igspc"));
 QJsonObject assetsManifest(const QList<PackageFile> &files);
 QList<PackageFile> coreFiles();
+
+// AOT add-ons: an ABI object, a worker carrying its compiled descriptor, and a manifest whose one
+// Linux target runs that worker.
+QJsonObject aotAbi(int version = 1, QChar bindingDigit = u'b');
+QJsonObject aotSource();
+QJsonObject aotDescriptor(const QJsonObject &manifest, const QString &os);
+QByteArray elfWorker(const QJsonObject &descriptor, quint16 type = 2);
+QByteArray peWorker(const QJsonObject &descriptor, quint16 characteristics = 0x0022, quint16 magic = 0x20B);
+QJsonObject aotAddonManifest(const QList<PackageFile> &files, int abiVersion = 1);
+// The files of an add-on whose Linux worker matches the manifest aotAddonManifest builds for them.
+QList<PackageFile> aotAddonFiles(int abiVersion = 1);
 QList<PackageFile> gameFiles();
 
 // An entry of an archive written with Python's zipfile.
@@ -62,6 +73,25 @@ QList<ZipEntry> packageEntries(const QByteArray &manifest, const QList<PackageFi
 // A package archive file written with zipfile.
 bool writePackage(const QString &path, const QByteArray &manifest, const QList<PackageFile> &files,
                   const QByteArray &signature = {});
+
+// AOT bundles: a ustar archive made by the tar command, compressed by the zstd command.
+struct BundleMember
+{
+    QString id;
+    QString path;
+    QByteArray content;
+    QJsonObject descriptor;
+};
+
+// The tar archive of the members (written under `scratch`); extra arguments go to tar.
+QByteArray makeTar(const QString &scratch, const QList<BundleMember> &members, const QStringList &tarArguments = {});
+
+// zstd-compresses the bytes into the file; extra arguments go to zstd (default: --check, content size).
+bool compressZstd(const QString &scratch, const QByteArray &tar, const QString &blobPath, const QStringList &zstdArguments = {});
+
+// The index object of a blob file holding the tar bytes, listing the given members.
+QJsonObject bundleIndex(const QString &blobRelativePath, const QByteArray &blob, qint64 expandedSize,
+                        const QList<BundleMember> &members);
 
 // An RSA key generated for the test with the openssl command; the private key never leaves the
 // test's temporary folder.
