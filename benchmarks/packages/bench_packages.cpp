@@ -207,10 +207,23 @@ void BM_Bundle_Sha256sumAndTar(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * QFileInfo(blob).size());
 }
 
+// tar writes every worker while the product writes the one it needs; this variant has tar decompress
+// and walk the whole archive without writing, the like-for-like floor for the bundle.
+void BM_Bundle_Sha256sumAndTarToNull(benchmark::State &state)
+{
+    const QString blob = g_addon + "/payload/linux/workers.tar.zst";
+    for (auto _ : state) {
+        if (!run("sh", {"-c", "sha256sum \"$0\" > /dev/null && tar --zstd -xOf \"$0\" > /dev/null", blob}))
+            state.SkipWithError("command-line tools failed");
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(blob).size());
+}
+
 BENCHMARK(BM_Package_OrvanelVerifyAndExtract)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Package_Sha256sumAndUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Bundle_OrvanelVerifyAndExtract)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Bundle_Sha256sumAndTar)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Bundle_Sha256sumAndTarToNull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -21,7 +21,6 @@ namespace {
 
 constexpr double kMaxBundleSize = 3221225472.0; // 3 GiB
 constexpr double kMaxWorkerSize = 268435456.0;  // 256 MiB
-constexpr qint64 kHashBlock = 1048576;
 
 quint64 bundleSize(const QJsonValue &value, double limit)
 {
@@ -66,11 +65,8 @@ void throwIfAotExtractionCancelled(const std::stop_token &stop)
 QString requireUnredirectedAotPath(const QString &root, const QString &relativePath)
 {
     requireAotRelativePath(relativePath);
-    QString joined = root;
-    for (const QString &component : relativePath.split(u'/')) {
-        joined = QDir(joined).filePath(component);
-        requireArgument(!isSymbolicLink(joined), QStringLiteral("Redirected AOT bundle/cache path"));
-    }
+    const QString joined = joinWithoutLinks(root, relativePath);
+    requireArgument(!joined.isEmpty(), QStringLiteral("Redirected AOT bundle/cache path"));
     return joined;
 }
 
@@ -79,15 +75,9 @@ QByteArray hashAotBlob(const QString &path, quint64 expectedSize, std::stop_toke
     QFile file(path);
     requireArgument(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && quint64(file.size()) == expectedSize,
                     QStringLiteral("AOT payload missing or wrong size"));
-    Sha256 hash;
-    QByteArray buffer(kHashBlock, Qt::Uninitialized);
-    while (!file.atEnd()) {
-        throwIfAotExtractionCancelled(stop);
-        const qint64 read = file.read(buffer.data(), buffer.size());
-        requireArgument(read > 0, QStringLiteral("Cannot read AOT payload"));
-        hash.add(buffer.constData(), read);
-    }
-    return hash.hexResult();
+    const QByteArray digest = Sha256::hexOfDevice(file, [&stop] { throwIfAotExtractionCancelled(stop); });
+    requireArgument(!digest.isEmpty(), QStringLiteral("Cannot read AOT payload"));
+    return digest;
 }
 
 AotBundle AotBundle::parse(const QJsonObject &index)

@@ -50,11 +50,8 @@ QString requireAotRelativePath(const QString &path)
 QString resolveAotAddonPath(const QString &directory, const QString &relativePath)
 {
     normalizePackagePath(relativePath);
-    QString joined = directory;
-    for (const QString &component : relativePath.split(u'/')) {
-        joined = QDir(joined).filePath(component);
-        require(!isSymbolicLink(joined), QStringLiteral("AOT addon contains a redirected path"));
-    }
+    const QString joined = joinWithoutLinks(directory, relativePath);
+    require(!joined.isEmpty(), QStringLiteral("AOT addon contains a redirected path"));
     return joined;
 }
 

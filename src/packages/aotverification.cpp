@@ -21,7 +21,6 @@ namespace {
 
 constexpr qint64 kMaxWorkerBytes = 268435456; // 256 MiB
 constexpr qint64 kMaxSignatureBytes = 16384;
-constexpr qint64 kHashBlock = 1048576;
 
 void checkCancelled(const std::stop_token &stop)
 {
@@ -48,15 +47,9 @@ void checkDeclaredFile(const QString &directory, const ManifestFile &declared, c
     QFile file(resolveAotAddonPath(directory, declared.path));
     require(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.size() == declared.size,
             QStringLiteral("AOT addon payload size mismatch"));
-    Sha256 hash;
-    QByteArray buffer(kHashBlock, Qt::Uninitialized);
-    while (!file.atEnd()) {
-        checkCancelled(stop);
-        const qint64 read = file.read(buffer.data(), buffer.size());
-        require(read > 0, QStringLiteral("Cannot read complete AOT payload"));
-        hash.add(buffer.constData(), read);
-    }
-    require(hash.hexResult() == declared.sha256, QStringLiteral("AOT addon payload integrity check failed"));
+    const QByteArray digest = Sha256::hexOfDevice(file, [&stop] { checkCancelled(stop); });
+    require(!digest.isEmpty(), QStringLiteral("Cannot read complete AOT payload"));
+    require(digest == declared.sha256, QStringLiteral("AOT addon payload integrity check failed"));
 }
 
 } // namespace

@@ -19,7 +19,6 @@ namespace orvanel::packages {
 
 namespace {
 
-constexpr qint64 kHashBlock = 1048576;
 constexpr qint64 kMaxSignatureBytes = 16384;
 
 void addAncestors(const QString &path, QSet<QString> &folders)
@@ -68,7 +67,6 @@ void Library::verifyInstalled(const QJsonObject &record, std::stop_token stop, c
     }
 
     qint64 hashed = 0;
-    QByteArray buffer;
     for (const ManifestFile &declared : manifest.files) {
         throwIfCancelled(stop);
         resolveLibraryPath(directory, declared.path);
@@ -78,19 +76,14 @@ void Library::verifyInstalled(const QJsonObject &record, std::stop_token stop, c
             continue;
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != declared.size)
             throw Error(QStringLiteral("Installed file is missing or has changed: ") + declared.path);
-        if (buffer.isEmpty())
-            buffer.resize(kHashBlock);
-        Sha256 hash;
-        while (!file.atEnd()) {
-            throwIfCancelled(stop);
-            const qint64 read = file.read(buffer.data(), buffer.size());
-            require(read > 0, QStringLiteral("Cannot verify installed file"));
-            hash.add(buffer.constData(), read);
-            hashed += read;
+        const qint64 before = hashed;
+        const QByteArray digest = Sha256::hexOfDevice(file, [&stop] { throwIfCancelled(stop); }, [&](qint64 done) {
+            hashed = before + done;
             if (progress)
                 progress(hashed, manifest.expandedSize);
-        }
-        if (hash.hexResult() != declared.sha256)
+        });
+        require(!digest.isEmpty(), QStringLiteral("Cannot verify installed file"));
+        if (digest != declared.sha256)
             throw Error(QStringLiteral("Installed file checksum mismatch: ") + declared.path);
     }
 

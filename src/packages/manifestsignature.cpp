@@ -12,8 +12,6 @@ namespace orvanel::packages {
 
 namespace {
 
-constexpr qint64 kDownloadBlock = 1048576;
-
 QString verifyPackageSignature(const QByteArray &signedText, const QByteArray &signatureDocument,
                                const QJsonObject &keys, const QString &message)
 {
@@ -58,15 +56,9 @@ void verifyDownloadedCore(const QString &path, const QVariantMap &authenticatedR
 {
     QFile file(path);
     require(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered), QStringLiteral("Cannot inspect the downloaded core"));
-    Sha256 hash;
-    QByteArray buffer(kDownloadBlock, Qt::Uninitialized);
-    while (!file.atEnd()) {
-        throwIfCancelled(stop);
-        const qint64 read = file.read(buffer.data(), buffer.size());
-        require(read > 0, QStringLiteral("Cannot verify the downloaded core"));
-        hash.add(buffer.constData(), read);
-    }
-    require(QString::fromLatin1(hash.hexResult()) == authenticatedRecord.value(QStringLiteral("sha256")).toString(),
+    const QByteArray digest = Sha256::hexOfDevice(file, [&stop] { throwIfCancelled(stop); });
+    require(!digest.isEmpty(), QStringLiteral("Cannot verify the downloaded core"));
+    require(QString::fromLatin1(digest) == authenticatedRecord.value(QStringLiteral("sha256")).toString(),
             QStringLiteral("Downloaded core changed after authentication"));
 }
 

@@ -33,6 +33,17 @@ bool existsNoFollow(const QString &path)
     return std::filesystem::exists(statusNoFollow(path));
 }
 
+QString joinWithoutLinks(const QString &base, const QString &relativePath)
+{
+    QString joined = base;
+    for (const QString &segment : relativePath.split(u'/')) {
+        joined = QDir(joined).filePath(segment);
+        if (isSymbolicLink(joined))
+            return {};
+    }
+    return joined;
+}
+
 bool isEmptyDirectory(const QString &path, bool countHidden)
 {
     QDir::Filters filters = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;

@@ -14,6 +14,10 @@ bool isRealDirectory(const QString &path);
 // True when something exists at the path (a dangling link counts).
 bool existsNoFollow(const QString &path);
 
+// The base joined with a "/"-separated relative path, one segment at a time; empty when any step
+// below the base is a symbolic link. Missing steps are no links.
+QString joinWithoutLinks(const QString &base, const QString &relativePath);
+
 // True when the folder holds no entry other than "." and "..". Hidden entries count when asked.
 bool isEmptyDirectory(const QString &path, bool countHidden);
 

@@ -1,5 +1,7 @@
 #include "sha256.h"
 
+#include <QIODevice>
+
 #include <openssl/evp.h>
 
 #include <new>
@@ -38,6 +40,27 @@ QByteArray Sha256::hex(const QByteArray &data)
 {
     Sha256 hash;
     hash.add(data);
+    return hash.hexResult();
+}
+
+QByteArray Sha256::hexOfDevice(QIODevice &device, const std::function<void()> &beforeRead,
+                               const std::function<void(qint64)> &afterRead)
+{
+    constexpr qint64 kBlock = 1048576;
+    Sha256 hash;
+    QByteArray buffer(kBlock, Qt::Uninitialized);
+    qint64 hashed = 0;
+    while (!device.atEnd()) {
+        if (beforeRead)
+            beforeRead();
+        const qint64 read = device.read(buffer.data(), buffer.size());
+        if (read <= 0)
+            return {};
+        hash.add(buffer.constData(), read);
+        hashed += read;
+        if (afterRead)
+            afterRead(hashed);
+    }
     return hash.hexResult();
 }
 

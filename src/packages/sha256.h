@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
+
+class QIODevice;
 
 struct evp_md_ctx_st;
 
@@ -23,6 +26,12 @@ public:
     QByteArray hexResult();
 
     static QByteArray hex(const QByteArray &data);
+
+    // Hashes a device from its position to its end in 1 MiB reads. beforeRead runs before every
+    // read (a cancellation check throws from there); afterRead gets the count hashed so far. Returns
+    // an empty digest when a read yields nothing before the end.
+    static QByteArray hexOfDevice(QIODevice &device, const std::function<void()> &beforeRead,
+                                  const std::function<void(qint64)> &afterRead = {});
 
 private:
     struct Deleter { void operator()(evp_md_ctx_st *context) const; };

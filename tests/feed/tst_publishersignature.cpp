@@ -13,18 +13,6 @@ using namespace orvanel;
 
 namespace {
 
-QString failure(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const packages::Error &error) {
-        return QString::fromUtf8(error.what());
-    } catch (const std::exception &error) {
-        return QStringLiteral("unexpected exception type: ") + QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
 QByteArray document(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -78,7 +66,7 @@ private slots:
         }
         // Nothing signs for them in a test: a foreign signature is refused by the pinned set.
         const QByteArray foreign = m_large->signatureDocument("orvanel-feed-2026-01", m_payload);
-        QCOMPARE(failure([&] { feed::verifyPublisherSignature(m_payload, foreign, pinned); }),
+        QCOMPARE(testkit::failureOfType<packages::Error>([&] { feed::verifyPublisherSignature(m_payload, foreign, pinned); }),
                  "Publisher signature verification failed");
     }
 
@@ -110,7 +98,7 @@ private slots:
         QCOMPARE(padded.size(), 16384);
         QCOMPARE(feed::verifyPublisherSignature(m_payload, padded, keys()), "orvanel");
         padded.append(' ');
-        QCOMPARE(failure([&] { feed::verifyPublisherSignature(m_payload, padded, keys()); }),
+        QCOMPARE(testkit::failureOfType<packages::Error>([&] { feed::verifyPublisherSignature(m_payload, padded, keys()); }),
                  "Publisher signature exceeds size limit");
     }
 
@@ -188,7 +176,7 @@ private slots:
             set["test-feed"] = entry;
         if (bytes.isEmpty())
             bytes = document(signature);
-        QCOMPARE(failure([&] { feed::verifyPublisherSignature(payload, bytes, set); }), message);
+        QCOMPARE(testkit::failureOfType<packages::Error>([&] { feed::verifyPublisherSignature(payload, bytes, set); }), message);
     }
 
     void signaturePathIsDigestOfSignedBytes_data()

@@ -15,18 +15,6 @@ Q_DECLARE_METATYPE(Mutation)
 
 namespace {
 
-QString outcome(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::invalid_argument &error) {
-        return QString::fromUtf8(error.what());
-    } catch (const std::exception &error) {
-        return QStringLiteral("wrong exception type: ") + QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
 QJsonObject baseManifest()
 {
     return testkit::aotAddonManifest(testkit::aotAddonFiles());
@@ -55,15 +43,7 @@ Mutation at(const QString &path, const QJsonValue &value)
 
 Mutation onTarget(const std::function<void(QJsonObject &)> &change)
 {
-    return [change](QJsonObject &manifest) {
-        QJsonObject aot = manifest["aot"].toObject();
-        QJsonArray targets = aot["targets"].toArray();
-        QJsonObject target = targets.at(0).toObject();
-        change(target);
-        targets.replace(0, target);
-        aot["targets"] = targets;
-        manifest["aot"] = aot;
-    };
+    return [change](QJsonObject &manifest) { testkit::editAotTarget(manifest, change); };
 }
 
 Mutation onFiles(const std::function<void(QJsonArray &)> &change)
@@ -223,7 +203,7 @@ private slots:
         QFETCH(QString, message);
         QJsonObject manifest = baseManifest();
         mutate(manifest);
-        QCOMPARE(outcome([&] { parseAotAddon(manifest); }), message);
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { parseAotAddon(manifest); }), message);
     }
 
     void acceptedEdges_data()
@@ -239,7 +219,7 @@ private slots:
         QFETCH(Mutation, mutate);
         QJsonObject manifest = baseManifest();
         mutate(manifest);
-        QCOMPARE(outcome([&] { parseAotAddon(manifest); }), QString());
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { parseAotAddon(manifest); }), QString());
     }
 
     void compressedPayloads()
@@ -264,7 +244,7 @@ private slots:
             blob["size"] = 2;
             files.replace(0, blob);
         })(wrongSize);
-        QCOMPARE(outcome([&] { parseAotAddon(wrongSize); }), "AOT blob inventory mismatch");
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { parseAotAddon(wrongSize); }), "AOT blob inventory mismatch");
 
         QJsonObject otherMedia = manifest;
         onTarget([&](QJsonObject &t) {
@@ -276,7 +256,7 @@ private slots:
             other["entries"] = entries;
             t["bundle"] = other;
         })(otherMedia);
-        QCOMPARE(outcome([&] { parseAotAddon(otherMedia); }), "Independent AOT bundle must contain only its declared worker");
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { parseAotAddon(otherMedia); }), "Independent AOT bundle must contain only its declared worker");
 
         QJsonObject brokenIndex = manifest;
         onTarget([&](QJsonObject &t) {
@@ -284,7 +264,7 @@ private slots:
             other["windowLog"] = 26;
             t["bundle"] = other;
         })(brokenIndex);
-        QCOMPARE(outcome([&] { parseAotAddon(brokenIndex); }), "Unsupported AOT compression format/window");
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { parseAotAddon(brokenIndex); }), "Unsupported AOT compression format/window");
     }
 
     void abiFit_data()

@@ -17,18 +17,6 @@ namespace {
 
 const QString kBlob = QStringLiteral("payload/linux/worker.tar.zst");
 
-QString outcome(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::invalid_argument &error) {
-        return QString::fromUtf8(error.what());
-    } catch (const std::exception &error) {
-        return QStringLiteral("wrong exception type: ") + QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
 QList<BundleMember> twoWorkers()
 {
     return {{"m1", "payload/linux/worker", QByteArray(70000, 'w') + "end", QJsonObject{{"k", 1}}},
@@ -154,7 +142,7 @@ private slots:
         if (!member.isEmpty())
             index.insert(member, value);
         AotBundle bundle;
-        QCOMPARE(outcome([&] { bundle = AotBundle::parse(index); }), message);
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { bundle = AotBundle::parse(index); }), message);
         if (message.isEmpty()) {
             QCOMPARE(bundle.blob, kBlob);
             QCOMPARE(bundle.entries.size(), 1);
@@ -175,8 +163,8 @@ private slots:
             QCOMPARE(testkit::sha256Hex(bytes), entry.sha256);
         }, {});
         QCOMPARE(seen, QStringList({"m1", "m2"}));
-        QCOMPARE(outcome([&] { bundle.inspect(root.path(), {}, {}); }), "Missing AOT inspection callback");
-        QCOMPARE(outcome([&] { bundle.entryFor("m3"); }), "AOT bundle does not contain this media");
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { bundle.inspect(root.path(), {}, {}); }), "Missing AOT inspection callback");
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { bundle.entryFor("m3"); }), "AOT bundle does not contain this media");
     }
 
     void malformedBundles_data()
@@ -303,7 +291,7 @@ private slots:
         std::stop_source stop;
         if (fault == "stop")
             stop.request_stop();
-        QCOMPARE(outcome([&] { bundle.inspect(root.path(), [](const AotBundleEntry &, const QByteArray &) {}, stop.get_token()); }),
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { bundle.inspect(root.path(), [](const AotBundleEntry &, const QByteArray &) {}, stop.get_token()); }),
                  message);
     }
 
@@ -331,9 +319,9 @@ private slots:
         AotBundle bundle = AotBundle::parse(index);
         bundle.verifyBlob(root.path(), {});
         index["compressedSha256"] = QString(64, u'0');
-        QCOMPARE(outcome([&] { AotBundle::parse(index).verifyBlob(root.path(), {}); }), "Compressed AOT integrity check failed");
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { AotBundle::parse(index).verifyBlob(root.path(), {}); }), "Compressed AOT integrity check failed");
         QVERIFY(testkit::writeFile(root.filePath(kBlob), testkit::readFile(root.filePath(kBlob)) + "x"));
-        QCOMPARE(outcome([&] { bundle.verifyBlob(root.path(), {}); }), "AOT payload missing or wrong size");
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { bundle.verifyBlob(root.path(), {}); }), "AOT payload missing or wrong size");
     }
 
     void extractionIntoTheCache()
@@ -369,12 +357,12 @@ private slots:
         QCOMPARE(int(QFileInfo(path).permissions()) & 0x7077, 0x5055);
         QVERIFY(reports > 0);
 
-        QCOMPARE(outcome([&] { bundle.extractToCache(root.path(), "relative/cache", "m1", {}, {}); }),
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { bundle.extractToCache(root.path(), "relative/cache", "m1", {}, {}); }),
                  "AOT cache root must be absolute");
-        QCOMPARE(outcome([&] { bundle.extractToCache(root.path(), cache, "m9", {}, {}); }),
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { bundle.extractToCache(root.path(), cache, "m9", {}, {}); }),
                  "AOT bundle does not contain this media");
         QVERIFY(QFile::link(cache, root.filePath("cache-link")));
-        QCOMPARE(outcome([&] { bundle.extractToCache(root.path(), root.filePath("cache-link"), "m1", {}, {}); }),
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { bundle.extractToCache(root.path(), root.filePath("cache-link"), "m1", {}, {}); }),
                  "AOT cache root must be absolute");
     }
 
@@ -393,7 +381,7 @@ private slots:
         second["sha256"] = QString(64, u'0'); // the second file fails after the first was written
         entries.replace(1, second);
         index["entries"] = entries;
-        QCOMPARE(outcome([&] { AotBundle::parse(index).extractToCache(root.path(), root.filePath("cache"), "m1", {}, {}); }),
+        QCOMPARE(testkit::failureOfType<std::invalid_argument>([&] { AotBundle::parse(index).extractToCache(root.path(), root.filePath("cache"), "m1", {}, {}); }),
                  "Expanded AOT file hash mismatch");
         QCOMPARE(testkit::readFile(path), QByteArray("stale"));
         QCOMPARE(int(QFileInfo(path).permissions()) & 0x7077, 0x4000);

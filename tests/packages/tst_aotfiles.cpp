@@ -12,18 +12,6 @@ using namespace orvanel::packages;
 
 namespace {
 
-QString outcome(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const Error &error) {
-        return QString::fromUtf8(error.what());
-    } catch (const std::invalid_argument &error) {
-        return QStringLiteral("invalid_argument: ") + QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
 QByteArray withDescriptor(const QByteArray &framed)
 {
     QByteArray elf = testkit::elfWorker({{"a", 1}});
@@ -66,7 +54,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, message);
-        QCOMPARE(outcome([&] { QCOMPARE(requireAotRelativePath(path), path); }), message);
+        QCOMPARE(testkit::failureWithKind([&] { QCOMPARE(requireAotRelativePath(path), path); }), message);
     }
 
     void resolutionRefusesLinks()
@@ -75,13 +63,13 @@ private slots:
         QVERIFY(testkit::writeFile(root.filePath("elsewhere/worker"), "x"));
         QVERIFY(QDir().mkpath(root.filePath("addon")));
         QVERIFY(QFile::link(root.filePath("elsewhere"), root.filePath("addon/payload")));
-        QCOMPARE(outcome([&] { resolveAotAddonPath(root.filePath("addon"), "payload/worker"); }),
+        QCOMPARE(testkit::failureOf([&] { resolveAotAddonPath(root.filePath("addon"), "payload/worker"); }),
                  "AOT addon contains a redirected path");
         QVERIFY(QFile::link(root.filePath("elsewhere/worker"), root.filePath("addon/direct")));
-        QCOMPARE(outcome([&] { resolveAotAddonPath(root.filePath("addon"), "direct"); }),
+        QCOMPARE(testkit::failureOf([&] { resolveAotAddonPath(root.filePath("addon"), "direct"); }),
                  "AOT addon contains a redirected path");
         QCOMPARE(resolveAotAddonPath(root.filePath("addon"), "missing/worker"), root.filePath("addon/missing/worker"));
-        QCOMPARE(outcome([&] { resolveAotAddonPath(root.path(), "a/../b"); }), "Invalid package path: a/../b");
+        QCOMPARE(testkit::failureOf([&] { resolveAotAddonPath(root.path(), "a/../b"); }), "Invalid package path: a/../b");
     }
 
     void boundedReads_data()
@@ -102,7 +90,7 @@ private slots:
         const QString path = root.filePath("file");
         if (size >= 0)
             QVERIFY(testkit::writeFile(path, QByteArray(size, 'r')));
-        QCOMPARE(outcome([&] { QCOMPARE(readAotAddonFile(path, 100).size(), size); }), message);
+        QCOMPARE(testkit::failureOf([&] { QCOMPARE(readAotAddonFile(path, 100).size(), size); }), message);
     }
 
     void compiledDescriptors_data()
@@ -128,7 +116,7 @@ private slots:
         QFETCH(QByteArray, executable);
         QFETCH(QString, message);
         QJsonObject descriptor;
-        const QString failure = outcome([&] { descriptor = readCompiledAotDescriptor(executable); });
+        const QString failure = testkit::failureOf([&] { descriptor = readCompiledAotDescriptor(executable); });
         if (message == "ok-object")
             QCOMPARE(failure, QString());
         else
@@ -185,7 +173,7 @@ private slots:
         QFETCH(QString, os);
         QFETCH(QString, arch);
         QFETCH(QString, message);
-        QCOMPARE(outcome([&] { checkAotExecutablePlatform(executable, os, arch); }), message);
+        QCOMPARE(testkit::failureOf([&] { checkAotExecutablePlatform(executable, os, arch); }), message);
     }
 };
 

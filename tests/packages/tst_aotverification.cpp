@@ -14,16 +14,6 @@ using testkit::PackageFile;
 
 namespace {
 
-QString outcome(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
 // An installed add-on: its files, its manifest and optionally its signature, written into a folder.
 struct InstalledAddon
 {
@@ -43,17 +33,6 @@ InstalledAddon install(const QString &directory, const QJsonObject &manifest, co
     if (!signature.isEmpty())
         testkit::writeFile(QDir(directory).filePath("manifest.sig.json"), signature);
     return {directory, bytes};
-}
-
-void editTarget(QJsonObject &manifest, const std::function<void(QJsonObject &)> &change)
-{
-    QJsonObject aot = manifest["aot"].toObject();
-    QJsonArray targets = aot["targets"].toArray();
-    QJsonObject target = targets.at(0).toObject();
-    change(target);
-    targets.replace(0, target);
-    aot["targets"] = targets;
-    manifest["aot"] = aot;
 }
 
 } // namespace
@@ -98,7 +77,7 @@ private slots:
                                              m_signer->signatureDocument("test-feed", aotAddonSignedText(manifest)));
         QCOMPARE(verifyAotPayload(addon.directory, addon.digest(), false, m_coreAbi, keys(), false, {}).signingKeyId, "test-feed");
         // The production key set does not know the test key.
-        QCOMPARE(outcome([&] { verifyAotPayload(addon.directory, addon.digest(), true, m_coreAbi, {}, false, {}); }),
+        QCOMPARE(testkit::failureOf([&] { verifyAotPayload(addon.directory, addon.digest(), true, m_coreAbi, {}, false, {}); }),
                  "AOT addon signature is invalid or uses an untrusted signing key");
     }
 
@@ -141,7 +120,7 @@ private slots:
             manifest["files"] = testkit::fileRecords(files);
         }
         if (fault == "windows-only") {
-            editTarget(manifest, [](QJsonObject &t) {
+            testkit::editAotTarget(manifest, [](QJsonObject &t) {
                 t["os"] = "windows";
                 t["worker"] = "payload/windows/worker.exe";
             });
@@ -193,7 +172,7 @@ private slots:
         if (fault == "stop")
             stop.request_stop();
 
-        QCOMPARE(outcome([&] { verifyAotPayload(path, admitted, consent, core, keys(), false, stop.get_token()); }), message);
+        QCOMPARE(testkit::failureOf([&] { verifyAotPayload(path, admitted, consent, core, keys(), false, stop.get_token()); }), message);
     }
 
     void emptyExtraFolderIsAccepted()
@@ -202,7 +181,7 @@ private slots:
         const QList<PackageFile> files = testkit::aotAddonFiles();
         const InstalledAddon addon = install(root.path(), testkit::aotAddonManifest(files), files);
         QVERIFY(QDir().mkpath(root.filePath("empty/folder")));
-        QCOMPARE(outcome([&] { verifyAotPayload(addon.directory, addon.digest(), true, m_coreAbi, keys(), false, {}); }), QString());
+        QCOMPARE(testkit::failureOf([&] { verifyAotPayload(addon.directory, addon.digest(), true, m_coreAbi, keys(), false, {}); }), QString());
     }
 
     void hostIndependentRecordsTheMismatch()
@@ -218,7 +197,7 @@ private slots:
         QTemporaryDir windows;
         QList<PackageFile> windowsFiles = files;
         QJsonObject manifest = testkit::aotAddonManifest(files);
-        editTarget(manifest, [](QJsonObject &t) {
+        testkit::editAotTarget(manifest, [](QJsonObject &t) {
             t["os"] = "windows";
             t["worker"] = "payload/windows/worker.exe";
         });
@@ -262,14 +241,14 @@ private slots:
         const QString blobPath = root.filePath("payload/linux/worker.tar.zst");
         QVERIFY(testkit::compressZstd(scratch.path(), tar, blobPath));
         const QByteArray blob = testkit::readFile(blobPath);
-        editTarget(manifest, [&](QJsonObject &t) {
+        testkit::editAotTarget(manifest, [&](QJsonObject &t) {
             t["bundle"] = testkit::bundleIndex("payload/linux/worker.tar.zst", blob, tar.size(), members);
         });
         const QList<PackageFile> files{{"payload/linux/worker.tar.zst", blob, false}, {"README.txt", "Read me\n", false}};
         manifest["files"] = testkit::fileRecords(files);
         const InstalledAddon addon = install(root.path(), manifest, files);
         VerifiedAotPayload result;
-        QCOMPARE(outcome([&] { result = verifyAotPayload(addon.directory, addon.digest(), true, AotAbi::parse(testkit::aotAbi(2)),
+        QCOMPARE(testkit::failureOf([&] { result = verifyAotPayload(addon.directory, addon.digest(), true, AotAbi::parse(testkit::aotAbi(2)),
                                                          keys(), false, {}); }),
                  message);
         if (message.isEmpty()) {

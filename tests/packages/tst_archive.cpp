@@ -32,16 +32,6 @@ QJsonObject testKeys()
     return QJsonObject{{"test-feed", g_signer->keyEntry("orvanel")}, {"test-app", g_signer->keyEntry("orvanel.app")}};
 }
 
-QString outcome(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
 QList<PackageFile> sampleFiles()
 {
     return {{"game.json", "{\"title\":\"Sample\"}"},
@@ -371,7 +361,7 @@ private slots:
         // it untouched.
         const Library library(work.filePath("library"), testKeys());
         library.ensureRoot();
-        QCOMPARE(outcome([&] {
+        QCOMPARE(testkit::failureOf([&] {
                      library.install(archivePath, false, {}, {}, {}, {}, true, InstallPolicy::Local, std::nullopt, {},
                                      InstallConfirmation{});
                  }),
@@ -408,7 +398,7 @@ private slots:
         QVERIFY(testkit::writeRawZip(work.filePath("bomb.opkg"), {{"entries", entries}}));
         Archive archive(work.filePath("bomb.opkg"), testKeys());
         QVERIFY(QDir().mkpath(work.filePath("out")));
-        QCOMPARE(outcome([&] {
+        QCOMPARE(testkit::failureOf([&] {
                      if (extract)
                          archive.extract(work.filePath("out"), {}, {});
                      else
@@ -427,9 +417,9 @@ private slots:
         changed[1].content[1000] = 'Q'; // same size, other bytes
         QVERIFY(testkit::writePackage(work.filePath("p.opkg"), gameManifestBytes(files), changed));
         Archive archive(work.filePath("p.opkg"), testKeys());
-        QCOMPARE(outcome([&] { archive.verifyContent({}, {}); }), "Package checksum mismatch: data/disk.bin");
+        QCOMPARE(testkit::failureOf([&] { archive.verifyContent({}, {}); }), "Package checksum mismatch: data/disk.bin");
         QVERIFY(QDir().mkpath(work.filePath("out")));
-        QCOMPARE(outcome([&] { archive.extract(work.filePath("out"), {}, {}); }), "Package checksum mismatch: data/disk.bin");
+        QCOMPARE(testkit::failureOf([&] { archive.extract(work.filePath("out"), {}, {}); }), "Package checksum mismatch: data/disk.bin");
     }
 
     void extractionNeedsANewEmptyDirectory()
@@ -439,16 +429,16 @@ private slots:
         QVERIFY(testkit::writePackage(work.filePath("p.opkg"), gameManifestBytes(files), files));
         Archive archive(work.filePath("p.opkg"), testKeys());
         QVERIFY(testkit::writeFile(work.filePath("hidden/.keep"), ""));
-        QCOMPARE(outcome([&] { archive.extract(work.filePath("hidden"), {}, {}); }),
+        QCOMPARE(testkit::failureOf([&] { archive.extract(work.filePath("hidden"), {}, {}); }),
                  "Package extraction requires a new empty directory");
-        QCOMPARE(outcome([&] { archive.extract(work.filePath("missing"), {}, {}); }),
+        QCOMPARE(testkit::failureOf([&] { archive.extract(work.filePath("missing"), {}, {}); }),
                  "Package extraction requires a new empty directory");
         QVERIFY(QFile::link(work.filePath("hidden"), work.filePath("link")));
         QVERIFY(QDir().mkpath(work.filePath("empty")));
-        QCOMPARE(outcome([&] { archive.extract(work.filePath("link"), {}, {}); }),
+        QCOMPARE(testkit::failureOf([&] { archive.extract(work.filePath("link"), {}, {}); }),
                  "Package extraction requires a new empty directory");
         archive.extract(work.filePath("empty"), {}, {});
-        QCOMPARE(outcome([&] { archive.extract(work.filePath("empty"), {}, {}); }),
+        QCOMPARE(testkit::failureOf([&] { archive.extract(work.filePath("empty"), {}, {}); }),
                  "Package extraction requires a new empty directory");
     }
 
@@ -461,7 +451,7 @@ private slots:
         QVERIFY(QDir().mkpath(work.filePath("out")));
         std::stop_source stop;
         int reports = 0;
-        QCOMPARE(outcome([&] {
+        QCOMPARE(testkit::failureOf([&] {
                      archive.extract(work.filePath("out"), stop.get_token(), [&](qint64, qint64) {
                          if (++reports == 1)
                              stop.request_stop();
@@ -479,7 +469,7 @@ private slots:
         const QByteArray manifest = signedCoreManifest(core);
         QVERIFY(package(manifest, core, m_signer->signatureDocument("orvanel-feed-2026-01", coreSignedText(manifest)))(
             work.filePath("c.ocore")));
-        QCOMPARE(outcome([&] { Archive archive(work.filePath("c.ocore")); }),
+        QCOMPARE(testkit::failureOf([&] { Archive archive(work.filePath("c.ocore")); }),
                  "Core package signature is invalid or uses an untrusted signing key");
     }
 };

@@ -13,16 +13,6 @@ using namespace orvanel::packages;
 
 namespace {
 
-QString outcome(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
 QJsonObject requirements(const QString &minVersion, const QJsonObject &capabilities = {})
 {
     return QJsonObject{{"minVersion", minVersion}, {"capabilities", capabilities}};
@@ -127,7 +117,7 @@ private slots:
         QFETCH(QJsonObject, manifest);
         QFETCH(QString, message);
         const Manifest parsed = Manifest::parse(testkit::compact(manifest), false);
-        QCOMPARE(outcome([&] { platformMismatch(parsed); }), message);
+        QCOMPARE(testkit::failureOf([&] { platformMismatch(parsed); }), message);
     }
 
     void coreFit_data()
@@ -172,7 +162,7 @@ private slots:
         game["requires"] = QJsonObject{{"minCoreVersion", "not a version"}};
         QCOMPARE(gameCoreMismatch(core, game), "This game requires a different core");
         game["coreId"] = core["coreId"];
-        QCOMPARE(outcome([&] { gameCoreMismatch(core, game); }), "Invalid package version: not a version");
+        QCOMPARE(testkit::failureOf([&] { gameCoreMismatch(core, game); }), "Invalid package version: not a version");
     }
 
     void addonNeedsMatchingWorkerBinding()

@@ -15,23 +15,6 @@ using namespace orvanel::packages;
 
 namespace {
 
-QString outcome(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
-// The permission bits exactly as stored (CI runs as root, which ignores them, so tests read them).
-mode_t modeOf(const QString &path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : mode_t(-1);
-}
-
 void makeTree(const QString &root)
 {
     testkit::writeFile(root + "/a.bin", "a");
@@ -53,24 +36,24 @@ private slots:
         QTemporaryDir root;
         makeTree(root.path());
         QVERIFY(::chmod(QFile::encodeName(root.path()).constData(), 0750) == 0);
-        const mode_t rootMode = modeOf(root.path());
+        const mode_t rootMode = testkit::modeOf(root.path());
 
         protectContent(root.path(), false, {});
-        QCOMPARE(modeOf(root.filePath("a.bin")), mode_t(0555));
-        QCOMPARE(modeOf(root.filePath("dir/b.bin")), mode_t(0444));
-        QCOMPARE(modeOf(root.filePath("dir/sub/.hidden")), mode_t(0444));
-        QCOMPARE(modeOf(root.filePath("dir")), mode_t(0555));
-        QCOMPARE(modeOf(root.filePath("empty")), mode_t(0555));
-        QCOMPARE(modeOf(root.path()), rootMode);
+        QCOMPARE(testkit::modeOf(root.filePath("a.bin")), mode_t(0555));
+        QCOMPARE(testkit::modeOf(root.filePath("dir/b.bin")), mode_t(0444));
+        QCOMPARE(testkit::modeOf(root.filePath("dir/sub/.hidden")), mode_t(0444));
+        QCOMPARE(testkit::modeOf(root.filePath("dir")), mode_t(0555));
+        QCOMPARE(testkit::modeOf(root.filePath("empty")), mode_t(0555));
+        QCOMPARE(testkit::modeOf(root.path()), rootMode);
 
         protectContent(root.path(), false, {}); // protecting twice is harmless
-        QCOMPARE(modeOf(root.filePath("dir/b.bin")), mode_t(0444));
+        QCOMPARE(testkit::modeOf(root.filePath("dir/b.bin")), mode_t(0444));
 
         protectContent(root.path(), true, {});
-        QCOMPARE(modeOf(root.filePath("a.bin")), mode_t(0755));
-        QCOMPARE(modeOf(root.filePath("dir/b.bin")), mode_t(0644));
-        QCOMPARE(modeOf(root.filePath("dir")), mode_t(0755));
-        QCOMPARE(modeOf(root.path()), rootMode);
+        QCOMPARE(testkit::modeOf(root.filePath("a.bin")), mode_t(0755));
+        QCOMPARE(testkit::modeOf(root.filePath("dir/b.bin")), mode_t(0644));
+        QCOMPARE(testkit::modeOf(root.filePath("dir")), mode_t(0755));
+        QCOMPARE(testkit::modeOf(root.path()), rootMode);
         QVERIFY(QDir(root.path()).removeRecursively());
     }
 
@@ -115,10 +98,10 @@ private slots:
         if (fault == "hard-link")
             QVERIFY(::link(QFile::encodeName(root + "/dir/b.bin").constData(), QFile::encodeName(work.filePath("outside")).constData()) == 0);
 
-        QCOMPARE(outcome([&] { protectContent(target, false, {}); }), QString(message).replace("@", root));
+        QCOMPARE(testkit::failureOf([&] { protectContent(target, false, {}); }), QString(message).replace("@", root));
         // Nothing was changed before the refusal.
-        QCOMPARE(modeOf(root + "/dir/b.bin"), mode_t(0644));
-        QCOMPARE(modeOf(root + "/dir"), mode_t(0755));
+        QCOMPARE(testkit::modeOf(root + "/dir/b.bin"), mode_t(0644));
+        QCOMPARE(testkit::modeOf(root + "/dir"), mode_t(0755));
     }
 
     void entryLimit()
@@ -127,11 +110,11 @@ private slots:
         for (int i = 0; i < 9; ++i)
             QVERIFY(testkit::writeFile(root.filePath(QString("d/f%1").arg(i)), "x"));
         protectContent(root.path(), false, {}, 10); // exactly 10 entries below the root
-        QCOMPARE(modeOf(root.filePath("d/f0")), mode_t(0444));
+        QCOMPARE(testkit::modeOf(root.filePath("d/f0")), mode_t(0444));
         protectContent(root.path(), true, {}, 10);
         QVERIFY(testkit::writeFile(root.filePath("d/f9"), "x"));
-        QCOMPARE(outcome([&] { protectContent(root.path(), false, {}, 10); }), "Content permission entry limit exceeded");
-        QCOMPARE(modeOf(root.filePath("d/f0")), mode_t(0644));
+        QCOMPARE(testkit::failureOf([&] { protectContent(root.path(), false, {}, 10); }), "Content permission entry limit exceeded");
+        QCOMPARE(testkit::modeOf(root.filePath("d/f0")), mode_t(0644));
     }
 
     void stopLeavesAPartlyProtectedTreeThatReleaseRestores()
@@ -140,18 +123,18 @@ private slots:
         makeTree(root.path());
         std::stop_source stop;
         stop.request_stop();
-        QCOMPARE(outcome([&] { protectContent(root.path(), false, stop.get_token()); }), "Operation cancelled");
+        QCOMPARE(testkit::failureOf([&] { protectContent(root.path(), false, stop.get_token()); }), "Operation cancelled");
         protectContent(root.path(), false, {});
         protectContent(root.path(), true, std::stop_token());
-        QCOMPARE(modeOf(root.filePath("dir/b.bin")), mode_t(0644));
+        QCOMPARE(testkit::modeOf(root.filePath("dir/b.bin")), mode_t(0644));
     }
 
     void emptyRootChangesNothing()
     {
         QTemporaryDir root;
-        const mode_t before = modeOf(root.path());
+        const mode_t before = testkit::modeOf(root.path());
         protectContent(root.path(), false, {});
-        QCOMPARE(modeOf(root.path()), before);
+        QCOMPARE(testkit::modeOf(root.path()), before);
     }
 };
 

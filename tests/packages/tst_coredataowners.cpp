@@ -12,16 +12,6 @@ using namespace orvanel::packages;
 
 namespace {
 
-QString outcome(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
 const QString kMigration = QStringLiteral(
     "This core cannot use the existing user data: owner or data format differs; a supported migration is required");
 const QString kOrphaned = QStringLiteral("Existing core user data has no compatible ownership record; it was left unchanged");
@@ -45,16 +35,16 @@ private slots:
         QCOMPARE(makeDataOwnerRecord(core()),
                  QJsonObject({{"formatVersion", 1}, {"coreId", "orvanel.igspc"}, {"systemId", "igspc"},
                               {"dataSchemas", QJsonObject{{"settings", 1}, {"input", 1}, {"game-state", 1}}}}));
-        QCOMPARE(outcome([] { makeDataOwnerRecord(testkit::gameManifest(testkit::gameFiles())); }),
+        QCOMPARE(testkit::failureOf([] { makeDataOwnerRecord(testkit::gameManifest(testkit::gameFiles())); }),
                  "User-data ownership requires a core manifest");
         QJsonObject noSchemas = core();
         noSchemas["dataSchemas"] = QJsonObject();
-        QCOMPARE(outcome([&] { makeDataOwnerRecord(noSchemas); }), "Missing core user-data formats");
+        QCOMPARE(testkit::failureOf([&] { makeDataOwnerRecord(noSchemas); }), "Missing core user-data formats");
         noSchemas.remove("dataSchemas");
-        QCOMPARE(outcome([&] { makeDataOwnerRecord(noSchemas); }), "Missing core user-data formats");
+        QCOMPARE(testkit::failureOf([&] { makeDataOwnerRecord(noSchemas); }), "Missing core user-data formats");
         QJsonObject badId = core();
         badId["coreId"] = "Orvanel.IGS";
-        QCOMPARE(outcome([&] { CoreDataOwners("/nonexistent").claim(badId, {}); }), "Invalid package identifier: Orvanel.IGS");
+        QCOMPARE(testkit::failureOf([&] { CoreDataOwners("/nonexistent").claim(badId, {}); }), "Invalid package identifier: Orvanel.IGS");
     }
 
     void claimAndRelease()
@@ -123,9 +113,9 @@ private slots:
             QVERIFY(testkit::writeFile(path, "{"));
         const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 
-        QCOMPARE(outcome([&] { owners.requireCompatible(core(), previous); }), message);
+        QCOMPARE(testkit::failureOf([&] { owners.requireCompatible(core(), previous); }), message);
         bool wrote = false;
-        QCOMPARE(outcome([&] { wrote = owners.claim(core(), previous); }), message);
+        QCOMPARE(testkit::failureOf([&] { wrote = owners.claim(core(), previous); }), message);
         if (message.isEmpty()) {
             QVERIFY(wrote);
             QCOMPARE(readDataOwnerRecord(path), makeDataOwnerRecord(core()));

@@ -15,33 +15,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
 
 using namespace orvanel::packages;
 using testkit::PackageFile;
 
 namespace {
-
-QString outcome(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
-mode_t modeOf(const QString &path)
-{
-    struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : mode_t(-1);
-}
-
-QStringList entriesOf(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
 
 // The arguments of one Library::install call, with the package manager's usual choices.
 struct Request
@@ -82,7 +60,7 @@ class tst_InstallTransaction : public QObject
 
     QString failure(const Request &r) const
     {
-        return outcome([&] { install(r); });
+        return testkit::failureOf([&] { install(r); });
     }
 
     // A core package of the version; signed unless told otherwise. `change` edits its manifest.
@@ -163,11 +141,11 @@ private slots:
         QCOMPARE(m_library->packageDirectory(entry), result.directory);
 
         // Published content is protected, byte for byte what the package declared.
-        QCOMPARE(modeOf(result.directory + "/bin/runtime"), mode_t(0555));
-        QCOMPARE(modeOf(result.directory + "/share/readme.txt"), mode_t(0444));
-        QCOMPARE(modeOf(result.directory + "/bin"), mode_t(0555));
+        QCOMPARE(testkit::modeOf(result.directory + "/bin/runtime"), mode_t(0555));
+        QCOMPARE(testkit::modeOf(result.directory + "/share/readme.txt"), mode_t(0444));
+        QCOMPARE(testkit::modeOf(result.directory + "/bin"), mode_t(0555));
         m_library->verifyInstalled(entry, {}, {}, false);
-        QVERIFY(entriesOf(path("library/staging")).isEmpty());
+        QVERIFY(testkit::entriesOf(path("library/staging")).isEmpty());
         QVERIFY(QFile::exists(CoreDataOwners(m_library->stateRoot).ownerRecordPath("orvanel.igspc")));
     }
 
@@ -180,7 +158,7 @@ private slots:
         QVERIFY(!again.changed);
         QCOMPARE(again.directory, first.directory);
         QCOMPARE(testkit::readFile(path("library/registry.json")), before);
-        QCOMPARE(entriesOf(path("library/objects/orvanel.igspc")).size(), 1);
+        QCOMPARE(testkit::entriesOf(path("library/objects/orvanel.igspc")).size(), 1);
     }
 
     void repairPublishesAgainAndRetires_data()
@@ -287,7 +265,7 @@ private slots:
                  "This core cannot use the existing user data: owner or data format differs; a supported migration is required");
         QVERIFY(QFile::remove(CoreDataOwners(m_library->stateRoot).ownerRecordPath("orvanel.igspc")));
         QCOMPARE(failure({.package = update}), "This core changes its user-data formats; a supported migration is required");
-        QCOMPARE(entriesOf(path("library/objects/orvanel.igspc")).size(), 1);
+        QCOMPARE(testkit::entriesOf(path("library/objects/orvanel.igspc")).size(), 1);
     }
 
     void identityRules()
@@ -355,14 +333,14 @@ private slots:
         const QString message = failure({.package = package, .validator = [&](const Manifest &manifest, const QString &dir, std::stop_token) {
             staged = dir;
             QCOMPARE(manifest.packageId, "orvanel.igspc");
-            QCOMPARE(modeOf(dir + "/bin/runtime"), mode_t(0555)); // validated content is already protected
+            QCOMPARE(testkit::modeOf(dir + "/bin/runtime"), mode_t(0555)); // validated content is already protected
             throw Error("The core refused this package");
         }});
         QCOMPARE(message, "The core refused this package");
         QVERIFY(staged.startsWith(path("library/staging/install-")));
         QVERIFY(!QFileInfo::exists(staged));
-        QVERIFY(entriesOf(path("library/staging")).isEmpty());
-        QVERIFY(entriesOf(path("library/objects")).isEmpty());
+        QVERIFY(testkit::entriesOf(path("library/staging")).isEmpty());
+        QVERIFY(testkit::entriesOf(path("library/objects")).isEmpty());
         QVERIFY(!QFile::exists(path("library/registry.json")));
         QVERIFY(!QFile::exists(CoreDataOwners(m_library->stateRoot).ownerRecordPath("orvanel.igspc")));
     }
@@ -382,8 +360,8 @@ private slots:
         QVERIFY(QDir().rmdir(path("library/registry.json")));
         QVERIFY(QFile::rename(path("saved-registry.json"), path("library/registry.json")));
         QCOMPARE(testkit::readFile(path("library/registry.json")), before);
-        QCOMPARE(entriesOf(path("library/objects/orvanel.igspc")), QStringList({QFileInfo(first.directory).fileName()}));
-        QVERIFY(entriesOf(path("library/staging")).isEmpty());
+        QCOMPARE(testkit::entriesOf(path("library/objects/orvanel.igspc")), QStringList({QFileInfo(first.directory).fileName()}));
+        QVERIFY(testkit::entriesOf(path("library/staging")).isEmpty());
         m_library->verifyInstalled(record("orvanel.igspc"), {}, {}, false);
         // The ownership record the failed install claimed went with it.
         QVERIFY(!QFile::exists(CoreDataOwners(m_library->stateRoot).ownerRecordPath("orvanel.igspc")));
@@ -397,7 +375,7 @@ private slots:
         QVERIFY(result.directory.startsWith(path("games/objects/game.abc-de/")));
         QCOMPARE(registry()["formatVersion"].toInt(), 2);
         QCOMPARE(record("game.abc-de")["storageRoot"].toString(), path("games"));
-        QVERIFY(entriesOf(path("games/staging")).isEmpty());
+        QVERIFY(testkit::entriesOf(path("games/staging")).isEmpty());
         // An update stays where the game is.
         const InstallOutcome repaired = install({.package = gamePackage("game.opkg"), .repair = true});
         QVERIFY(repaired.directory.startsWith(path("games/objects/game.abc-de/")));
@@ -418,8 +396,8 @@ private slots:
         const QString message = failure({.package = gamePackage("game.opkg"), .stop = stop.get_token(),
                                           .progress = [&](qint64, qint64) { stop.request_stop(); }});
         QCOMPARE(message, "Operation cancelled");
-        QVERIFY(entriesOf(path("library/staging")).isEmpty());
-        QVERIFY(entriesOf(path("library/objects")).isEmpty());
+        QVERIFY(testkit::entriesOf(path("library/staging")).isEmpty());
+        QVERIFY(testkit::entriesOf(path("library/objects")).isEmpty());
     }
 
     void freeSpaceRule_data()

@@ -21,16 +21,6 @@ Q_DECLARE_METATYPE(Mutation)
 
 namespace {
 
-QString outcome(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
 QJsonObject record(const QJsonObject &manifest, const QString &path)
 {
     return QJsonObject{{"manifest", manifest},
@@ -113,7 +103,7 @@ private slots:
         qunsetenv("ORVANEL_LIBRARY_ROOT");
         qunsetenv("ORVANEL_STATE_ROOT");
         QCOMPARE(library.stateRoot, work.filePath("platform-state"));
-        QCOMPARE(outcome([] { Library(QString(), QJsonObject()); }), "Missing library root");
+        QCOMPARE(testkit::failureOf([] { Library(QString(), QJsonObject()); }), "Missing library root");
     }
 
     void unrecognisedRootsAreNotAdopted_data()
@@ -128,13 +118,13 @@ private slots:
         QFETCH(QByteArray, identity);
         QTemporaryDir work;
         QVERIFY(testkit::writeFile(work.filePath("library.json"), identity));
-        QCOMPARE(outcome([&] { Library(work.path(), QJsonObject()).ensureRoot(); }), "Unrecognized package library");
+        QCOMPARE(testkit::failureOf([&] { Library(work.path(), QJsonObject()).ensureRoot(); }), "Unrecognized package library");
         QVERIFY(!QFileInfo::exists(work.filePath("objects")));
         QVERIFY(!QFileInfo::exists(work.filePath("staging")));
 
         QTemporaryDir linked;
         QVERIFY(QFile::link(work.path(), linked.filePath("root")));
-        QCOMPARE(outcome([&] { Library(linked.filePath("root"), QJsonObject()).ensureRoot(); }),
+        QCOMPARE(testkit::failureOf([&] { Library(linked.filePath("root"), QJsonObject()).ensureRoot(); }),
                  "Library root must not be a symbolic link");
     }
 
@@ -209,7 +199,7 @@ private slots:
         QJsonObject registry = validRegistry();
         mutate(registry);
         QVERIFY(testkit::writeFile(work.filePath("registry.json"), QJsonDocument(registry).toJson()));
-        QCOMPARE(outcome([&] { QCOMPARE(library.readRegistry(), registry); }), message);
+        QCOMPARE(testkit::failureOf([&] { QCOMPARE(library.readRegistry(), registry); }), message);
     }
 
     void redirectedPackageDirectory()
@@ -220,7 +210,7 @@ private slots:
         QVERIFY(QDir().mkpath(work.filePath("elsewhere")));
         QVERIFY(QFile::link(work.filePath("elsewhere"), work.filePath("lib/objects/game.abc-de")));
         QVERIFY(testkit::writeFile(work.filePath("lib/registry.json"), QJsonDocument(validRegistry()).toJson()));
-        QCOMPARE(outcome([&] { library.readRegistry(); }), "Redirected library path: objects/game.abc-de/abc");
+        QCOMPARE(testkit::failureOf([&] { library.readRegistry(); }), "Redirected library path: objects/game.abc-de/abc");
     }
 
     void generations_data()
@@ -243,7 +233,7 @@ private slots:
         QJsonObject registry{{"formatVersion", 1}, {"packages", QJsonObject()}};
         if (!generation.isUndefined())
             registry["generation"] = generation;
-        const QString failure = outcome([&] { library.writeRegistry(registry); });
+        const QString failure = testkit::failureOf([&] { library.writeRegistry(registry); });
         QCOMPARE(failure.isEmpty() ? QString::number(library.readRegistry()["generation"].toInteger()) : failure, result);
         if (!failure.isEmpty())
             QVERIFY(!QFile::exists(work.filePath("registry.json")));
@@ -254,11 +244,11 @@ private slots:
         QTemporaryDir work;
         QVERIFY(testkit::writeFile(work.filePath("a/file"), "x"));
         QVERIFY(QFile::link(work.filePath("a"), work.filePath("link")));
-        QCOMPARE(outcome([&] { resolveLibraryPath(work.path(), "a/missing/more"); }), QString());
-        QCOMPARE(outcome([&] { resolveLibraryPath(work.path(), "link"); }), "Redirected library path: link");
-        QCOMPARE(outcome([&] { resolveLibraryPath(work.path(), "link/file"); }), "Redirected library path: link/file");
-        QCOMPARE(outcome([&] { resolveLibraryPath(work.path(), "a/file/below"); }), "Invalid library directory");
-        QCOMPARE(outcome([&] { resolveLibraryPath(work.path(), "a/file"); }), QString());
+        QCOMPARE(testkit::failureOf([&] { resolveLibraryPath(work.path(), "a/missing/more"); }), QString());
+        QCOMPARE(testkit::failureOf([&] { resolveLibraryPath(work.path(), "link"); }), "Redirected library path: link");
+        QCOMPARE(testkit::failureOf([&] { resolveLibraryPath(work.path(), "link/file"); }), "Redirected library path: link/file");
+        QCOMPARE(testkit::failureOf([&] { resolveLibraryPath(work.path(), "a/file/below"); }), "Invalid library directory");
+        QCOMPARE(testkit::failureOf([&] { resolveLibraryPath(work.path(), "a/file"); }), QString());
     }
 
     void recordFiles()
@@ -269,15 +259,15 @@ private slots:
         QVERIFY(testkit::writeFile(work.filePath("largest.json"), largest));
         QCOMPARE(readLibraryRecord(work.filePath("largest.json")), QJsonObject());
         QVERIFY(testkit::writeFile(work.filePath("larger.json"), largest + " "));
-        QCOMPARE(outcome([&] { readLibraryRecord(work.filePath("larger.json")); }), "Library record is too large");
+        QCOMPARE(testkit::failureOf([&] { readLibraryRecord(work.filePath("larger.json")); }), "Library record is too large");
         QVERIFY(testkit::writeFile(work.filePath("array.json"), "[]"));
-        QCOMPARE(outcome([&] { readLibraryRecord(work.filePath("array.json")); }), "Invalid library record: " + work.filePath("array.json"));
-        QCOMPARE(outcome([&] { readLibraryRecord(work.filePath("none.json")); }), "Cannot read library record: " + work.filePath("none.json"));
+        QCOMPARE(testkit::failureOf([&] { readLibraryRecord(work.filePath("array.json")); }), "Invalid library record: " + work.filePath("array.json"));
+        QCOMPARE(testkit::failureOf([&] { readLibraryRecord(work.filePath("none.json")); }), "Cannot read library record: " + work.filePath("none.json"));
 
         writeLibraryRecord(work.filePath("record.json"), {{"b", 1}, {"a", QJsonArray{1}}});
         QCOMPARE(testkit::readFile(work.filePath("record.json")), QJsonDocument(QJsonObject{{"a", QJsonArray{1}}, {"b", 1}}).toJson());
         QVERIFY(QDir().mkpath(work.filePath("dir.json")));
-        QCOMPARE(outcome([&] { writeLibraryRecord(work.filePath("dir.json"), {}); }), "Cannot write library record");
+        QCOMPARE(testkit::failureOf([&] { writeLibraryRecord(work.filePath("dir.json"), {}); }), "Cannot write library record");
     }
 
     void lockRefusesASecondWriter()
@@ -285,9 +275,9 @@ private slots:
         QTemporaryDir work;
         {
             const LibraryLock first(work.path());
-            QCOMPARE(outcome([&] { LibraryLock second(work.path()); }), "Another library operation is in progress");
+            QCOMPARE(testkit::failureOf([&] { LibraryLock second(work.path()); }), "Another library operation is in progress");
         }
-        QCOMPARE(outcome([&] { LibraryLock again(work.path()); }), QString());
+        QCOMPARE(testkit::failureOf([&] { LibraryLock again(work.path()); }), QString());
     }
 
     void identityKeys_data()
@@ -310,7 +300,7 @@ private slots:
     {
         QTemporaryDir work;
         const Library library(work.filePath("lib"), QJsonObject());
-        QCOMPARE(outcome([&] { library.selectGameDirectory("games"); }), "Choose an absolute game installation directory");
+        QCOMPARE(testkit::failureOf([&] { library.selectGameDirectory("games"); }), "Choose an absolute game installation directory");
         QVERIFY(!QFileInfo::exists(work.filePath("lib")));
 
         library.selectGameDirectory(work.filePath("lib") + "//");
@@ -326,31 +316,31 @@ private slots:
         library.selectGameDirectory(work.filePath("hidden")); // choosing it again only repeats the checks
 
         QVERIFY(testkit::writeFile(work.filePath("full/file"), ""));
-        QCOMPARE(outcome([&] { library.selectGameDirectory(work.filePath("full")); }),
+        QCOMPARE(testkit::failureOf([&] { library.selectGameDirectory(work.filePath("full")); }),
                  "Choose an empty folder or this library's game installation directory");
-        QCOMPARE(outcome([&] { library.selectGameDirectory(work.filePath("none")); }),
+        QCOMPARE(testkit::failureOf([&] { library.selectGameDirectory(work.filePath("none")); }),
                  "Choose an existing game installation directory");
         QVERIFY(QFile::link(work.filePath("hidden"), work.filePath("link")));
-        QCOMPARE(outcome([&] { library.selectGameDirectory(work.filePath("link")); }),
+        QCOMPARE(testkit::failureOf([&] { library.selectGameDirectory(work.filePath("link")); }),
                  "Game installation directory must not be a symbolic link");
 
         const Library other(work.filePath("other-lib"), QJsonObject());
-        QCOMPARE(outcome([&] { other.selectGameDirectory(work.filePath("hidden")); }),
+        QCOMPARE(testkit::failureOf([&] { other.selectGameDirectory(work.filePath("hidden")); }),
                  "Game installation directory belongs to another library");
-        QCOMPARE(outcome([&] { other.checkGameDirectory(work.filePath("hidden")); }),
+        QCOMPARE(testkit::failureOf([&] { other.checkGameDirectory(work.filePath("hidden")); }),
                  "Game installation directory belongs to another library");
         QJsonObject futureMarker = marker;
         futureMarker["formatVersion"] = 2;
         writeLibraryRecord(work.filePath("hidden/.orvanel-games.json"), futureMarker);
-        QCOMPARE(outcome([&] { library.checkGameDirectory(work.filePath("hidden")); }),
+        QCOMPARE(testkit::failureOf([&] { library.checkGameDirectory(work.filePath("hidden")); }),
                  "Game installation directory belongs to another library");
-        QCOMPARE(outcome([&] { library.checkGameDirectory(work.filePath("none")); }), "Game installation directory is unavailable");
-        QCOMPARE(outcome([&] { library.checkGameDirectory(work.filePath("full")); }),
+        QCOMPARE(testkit::failureOf([&] { library.checkGameDirectory(work.filePath("none")); }), "Game installation directory is unavailable");
+        QCOMPARE(testkit::failureOf([&] { library.checkGameDirectory(work.filePath("full")); }),
                  "Cannot read library record: " + work.filePath("full/.orvanel-games.json"));
 
         QVERIFY(QDir().mkpath(work.filePath("empty")));
         const LibraryLock busy(library.root);
-        QCOMPARE(outcome([&] { library.selectGameDirectory(work.filePath("empty")); }), "Another library operation is in progress");
+        QCOMPARE(testkit::failureOf([&] { library.selectGameDirectory(work.filePath("empty")); }), "Another library operation is in progress");
         QVERIFY(!QFile::exists(work.filePath("empty/.orvanel-games.json")));
     }
 };

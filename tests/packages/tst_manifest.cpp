@@ -17,16 +17,6 @@ Q_DECLARE_METATYPE(Mutation)
 
 namespace {
 
-QString outcome(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
 QJsonObject baseManifest(const QString &kind)
 {
     if (kind == u"core")
@@ -134,7 +124,7 @@ private slots:
         bytes.append(QByteArray(kMaxManifestBytes - bytes.size(), ' '));
         QCOMPARE(Manifest::parse(bytes, false).bytes.size(), kMaxManifestBytes);
         bytes.append(' ');
-        QCOMPARE(outcome([&] { Manifest::parse(bytes, false); }), "Package manifest exceeds 8 MiB");
+        QCOMPARE(testkit::failureOf([&] { Manifest::parse(bytes, false); }), "Package manifest exceeds 8 MiB");
     }
 
     void legacyGameFormat()
@@ -143,11 +133,11 @@ private slots:
         legacy["formatVersion"] = 1;
         legacy["packageVersion"] = "1.0.0";
         const QByteArray bytes = testkit::compact(legacy);
-        QCOMPARE(outcome([&] { Manifest::parse(bytes, false); }),
+        QCOMPARE(testkit::failureOf([&] { Manifest::parse(bytes, false); }),
                  "This game package uses an obsolete format. Repack it as a versionless game package.");
         QVERIFY(Manifest::parse(bytes, true).packageVersion.isEmpty());
         legacy["packageVersion"] = "1.0";
-        QCOMPARE(outcome([&] { Manifest::parse(testkit::compact(legacy), true); }), "Invalid package version: 1.0");
+        QCOMPARE(testkit::failureOf([&] { Manifest::parse(testkit::compact(legacy), true); }), "Invalid package version: 1.0");
     }
 
     void rules_data()
@@ -306,13 +296,13 @@ private slots:
         QFETCH(Mutation, mutate);
         QFETCH(QString, message);
         QJsonObject manifest = baseManifest(kind);
-        QCOMPARE(outcome([&] { Manifest::parse(testkit::compact(manifest), false); }), QString());
+        QCOMPARE(testkit::failureOf([&] { Manifest::parse(testkit::compact(manifest), false); }), QString());
         mutate(manifest);
         QByteArray bytes = testkit::compact(manifest);
         if (QTest::currentDataTag() == QByteArray("not JSON"))
             bytes = "{\"kind\": ";
         const QString expected = QTest::currentDataTag() == QByteArray("not JSON") ? "Invalid package manifest JSON" : message;
-        QCOMPARE(outcome([&] { Manifest::parse(bytes, false); }), expected);
+        QCOMPARE(testkit::failureOf([&] { Manifest::parse(bytes, false); }), expected);
     }
 
     void edgesThatPass_data()
@@ -359,7 +349,7 @@ private slots:
         QFETCH(QString, result);
         const Manifest manifest = Manifest::parse(testkit::compact(baseManifest("game")), false);
         QString joined;
-        const QString failure = outcome([&] { joined = requireDeclaredReference(manifest, "/pkg", path); });
+        const QString failure = testkit::failureOf([&] { joined = requireDeclaredReference(manifest, "/pkg", path); });
         QCOMPARE(failure.isEmpty() ? joined : failure, result);
     }
 };

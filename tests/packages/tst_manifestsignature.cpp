@@ -11,18 +11,6 @@ using namespace orvanel::packages;
 
 namespace {
 
-QString outcome(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const Error &error) {
-        return QString::fromUtf8(error.what());
-    } catch (const std::exception &error) {
-        return QStringLiteral("wrong exception type: ") + QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
 const QString kCoreMessage = QStringLiteral("Core package signature is invalid or uses an untrusted signing key");
 const QString kAddonMessage = QStringLiteral("AOT addon signature is invalid or uses an untrusted signing key");
 
@@ -110,7 +98,7 @@ private slots:
         else if (fault == "unknown-key")
             document["keyId"] = "someone-else";
         const QByteArray bytes = fault == "not-json" ? QByteArray("{not json") : testkit::compact(document);
-        QCOMPARE(outcome([&] {
+        QCOMPARE(testkit::failureOfType<Error>([&] {
                      if (core)
                          verifyCoreSignature(manifest, bytes, keys());
                      else
@@ -150,8 +138,8 @@ private slots:
         std::stop_source source;
         if (stop)
             source.request_stop();
-        QCOMPARE(outcome([&] { verifyDownloadedCore(path, record, source.get_token()); }), message);
-        QCOMPARE(outcome([&] { verifyDownloadedCore(m_work.filePath("missing"), record, {}); }),
+        QCOMPARE(testkit::failureOfType<Error>([&] { verifyDownloadedCore(path, record, source.get_token()); }), message);
+        QCOMPARE(testkit::failureOfType<Error>([&] { verifyDownloadedCore(m_work.filePath("missing"), record, {}); }),
                  "Cannot inspect the downloaded core");
     }
 };

@@ -10,20 +10,6 @@
 using namespace orvanel::packages;
 using namespace std::chrono_literals;
 
-namespace {
-
-QString outcome(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    }
-    return {};
-}
-
-} // namespace
-
 class tst_PublishDirectory : public QObject
 {
     Q_OBJECT
@@ -44,7 +30,7 @@ private slots:
         QTemporaryDir work;
         QVERIFY(testkit::writeFile(work.filePath("staging/file"), "x"));
         QVERIFY(QDir().mkpath(work.filePath("target")));
-        QCOMPARE(outcome([&] { publishDirectory(work.filePath("staging"), work.filePath("target"), {}); }),
+        QCOMPARE(testkit::failureOf([&] { publishDirectory(work.filePath("staging"), work.filePath("target"), {}); }),
                  QString("Cannot publish package directory (error 17: File exists).\nFrom: %1\nTo: %2")
                      .arg(work.filePath("staging"), work.filePath("target")));
         QVERIFY(QFile::exists(work.filePath("staging/file")));
@@ -73,7 +59,7 @@ private slots:
         int attempts = 0;
         QElapsedTimer elapsed;
         elapsed.start();
-        const QString message = outcome([&] {
+        const QString message = testkit::failureOf([&] {
             publishDirectory("/from", "/to", {}, [&](const QString &, const QString &) {
                 ++attempts;
                 return std::error_code(error, std::generic_category());
@@ -88,7 +74,7 @@ private slots:
     void otherErrorsFailAtOnce()
     {
         int attempts = 0;
-        const QString message = outcome([&] {
+        const QString message = testkit::failureOf([&] {
             publishDirectory("/from", "/to", {}, [&](const QString &, const QString &) {
                 ++attempts;
                 return std::make_error_code(std::errc::no_space_on_device);
@@ -102,7 +88,7 @@ private slots:
     {
         std::stop_source stop;
         int attempts = 0;
-        QCOMPARE(outcome([&] {
+        QCOMPARE(testkit::failureOf([&] {
                      publishDirectory("/from", "/to", stop.get_token(), [&](const QString &, const QString &) {
                          ++attempts;
                          stop.request_stop();

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include "packagetestkit.h"
+
 #include <QTest>
 
 #include <stdexcept>
@@ -11,19 +13,6 @@
 using namespace orvanel::packages;
 
 namespace {
-
-// The message of the exception a call throws, prefixed with its kind, or empty when it returns.
-QString outcome(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const Error &error) {
-        return QStringLiteral("Error: ") + QString::fromUtf8(error.what());
-    } catch (const std::invalid_argument &error) {
-        return QStringLiteral("invalid_argument: ") + QString::fromUtf8(error.what());
-    }
-    return {};
-}
 
 QJsonValue json(const char *text)
 {
@@ -59,7 +48,7 @@ private slots:
     {
         QFETCH(QString, identifier);
         QFETCH(bool, valid);
-        QCOMPARE(outcome([&] { QCOMPARE(requirePackageId(identifier), identifier); }),
+        QCOMPARE(testkit::failureWithKind([&] { QCOMPARE(requirePackageId(identifier), identifier); }),
                  valid ? QString() : "Error: Invalid package identifier: " + identifier);
     }
 
@@ -89,7 +78,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, result);
         QString parsed;
-        const QString failure = outcome([&] {
+        const QString failure = testkit::failureWithKind([&] {
             const Version version = parseVersion(text);
             parsed = version.core.join(u'|') + u';' + version.prerelease.join(u'|');
         });
@@ -129,8 +118,8 @@ private slots:
 
     void comparisonReportsFirstInvalidVersion()
     {
-        QCOMPARE(outcome([] { compareVersions("x", "y"); }), "Error: Invalid package version: x");
-        QCOMPARE(outcome([] { compareVersions("1.0.0", "1.0.0-01"); }), "Error: Invalid prerelease version: 1.0.0-01");
+        QCOMPARE(testkit::failureWithKind([] { compareVersions("x", "y"); }), "Error: Invalid package version: x");
+        QCOMPARE(testkit::failureWithKind([] { compareVersions("1.0.0", "1.0.0-01"); }), "Error: Invalid prerelease version: 1.0.0-01");
     }
 
     void packagePaths_data()
@@ -174,17 +163,17 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(bool, valid);
-        QCOMPARE(outcome([&] { QCOMPARE(normalizePackagePath(path), path); }),
+        QCOMPARE(testkit::failureWithKind([&] { QCOMPARE(normalizePackagePath(path), path); }),
                  valid ? QString() : "Error: Invalid package path: " + path);
     }
 
     void cancellation()
     {
-        QCOMPARE(outcome([] { throwIfCancelled(std::stop_token()); }), QString());
+        QCOMPARE(testkit::failureWithKind([] { throwIfCancelled(std::stop_token()); }), QString());
         std::stop_source source;
-        QCOMPARE(outcome([&] { throwIfCancelled(source.get_token()); }), QString());
+        QCOMPARE(testkit::failureWithKind([&] { throwIfCancelled(source.get_token()); }), QString());
         source.request_stop();
-        QCOMPARE(outcome([&] { throwIfCancelled(source.get_token()); }), "Error: Operation cancelled");
+        QCOMPARE(testkit::failureWithKind([&] { throwIfCancelled(source.get_token()); }), "Error: Operation cancelled");
     }
 
     void hexStrings_data()
@@ -204,7 +193,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(uint, length);
         QFETCH(bool, valid);
-        QCOMPARE(outcome([&] { requireHexString(json(value.toUtf8()), length, "AOT thing"); }),
+        QCOMPARE(testkit::failureWithKind([&] { requireHexString(json(value.toUtf8()), length, "AOT thing"); }),
                  valid ? QString() : "invalid_argument: Invalid AOT thing");
     }
 
@@ -222,7 +211,7 @@ private slots:
     {
         QFETCH(QByteArray, object);
         QFETCH(bool, valid);
-        QCOMPARE(outcome([&] { requireExactFields(json(object).toObject(), {"a", "b", "a"}, "AOT media"); }),
+        QCOMPARE(testkit::failureWithKind([&] { requireExactFields(json(object).toObject(), {"a", "b", "a"}, "AOT media"); }),
                  valid ? QString() : "invalid_argument: Invalid AOT media fields");
     }
 
@@ -251,7 +240,7 @@ private slots:
     {
         QFETCH(QByteArray, value);
         QFETCH(QString, message);
-        QCOMPARE(outcome([&] { requireVersionMap(json(value), "capabilities"); }), message);
+        QCOMPARE(testkit::failureWithKind([&] { requireVersionMap(json(value), "capabilities"); }), message);
     }
 
     void jsonIntegers_data()

@@ -1,5 +1,7 @@
 #include "packagetestkit.h"
 
+#include "packages/packageerror.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,44 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include <sys/stat.h>
+
 namespace testkit {
+
+QString failureOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+QString failureWithKind(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const orvanel::packages::Error &error) {
+        return QStringLiteral("Error: ") + QString::fromUtf8(error.what());
+    } catch (const std::invalid_argument &error) {
+        return QStringLiteral("invalid_argument: ") + QString::fromUtf8(error.what());
+    } catch (const std::exception &error) {
+        return QStringLiteral("other: ") + QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : mode_t(-1);
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
 
 bool run(const QString &program, const QStringList &arguments, const QByteArray &input, QByteArray *output,
          const QString &workingDirectory)
@@ -228,6 +267,17 @@ QJsonObject aotAddonManifest(const QList<PackageFile> &files, int abiVersion)
         {"requires", QJsonObject{{"capabilities", QJsonObject{{"game.aot-addon", 1}}}}},
         {"aot", QJsonObject{{"abi", aotAbi(abiVersion)}, {"media", media}, {"targets", QJsonArray{target}}}},
     };
+}
+
+void editAotTarget(QJsonObject &manifest, const std::function<void(QJsonObject &)> &change)
+{
+    QJsonObject aot = manifest["aot"].toObject();
+    QJsonArray targets = aot["targets"].toArray();
+    QJsonObject target = targets.at(0).toObject();
+    change(target);
+    targets.replace(0, target);
+    aot["targets"] = targets;
+    manifest["aot"] = aot;
 }
 
 QList<PackageFile> aotAddonFiles(int abiVersion)

@@ -6,11 +6,41 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
+
+#include <sys/types.h>
 
 // Builds the packages, archives, bundles and signatures the package tests need, at test time, with
 // independent tools (Python's zipfile, the zip and tar commands, zstd, the openssl command).
 namespace testkit {
+
+// The message of the exception a call throws (decoded from UTF-8), or empty when it returns.
+QString failureOf(const std::function<void()> &call);
+
+// The same, prefixed with the exception's kind: "Error: ", "invalid_argument: " or "other: ".
+QString failureWithKind(const std::function<void()> &call);
+
+// The message of an exception of type E; another exception reads "wrong exception type: <message>".
+template <typename E>
+QString failureOfType(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const E &error) {
+        return QString::fromUtf8(error.what());
+    } catch (const std::exception &error) {
+        return QStringLiteral("wrong exception type: ") + QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+// The permission bits of a path exactly as stored (tests run as root, which ignores them).
+mode_t modeOf(const QString &path);
+
+// The names in a folder, hidden and system entries included.
+QStringList entriesOf(const QString &folder);
 
 // Runs a program to completion; true on exit code 0. Output and errors are captured.
 bool run(const QString &program, const QStringList &arguments, const QByteArray &input = {},
@@ -47,6 +77,8 @@ QJsonObject aotDescriptor(const QJsonObject &manifest, const QString &os);
 QByteArray elfWorker(const QJsonObject &descriptor, quint16 type = 2);
 QByteArray peWorker(const QJsonObject &descriptor, quint16 characteristics = 0x0022, quint16 magic = 0x20B);
 QJsonObject aotAddonManifest(const QList<PackageFile> &files, int abiVersion = 1);
+// Edits the first entry of the manifest's "aot"."targets".
+void editAotTarget(QJsonObject &manifest, const std::function<void(QJsonObject &)> &change);
 // The files of an add-on whose Linux worker matches the manifest aotAddonManifest builds for them.
 QList<PackageFile> aotAddonFiles(int abiVersion = 1);
 QList<PackageFile> gameFiles();
