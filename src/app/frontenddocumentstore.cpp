@@ -1,37 +1,49 @@
 #include "frontenddocumentstore.h"
 
-#include "harlix/host_path.h"
+#include "platform/nativeprocess.h"
 #include "platform/storageroots.h"
+#include "sqlitehandles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 
-#include <sqlite3.h>
-
+#include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace orvanel {
 namespace {
 
 constexpr int kApplicationId = 1330796108; // "ORVL" as a big-endian 32-bit number
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 1000;
+constexpr std::chrono::milliseconds kBusyTimeout{1000};
+constexpr std::chrono::milliseconds kBusyPollInterval{1};
 // No value larger than a payload plus some slack can pass through the store's connections.
 constexpr int kConnectionLengthLimit = FrontendDocumentStore::kMaxPayloadBytes + 4096;
 
 const char *const kUnrecognized = "Unrecognized or newer frontend database; original file retained";
 
-struct ConnectionCloser {
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+using sqlite::Connection;
+using sqlite::Statement;
 
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+// Waits for another connection's lock for at most the busy timeout. SQLite's own busy timeout
+// backs off to one look every 100 ms; a writer that commits again and again then takes the lock
+// back each time before the waiter looks, and the waiter fails although the lock was free many
+// times. Looking every millisecond, under the same deadline, gives each waiter its turn.
+int waitWhileBusy(void *, int attempt)
+{
+    // Per thread: a connection blocks on one thread, and only one at a time there.
+    thread_local std::chrono::steady_clock::time_point waitingSince;
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0)
+        waitingSince = now;
+    if (now - waitingSince >= kBusyTimeout)
+        return 0;
+    std::this_thread::sleep_for(kBusyPollInterval);
+    return 1;
+}
 
 [[noreturn]] void fail(sqlite3 *db)
 {
@@ -61,26 +73,33 @@ Statement prepare(sqlite3 *db, const char *sql)
 int queryInteger(sqlite3 *db, const char *sql)
 {
     Statement statement = prepare(db, sql);
-    if (sqlite3_step(statement.get()) != SQLITE_ROW)
+    const int step = sqlite3_step(statement.get());
+    // A file that is not a database fails here on its first read; SQLite's own message says so
+    // better than any of ours.
+    if (step != SQLITE_ROW && step != SQLITE_DONE)
+        fail(db);
+    if (step != SQLITE_ROW)
         throw std::runtime_error("Cannot read frontend database schema");
     return sqlite3_column_int(statement.get(), 0);
 }
 
 Connection openDocumentDatabase(const QString &path, bool writable)
 {
-    const QByteArray utf8 = path.toUtf8();
-    const std::string resolved = harlix::host_path::resolve(
-        harlix::host_path::from_utf8({utf8.constData(), size_t(utf8.size())})).native();
+    const QByteArray resolved = platform::filesystemPath(path).toUtf8();
 
+    // Readers open the file for writing too (never creating it): a writer that died in the middle
+    // of a commit leaves a hot journal behind, and only a connection that may write can roll it
+    // back. A read-only connection would fail every read until the next update. SQLite still falls
+    // back to read-only access on a file the user may not write.
     sqlite3 *raw = nullptr;
-    const int flags = writable ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
-    const int opened = sqlite3_open_v2(resolved.c_str(), &raw, flags, nullptr);
+    const int flags = SQLITE_OPEN_READWRITE | (writable ? SQLITE_OPEN_CREATE : 0);
+    const int opened = sqlite3_open_v2(resolved.constData(), &raw, flags, nullptr);
     Connection db(raw);
     if (!db)
         throw std::runtime_error("Cannot open frontend database");
     check(db.get(), opened);
 
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    sqlite3_busy_handler(db.get(), waitWhileBusy, nullptr);
     sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, kConnectionLengthLimit);
     execute(db.get(), "PRAGMA trusted_schema=OFF;");
     if (writable)

@@ -1,7 +1,14 @@
 #include "host_path.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <stdexcept>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace harlix::host_path {
 namespace {
@@ -96,6 +103,11 @@ std::filesystem::path resolve(const std::filesystem::path &path)
         absolute = current / path;
     }
     std::filesystem::path normal = absolute.lexically_normal();
+    // "a/." and "a/.." name a folder, not its contents: lexically_normal leaves a separator behind
+    // ("a/"), which a trailing separator written by the caller keeps but a dot segment must not.
+    const std::filesystem::path last = absolute.filename();
+    if ((last == "." || last == "..") && normal.native().size() > 1 && normal.native().back() == '/')
+        normal = normal.native().substr(0, normal.native().size() - 1);
     if (normal.native().size() >= PATH_MAX)
         throw std::length_error(kLengthMessage);
     return normal;
@@ -108,5 +120,140 @@ void throw_on_error(const char *stem, const std::filesystem::path &path, const s
     const std::string shown = to_utf8(path);
     throw std::runtime_error(std::string(stem) + " (error " + std::to_string(code.value()) + "): " + shown);
 }
+
+// One open folder of a walk. The stream is opened relative to its parent's descriptor with
+// O_NOFOLLOW, so a folder swapped for a link between lstat and open is refused, not entered.
+struct walk_frame {
+    std::filesystem::path folder;
+    DIR *stream = nullptr;
+
+    walk_frame(std::filesystem::path f, DIR *d) : folder(std::move(f)), stream(d) {}
+    walk_frame(const walk_frame &) = delete;
+    walk_frame &operator=(const walk_frame &) = delete;
+    ~walk_frame()
+    {
+        if (stream)
+            ::closedir(stream);
+    }
+};
+
+template <bool Recursive>
+struct directory_range<Recursive>::state {
+    std::vector<std::unique_ptr<walk_frame>> frames;
+    directory_entry current;
+    bool recursion_pending = false;
+};
+
+namespace {
+
+std::error_code last_error(int fallback = EIO)
+{
+    return std::error_code(errno ? errno : fallback, std::generic_category());
+}
+
+DIR *open_stream(int parent, const char *name, std::error_code &error)
+{
+    const int descriptor = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (descriptor < 0) {
+        error = last_error();
+        return nullptr;
+    }
+    DIR *stream = ::fdopendir(descriptor);
+    if (!stream) {
+        error = last_error();
+        ::close(descriptor);
+    }
+    return stream;
+}
+
+// Reads the next entry other than "." and ".." from the top frame. Returns false at the end of
+// that folder or on failure (error set).
+template <typename State>
+bool read_next(State &walk, std::error_code &error)
+{
+    walk_frame &top = *walk.frames.back();
+    for (;;) {
+        errno = 0;
+        const dirent *found = ::readdir(top.stream);
+        if (!found) {
+            if (errno)
+                error = last_error();
+            return false;
+        }
+        const char *name = found->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        walk.current.path = top.folder / name;
+        if (::fstatat(::dirfd(top.stream), name, &walk.current.status, AT_SYMLINK_NOFOLLOW) != 0) {
+            error = last_error();
+            return false;
+        }
+        return true;
+    }
+}
+
+} // namespace
+
+template <bool Recursive>
+directory_range<Recursive>::directory_range(const std::filesystem::path &root, std::error_code &error)
+{
+    error.clear();
+    const std::filesystem::path folder = resolve(root);
+    DIR *stream = open_stream(AT_FDCWD, folder.c_str(), error);
+    if (!stream)
+        return;
+    m_state = std::make_shared<state>();
+    m_state->frames.push_back(std::make_unique<walk_frame>(folder, stream));
+    // Entering and advancing share one path: with nothing pending, increment reads the first entry.
+    increment(error);
+}
+
+template <bool Recursive>
+const directory_entry &directory_range<Recursive>::entry() const
+{
+    if (!m_state)
+        throw std::logic_error("directory walk has ended");
+    return m_state->current;
+}
+
+template <bool Recursive>
+void directory_range<Recursive>::disable_recursion_pending() noexcept
+{
+    if (m_state)
+        m_state->recursion_pending = false;
+}
+
+template <bool Recursive>
+void directory_range<Recursive>::increment(std::error_code &error)
+{
+    error.clear();
+    if (!m_state)
+        return;
+    state &walk = *m_state;
+    if (walk.recursion_pending) {
+        walk.recursion_pending = false;
+        walk_frame &top = *walk.frames.back();
+        const std::filesystem::path name = walk.current.path.filename();
+        DIR *stream = open_stream(::dirfd(top.stream), name.c_str(), error);
+        if (!stream) {
+            m_state.reset();
+            return;
+        }
+        walk.frames.push_back(std::make_unique<walk_frame>(walk.current.path, stream));
+    }
+    while (!walk.frames.empty()) {
+        if (read_next(walk, error)) {
+            walk.recursion_pending = Recursive && walk.current.is_directory();
+            return;
+        }
+        if (error)
+            break;
+        walk.frames.pop_back();
+    }
+    m_state.reset();
+}
+
+template class directory_range<true>;
+template class directory_range<false>;
 
 } // namespace harlix::host_path

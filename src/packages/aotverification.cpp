@@ -1,9 +1,9 @@
 #include "aotverification.h"
 
 #include "aotfiles.h"
+#include "ipc/compatibility.h"
 #include "compatibility.h"
 #include "feed/publishersignature.h"
-#include "frontendcontract.h"
 #include "manifestsignature.h"
 #include "packageerror.h"
 #include "packagefs.h"
@@ -70,7 +70,7 @@ VerifiedAotPayload verifyAotPayload(const QString &directory, const QByteArray &
     if (!hostIndependent) {
         platformMismatch(manifest);
     } else {
-        const QString error = frontendRequirementError(manifest.json.value(QLatin1String("hostRequirements")).toObject());
+        const QString error = compat::frontendRequirementError(manifest.json.value(QLatin1String("hostRequirements")).toObject());
         require(error.isEmpty(), error);
     }
 

@@ -1,9 +1,10 @@
 #include "compatibility.h"
 
 #include "aotaddon.h"
-#include "frontendcontract.h"
+#include "ipc/compatibility.h"
 #include "manifest.h"
 #include "packageerror.h"
+#include "packageversion.h"
 #include "platform/hostplatform.h"
 #include "validation.h"
 
@@ -25,7 +26,7 @@ void platformMismatch(const Manifest &manifest)
 {
     if (manifest.kind == u"game")
         return;
-    const QString requirements = frontendRequirementError(manifest.json.value(QLatin1String("hostRequirements")).toObject());
+    const QString requirements = compat::frontendRequirementError(manifest.json.value(QLatin1String("hostRequirements")).toObject());
     require(requirements.isEmpty(), requirements);
 
     if (manifest.kind == u"core") {

@@ -7,8 +7,9 @@
 #include "coredataowners.h"
 #include "librarylock.h"
 #include "packageerror.h"
+#include "packageversion.h"
 #include "packagefs.h"
-#include "publishdirectory.h"
+#include "publishpackagedirectory.h"
 #include "sha256.h"
 #include "validation.h"
 
@@ -238,7 +239,7 @@ InstallOutcome Library::install(const QString &packagePath, bool repair, std::st
         require(!target.isEmpty(), QStringLiteral("Cannot allocate an unused package directory"));
         resolveLibraryPath(storageRoot, relativePath);
         require(QDir().mkpath(QFileInfo(target).path()), QStringLiteral("Cannot create version directory"));
-        publishDirectory(staging.path(), target, stop);
+        publishPackageDirectory(staging.path(), target, stop);
     } catch (...) {
         releaseProtection(staging.path(), "Staging cleanup deferred:");
         throw;

@@ -1,9 +1,10 @@
 #include "manifest.h"
 
 #include "aotaddon.h"
+#include "ipc/compatibility.h"
 #include "casefold.h"
-#include "frontendcontract.h"
 #include "packageerror.h"
+#include "packageversion.h"
 #include "sha256.h"
 #include "validation.h"
 
@@ -143,7 +144,7 @@ void checkCoreRules(const Manifest &manifest)
 {
     const QJsonObject &json = manifest.json;
     if (json.contains(QLatin1String("hostRequirements"))) {
-        const QString error = hostRequirementsError(json.value(QLatin1String("hostRequirements")).toObject());
+        const QString error = compat::hostRequirementsError(json.value(QLatin1String("hostRequirements")).toObject());
         require(error.isEmpty(), error);
     }
     const QJsonObject services = json.value(QLatin1String("services")).toObject();
@@ -211,7 +212,7 @@ void checkResourceRules(const Manifest &manifest)
                 && !json.contains(QLatin1String("inputDefaults")),
             QStringLiteral("Resources cannot declare another game, media definition or input defaults"));
     const QJsonObject host = json.value(QLatin1String("hostRequirements")).toObject();
-    require(hostRequirementsError(host).isEmpty(), QStringLiteral("Invalid resource host requirements"));
+    require(compat::hostRequirementsError(host).isEmpty(), QStringLiteral("Invalid resource host requirements"));
     require(compareVersions(str(host, "minVersion"), QStringLiteral("0.1.4")) >= 0,
             QStringLiteral("Resource format 3 requires Orvanel 0.1.4 or later"));
 

@@ -2,7 +2,6 @@
 
 #include "packageerror.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
@@ -11,27 +10,6 @@
 namespace orvanel::packages {
 
 namespace {
-
-bool isAsciiDigits(QStringView text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
-// Numbers kept as digit strings without leading zeros: the longer is greater, else the first
-// differing digit decides.
-int compareDigits(QStringView a, QStringView b)
-{
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    const int order = a.compare(b);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
-}
 
 bool isReservedDeviceName(QStringView segment)
 {
@@ -79,62 +57,6 @@ bool isNfc(const QString &text)
 
 } // namespace
 
-VersionSyntax checkVersionSyntax(const QString &text, Version *version)
-{
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)"
-        "(?:-([0-9A-Za-z-]+(?:\\.[0-9A-Za-z-]+)*))?(?:\\+([0-9A-Za-z-]+(?:\\.[0-9A-Za-z-]+)*))?$"));
-    if (text.size() > 128)
-        return VersionSyntax::Invalid;
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return VersionSyntax::Invalid;
-    Version parsed;
-    parsed.core = {match.captured(1), match.captured(2), match.captured(3)};
-    const QString prerelease = match.captured(4);
-    if (!prerelease.isEmpty())
-        parsed.prerelease = prerelease.split(u'.');
-    for (const QString &identifier : std::as_const(parsed.prerelease)) {
-        if (identifier.size() > 1 && identifier.startsWith(u'0') && isAsciiDigits(identifier))
-            return VersionSyntax::InvalidPrerelease;
-    }
-    if (version)
-        *version = std::move(parsed);
-    return VersionSyntax::Valid;
-}
-
-int compareParsedVersions(const Version &a, const Version &b)
-{
-    for (int i = 0; i < 3; ++i) {
-        if (const int order = compareDigits(a.core.at(i), b.core.at(i)))
-            return order;
-    }
-    if (a.prerelease.isEmpty() || b.prerelease.isEmpty()) {
-        if (a.prerelease.isEmpty() == b.prerelease.isEmpty())
-            return 0;
-        return a.prerelease.isEmpty() ? 1 : -1;
-    }
-    const qsizetype shared = std::min(a.prerelease.size(), b.prerelease.size());
-    for (qsizetype i = 0; i < shared; ++i) {
-        const QString &x = a.prerelease.at(i);
-        const QString &y = b.prerelease.at(i);
-        const bool xNumeric = isAsciiDigits(x);
-        const bool yNumeric = isAsciiDigits(y);
-        int order = 0;
-        if (xNumeric && yNumeric)
-            order = compareDigits(x, y);
-        else if (xNumeric != yNumeric)
-            order = xNumeric ? -1 : 1;
-        else
-            order = x.compare(y) < 0 ? -1 : (x.compare(y) > 0 ? 1 : 0); // UTF-16 code units
-        if (order)
-            return order;
-    }
-    if (a.prerelease.size() == b.prerelease.size())
-        return 0;
-    return a.prerelease.size() < b.prerelease.size() ? -1 : 1;
-}
-
 bool isPackageId(const QString &identifier)
 {
     if (identifier.isEmpty() || identifier.size() > 128)
@@ -155,27 +77,6 @@ QString requirePackageId(const QString &identifier)
     if (!isPackageId(identifier))
         throw Error(QStringLiteral("Invalid package identifier: ") + identifier);
     return identifier;
-}
-
-Version parseVersion(const QString &text)
-{
-    Version version;
-    switch (checkVersionSyntax(text, &version)) {
-    case VersionSyntax::Valid:
-        return version;
-    case VersionSyntax::InvalidPrerelease:
-        throw Error(QStringLiteral("Invalid prerelease version: ") + text);
-    case VersionSyntax::Invalid:
-        break;
-    }
-    throw Error(QStringLiteral("Invalid package version: ") + text);
-}
-
-int compareVersions(const QString &a, const QString &b)
-{
-    const Version first = parseVersion(a);
-    const Version second = parseVersion(b);
-    return compareParsedVersions(first, second);
 }
 
 bool isPackagePath(const QString &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 namespace orvanel::platform {
 
@@ -12,5 +13,12 @@ QString executableSuffix();
 
 // True when the path names a regular file this user may execute.
 bool isExecutableFile(const QString &path);
+
+// How file names compare on this platform (case-sensitive here, case-insensitive on Windows).
+Qt::CaseSensitivity fileNameCaseSensitivity();
+
+// True while a process with this id exists and runs the same program as this one, so that an id
+// reused by an unrelated process after a reboot does not count.
+bool isProgramProcessRunning(qint64 pid);
 
 } // namespace orvanel::platform

@@ -1,5 +1,8 @@
 #include "harlix/host_path.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <climits>
@@ -22,6 +25,10 @@ private slots:
         QTest::newRow("doubled slashes collapse") << "/a//b" << "/a/b";
         QTest::newRow("above root stays at root") << "/../../x" << "/x";
         QTest::newRow("relative joins working folder") << "data/x" << "@cwd@/data/x";
+        QTest::newRow("trailing dot names the folder") << "/a/b/." << "/a/b";
+        QTest::newRow("trailing dot-dot names the parent") << "/a/b/.." << "/a";
+        QTest::newRow("trailing separator kept") << "/a/b/" << "/a/b/";
+        QTest::newRow("root dot stays root") << "/." << "/";
     }
 
     void resolve()
@@ -79,6 +86,71 @@ private slots:
             QFAIL("no exception");
         } catch (const std::runtime_error &e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("cannot inspect file (error 13): /games/pkg"));
+        }
+    }
+
+    void directoryWalk_data()
+    {
+        QTest::addColumn<bool>("recursive");
+        QTest::addColumn<QString>("skipped");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList top{"a", "file", "link"};
+        QTest::newRow("flat walk stays at the top") << false << QString() << top;
+        QTest::newRow("deep walk enters folders, never links")
+            << true << QString()
+            << QStringList{"a", "a/b.txt", "a/sub", "a/sub/c", "file", "link"};
+        QTest::newRow("skipping a folder keeps its siblings")
+            << true << "a/sub" << QStringList{"a", "a/b.txt", "a/sub", "file", "link"};
+    }
+
+    void directoryWalk()
+    {
+        QFETCH(bool, recursive);
+        QFETCH(QString, skipped);
+        QFETCH(QStringList, expected);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath("a/sub"));
+        for (const char *name : {"a/b.txt", "a/sub/c", "file"}) {
+            QFile file(root.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(root.filePath("a"), root.filePath("link")));
+
+        const auto walk = [&](auto range) {
+            QStringList seen;
+            std::error_code error;
+            for (range = decltype(range)(root.path().toStdString(), error);; range.increment(error)) {
+                if (error || range.at_end())
+                    break;
+                const QString path = QString::fromStdString(range.entry().path.native());
+                const QString relative = QDir(root.path()).relativeFilePath(path);
+                seen << relative;
+                if (relative == QLatin1String("link") && !range.entry().is_symlink())
+                    seen << QStringLiteral("(link not reported as a link)");
+                if (relative == skipped)
+                    range.disable_recursion_pending();
+            }
+            if (error)
+                seen << QString::fromStdString(error.message());
+            seen.sort();
+            return seen;
+        };
+        const QStringList seen = recursive ? walk(hp::directory_range<true>()) : walk(hp::directory_range<false>());
+        QCOMPARE(seen, expected);
+    }
+
+    void directoryWalkOfMissingRootFails()
+    {
+        QTemporaryDir root;
+        std::error_code error;
+        hp::directory_range<true> walk(root.filePath("missing").toStdString(), error);
+        QCOMPARE(error.value(), ENOENT);
+        QVERIFY(walk.at_end());
+        try {
+            hp::throw_on_error("cannot enumerate directory", root.filePath("missing").toStdString(), error);
+            QFAIL("no exception");
+        } catch (const std::runtime_error &e) {
+            QVERIFY(QByteArray(e.what()).startsWith("cannot enumerate directory (error 2): /"));
         }
     }
 };

@@ -1,5 +1,6 @@
 #include "packages/casefold.h"
 #include "packages/packageerror.h"
+#include "packages/packageversion.h"
 #include "packages/validation.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 import QtQuick
-import QtQuick.Controls
+import Orvanel
 
-ApplicationWindow {
+AppWindow {
     id: root
     objectName: "mainWindow"
     width: 1280

@@ -1,31 +1,127 @@
 #include "qmain.h"
 
+#include "appupdater.h"
+#include "backend.h"
+#include "crashreporting.h"
+#include "frontendlog.h"
+#include "runcontext.h"
+#include "singleinstance.h"
+#include "platform/startuplocation.h"
+#include "platform/storageroots.h"
+#include "platform/terminationsignals.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
+#include <QLoggingCategory>
+#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <cstring>
 
 Q_IMPORT_QML_PLUGIN(OrvanelPlugin)
 Q_IMPORT_QML_PLUGIN(OrvanelStylePlugin)
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "orvanel.startup")
+
+using namespace orvanel;
+using namespace orvanel::startup;
+
+// The updater framework starts the program with one of these as the first argument around an
+// install, update or removal; the program then has nothing to do.
+bool isUpdaterHookArgument(const char *argument)
+{
+    for (const char *hook : {"--veloapp-obsolete", "--veloapp-updated", "--veloapp-install", "--veloapp-uninstall"}) {
+        if (std::strcmp(argument, hook) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A warning the user must read before the run ends. Always on stderr; as a box only on a platform
+// that shows windows, because an automated run on the offscreen platform could never close it.
+void showStartupWarning(const QString &title, const QString &text)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    std::fflush(stderr);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QMessageBox::warning(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+} // namespace
+
 int qMain(int argc, char **argv)
 {
+    if (argc > 1 && isUpdaterHookArgument(argv[1]))
+        return exitcode::kSuccess;
+    if (!platform::checkStartupLocation())
+        return exitcode::kStartupLocation;
+    AppUpdater::runStartupHooks();
+
+    // Styles are chosen before the application object exists, or Qt Quick Controls ignores them.
     QQuickStyle::setFallbackStyle(QStringLiteral("Fusion"));
     QQuickStyle::setStyle(QStringLiteral("OrvanelStyle"));
 
     QApplication app(argc, argv);
+    // Closing the main window is the close behaviour's decision, not the end of the run.
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The cache root's default depends on these names.
     QCoreApplication::setOrganizationName(QStringLiteral("Orvanel"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvanel"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.4"));
+    if (QGuiApplication::desktopFileName().isEmpty()
+        && !QStandardPaths::locate(QStandardPaths::ApplicationsLocation, QStringLiteral("orvanel.desktop")).isEmpty())
+        QGuiApplication::setDesktopFileName(QStringLiteral("orvanel"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/branding/orvanel.svg")));
+    platform::TerminationSignals termination;
+    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app, &QCoreApplication::quit);
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    const RunContext run = RunContext::fromArguments(QCoreApplication::arguments());
+
+    SingleInstance singleInstance(SingleInstance::instanceDirectory());
+    if (!run.selfTestRun) {
+        switch (singleInstance.acquire()) {
+        case SingleInstance::ActivatedOther:
+            return exitcode::kSuccess;
+        case SingleInstance::Failed:
+            showStartupWarning(QStringLiteral("Orvanel"), singleInstance.errorText());
+            return exitcode::kFailure;
+        default:
+            break;
+        }
+    }
+
+    FrontendLog journal(!run.selfTestRun);
+    if (!run.selfTestRun) {
+        // After the journal, so that the crash reporter can be told the run's id.
+        startCrashReporting(QStringLiteral("frontend"), QDir(platform::stateRoot()).filePath(QStringLiteral("diagnostics")));
+        setCrashReportSession(FrontendLog::currentRunId());
+    }
+
+    Backend::registerQmlTypes();
+    Backend backend(run, singleInstance);
+    if (const std::optional<int> code = backend.build())
+        return *code;
+
+    QQmlApplicationEngine &engine = backend.createEngine();
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orvanel/ui/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    QObject::connect(&engine, &QQmlApplicationEngine::quit, &app, &QCoreApplication::quit);
+    if (engine.rootObjects().isEmpty()) {
+        qCCritical(lcStartup) << "The main window could not be loaded";
+        return exitcode::kFailure;
+    }
+    backend.attachMainWindow(engine.rootObjects().constFirst());
+    qCInfo(lcStartup) << "Main window loaded";
+
+    // Every object above is a local: leaving this function destroys them in reverse order, so
+    // the back end and QML go first, then the journal records the run as stopped, then the
+    // single-instance lock is released, and the application object goes last.
     return app.exec();
 }

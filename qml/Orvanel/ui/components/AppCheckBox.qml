@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Templates as T
+import Orvanel
+
+// The check box: a 16-pixel box left of its label. Its colours do not depend on the enabled
+// state; a disabled check box only fades its label.
+T.CheckBox {
+    id: control
+
+    readonly property bool keyboardFocusVisible: Theme.keyboardNavigation && visualFocus && !hovered && !down
+
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: 28
+    padding: 2
+    spacing: 8
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+
+    indicator: Rectangle {
+        implicitWidth: 16
+        implicitHeight: 16
+        x: control.leftPadding
+        y: (control.height - height) / 2
+        radius: 3
+        color: control.checked ? Theme.accent : control.hovered ? Theme.hover : Theme.panel
+        border.width: 1
+        border.color: control.checked ? Theme.accent : Theme.border
+
+        Text {
+            anchors.centerIn: parent
+            text: control.checked ? "\u2713" : ""
+            color: Theme.primaryText
+            font.pixelSize: 12
+        }
+
+        Rectangle {
+            objectName: "keyboardFocusFrame"
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: 5
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.accent
+            visible: control.keyboardFocusVisible
+        }
+    }
+
+    contentItem: Text {
+        text: control.text
+        color: control.enabled ? Theme.text : Theme.textFaint
+        font.pixelSize: 12
+        leftPadding: control.indicator.width + control.spacing
+        verticalAlignment: Text.AlignVCenter
+        wrapMode: Text.NoWrap
+        elide: Text.ElideNone
+    }
+}

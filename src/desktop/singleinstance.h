@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+namespace orvanel {
+
+// One front end per user: the first start holds the lock file "launcher.lock" and listens for
+// activation requests; a later start finds the lock taken, sends "activate\n" to the running
+// instance (which then shows its window) and ends.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How long acquire() keeps trying to reach a running instance, and how long a connection may
+    // stay silent. The defaults are the product's; tests shorten them.
+    struct Timing {
+        int attempts = 20;
+        int connectMs = 100;
+        int writeMs = 500;
+        int pauseMs = 50;
+        int idleConnectionMs = 1000;
+    };
+
+    enum AcquireResult { Acquired = 0, ActivatedOther = 1, Failed = 2 };
+
+    // Touches no file and does not listen until acquire().
+    explicit SingleInstance(QString instanceDirectory, QObject *parent = nullptr);
+    // Stops listening, then releases the lock.
+    ~SingleInstance() override;
+
+    // ".orvanel/instance" in the user's home folder.
+    static QString instanceDirectory();
+
+    // Acquired: this process holds the lock and listens. ActivatedOther: another process holds it
+    // and was sent the activation line. Failed: errorText() says why. Blocks for at most the
+    // attempts of the timing.
+    int acquire();
+
+    QString errorText() const { return m_errorText; }
+
+    // "orvanel-launcher-" and 32 hexadecimal digits of the instance directory's SHA-256, so that
+    // each home folder has its own server.
+    QString serverName() const { return m_serverName; }
+
+    void setTiming(const Timing &timing) { m_timing = timing; }
+
+signals:
+    void activationRequested();
+
+private:
+    void acceptConnections();
+
+    QString m_instanceDirectory;
+    QString m_serverName;
+    QString m_errorText;
+    Timing m_timing;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer m_server; // declared after the lock: destroyed, and so closed, before it is released
+};
+
+} // namespace orvanel

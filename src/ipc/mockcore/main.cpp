@@ -1,0 +1,119 @@
+// orvanel_mock_core: a real core executable of this program for the built-in sample cores and
+// for end-to-end tests. It answers "--orvanel-core-info" and serves the protocol in service mode
+// on the endpoint named by "ORVANEL_SERVICE_ENDPOINT", accepting only the session token of
+// "ORVANEL_SERVICE_TOKEN". See mockbehaviour.h for the test behaviours it can be asked for.
+
+#include "mockbehaviour.h"
+#include "mockdescriptor.h"
+#include "mockserver.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace orvanel;
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// SIGTERM is the front end's polite stop: leave the event loop and exit 0. The handler only writes
+// to a pipe; the event loop does the rest.
+void handleTerminate(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] { app.exit(0); });
+    struct sigaction action {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
+void writeAll(FILE *stream, const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+[[noreturn]] void sleepForever()
+{
+    for (;;)
+        QThread::sleep(60);
+}
+
+int printDescriptor(const mockcore::MockBehaviour &behaviour)
+{
+    if (behaviour.has("info-unknown")) {
+        writeAll(stderr, "orvanel_mock_core: unknown option\n");
+        return 1;
+    }
+    if (behaviour.has("info-crash"))
+        std::abort();
+    if (behaviour.has("info-hang"))
+        sleepForever();
+    if (behaviour.has("info-flood")) {
+        writeAll(stdout, QByteArray(600 * 1000, ' '));
+        writeAll(stderr, QByteArray(500 * 1000, 'e'));
+        sleepForever();
+    }
+    writeAll(stdout, QJsonDocument(mockcore::mockDescriptor(behaviour)).toJson(QJsonDocument::Compact) + '\n');
+    if (behaviour.has("info-exit-3")) {
+        writeAll(stderr, "mock core refused the probe\n");
+        return 3;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The plain Unix event dispatcher wakes up faster than the GLib one, and the mock core's only
+    // work is answering a socket.
+    qputenv("QT_NO_GLIB", "1");
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const mockcore::MockBehaviour behaviour = mockcore::MockBehaviour::fromProcess(arguments);
+    if (!behaviour.pidFile.isEmpty()) {
+        QFile pid(behaviour.pidFile);
+        if (pid.open(QIODevice::WriteOnly | QIODevice::Append))
+            pid.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+    }
+    if (arguments.contains(QLatin1String("--orvanel-core-info")))
+        return printDescriptor(behaviour);
+
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString endpoint = environment.value(QStringLiteral("ORVANEL_SERVICE_ENDPOINT"));
+    const QString token = environment.value(QStringLiteral("ORVANEL_SERVICE_TOKEN"));
+    if (endpoint.isEmpty() || token.isEmpty()) {
+        writeAll(stderr, "orvanel_mock_core: no service endpoint or token given\n");
+        return 2;
+    }
+
+    handleTerminate(app);
+    mockcore::MockServer server(behaviour, endpoint, token);
+    QString error;
+    if (!server.listen(&error)) {
+        writeAll(stderr, "orvanel_mock_core: cannot listen: " + error.toUtf8() + '\n');
+        return 3;
+    }
+    return app.exec();
+}

@@ -1,0 +1,40 @@
+#include "mockbehaviour.h"
+
+#include <QProcessEnvironment>
+
+namespace orvanel::mockcore {
+namespace {
+
+QString option(const QStringList &arguments, const QString &name, const QString &fallback)
+{
+    const QString prefix = QStringLiteral("--") + name + QLatin1Char('=');
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(prefix))
+            return argument.mid(prefix.size());
+    }
+    return fallback;
+}
+
+} // namespace
+
+MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
+{
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const auto setting = [&](const char *name, const char *variable) {
+        return option(arguments, QLatin1String(name), environment.value(QLatin1String(variable)));
+    };
+
+    MockBehaviour behaviour;
+    const QStringList flags = setting("mock-behaviour", "ORVANEL_MOCK_BEHAVIOUR").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &flag : flags)
+        behaviour.flags.insert(flag.trimmed());
+    if (const QString system = setting("mock-system", "ORVANEL_MOCK_SYSTEM"); !system.isEmpty())
+        behaviour.systemId = system;
+    behaviour.inputService = setting("mock-service", "ORVANEL_MOCK_SERVICE") == QLatin1String("input");
+    behaviour.jobDelayMs = qMax(0, setting("mock-job-delay-ms", "ORVANEL_MOCK_JOB_DELAY_MS").toInt());
+    behaviour.progressMs = qMax(0, setting("mock-progress-ms", "ORVANEL_MOCK_PROGRESS_MS").toInt());
+    behaviour.pidFile = setting("mock-pid-file", "ORVANEL_MOCK_PID_FILE");
+    return behaviour;
+}
+
+} // namespace orvanel::mockcore

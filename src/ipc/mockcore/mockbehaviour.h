@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace orvanel::mockcore {
+
+// How the mock core behaves, for tests: chosen by arguments ("--mock-behaviour=a,b",
+// "--mock-system=ID", "--mock-service=input", "--mock-job-delay-ms=N", "--mock-progress-ms=N") or,
+// since a core in service mode is started without arguments, by the environment variables
+// "ORVANEL_MOCK_BEHAVIOUR", "ORVANEL_MOCK_SYSTEM", "ORVANEL_MOCK_SERVICE", "ORVANEL_MOCK_JOB_DELAY_MS"
+// and "ORVANEL_MOCK_PROGRESS_MS". Only the mock core reads them; arguments win.
+// "ORVANEL_MOCK_PID_FILE" names a file that receives the process id, so that tests can check that
+// nothing is left running.
+//
+// Behaviour flags (all off by default, giving a well-behaved core):
+//   probe:     info-format-2, info-exit-3, info-crash, info-flood, info-hang, info-unknown,
+//              info-init-v2, info-no-requirements
+//   handshake: hello-error, hello-wrong-id, hello-wrong-core, hello-requirements-mismatch,
+//              hello-silent, bad-magic, flood, exit-early
+//   service:   initialize-uppercase, stale-context, wrong-operation, invalid-utf8,
+//              exit-after-initialize, job-fail, job-hang, metadata-array, result-code-9
+//   any time:  chatty (100 KiB on standard error before every frame it sends)
+struct MockBehaviour {
+    QSet<QString> flags;
+    QString systemId = QStringLiteral("orvanel.mock");
+    bool inputService = false;
+    int jobDelayMs = 0;
+    int progressMs = 0; // extra PROGRESS events while a job runs; 0 for none
+    QString pidFile;
+
+    bool has(const char *flag) const { return flags.contains(QLatin1String(flag)); }
+
+    static MockBehaviour fromProcess(const QStringList &arguments);
+};
+
+} // namespace orvanel::mockcore

@@ -1,0 +1,35 @@
+#include "mockdescriptor.h"
+
+#include "compatibility.h"
+#include "hostcontract.h"
+
+namespace orvanel::mockcore {
+
+QJsonObject mockHostRequirements(const QString &systemId)
+{
+    try {
+        return compat::hostContract(systemId);
+    } catch (const std::exception &) {
+        return QJsonObject{{QStringLiteral("minVersion"), compat::frontendVersion()},
+                           {QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("service.initialization"), 1}}}};
+    }
+}
+
+QJsonObject mockDescriptor(const MockBehaviour &behaviour)
+{
+    QJsonObject descriptor{
+        {QStringLiteral("formatVersion"), behaviour.has("info-format-2") ? 2 : 1},
+        {QStringLiteral("systemId"), behaviour.systemId},
+        {QStringLiteral("name"), QStringLiteral("Orvanel mock core")},
+        {QStringLiteral("version"), QStringLiteral("0.1.0-mock")},
+        {QStringLiteral("service"), behaviour.inputService ? QStringLiteral("input") : QStringLiteral("runtime")},
+        {QStringLiteral("protocolMajor"), 1},
+        {QStringLiteral("capabilities"),
+         QJsonObject{{QStringLiteral("service.initialization"), behaviour.has("info-init-v2") ? 2 : 1}}},
+    };
+    if (!behaviour.has("info-no-requirements"))
+        descriptor.insert(QStringLiteral("hostRequirements"), mockHostRequirements(behaviour.systemId));
+    return descriptor;
+}
+
+} // namespace orvanel::mockcore

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "mockbehaviour.h"
+
+#include <QJsonObject>
+
+namespace orvanel::mockcore {
+
+// What the mock core requires of the front end: the built-in host contract for the systems it
+// lists, otherwise this front end's own version and service initialisation.
+QJsonObject mockHostRequirements(const QString &systemId);
+
+// The information descriptor printed for "--orvanel-core-info".
+QJsonObject mockDescriptor(const MockBehaviour &behaviour);
+
+} // namespace orvanel::mockcore

@@ -1,0 +1,320 @@
+#include "mockserver.h"
+
+#include "compatibility.h"
+#include "handshake.h"
+#include "mockdescriptor.h"
+#include "protocollog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLocalSocket>
+#include <QThread>
+
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+
+namespace orvanel::mockcore {
+
+using protocol::Envelope;
+using protocol::ServiceRequest;
+using protocol::ServiceResource;
+
+namespace {
+
+constexpr int kFlushMs = 2000;
+
+bool isReplyTo(const Envelope &envelope, ServiceRequest::Operation operation)
+{
+    return envelope.has_service_reply() && envelope.service_reply().operation() == operation;
+}
+
+// Replies other than the one to INITIALIZE: the ones the service-stage misbehaviours bend.
+bool isLaterReply(const Envelope &envelope)
+{
+    return envelope.has_service_reply() && !isReplyTo(envelope, ServiceRequest::INITIALIZE);
+}
+
+bool isFinishedEvent(const Envelope &envelope)
+{
+    return envelope.has_service_event() && envelope.service_event().phase() == protocol::ServiceEvent::FINISHED;
+}
+
+QJsonObject dataLocations(const protocol::ServiceInitialize &setup, const std::string &gameId)
+{
+    const std::string root = setup.state_root().empty() ? setup.temporary_root() : setup.state_root();
+    QJsonObject location{{QStringLiteral("path"), QString::fromStdString(root)},
+                         {QStringLiteral("name"), QStringLiteral("Mock state")},
+                         {QStringLiteral("kind"), QStringLiteral("state")},
+                         {QStringLiteral("available"), true}};
+    return QJsonObject{{QStringLiteral("formatVersion"), 1},
+                       {QStringLiteral("gameId"), QString::fromStdString(gameId)},
+                       {QStringLiteral("locations"), QJsonArray{location}}};
+}
+
+} // namespace
+
+MockServer::MockServer(const MockBehaviour &behaviour, const QString &endpoint, const QString &token)
+    : behaviour(behaviour)
+    , endpoint(endpoint)
+    , token(token)
+{
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&server, &QLocalServer::newConnection, this, [this] { acceptConnection(); });
+    progressTimer.setInterval(qMax(1, behaviour.progressMs));
+    connect(&progressTimer, &QTimer::timeout, this, [this] { sendProgress(); });
+}
+
+MockServer::~MockServer()
+{
+    // The context waits for a running job; it must go before the connection it writes to.
+    context.reset();
+}
+
+bool MockServer::listen(QString *error)
+{
+    // The endpoint lives in the front end's private folder; a leftover from a crashed run may remain.
+    QLocalServer::removeServer(endpoint);
+    if (server.listen(endpoint))
+        return true;
+    *error = server.errorString();
+    return false;
+}
+
+void MockServer::acceptConnection()
+{
+    while (QLocalSocket *incoming = server.nextPendingConnection()) {
+        if (connection) { // one owner per service process
+            incoming->abort();
+            incoming->deleteLater();
+            continue;
+        }
+        connection = incoming;
+        connect(incoming, &QLocalSocket::readyRead, this, [this] { readIncoming(); });
+        connect(incoming, &QLocalSocket::disconnected, this, [this] { finish(0); });
+        if (behaviour.has("exit-early"))
+            exitNow(4, "mock core failed early");
+    }
+}
+
+void MockServer::readIncoming()
+{
+    if (!connection)
+        return;
+    inbox += connection->readAll();
+    if (inbox.size() > ipc::kMaxReceiveBuffer)
+        exitNow(2, "mock core: oversized request stream");
+    QString error;
+    while (std::optional<ipc::Frame> frame = ipc::decodeFrame(inbox, &error))
+        dispatch(*frame);
+    if (!error.isEmpty())
+        exitNow(2, qPrintable(QStringLiteral("mock core: ") + error));
+}
+
+void MockServer::dispatch(const ipc::Frame &frame)
+{
+    if (!greeted) {
+        answerHello(frame);
+        return;
+    }
+    if (context->handle(frame.envelope, frame.id))
+        return;
+    send(compat::errorEnvelope(QStringLiteral("Unsupported request")), frame.id);
+}
+
+void MockServer::answerHello(const ipc::Frame &frame)
+{
+    const auto refuse = [&](const QString &message) {
+        send(compat::errorEnvelope(message), frame.id);
+        finish(1);
+    };
+    if (!frame.envelope.has_client_hello())
+        return refuse(QStringLiteral("Expected a client hello"));
+    const protocol::ClientHello &hello = frame.envelope.client_hello();
+    if (QString::fromStdString(hello.session_token()) != token || token.isEmpty())
+        return refuse(QStringLiteral("Invalid session token"));
+    if (hello.protocol_major() != ipc::kProtocolMajor)
+        return refuse(QStringLiteral("Unsupported protocol major version"));
+    QJsonObject offered;
+    for (const protocol::Capability &capability : hello.capabilities()) {
+        QJsonArray versions = offered.value(QString::fromStdString(capability.id())).toArray();
+        versions.append(double(capability.version()));
+        offered.insert(QString::fromStdString(capability.id()), versions);
+    }
+    const QJsonObject requirements = mockHostRequirements(behaviour.systemId);
+    if (const QString error = compat::requirementError(requirements, QString::fromStdString(hello.frontend_version()), offered);
+        !error.isEmpty())
+        return refuse(error);
+
+    if (behaviour.has("hello-silent"))
+        return;
+    if (behaviour.has("hello-error"))
+        return refuse(QStringLiteral("Mock core refuses this front end"));
+    if (behaviour.has("bad-magic")) {
+        writeRaw(QByteArray(ipc::kFrameHeaderSize, 'x'));
+        return;
+    }
+    if (behaviour.has("flood")) {
+        // A header announcing the largest payload, then more bytes than a client may buffer.
+        Envelope empty;
+        QByteArray header = ipc::encodeFrame(empty, frame.id);
+        const std::uint32_t length = ipc::kMaxFramePayload;
+        std::memcpy(header.data() + 8, &length, sizeof length);
+        writeRaw(header + QByteArray(ipc::kMaxReceiveBuffer + 4096, '\0'));
+        return;
+    }
+
+    Envelope answer;
+    protocol::ServerHello *serverHello = answer.mutable_server_hello();
+    serverHello->set_protocol_major(ipc::kProtocolMajor);
+    serverHello->set_core_id(behaviour.has("hello-wrong-core") ? "other.system" : behaviour.systemId.toStdString());
+    serverHello->set_core_name("Orvanel mock core");
+    protocol::Capability *capability = serverHello->add_capabilities();
+    capability->set_id("service.initialization");
+    capability->set_version(1);
+    QJsonObject declared = requirements;
+    if (behaviour.has("hello-requirements-mismatch"))
+        declared.insert(QStringLiteral("minVersion"), QStringLiteral("0.1.0"));
+    compat::fillHostRequirements(declared, *serverHello->mutable_host_requirements());
+
+    context = std::make_unique<ipc::ServiceContext>(
+        behaviour.systemId, behaviour.inputService,
+        [this](const Envelope &envelope, std::uint64_t id) { sendFromContext(envelope, id); });
+    context->operationHandler = [this](const ServiceRequest &request, const ipc::ServiceContext &owner,
+                                       std::stop_token stop) { return runOperation(request, owner, stop); };
+    context->maintenanceHandler = [](bool) {};
+    context->closeHandler = [this] { QMetaObject::invokeMethod(this, [this] { finish(0); }, Qt::QueuedConnection); };
+
+    greeted = true;
+    send(answer, behaviour.has("hello-wrong-id") ? frame.id + 1 : frame.id);
+}
+
+void MockServer::sendFromContext(const Envelope &original, std::uint64_t id)
+{
+    Envelope envelope = original;
+    if (behaviour.has("initialize-uppercase") && isReplyTo(envelope, ServiceRequest::INITIALIZE))
+        envelope.set_service_context_id(QString::fromStdString(envelope.service_context_id()).toUpper().toStdString());
+    if (behaviour.has("stale-context") && isLaterReply(envelope))
+        envelope.clear_service_context_id();
+    if (behaviour.has("invalid-utf8") && isLaterReply(envelope))
+        envelope.set_service_context_id("\xff\xfe");
+    if (behaviour.has("wrong-operation") && isLaterReply(envelope)) {
+        protocol::ServiceReply *reply = envelope.mutable_service_reply();
+        reply->set_operation(reply->operation() == ServiceRequest::CLOSE ? ServiceRequest::VALIDATE_RUNTIME
+                                                                          : ServiceRequest::CLOSE);
+    }
+    protocol::ServiceResult *result = nullptr;
+    if (isFinishedEvent(envelope))
+        result = envelope.mutable_service_event()->mutable_result();
+    else if (isReplyTo(envelope, ServiceRequest::DATA_LOCATIONS))
+        result = envelope.mutable_service_reply()->mutable_result();
+    if (result && behaviour.has("metadata-array"))
+        result->set_metadata_json("[1,2]");
+    if (result && behaviour.has("result-code-9"))
+        result->set_code(static_cast<protocol::ServiceResult_Code>(9));
+
+    if (envelope.has_service_event()) {
+        if (envelope.service_event().phase() == protocol::ServiceEvent::PROGRESS && behaviour.progressMs > 0) {
+            progressJob = envelope.service_event().job_id();
+            progressTimer.start();
+        } else if (isFinishedEvent(envelope)) {
+            progressTimer.stop();
+        }
+    }
+    send(envelope, id);
+    if (behaviour.has("exit-after-initialize") && isReplyTo(envelope, ServiceRequest::INITIALIZE))
+        exitNow(5, "mock core stopped after initialization");
+}
+
+void MockServer::sendProgress()
+{
+    if (!context || !context->jobRunning())
+        return;
+    Envelope envelope;
+    context->stampContext(envelope);
+    protocol::ServiceEvent *event = envelope.mutable_service_event();
+    event->set_phase(protocol::ServiceEvent::PROGRESS);
+    event->set_job_id(progressJob);
+    send(envelope, 0);
+}
+
+void MockServer::send(const Envelope &envelope, std::uint64_t id)
+{
+    if (behaviour.has("chatty")) {
+        // More than a pipe holds: blocks until the front end drains our standard error.
+        const QByteArray noise(100 * 1024, 'e');
+        std::fwrite(noise.constData(), 1, size_t(noise.size()), stderr);
+        std::fflush(stderr);
+    }
+    writeRaw(ipc::encodeFrame(envelope, id));
+}
+
+void MockServer::writeRaw(const QByteArray &bytes)
+{
+    if (connection) {
+        connection->write(bytes);
+        connection->flush();
+    }
+}
+
+void MockServer::exitNow(int code, const char *message)
+{
+    if (connection)
+        connection->waitForBytesWritten(kFlushMs);
+    std::fprintf(stderr, "%s\n", message);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+void MockServer::finish(int code)
+{
+    if (connection && connection->state() == QLocalSocket::ConnectedState) {
+        while (connection->bytesToWrite() > 0 && connection->waitForBytesWritten(kFlushMs)) {
+        }
+    }
+    QCoreApplication::exit(code);
+}
+
+QJsonObject MockServer::runOperation(const ServiceRequest &request, const ipc::ServiceContext &owner,
+                                     std::stop_token stop) const
+{
+    // Runs on the job's thread: only const state of the context and of this server is touched.
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < behaviour.jobDelayMs && (behaviour.has("job-hang") || !stop.stop_requested()))
+        QThread::msleep(5);
+    if (behaviour.has("job-fail"))
+        throw std::runtime_error("Mock validation failed");
+
+    switch (request.operation()) {
+    case ServiceRequest::VALIDATE_RUNTIME:
+        return mockDescriptor(behaviour);
+    case ServiceRequest::VALIDATE_GAME: {
+        const ServiceResource &game = owner.resource(request.resource_id(), ServiceResource::GAME_PACKAGE);
+        return QJsonObject{{QStringLiteral("formatVersion"), 1},
+                           {QStringLiteral("valid"), true},
+                           {QStringLiteral("resourceId"), QString::fromStdString(game.id())},
+                           {QStringLiteral("path"), owner.resourcePath(game.id(), ServiceResource::GAME_PACKAGE)},
+                           {QStringLiteral("definition"), QString::fromStdString(game.definition())}};
+    }
+    case ServiceRequest::IDENTIFY_MEDIA: {
+        const QFileInfo media(owner.resourcePath(request.resource_id(), ServiceResource::MEDIA));
+        return QJsonObject{{QStringLiteral("formatVersion"), 1},
+                           {QStringLiteral("mediaKey"), QStringLiteral("mock:") + media.fileName()},
+                           {QStringLiteral("directory"), media.isDir()}};
+    }
+    case ServiceRequest::VALIDATE_ADDON:
+        return QJsonObject{{QStringLiteral("formatVersion"), 1},
+                           {QStringLiteral("valid"), true},
+                           {QStringLiteral("path"), owner.resourcePath(request.resource_id(), ServiceResource::AOT_ADDON)}};
+    case ServiceRequest::DATA_LOCATIONS:
+        return dataLocations(owner.setup(), request.game_id());
+    default:
+        throw std::invalid_argument("Unsupported mock operation");
+    }
+}
+
+} // namespace orvanel::mockcore

@@ -1,0 +1,283 @@
+// End to end: the built program, started as a user would start it, on private storage roots.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QString kProgram = QStringLiteral(ORVANEL_BINARY_DIR "/bin/orvanel");
+
+QJsonObject readJson(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+} // namespace
+
+class tst_QMain : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_sandbox;
+
+    QString sandbox(const QString &relative) const { return m_sandbox->filePath(relative); }
+
+    QString runsFolder() const { return sandbox(QStringLiteral("roots/state/diagnostics/frontend")); }
+
+    // Everything the program may touch lives in the sandbox; its temporary folder is one that
+    // does not hold the program, wherever the build tree lies.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"APPIMAGE", "ORVANEL_PORTABLE_ROOT", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), sandbox(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), sandbox(QStringLiteral("xdg/config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), sandbox(QStringLiteral("xdg/data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), sandbox(QStringLiteral("xdg/cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), sandbox(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("ORVANEL_CONFIG_ROOT"), sandbox(QStringLiteral("roots/config")));
+        env.insert(QStringLiteral("ORVANEL_STATE_ROOT"), sandbox(QStringLiteral("roots/state")));
+        env.insert(QStringLiteral("ORVANEL_CACHE_ROOT"), sandbox(QStringLiteral("roots/cache")));
+        env.insert(QStringLiteral("ORVANEL_LIBRARY_ROOT"), sandbox(QStringLiteral("roots/library")));
+        env.insert(QStringLiteral("ORVANEL_CORE_DATA_ROOT"), sandbox(QStringLiteral("roots/cores")));
+        for (const char *name : {"TEMP", "TMP", "TMPDIR"})
+            env.insert(QLatin1String(name), sandbox(QStringLiteral("tmp")));
+        return env;
+    }
+
+    // Every file and socket below the sandbox, relative to it, with run ids replaced by "<run>".
+    QStringList filesLeft() const
+    {
+        QStringList files;
+        QDirIterator it(m_sandbox->path(), QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QString relative = QDir(m_sandbox->path()).relativeFilePath(it.next());
+            relative.replace(QRegularExpression(QStringLiteral("/[0-9a-f]{32}/")), QStringLiteral("/<run>/"));
+            files << relative;
+        }
+        files.sort();
+        return files;
+    }
+
+    void start(QProcess &process, const QStringList &arguments, const QProcessEnvironment &env)
+    {
+        process.setProcessEnvironment(env);
+        process.start(kProgram, arguments);
+        QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
+    }
+
+    // The run folder of the journal that the process with this id keeps.
+    QString runFolderOf(qint64 pid) const
+    {
+        const QFileInfoList folders = QDir(runsFolder()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QFileInfo &folder : folders) {
+            if (readJson(folder.filePath() + QStringLiteral("/run.json")).value("pid").toInteger() == pid)
+                return folder.filePath();
+        }
+        return QString();
+    }
+
+    QByteArray journalOf(qint64 pid) const
+    {
+        QFile file(runFolderOf(pid) + QStringLiteral("/frontend.jsonl"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Starts the program and waits until its main window has loaded.
+    void startAndWaitForWindow(QProcess &process, const QStringList &arguments = {})
+    {
+        start(process, arguments, environment());
+        QTRY_VERIFY_WITH_TIMEOUT(journalOf(process.processId()).contains("\"message\":\"Main window loaded\""), 20000);
+    }
+
+    int terminate(QProcess &process)
+    {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        if (!process.waitForFinished(20000))
+            return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    }
+
+private slots:
+    void init()
+    {
+        m_sandbox = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_sandbox->isValid());
+        for (const char *folder : {"home", "runtime", "tmp"})
+            QVERIFY(QDir(m_sandbox->path()).mkpath(QLatin1String(folder)));
+        QFile::setPermissions(sandbox(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    void updaterHookArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("fromTemporaryFolder");
+        QTest::newRow("install") << QStringList{"--veloapp-install"} << false;
+        QTest::newRow("updated, with more arguments") << QStringList{"--veloapp-updated", "1.2.3"} << false;
+        QTest::newRow("obsolete") << QStringList{"--veloapp-obsolete"} << false;
+        QTest::newRow("uninstall, even from a temporary folder") << QStringList{"--veloapp-uninstall"} << true;
+    }
+
+    // The updater's hooks end the program at once, before any guard, leaving nothing behind.
+    void updaterHookArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, fromTemporaryFolder);
+        QProcessEnvironment env = environment();
+        if (fromTemporaryFolder)
+            env.insert(QStringLiteral("TMPDIR"), QFileInfo(kProgram).absolutePath());
+        QProcess process;
+        start(process, arguments, env);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+        QCOMPARE(filesLeft(), QStringList());
+    }
+
+    void temporaryFolderIsRefused_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("TMPDIR") << "TMPDIR" << QStringList();
+        QTest::newRow("TEMP") << "TEMP" << QStringList();
+        QTest::newRow("TMP, self-test run") << "TMP" << QStringList{"--smoke-test"};
+        QTest::newRow("hook word not first") << "TEMP" << QStringList{"--theme", "dark", "--veloapp-install"};
+    }
+
+    void temporaryFolderIsRefused()
+    {
+        QFETCH(QString, variable);
+        QFETCH(QStringList, arguments);
+        QProcessEnvironment env = environment();
+        env.insert(variable, QFileInfo(kProgram).absolutePath());
+        QProcess process;
+        start(process, arguments, env);
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 78);
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(errors.startsWith(QStringLiteral("Orvanel Emulator: Orvanel cannot run from a temporary folder.\n")), qPrintable(errors));
+        QVERIFY(errors.trimmed().endsWith(QFileInfo(kProgram).canonicalFilePath()));
+        QCOMPARE(filesLeft(), QStringList());
+    }
+
+    // On a real display the refusal also shows a box, in a process of its own: the program still
+    // ends at once, and a run under a virtual display that nobody watches does not hang.
+    void temporaryFolderBoxNeverBlocks()
+    {
+        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+        if (xvfbRun.isEmpty())
+            QSKIP("xvfb-run is not installed");
+        QProcessEnvironment env = environment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("TMPDIR"), QFileInfo(kProgram).absolutePath());
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 640x480x24"), kProgram});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 78);
+        QVERIFY(process.readAllStandardError().contains("Orvanel cannot run from a temporary folder."));
+    }
+
+    void ordinaryRunLifecycle()
+    {
+        QProcess first;
+        startAndWaitForWindow(first);
+        const QString firstRun = runFolderOf(first.processId());
+        QCOMPARE(readJson(firstRun + "/run.json").value("status").toString(), QStringLiteral("running"));
+        QVERIFY(QFileInfo::exists(sandbox(QStringLiteral("home/.orvanel/instance/launcher.lock"))));
+
+        // A second start hands over to the first and ends quietly.
+        QProcess second;
+        start(second, {}, environment());
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardError(), QByteArray());
+        QTRY_VERIFY_WITH_TIMEOUT(journalOf(first.processId()).contains("Another start asked to show the main window"), 5000);
+
+        // A self-test run neither takes the lock nor activates the first, and leaves its run alone.
+        QProcess selfTest;
+        startAndWaitForWindow(selfTest, {QStringLiteral("--input-glyph-preview")});
+        QCOMPARE(journalOf(first.processId()).count("Another start asked"), 1);
+        QCOMPARE(journalOf(selfTest.processId()).count("Crash reporting"), 0);
+        const QString selfTestRun = runFolderOf(selfTest.processId());
+        QCOMPARE(terminate(selfTest), 0);
+        QCOMPARE(readJson(selfTestRun + "/run.json").value("status").toString(), QStringLiteral("stopped"));
+        QCOMPARE(readJson(firstRun + "/run.json").value("status").toString(), QStringLiteral("running"));
+
+        QCOMPARE(terminate(first), 0);
+        const QJsonObject stopped = readJson(firstRun + "/run.json");
+        QCOMPARE(stopped.value("status").toString(), QStringLiteral("stopped"));
+        QCOMPARE(stopped.value("version").toString(), QStringLiteral("0.1.4"));
+        QVERIFY(stopped.contains("finished"));
+
+        // The lock and the activation socket are gone with the first instance.
+        QCOMPARE(filesLeft(), (QStringList{
+            "roots/state/diagnostics/frontend/<run>/frontend.jsonl",
+            "roots/state/diagnostics/frontend/<run>/frontend.jsonl",
+            "roots/state/diagnostics/frontend/<run>/run.json",
+            "roots/state/diagnostics/frontend/<run>/run.json",
+        }));
+        QLockFile lock(sandbox(QStringLiteral("home/.orvanel/instance/launcher.lock")));
+        QVERIFY(lock.tryLock(0));
+    }
+
+    // A run that ended without tear-down stays "running" until the next ordinary start, which
+    // marks it interrupted and takes over its lock.
+    void crashedRunIsInterruptedByTheNextStart()
+    {
+        QProcess crashed;
+        startAndWaitForWindow(crashed);
+        const QString crashedRun = runFolderOf(crashed.processId());
+        ::kill(pid_t(crashed.processId()), SIGKILL);
+        QVERIFY(crashed.waitForFinished(10000));
+        QCOMPARE(readJson(crashedRun + "/run.json").value("status").toString(), QStringLiteral("running"));
+
+        QProcess next;
+        startAndWaitForWindow(next);
+        QCOMPARE(readJson(crashedRun + "/run.json").value("status").toString(), QStringLiteral("interrupted"));
+        QCOMPARE(terminate(next), 0);
+    }
+
+    void unusableTemporaryVariablesAreIgnored()
+    {
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("TEMP"), QString::fromUtf8("\x01garbage\xc3\xa9/../.."));
+        env.insert(QStringLiteral("TMP"), QStringLiteral("   "));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(kProgram, {});
+        QVERIFY(process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(journalOf(process.processId()).contains("Main window loaded"), 20000);
+        QCOMPARE(terminate(process), 0);
+    }
+
+    void singleInstanceFailureEndsWithOne()
+    {
+        QFile blocker(sandbox(QStringLiteral("home/.orvanel")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QProcess process;
+        start(process, {}, environment());
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+                 QStringLiteral("Orvanel: Cannot create the application instance directory."));
+        QVERIFY(!QFileInfo::exists(runsFolder()));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_QMain)
+#include "tst_qmain.moc"

@@ -1,0 +1,223 @@
+// The core information probe against the real mock core, with its probe behaviours.
+
+#include "coredescriptor.h"
+#include "mockcorefixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <thread>
+
+using namespace orvanel;
+using mocktest::MockEnvironment;
+
+namespace {
+
+ipc::CoreProbeLimits fastLimits()
+{
+    ipc::CoreProbeLimits limits;
+    limits.runMs = 800;
+    limits.killWaitMs = 2000;
+    return limits;
+}
+
+QString probeError(const QString &program, bool lenient, const ipc::CoreProbeLimits &limits = fastLimits(),
+                   std::stop_token stop = {})
+{
+    try {
+        ipc::readCoreDescriptor(program, stop, lenient, limits);
+        return {};
+    } catch (const std::runtime_error &error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+// The mock core installed in a package: <root>/pkg/bin/orvanel_mock_core (a link to the real
+// one) with <root>/pkg/manifest.json naming it.
+class InstalledMock
+{
+public:
+    explicit InstalledMock(const QJsonObject &extra)
+    {
+        QDir(root.path()).mkpath(QStringLiteral("pkg/bin"));
+        program = root.filePath(QStringLiteral("pkg/bin/orvanel_mock_core"));
+        QFile::link(mocktest::mockCorePath(), program);
+        QJsonObject manifest{{QStringLiteral("kind"), QStringLiteral("core")},
+                             {QStringLiteral("services"),
+                              QJsonObject{{QStringLiteral("runtime"), QStringLiteral("bin/orvanel_mock_core")}}},
+                             {QStringLiteral("hostRequirements"),
+                              QJsonObject{{QStringLiteral("minVersion"), QStringLiteral("0.1.4")},
+                                          {QStringLiteral("capabilities"), QJsonObject()}}}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            manifest.insert(it.key(), it.value());
+        QFile file(root.filePath(QStringLiteral("pkg/manifest.json")));
+        file.open(QIODevice::WriteOnly);
+        file.write(QJsonDocument(manifest).toJson());
+    }
+
+    QString program;
+
+private:
+    QTemporaryDir root;
+};
+
+const QJsonObject kAotAbi{{QStringLiteral("name"), QStringLiteral("viper-native-worker")},
+                          {QStringLiteral("version"), 1},
+                          {QStringLiteral("binding"), QString(64, QLatin1Char('a'))}};
+
+} // namespace
+
+class tst_CoreDescriptor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wellBehavedCore();
+    void probeFailures_data();
+    void probeFailures();
+    void stopEndsTheProbe();
+    void missingProgram();
+    void installedManifestIsCheckedFirst_data();
+    void installedManifestIsCheckedFirst();
+    void serviceInitializationSupport_data();
+    void serviceInitializationSupport();
+};
+
+void tst_CoreDescriptor::wellBehavedCore()
+{
+    MockEnvironment environment({{"ORVANEL_MOCK_SYSTEM", "konami-viper"}});
+    const QJsonObject descriptor = ipc::readCoreDescriptor(mocktest::mockCorePath(), {}, false);
+    QCOMPARE(descriptor.value("formatVersion"), QJsonValue(1));
+    QCOMPARE(descriptor.value("systemId"), QJsonValue("konami-viper"));
+    QCOMPARE(descriptor.value("service"), QJsonValue("runtime"));
+    QCOMPARE(descriptor.value("hostRequirements").toObject().value("minVersion"), QJsonValue("0.1.4"));
+    QVERIFY(environment.allGone());
+}
+
+void tst_CoreDescriptor::probeFailures_data()
+{
+    QTest::addColumn<QByteArray>("behaviour");
+    QTest::addColumn<bool>("lenient");
+    QTest::addColumn<QString>("error"); // a prefix
+
+    QTest::newRow("format version 2") << QByteArray("info-format-2") << false << "Invalid core service descriptor";
+    QTest::newRow("exit code 3") << QByteArray("info-exit-3") << false
+                                 << "Cannot read core descriptor: mock core refused the probe\n";
+    QTest::newRow("exit code 3, lenient") << QByteArray("info-exit-3") << true << "";
+    QTest::newRow("crash, lenient") << QByteArray("info-crash") << true << "Cannot read core descriptor: ";
+    QTest::newRow("unknown option") << QByteArray("info-unknown") << false
+                                    << "Cannot read core descriptor: orvanel_mock_core: unknown option\n";
+    QTest::newRow("no requirements") << QByteArray("info-no-requirements") << false << "Invalid frontend version";
+    QTest::newRow("over 1 MiB of output") << QByteArray("info-flood") << false << "Core descriptor exceeds limit";
+    QTest::newRow("never finishes") << QByteArray("info-hang") << false << "Core descriptor timed out";
+}
+
+void tst_CoreDescriptor::probeFailures()
+{
+    QFETCH(QByteArray, behaviour);
+    QFETCH(bool, lenient);
+    QFETCH(QString, error);
+
+    MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", behaviour}});
+    const QString reported = probeError(mocktest::mockCorePath(), lenient);
+    if (error.isEmpty())
+        QCOMPARE(reported, QString());
+    else
+        QVERIFY2(reported.startsWith(error), qPrintable(reported));
+    QVERIFY(environment.allGone());
+}
+
+void tst_CoreDescriptor::stopEndsTheProbe()
+{
+    MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-hang"}});
+    std::stop_source stop;
+    std::jthread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop.request_stop();
+    });
+    ipc::CoreProbeLimits limits = fastLimits();
+    limits.runMs = 60000;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(probeError(mocktest::mockCorePath(), false, limits, stop.get_token()), QStringLiteral("Operation cancelled"));
+    QVERIFY(timer.elapsed() < 10000);
+    QVERIFY(environment.allGone());
+}
+
+void tst_CoreDescriptor::missingProgram()
+{
+    QTemporaryDir folder;
+    QCOMPARE(probeError(folder.filePath(QStringLiteral("no-such-core")), false),
+             QStringLiteral("Cannot read core service descriptor"));
+}
+
+void tst_CoreDescriptor::installedManifestIsCheckedFirst_data()
+{
+    QTest::addColumn<QJsonObject>("manifest");
+    QTest::addColumn<QByteArray>("behaviour");
+    QTest::addColumn<QString>("error");
+
+    // info-crash shows whether the core ran: it would fail with "Cannot read core descriptor".
+    QTest::newRow("requirements not met, core never runs")
+        << QJsonObject{{"hostRequirements", QJsonObject{{"minVersion", "0.9.0"}, {"capabilities", QJsonObject()}}}}
+        << QByteArray("info-crash") << "This core requires Orvanel 0.9.0 or later";
+    QTest::newRow("manifest has an AOT ABI the descriptor lacks")
+        << QJsonObject{{"aotAbi", kAotAbi}} << QByteArray() << "Core AOT descriptor does not match its manifest";
+    QTest::newRow("neither has an AOT ABI") << QJsonObject() << QByteArray() << "";
+}
+
+void tst_CoreDescriptor::installedManifestIsCheckedFirst()
+{
+    QFETCH(QJsonObject, manifest);
+    QFETCH(QByteArray, behaviour);
+    QFETCH(QString, error);
+
+    MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", behaviour}});
+    const InstalledMock installed(manifest);
+    QCOMPARE(probeError(installed.program, false), error);
+}
+
+void tst_CoreDescriptor::serviceInitializationSupport_data()
+{
+    QTest::addColumn<QJsonObject>("manifest"); // empty: a core outside a package
+    QTest::addColumn<QByteArray>("behaviour");
+    QTest::addColumn<QString>("result"); // "true", "false" or the error
+
+    QTest::newRow("descriptor says version 1") << QJsonObject() << QByteArray() << "true";
+    QTest::newRow("descriptor says version 2") << QJsonObject() << QByteArray("info-init-v2")
+                                               << "Unsupported core service.initialization capability version";
+    QTest::newRow("core does not know the probe") << QJsonObject() << QByteArray("info-unknown") << "false";
+    QTest::newRow("manifest wins without running the core")
+        << QJsonObject{{"capabilities", QJsonObject{{"service.initialization", 2}}}} << QByteArray("info-crash")
+        << "Unsupported core service.initialization capability version";
+    QTest::newRow("manifest without the capability")
+        << QJsonObject{{"capabilities", QJsonObject{{"input.live", 1}}}} << QByteArray("info-crash") << "false";
+}
+
+void tst_CoreDescriptor::serviceInitializationSupport()
+{
+    QFETCH(QJsonObject, manifest);
+    QFETCH(QByteArray, behaviour);
+    QFETCH(QString, result);
+
+    MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", behaviour}});
+    std::optional<InstalledMock> installed;
+    QString program = mocktest::mockCorePath();
+    if (!manifest.isEmpty()) {
+        installed.emplace(manifest);
+        program = installed->program;
+    }
+    QString outcome;
+    try {
+        outcome = ipc::coreSupportsServiceInitialization(program) ? QStringLiteral("true") : QStringLiteral("false");
+    } catch (const std::runtime_error &error) {
+        outcome = QString::fromUtf8(error.what());
+    }
+    QCOMPARE(outcome, result);
+}
+
+QTEST_GUILESS_MAIN(tst_CoreDescriptor)
+#include "tst_coredescriptor.moc"

@@ -1,0 +1,360 @@
+// The service client end to end: the real mock core in a real process on a real socket, well
+// behaved and misbehaving.
+
+#include "mockcorefixture.h"
+#include "serviceclient.h"
+#include "serviceenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <thread>
+
+using namespace orvanel;
+using mocktest::MockEnvironment;
+using protocol::ServiceInitialize;
+using protocol::ServiceRequest;
+
+namespace {
+
+const QString kSystem = QStringLiteral("orvanel.mock");
+
+ipc::ServiceClientLimits fastLimits()
+{
+    ipc::ServiceClientLimits limits;
+    limits.connectMs = 3000;
+    limits.handshakeMs = 3000;
+    limits.initializeMs = 3000;
+    limits.jobGraceMs = 1000;
+    limits.exitWaitMs = 1000;
+    limits.killWaitMs = 3000;
+    limits.probe.runMs = 3000;
+    return limits;
+}
+
+ServiceInitialize setupFor(ServiceInitialize::Usage usage)
+{
+    return ipc::makeServiceInitialize(usage, QString(), QString(), QString(), QString(), false);
+}
+
+std::unique_ptr<ipc::ServiceClient> connectClient(ServiceInitialize::Usage usage = ServiceInitialize::VALIDATION,
+                                                  const ipc::ServiceClientLimits &limits = fastLimits(),
+                                                  std::stop_token stop = {}, const QString &system = kSystem,
+                                                  bool inputService = false)
+{
+    return std::make_unique<ipc::ServiceClient>(mocktest::mockCorePath(), system, inputService, setupFor(usage), stop,
+                                                limits);
+}
+
+template<typename Action>
+QString failureOf(Action &&action)
+{
+    try {
+        action();
+        return QStringLiteral("<no failure>");
+    } catch (const std::runtime_error &error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+// Requests a stop after a delay, from another thread, as an owner cancelling an operation would.
+class DelayedStop
+{
+public:
+    explicit DelayedStop(int ms)
+        : thread([this, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            source.request_stop();
+        })
+    {
+    }
+    std::stop_token token() const { return source.get_token(); }
+
+private:
+    std::stop_source source;
+    std::jthread thread;
+};
+
+} // namespace
+
+class tst_ServiceClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void validationJobs();
+    void registeredGameIsValidated();
+    void maintenanceAndDataLocations();
+    void refusedRequestThrowsItsMessage();
+    void chattyCoreDoesNotStall();
+    void constructionFailures_data();
+    void constructionFailures();
+    void constructionCanBeStopped();
+    void replyFailures_data();
+    void replyFailures();
+    void coreExitingWhileWaiting();
+    void jobPastItsTimeoutIsCancelled();
+    void progressKeepsALongJobAlive();
+    void coreIgnoringTheCancellation();
+    void stopDuringAJob();
+    void runsOnAWorkerThread();
+};
+
+void tst_ServiceClient::validationJobs()
+{
+    MockEnvironment environment;
+    QString folder;
+    {
+        const auto client = connectClient();
+        folder = client->privateDirectory();
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QVERIFY(QRegularExpression(QStringLiteral("\\A[0-9a-f]{32}\\z")).match(client->serviceContextId()).hasMatch());
+        QCOMPARE(client->coreDescriptor().value("systemId"), QJsonValue(kSystem));
+
+        const QJsonObject runtime = client->operation(ServiceRequest::VALIDATE_RUNTIME, {}, {}, {}, 5000);
+        QCOMPARE(runtime.value("systemId"), QJsonValue(kSystem));
+        // One job after another on the same connection.
+        QCOMPARE(client->operation(ServiceRequest::VALIDATE_RUNTIME, {}, {}, {}, 5000), runtime);
+
+        // The core answers CLOSE and exits at once: the answer still counts.
+        ServiceRequest close;
+        close.set_operation(ServiceRequest::CLOSE);
+        QCOMPARE(client->call(close, {}, 5000).result().code(), protocol::ServiceResult::OK);
+    }
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(environment.allGone());
+}
+
+void tst_ServiceClient::registeredGameIsValidated()
+{
+    MockEnvironment environment;
+    QTemporaryDir package;
+    const auto client = connectClient();
+    client->registerResource(QStringLiteral("game-1"), protocol::ServiceResource::GAME_PACKAGE, package.path(),
+                             QStringLiteral("games/sample.json"), {});
+    const QJsonObject report = client->operation(ServiceRequest::VALIDATE_GAME, "game-1", {}, {}, 5000);
+    QCOMPARE(report.value("valid"), QJsonValue(true));
+    QCOMPARE(report.value("path"), QJsonValue(QDir::cleanPath(package.path())));
+    QCOMPARE(report.value("definition"), QJsonValue("games/sample.json"));
+
+    // The service refuses what it cannot accept, and the client reports its reason.
+    QCOMPARE(failureOf([&] {
+                 client->registerResource(QStringLiteral("game-1"), protocol::ServiceResource::GAME_PACKAGE,
+                                          package.path(), QStringLiteral("../x.json"), {});
+             }),
+             QStringLiteral("Invalid or duplicate service resource"));
+}
+
+void tst_ServiceClient::maintenanceAndDataLocations()
+{
+    MockEnvironment environment;
+    const auto client = connectClient(ServiceInitialize::MAINTENANCE);
+    const QJsonObject locations = client->operation(ServiceRequest::DATA_LOCATIONS, {}, QStringLiteral("sd1"), {}, 3000);
+    QCOMPARE(locations.value("formatVersion"), QJsonValue(1));
+    QCOMPARE(locations.value("gameId"), QJsonValue("sd1"));
+    // The temporary root defaults to the client's private folder.
+    QCOMPARE(locations.value("locations").toArray().first().toObject().value("path"),
+             QJsonValue(client->privateDirectory()));
+
+    ServiceRequest acquire;
+    acquire.set_operation(ServiceRequest::MAINTENANCE_ACQUIRE);
+    const protocol::ServiceReply lease = client->call(acquire, {}, 15000);
+    QCOMPARE(lease.lease_id().size(), size_t(32));
+    ServiceRequest release;
+    release.set_operation(ServiceRequest::MAINTENANCE_RELEASE);
+    release.set_lease_id(lease.lease_id());
+    QVERIFY(client->call(release, {}, 5000).lease_id().empty());
+}
+
+void tst_ServiceClient::refusedRequestThrowsItsMessage()
+{
+    MockEnvironment environment;
+    const auto client = connectClient();
+    QCOMPARE(failureOf([&] { client->operation(ServiceRequest::DATA_LOCATIONS, {}, {}, {}, 3000); }),
+             QStringLiteral("Operation is unavailable for this service usage"));
+}
+
+void tst_ServiceClient::chattyCoreDoesNotStall()
+{
+    MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "chatty"}});
+    const auto client = connectClient();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(client->operation(ServiceRequest::VALIDATE_RUNTIME, {}, {}, {}, 5000).value("systemId"), QJsonValue(kSystem));
+}
+
+void tst_ServiceClient::constructionFailures_data()
+{
+    QTest::addColumn<QByteArray>("behaviour");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<bool>("inputService");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("hello answered with an error") << QByteArray("hello-error") << kSystem << false
+                                                  << "Mock core refuses this front end";
+    QTest::newRow("hello answered under another id") << QByteArray("hello-wrong-id") << kSystem << false
+                                                     << "Unexpected core handshake";
+    QTest::newRow("hello from another core") << QByteArray("hello-wrong-core") << kSystem << false
+                                             << "Incompatible core service";
+    QTest::newRow("hello disagrees with the descriptor") << QByteArray("hello-requirements-mismatch") << kSystem << false
+                                                         << "Core descriptor and handshake requirements disagree";
+    QTest::newRow("hello never answered") << QByteArray("hello-silent") << kSystem << false
+                                          << "Core service timed out during handshake";
+    QTest::newRow("bad magic") << QByteArray("bad-magic") << kSystem << false << "invalid IPC frame magic";
+    QTest::newRow("flood") << QByteArray("flood") << kSystem << false << "Oversized service response";
+    QTest::newRow("exit after accepting") << QByteArray("exit-early") << kSystem << false
+                                          << "Core service exited: mock core failed early\n";
+    QTest::newRow("service initialisation version 2") << QByteArray("info-init-v2") << kSystem << false
+                                                      << "Core lacks unified service support";
+    QTest::newRow("another system expected") << QByteArray() << QStringLiteral("igspc") << false
+                                             << "Core lacks unified service support";
+    QTest::newRow("input service expected") << QByteArray() << kSystem << true << "Core lacks unified service support";
+    QTest::newRow("uppercase context id") << QByteArray("initialize-uppercase") << kSystem << false
+                                          << "Missing service context";
+    QTest::newRow("probe fails") << QByteArray("info-format-2") << kSystem << false << "Invalid core service descriptor";
+}
+
+// Every failed construction leaves no process and no private folder behind.
+void tst_ServiceClient::constructionFailures()
+{
+    QFETCH(QByteArray, behaviour);
+    QFETCH(QString, system);
+    QFETCH(bool, inputService);
+    QFETCH(QString, error);
+
+    MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", behaviour}});
+    ipc::ServiceClientLimits limits = fastLimits();
+    limits.handshakeMs = 500;
+    const QString socketFolder = QDir::cleanPath(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/orvanel"));
+    const QStringList before = QDir(socketFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(failureOf([&] { connectClient(ServiceInitialize::VALIDATION, limits, {}, system, inputService); }), error);
+    QTRY_VERIFY(environment.allGone());
+    QCOMPARE(QDir(socketFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before);
+}
+
+void tst_ServiceClient::constructionCanBeStopped()
+{
+    MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "hello-silent"}});
+    ipc::ServiceClientLimits limits = fastLimits();
+    limits.handshakeMs = 60000;
+    const DelayedStop stop(300);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(failureOf([&] { connectClient(ServiceInitialize::VALIDATION, limits, stop.token()); }),
+             QStringLiteral("Operation cancelled"));
+    QVERIFY(timer.elapsed() < 10000);
+    QVERIFY(environment.allGone());
+}
+
+void tst_ServiceClient::replyFailures_data()
+{
+    QTest::addColumn<QByteArray>("behaviour");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("reply without context") << QByteArray("stale-context") << "Stale service response";
+    QTest::newRow("reply for another operation") << QByteArray("wrong-operation") << "Wrong service operation";
+    QTest::newRow("reply with invalid UTF-8") << QByteArray("invalid-utf8") << "invalid protobuf payload";
+    QTest::newRow("metadata is an array") << QByteArray("metadata-array") << "Invalid service metadata";
+    QTest::newRow("result code 9") << QByteArray("result-code-9") << "Invalid service result";
+    QTest::newRow("job fails") << QByteArray("job-fail") << "Mock validation failed";
+}
+
+void tst_ServiceClient::replyFailures()
+{
+    QFETCH(QByteArray, behaviour);
+    QFETCH(QString, error);
+
+    MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", behaviour}});
+    if (behaviour == "invalid-utf8")
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("invalid UTF-8")));
+    {
+        const auto client = connectClient();
+        QCOMPARE(failureOf([&] { client->operation(ServiceRequest::VALIDATE_RUNTIME, {}, {}, {}, 5000); }), error);
+    }
+    QVERIFY(environment.allGone());
+}
+
+void tst_ServiceClient::coreExitingWhileWaiting()
+{
+    MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "exit-after-initialize"}});
+    const auto client = connectClient();
+    QCOMPARE(failureOf([&] { client->operation(ServiceRequest::VALIDATE_RUNTIME, {}, {}, {}, 5000); }),
+             QStringLiteral("Core service exited: mock core stopped after initialization\n"));
+}
+
+void tst_ServiceClient::jobPastItsTimeoutIsCancelled()
+{
+    MockEnvironment environment({{"ORVANEL_MOCK_JOB_DELAY_MS", "20000"}});
+    const auto client = connectClient();
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(failureOf([&] { client->operation(ServiceRequest::VALIDATE_RUNTIME, {}, {}, {}, 300); }),
+             QStringLiteral("Core service timed out"));
+    QVERIFY(timer.elapsed() >= 300);
+    QVERIFY(timer.elapsed() < 5000);
+}
+
+// A job that keeps reporting progress is still cancelled once its own time passes the timeout;
+// when the core then reports the end within the grace, the operation fails as timed out all the
+// same, whatever the job's result.
+void tst_ServiceClient::progressKeepsALongJobAlive()
+{
+    MockEnvironment environment({{"ORVANEL_MOCK_JOB_DELAY_MS", "1500"},
+                                 {"ORVANEL_MOCK_PROGRESS_MS", "50"},
+                                 {"ORVANEL_MOCK_BEHAVIOUR", "job-hang"}});
+    ipc::ServiceClientLimits limits = fastLimits();
+    limits.jobGraceMs = 2000;
+    const auto client = connectClient(ServiceInitialize::VALIDATION, limits);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(failureOf([&] { client->operation(ServiceRequest::VALIDATE_RUNTIME, {}, {}, {}, 100); }),
+             QStringLiteral("Core service timed out"));
+    QVERIFY2(timer.elapsed() >= 1400, qPrintable(QString::number(timer.elapsed())));
+}
+
+void tst_ServiceClient::coreIgnoringTheCancellation()
+{
+    MockEnvironment environment({{"ORVANEL_MOCK_JOB_DELAY_MS", "20000"}, {"ORVANEL_MOCK_BEHAVIOUR", "job-hang"}});
+    ipc::ServiceClientLimits limits = fastLimits();
+    limits.jobGraceMs = 400;
+    {
+        const auto client = connectClient(ServiceInitialize::VALIDATION, limits);
+        QCOMPARE(failureOf([&] { client->operation(ServiceRequest::VALIDATE_RUNTIME, {}, {}, {}, 200); }),
+                 QStringLiteral("Core did not finish cancelling its validation job"));
+    }
+    // The hung core (its job thread holding it up) is ended with its process group.
+    QVERIFY(environment.allGone());
+}
+
+void tst_ServiceClient::stopDuringAJob()
+{
+    MockEnvironment environment({{"ORVANEL_MOCK_JOB_DELAY_MS", "20000"}});
+    const auto client = connectClient();
+    const DelayedStop stop(200);
+    QCOMPARE(failureOf([&] { client->operation(ServiceRequest::VALIDATE_RUNTIME, {}, {}, stop.token(), 60000); }),
+             QStringLiteral("Operation cancelled"));
+}
+
+void tst_ServiceClient::runsOnAWorkerThread()
+{
+    MockEnvironment environment;
+    QString outcome;
+    std::jthread worker([&outcome] {
+        try {
+            const auto client = connectClient();
+            outcome = client->operation(ServiceRequest::VALIDATE_RUNTIME, {}, {}, {}, 5000).value("systemId").toString();
+        } catch (const std::exception &error) {
+            outcome = QString::fromUtf8(error.what());
+        }
+    });
+    worker.join();
+    QCOMPARE(outcome, kSystem);
+    QVERIFY(environment.allGone());
+}
+
+QTEST_GUILESS_MAIN(tst_ServiceClient)
+#include "tst_serviceclient.moc"

@@ -1,0 +1,279 @@
+#include "kitfixture.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickStyle>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(OrvanelPlugin)
+Q_IMPORT_QML_PLUGIN(OrvanelStylePlugin)
+
+namespace {
+
+QStringList &collectedWarnings()
+{
+    static QStringList warnings;
+    return warnings;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void collectingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg)
+        collectedWarnings().append(message);
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+QPointF pointIn(QQuickItem *item, QPointF at)
+{
+    const QPointF local = at.x() < 0 ? QPointF(item->width() / 2, item->height() / 2) : at;
+    return item->mapToScene(local);
+}
+
+} // namespace
+
+void initKitTestMain()
+{
+    QQuickStyle::setFallbackStyle(QStringLiteral("Fusion"));
+    QQuickStyle::setStyle(QStringLiteral("OrvanelStyle"));
+}
+
+void FakeSettingsModel::setTheme(const QString &theme)
+{
+    if (m_theme == theme)
+        return;
+    m_theme = theme;
+    emit themeChanged();
+}
+
+FakeTranslationManager::~FakeTranslationManager()
+{
+    if (m_installed)
+        QCoreApplication::removeTranslator(&m_catalogue);
+}
+
+bool FakeTranslationManager::setLocale(const QString &locale)
+{
+    if (locale == m_locale)
+        return true;
+    if (m_installed) {
+        QCoreApplication::removeTranslator(&m_catalogue);
+        m_installed = false;
+    }
+    if (locale == QLatin1String("zh_CN")) {
+        if (!m_catalogue.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")))
+            return false;
+        m_installed = QCoreApplication::installTranslator(&m_catalogue);
+    }
+    m_locale = locale;
+    ++m_revision;
+    emit languageChanged();
+    return true;
+}
+
+KitFixture::KitFixture(Context context)
+    : m_engine(std::make_unique<QQmlEngine>())
+{
+    if (!previousHandler)
+        previousHandler = qInstallMessageHandler(collectingHandler);
+    collectedWarnings().clear();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    if (context == WithContextObjects) {
+        m_engine->rootContext()->setContextProperty(QStringLiteral("settingsModel"), &m_settings);
+        m_engine->rootContext()->setContextProperty(QStringLiteral("translationManager"), &m_translations);
+        // As the program does: static translations follow the manager's signal.
+        QObject::connect(&m_translations, &FakeTranslationManager::languageChanged, m_engine.get(),
+                         &QQmlEngine::retranslate);
+    }
+}
+
+KitFixture::~KitFixture()
+{
+    // Windows first (they hold items of the engine), then the engine.
+    m_objects.clear();
+    m_engine.reset();
+}
+
+QObject *KitFixture::create(const QByteArray &qml, QSize windowSize)
+{
+    QQmlComponent component(m_engine.get());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/kit-test/Test.qml")));
+    if (component.isError()) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    std::unique_ptr<QObject> object(component.create());
+    if (!object) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    QObject *result = object.get();
+    if (auto *window = qobject_cast<QQuickWindow *>(result)) {
+        m_window = window;
+        m_objects.push_back(std::move(object));
+    } else if (auto *item = qobject_cast<QQuickItem *>(result)) {
+        auto window = std::make_unique<QQuickWindow>();
+        window->resize(windowSize);
+        item->setParentItem(window->contentItem());
+        m_window = window.get();
+        // The item dies before its window.
+        m_objects.push_back(std::move(window));
+        m_objects.push_back(std::move(object));
+    } else {
+        m_objects.push_back(std::move(object));
+        return result;
+    }
+    m_window->show();
+    m_window->requestActivate();
+    if (!QTest::qWaitForWindowActive(m_window))
+        qWarning("window did not become active");
+    return result;
+}
+
+QObject *KitFixture::singleton(const char *name)
+{
+    QQmlComponent component(m_engine.get());
+    component.setData(QByteArray("import QtQml\nimport Orvanel\nQtObject { property var value: ") + name + " }",
+                      QUrl(QStringLiteral("qrc:/kit-test/Singleton.qml")));
+    std::unique_ptr<QObject> holder(component.create());
+    if (!holder)
+        return nullptr;
+    QObject *value = holder->property("value").value<QObject *>();
+    m_objects.push_back(std::move(holder));
+    return value;
+}
+
+void KitFixture::setKeyboardNavigation(bool active)
+{
+    if (active) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(&m_eventTarget, &tab);
+    } else {
+        QMouseEvent click(QEvent::MouseButtonPress, QPointF(), QPointF(), QPointF(), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&m_eventTarget, &click);
+    }
+}
+
+QStringList KitFixture::takeWarnings()
+{
+    QStringList warnings;
+    warnings.swap(collectedWarnings());
+    return warnings;
+}
+
+QString KitFixture::unexpectedWarnings()
+{
+    QStringList warnings = takeWarnings();
+    warnings.removeIf([](const QString &w) { return w.contains(QLatin1String("Cannot load font")); });
+    return warnings.join(QLatin1Char('\n'));
+}
+
+QObject *findByName(QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (QObject *found = findByName(child, name))
+                return found;
+        }
+    }
+    for (QObject *child : root->children()) {
+        if (QObject *found = findByName(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *itemByName(QObject *root, const QString &name)
+{
+    return qobject_cast<QQuickItem *>(findByName(root, name));
+}
+
+QQuickItem *childOfClass(QQuickItem *root, const char *className)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->inherits(className))
+            return child;
+        if (QQuickItem *found = childOfClass(child, className))
+            return found;
+    }
+    return nullptr;
+}
+
+QColor colorOf(const QObject *object, const char *property)
+{
+    return readPath(object, QString::fromLatin1(property)).value<QColor>();
+}
+
+QVariant readPath(const QObject *object, const QString &path)
+{
+    // The object's own context resolves attached types such as "Accessible".
+    return QQmlProperty::read(object, path, qmlContext(object));
+}
+
+QColor themeColor(QObject *theme, const char *name)
+{
+    return theme->property(name).value<QColor>();
+}
+
+void hover(QQuickItem *item, QPointF at)
+{
+    // The first move into a fresh window only enters it; the second one hovers.
+    const QPoint point = pointIn(item, at).toPoint();
+    QTest::mouseMove(item->window(), point + QPoint(1, 0));
+    QTest::mouseMove(item->window(), point);
+}
+
+void press(QQuickItem *item, QPointF at)
+{
+    QTest::mousePress(item->window(), Qt::LeftButton, Qt::NoModifier, pointIn(item, at).toPoint());
+}
+
+void release(QQuickItem *item, QPointF at)
+{
+    QTest::mouseRelease(item->window(), Qt::LeftButton, Qt::NoModifier, pointIn(item, at).toPoint());
+}
+
+void moveAway(QQuickWindow *window)
+{
+    QTest::mouseMove(window, QPoint(window->width() - 1, window->height() - 1));
+}
+
+bool applyPointerState(QQuickItem *control, const QString &state)
+{
+    moveAway(control->window());
+    if (state == QLatin1String("rest"))
+        return true;
+    if (state == QLatin1String("disabled")) {
+        control->setEnabled(false);
+        return true;
+    }
+    if (state == QLatin1String("hovered")) {
+        hover(control);
+        return true;
+    }
+    if (state == QLatin1String("pressed")) {
+        hover(control);
+        press(control);
+        return true;
+    }
+    return false;
+}
+
+void endPointerState(QQuickItem *control, const QString &state)
+{
+    if (state == QLatin1String("pressed")) {
+        QTest::mouseRelease(control->window(), Qt::LeftButton, Qt::NoModifier,
+                            QPoint(control->window()->width() - 1, control->window()->height() - 1));
+    }
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+// Shared by the control kit's tests: small stand-ins for the root-context objects the kit
+// reads, and an engine fixture that loads QML into off-screen windows and collects warnings.
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QTranslator>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+// Call from a test class's static initMain(): selects the program's style before the
+// application object exists, as the program does.
+void initKitTestMain();
+
+// Stands in for the settings model: only what the kit reads.
+class FakeSettingsModel : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString theme READ theme NOTIFY themeChanged)
+public:
+    QString theme() const { return m_theme; }
+    void setTheme(const QString &theme);
+signals:
+    void themeChanged();
+private:
+    QString m_theme = QStringLiteral("Silver fox");
+};
+
+// Stands in for the translation manager: installs the bundled catalogue for "zh_CN" and
+// nothing for "en", counts changes in `revision`.
+class FakeTranslationManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int revision READ revision NOTIFY languageChanged)
+    Q_PROPERTY(QString locale READ locale NOTIFY languageChanged)
+public:
+    ~FakeTranslationManager() override;
+    int revision() const { return m_revision; }
+    QString locale() const { return m_locale; }
+    // Returns false when the catalogue could not be loaded.
+    bool setLocale(const QString &locale);
+signals:
+    void languageChanged();
+private:
+    QTranslator m_catalogue;
+    bool m_installed = false;
+    QString m_locale = QStringLiteral("en");
+    int m_revision = 0;
+};
+
+class KitFixture
+{
+public:
+    enum Context { WithContextObjects, WithoutContextObjects };
+
+    explicit KitFixture(Context context = WithContextObjects);
+    ~KitFixture();
+
+    QQmlEngine &engine() { return *m_engine; }
+    FakeSettingsModel &settings() { return m_settings; }
+    FakeTranslationManager &translations() { return m_translations; }
+
+    // Creates the QML object; an Item root is placed into a new window of the given size.
+    // The window is shown and made active. Fails the test (returns null) on errors.
+    QObject *create(const QByteArray &qml, QSize windowSize = QSize(400, 300));
+    QQuickWindow *window() const { return m_window; }
+
+    // A singleton of the module "Orvanel" as the engine sees it.
+    QObject *singleton(const char *name);
+
+    // Turns keyboard navigation on (a Tab press) or off (a mouse press) the way the user does,
+    // without moving focus: the navigation singleton watches every object's events.
+    void setKeyboardNavigation(bool active);
+
+    // Messages at warning level or above since the last call.
+    QStringList takeWarnings();
+    // The same, joined, less the one a build without the fetched fonts gives ("Cannot load
+    // font"): empty when nothing went wrong.
+    QString unexpectedWarnings();
+
+private:
+    std::unique_ptr<QQmlEngine> m_engine;
+    FakeSettingsModel m_settings;
+    FakeTranslationManager m_translations;
+    std::vector<std::unique_ptr<QObject>> m_objects;
+    QPointer<QQuickWindow> m_window;
+    QObject m_eventTarget;
+};
+
+// Finds a descendant (items and plain objects alike) by object name.
+QObject *findByName(QObject *root, const QString &name);
+QQuickItem *itemByName(QObject *root, const QString &name);
+// The first descendant item whose class inherits the given one (for inner items without names).
+QQuickItem *childOfClass(QQuickItem *root, const char *className);
+
+// The colour of a QML colour property, for comparisons with QColor values.
+QColor colorOf(const QObject *object, const char *property);
+// Reads a dotted property path such as "background.border.width".
+QVariant readPath(const QObject *object, const QString &path);
+
+QColor themeColor(QObject *theme, const char *name);
+
+// Pointer helpers on the item's centre (or a point in its coordinates).
+void hover(QQuickItem *item, QPointF at = QPointF(-1, -1));
+void press(QQuickItem *item, QPointF at = QPointF(-1, -1));
+void release(QQuickItem *item, QPointF at = QPointF(-1, -1));
+void moveAway(QQuickWindow *window);
+
+// Puts a control into one of the pointer states the colour tables are written for: "rest"
+// (pointer elsewhere), "hovered", "pressed" (pointer on it, left button held) or "disabled".
+// Returns false for an unknown state.
+bool applyPointerState(QQuickItem *control, const QString &state);
+// Undoes "pressed" (releases the button elsewhere, so no click happens).
+void endPointerState(QQuickItem *control, const QString &state);
