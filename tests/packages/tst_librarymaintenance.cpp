@@ -5,7 +5,6 @@
 #include "packagetestkit.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -61,9 +60,7 @@ private slots:
 
     void cleanup()
     {
-        QDirIterator it(m_work->path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            QFile::setPermissions(it.next(), QFile::Permissions(0x7700));
+        testkit::makeFoldersWritable(m_work->path()); // installed content is read-only
         m_library.reset();
         m_work.reset();
     }

@@ -39,6 +39,10 @@ QString failureOfType(const std::function<void()> &call)
 // The permission bits of a path exactly as stored (tests run as root, which ignores them).
 mode_t modeOf(const QString &path);
 
+// Gives the owner write access to every folder below the given one, so a temporary folder holding
+// protected package content can be removed.
+void makeFoldersWritable(const QString &folder);
+
 // The names in a folder, hidden and system entries included.
 QStringList entriesOf(const QString &folder);
 
