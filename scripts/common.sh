@@ -17,7 +17,7 @@ ORVANEL_PACKAGES=(
     protobuf-compiler libprotobuf-dev libsqlite3-dev sqlite3 libzstd-dev zstd libssl-dev openssl
     libzip-dev zip unzip rapidjson-dev libbenchmark-dev
     xvfb xauth xdg-utils fonts-noto-core fonts-noto-cjk
-    python3 clang libclang-rt-14-dev tar
+    python3 clang libclang-rt-14-dev tar libicu-dev
 )
 
 orvanel_as_root() {

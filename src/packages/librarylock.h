@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+namespace orvanel::packages {
+
+// Holds "registry.lock" of a library root for one operation. One try, no waiting and no staleness
+// by age: a second writer, in this process or another, is refused at once with
+// "Another library operation is in progress". Released when the object goes.
+class LibraryLock
+{
+public:
+    explicit LibraryLock(const QString &libraryRoot);
+    LibraryLock(const LibraryLock &) = delete;
+    LibraryLock &operator=(const LibraryLock &) = delete;
+
+    // Takes the lock if it is free; false (nothing thrown) when another holder has it.
+    static bool tryAcquire(QLockFile &lock);
+    static QString lockPath(const QString &libraryRoot);
+
+private:
+    QLockFile m_lock;
+};
+
+} // namespace orvanel::packages
