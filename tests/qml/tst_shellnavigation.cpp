@@ -39,6 +39,8 @@ private slots:
     void cardEditorChain_data();
     void cardEditorChain();
     void quitWithoutGuardedPage();
+    void findItem();
+    void screenshotModeHelpers();
     void worksWithoutBackEnd();
 
 private:
@@ -584,6 +586,53 @@ void tst_ShellNavigation::quitWithoutGuardedPage()
     QVERIFY(plain(m_tray->property("calls")).toStringList().isEmpty());
     call(guarded, "leaveApproved", {QVariantMap{{"kind", "quit"}}});
     QCOMPARE(plain(m_tray->property("calls")).toStringList(), QStringList{"requestQuit"});
+}
+
+void tst_ShellNavigation::findItem()
+{
+    QVERIFY(load());
+    QObject *shell = m_fixture->shell();
+    const auto find = [shell](QObject *from, const char *name) {
+        return call(shell, "findItem", {QVariant::fromValue(from), QString::fromLatin1(name)}).value<QObject *>();
+    };
+    QCOMPARE(find(nullptr, "shell"), nullptr);
+    // An item's own name is checked before its children.
+    QCOMPARE(find(shell, "shell"), shell);
+    QCOMPARE(find(shell, "navigation:library"), m_fixture->item(QStringLiteral("navigation:library")));
+    QCOMPARE(find(m_fixture->window()->contentItem(), "windowTitleBar"), m_fixture->item(QStringLiteral("windowTitleBar")));
+    // Popup content is found from the popup's own content, not from where it is declared.
+    QObject *about = m_fixture->object(QStringLiteral("aboutDialog"));
+    QCOMPARE(find(shell, "aboutArtwork"), nullptr);
+    QVERIFY(find(about->property("contentItem").value<QObject *>(), "aboutArtwork"));
+}
+
+void tst_ShellNavigation::screenshotModeHelpers()
+{
+    QVERIFY(load());
+    QQuickItem *page = m_fixture->push(m_fixture->component(R"(
+import QtQuick
+import Orvanel
+Item {
+    property string sectionId: "library"
+    Column {
+        AppTextField { objectName: "librarySearch" }
+        AppComboBox { objectName: "systemPicker"; model: ["igspc", "konami-viper"] }
+        AppComboBox { objectName: "hiddenPicker"; visible: false; model: ["a"] }
+    }
+}
+)"));
+    QVERIFY(page);
+    QCOMPARE(call(m_fixture->window(), "openCombo", {"hiddenPicker"}).toBool(), false);
+    QCOMPARE(call(m_fixture->window(), "openCombo", {"missing"}).toBool(), false);
+    QCOMPARE(call(m_fixture->window(), "openCombo", {"systemPicker"}).toBool(), true);
+    QObject *popup = m_fixture->item(QStringLiteral("systemPicker"))->property("popup").value<QObject *>();
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QMetaObject::invokeMethod(popup, "close");
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    call(m_fixture->window(), "setSearch", {"Rock"});
+    QQuickItem *search = m_fixture->item(QStringLiteral("librarySearch"));
+    QCOMPARE(search->property("text").toString(), QStringLiteral("Rock"));
+    QVERIFY(search->hasActiveFocus());
 }
 
 void tst_ShellNavigation::worksWithoutBackEnd()

@@ -95,6 +95,11 @@ AppWindow {
             radius: Theme.radius
         }
 
+        // The same dimming as every other dialog of the interface.
+        Overlay.modal: Rectangle {
+            color: "#88000000"
+        }
+
         header: Label {
             objectName: "closeWindowTitle"
             text: closeDialog.title

@@ -10,11 +10,11 @@ AppDialog {
 
     // The names the credits carry, in one place; they are names, not translated.
     readonly property var names: ({
-        author: "the Orvanel developers",
+        author: "Orvanel Team",
         mascot: "Silvie",
         artist: "orvanel-art",
         pgmResearch: "Kestrel",
-        romDumping: "the Bitsmith collective",
+        romDumping: "Bitsmith Collective",
         sharedResearch: "Mira Holt",
         helpers: ["Ansel Brandt", "Juno Park"],
         viperLink: "Tomas Reyes"

@@ -68,6 +68,7 @@ Rectangle {
     }
 
     Rectangle {
+        objectName: "sidebarEdge"
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
@@ -107,7 +108,8 @@ Rectangle {
 
                 Text {
                     objectName: "sidebarBrandName"
-                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
                     text: "Orvanel"
                     color: Theme.text
                     font.pixelSize: 22
@@ -117,7 +119,8 @@ Rectangle {
 
                 Text {
                     objectName: "sidebarBrandSubtitle"
-                    Layout.alignment: Qt.AlignHCenter
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
                     text: "emulator"
                     color: Theme.textMuted
                     font.pixelSize: 12
@@ -137,6 +140,7 @@ Rectangle {
         }
 
         Rectangle {
+            objectName: "sidebarSeparator:upper"
             Layout.fillWidth: true
             Layout.topMargin: 1
             Layout.bottomMargin: 1
@@ -170,6 +174,7 @@ Rectangle {
         }
 
         Rectangle {
+            objectName: "sidebarSeparator:lower"
             Layout.fillWidth: true
             Layout.preferredHeight: 1
             color: Theme.border
