@@ -281,6 +281,10 @@ void tst_TopBar::shellWiring()
     QCOMPARE(fixture.item(QStringLiteral("cardSizeGroup"))->isVisible(), zoom);
     QCOMPARE(fixture.item(QStringLiteral("backButton"))->isVisible(), true); // two pages on the stack
     QCOMPARE(fixture.title(), QStringLiteral("Library"));
+    // A title carrying a name from outside is shown as typed.
+    page->setProperty("pageTitle", QStringLiteral("<b>Sega</b> · Manage packages"));
+    QCOMPARE(fixture.title(), QStringLiteral("<b>Sega</b> · Manage packages"));
+    QCOMPARE(fixture.item(QStringLiteral("topBarTitle"))->property("textFormat").toInt(), int(Qt::PlainText));
     // A page without a title of its own shows the fallback title.
     page->setProperty("pageTitle", QString());
     QCOMPARE(fixture.title(), QStringLiteral("Orvanel"));

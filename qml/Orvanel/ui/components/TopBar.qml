@@ -80,7 +80,9 @@ Rectangle {
         Text {
             objectName: "topBarTitle"
             Layout.alignment: Qt.AlignVCenter
+            // Titles can carry names from outside (a system's name): never markup.
             text: bar.sectionTitle
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 17
             font.weight: Font.DemiBold
