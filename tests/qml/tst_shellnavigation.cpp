@@ -36,6 +36,7 @@ private slots:
     void guardResumesRoute_data();
     void guardResumesRoute();
     void guardKeepsEditing();
+    void pageUnderGuardedPageReturnsOpaque();
     void cardEditorChain_data();
     void cardEditorChain();
     void quitWithoutGuardedPage();
@@ -89,6 +90,19 @@ Item {
     function goBack() { ++backs; canGoBack = false }
 }
 )";
+
+// Counts the Escape presses that reach the item it watches.
+class KeyWatch : public QObject
+{
+public:
+    int escapes = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            ++escapes;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -410,11 +424,12 @@ void tst_ShellNavigation::escape_data()
     QTest::addColumn<QString>("learning"); // "", "listening" or "deviceLearning"
     QTest::addColumn<int>("depthAfter");
     QTest::addColumn<int>("innerBacks");
-    QTest::newRow("pops a pushed page") << true << false << "" << 1 << 0;
-    QTest::newRow("closes an inner level") << false << true << "" << 1 << 1;
-    QTest::newRow("nothing to go back to") << false << false << "" << 1 << 0;
-    QTest::newRow("learning a binding") << true << false << "listening" << 2 << 0;
-    QTest::newRow("learning a device") << false << true << "deviceLearning" << 1 << 0;
+    QTest::addColumn<bool>("consumed");
+    QTest::newRow("pops a pushed page") << true << false << "" << 1 << 0 << true;
+    QTest::newRow("closes an inner level") << false << true << "" << 1 << 1 << true;
+    QTest::newRow("nothing to go back to") << false << false << "" << 1 << 0 << false;
+    QTest::newRow("learning a binding") << true << false << "listening" << 2 << 0 << false;
+    QTest::newRow("learning a device") << false << true << "deviceLearning" << 1 << 0 << false;
 }
 
 void tst_ShellNavigation::escape()
@@ -424,8 +439,12 @@ void tst_ShellNavigation::escape()
     QFETCH(QString, learning);
     QFETCH(int, depthAfter);
     QFETCH(int, innerBacks);
+    QFETCH(bool, consumed);
     QVERIFY(load());
     call(m_fixture->shell(), "navigate", {"systems"});
+    // A key the shell leaves goes on to the items around it.
+    KeyWatch watch;
+    m_fixture->shell()->parentItem()->installEventFilter(&watch);
     QQuickItem *page = nullptr;
     if (innerLevel) { // alone on the stack
         QMetaObject::invokeMethod(m_fixture->item(QStringLiteral("pageStack")), "clear");
@@ -442,6 +461,7 @@ void tst_ShellNavigation::escape()
     QCOMPARE(m_fixture->depth(), depthAfter);
     if (page)
         QCOMPARE(page->property("backs").toInt(), innerBacks);
+    QCOMPARE(watch.escapes == 0, consumed);
 }
 
 void tst_ShellNavigation::altLeft_data()
@@ -514,6 +534,23 @@ void tst_ShellNavigation::guardResumesRoute()
     QCOMPARE(m_fixture->depth(), depth);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!guarded);
+}
+
+void tst_ShellNavigation::pageUnderGuardedPageReturnsOpaque()
+{
+    QVERIFY(load());
+    call(m_fixture->shell(), "navigate", {"systems"});
+    QQuickItem *systems = m_fixture->currentPage();
+    // Tools pages arrive with a transition that fades the page below out; they leave at once.
+    QObject *component = m_fixture->component(guardedPage);
+    m_fixture->push(component, {{"shell", QVariant::fromValue<QObject *>(m_fixture->shell())},
+                                {"finish", QStringLiteral("finishInputNavigation")}}, false);
+    QTRY_VERIFY(!m_fixture->item(QStringLiteral("pageStack"))->property("busy").toBool());
+    QCOMPARE(systems->opacity(), 0.0);
+    call(m_fixture->shell(), "goBack");
+    QCOMPARE(m_fixture->currentPage(), systems);
+    QCOMPARE(systems->opacity(), 1.0);
+    QVERIFY(systems->isVisible());
 }
 
 void tst_ShellNavigation::guardKeepsEditing()

@@ -374,19 +374,13 @@ Rectangle {
         }
     }
 
-    // Every push goes through here. A page that an animated push or pop once faded out keeps
-    // that opacity, so a page that arrives without a transition is made opaque.
+    // Every push goes through here: the stack's transitions, or none at all.
     function pushPage(page, properties, immediate) {
-        const item = pageStack.push(page, properties || {}, immediate ? StackView.Immediate : StackView.PushTransition)
-        if (item && immediate)
-            item.opacity = 1
-        return item
+        return pageStack.push(page, properties || {}, immediate ? StackView.Immediate : StackView.PushTransition)
     }
 
     function popPageAtOnce() {
         pageStack.pop(StackView.Immediate)
-        if (pageStack.currentItem)
-            pageStack.currentItem.opacity = 1
     }
 
     function beginReport(game, incident) {
