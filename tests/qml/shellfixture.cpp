@@ -146,6 +146,13 @@ QObject *ShellFixture::object(const QString &name) const
     return findByName(m_window, name);
 }
 
+QObject *ShellFixture::attachDialog(const char *property)
+{
+    QObject *dialog = m_kit->create(standins::dialog);
+    m_shell->setProperty(property, QVariant::fromValue(dialog));
+    return dialog;
+}
+
 QObject *ShellFixture::component(const QByteArray &qml)
 {
     auto component = std::make_unique<QQmlComponent>(&m_kit->engine());

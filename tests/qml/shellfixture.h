@@ -52,6 +52,10 @@ public:
     // Any object with this name in the window, popups included (they are not items).
     QObject *object(const QString &name) const;
 
+    // Puts a `standins::dialog` where the shell keeps a dialog of a later capability
+    // ("installDialog", "addGameDialog", "reportDialog") and returns it.
+    QObject *attachDialog(const char *property);
+
     // A page component made from QML, kept for the fixture's life.
     QObject *component(const QByteArray &qml);
     // Pushes a page through the shell's own push (immediate unless told otherwise).

@@ -193,8 +193,7 @@ void tst_ShellDialogs::preparedPackageOpensInstallDialog()
 {
     QObject *feed = m_fixture->publish(QStringLiteral("releaseFeed"), standins::feed);
     QVERIFY(m_fixture->load());
-    QObject *install = m_fixture->kit().create(standins::dialog);
-    m_fixture->shell()->setProperty("installDialog", QVariant::fromValue(install));
+    QObject *install = m_fixture->attachDialog("installDialog");
     // Last used for a folder of game packages.
     QVERIFY(install->property("gamesOnly").toBool() && install->property("folderMode").toBool());
     QMetaObject::invokeMethod(feed, "packageReady", Q_ARG(QString, QStringLiteral("/cache/core.ocore")),

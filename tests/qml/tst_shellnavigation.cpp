@@ -286,10 +286,8 @@ void tst_ShellNavigation::pageAddresses()
     QFETCH(int, depth);
     QFETCH(QString, dialogCall);
     QVERIFY(load());
-    QObject *install = m_fixture->kit().create(standins::dialog);
-    QObject *addGame = m_fixture->kit().create(standins::dialog);
-    m_fixture->shell()->setProperty("installDialog", QVariant::fromValue(install));
-    m_fixture->shell()->setProperty("addGameDialog", QVariant::fromValue(addGame));
+    QObject *install = m_fixture->attachDialog("installDialog");
+    QObject *addGame = m_fixture->attachDialog("addGameDialog");
     call(m_fixture->shell(), "navigate", {"systems"});
 
     QVERIFY(QMetaObject::invokeMethod(m_fixture->window(), "showPage", Q_ARG(QVariant, address)));
@@ -394,8 +392,7 @@ void tst_ShellNavigation::reportPrefill()
     QFETCH(QByteArray, page);
     QFETCH(QString, expected);
     QVERIFY(load());
-    QObject *report = m_fixture->kit().create(standins::dialog);
-    m_fixture->shell()->setProperty("reportDialog", QVariant::fromValue(report));
+    QObject *report = m_fixture->attachDialog("reportDialog");
     m_fixture->push(m_fixture->component(page));
     // The title bar's report button.
     QMetaObject::invokeMethod(m_fixture->window(), "reportRequested");
@@ -574,8 +571,7 @@ void tst_ShellNavigation::guardKeepsEditing()
     const QVariantMap first = plain(guarded->property("requests")).toList().first().toMap();
     QCOMPARE(first.value(QStringLiteral("section")).toString(), QStringLiteral("library"));
     // The problem report is not navigation: it opens over a guarded page.
-    QObject *report = m_fixture->kit().create(standins::dialog);
-    m_fixture->shell()->setProperty("reportDialog", QVariant::fromValue(report));
+    QObject *report = m_fixture->attachDialog("reportDialog");
     call(m_fixture->shell(), "openSettings", {"reports", "igspc.sd1"});
     QCOMPARE(plain(report->property("calls")).toStringList(), QStringList{"begin:igspc.sd1:"});
     QCOMPARE(routeKinds(guarded).size(), 5);
