@@ -187,5 +187,219 @@
         <source>Crashed</source>
         <translation>已崩溃</translation>
     </message>
+    <message>
+        <source>Close Orvanel?</source>
+        <translation>关闭 Orvanel？</translation>
+    </message>
+    <message>
+        <source>Keep games running in the tray, or quit and stop all games?</source>
+        <translation>要让游戏在托盘中继续运行，还是退出并停止所有游戏？</translation>
+    </message>
+    <message>
+        <source>No system tray is available. Quitting will stop all games.</source>
+        <translation>系统托盘不可用。退出将停止所有游戏。</translation>
+    </message>
+    <message>
+        <source>Ask again next time</source>
+        <translation>下次仍然询问</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Test build — online updates are disabled. Replace this build manually.</source>
+        <translation>测试版本 — 在线更新已停用。请手动替换此版本。</translation>
+    </message>
+    <message>
+        <source>Notice</source>
+        <translation>公告</translation>
+    </message>
+    <message>
+        <source>Systems</source>
+        <translation>系统</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>游戏库</translation>
+    </message>
+    <message>
+        <source>Gallery</source>
+        <translation>图库</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Screenshot library</source>
+        <translation>截图库</translation>
+    </message>
+    <message>
+        <source>Install packages</source>
+        <translation>安装软件包</translation>
+    </message>
+    <message>
+        <source>Application updates</source>
+        <translation>应用更新</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>存储</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <source>Launch diagnostics</source>
+        <translation>启动诊断</translation>
+    </message>
+    <message>
+        <source>Operation bindings</source>
+        <translation>操作绑定</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Card size</source>
+        <translation>卡片大小</translation>
+    </message>
+    <message>
+        <source>Compact</source>
+        <translation>紧凑</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>小</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>中</translation>
+    </message>
+    <message>
+        <source>Large</source>
+        <translation>大</translation>
+    </message>
+    <message>
+        <source>Extra large</source>
+        <translation>特大</translation>
+    </message>
+    <message>
+        <source>Ctrl + wheel to resize cards</source>
+        <translation>Ctrl + 滚轮调整卡片大小</translation>
+    </message>
+    <message>
+        <source>List view</source>
+        <translation>列表视图</translation>
+    </message>
+    <message>
+        <source>Grid view</source>
+        <translation>网格视图</translation>
+    </message>
+    <message>
+        <source>About Orvanel</source>
+        <translation>关于 Orvanel</translation>
+    </message>
+    <message>
+        <source>Meet %1, the silver fox of Orvanel.</source>
+        <translation>来认识一下 %1，Orvanel 的银狐。</translation>
+    </message>
+    <message>
+        <source>Artwork by %1</source>
+        <translation>插画：%1</translation>
+    </message>
+    <message>
+        <source>Version %1 · Author: %2</source>
+        <translation>版本 %1 · 作者：%2</translation>
+    </message>
+    <message>
+        <source>Credits</source>
+        <translation>致谢</translation>
+    </message>
+    <message>
+        <source>Thanks to the MAME project for its arcade hardware research and emulation work.</source>
+        <translation>感谢 MAME 项目在街机硬件研究与模拟方面的工作。</translation>
+    </message>
+    <message>
+        <source>Thanks to AsmJit for its JIT code generation library.</source>
+        <translation>感谢 AsmJit 提供的 JIT 代码生成库。</translation>
+    </message>
+    <message>
+        <source>Special Thanks</source>
+        <translation>特别鸣谢</translation>
+    </message>
+    <message>
+        <source>Thanks to %1 for the work and research on PGM hardware.</source>
+        <translation>感谢 %1 在 PGM 硬件方面的工作与研究。</translation>
+    </message>
+    <message>
+        <source>Thanks to %1 for ROM dumping and research.</source>
+        <translation>感谢 %1 的 ROM 提取与研究工作。</translation>
+    </message>
+    <message>
+        <source>Thanks to %1 for the collaborative technical research.
+Be sure to try %1's new emulator as well.</source>
+        <translation>感谢 %1 的协作技术研究。
+也欢迎试试 %1 的新模拟器。</translation>
+    </message>
+    <message>
+        <source>Additional thanks to %1 and %2 for their help with the project.</source>
+        <translation>另外感谢 %1 和 %2 对本项目的帮助。</translation>
+    </message>
+    <message>
+        <source>Thanks to %1 for clarifying how the link system works.</source>
+        <translation>感谢 %1 阐明联机系统的工作原理。</translation>
+    </message>
+    <message>
+        <source>Before your first game</source>
+        <translation>开始第一个游戏之前</translation>
+    </message>
+    <message>
+        <source>No core is installed yet. A core runs the games for its supported system; games are installed separately.</source>
+        <translation>尚未安装任何核心。核心负责运行其所支持系统的游戏；游戏需要另行安装。</translation>
+    </message>
+    <message>
+        <source>1. Open Install packages to download a core, or choose a local .ocore file.
+2. Install a .opkg game package, or use Add game to select an existing game directory.
+3. Select the game in your library and press Play.</source>
+        <translation>1. 打开“安装软件包”下载核心，或选择本地 .ocore 文件。
+2. 安装 .opkg 游戏包，或使用“添加游戏”选择已有的游戏目录。
+3. 在游戏库中选择游戏，然后按“开始游戏”。</translation>
+    </message>
+    <message>
+        <source>Got it</source>
+        <translation>知道了</translation>
+    </message>
+    <message>
+        <source>Unable to open directory</source>
+        <translation>无法打开目录</translation>
+    </message>
+    <message>
+        <source>Unable to open link</source>
+        <translation>无法打开链接</translation>
+    </message>
+    <message>
+        <source>Check that the directory exists and your file manager is available, or copy the path and open it manually.</source>
+        <translation>请确认目录存在且文件管理器可用，或复制路径后手动打开。</translation>
+    </message>
+    <message>
+        <source>Check your default browser, or copy the link and open it manually.</source>
+        <translation>请检查默认浏览器，或复制链接后手动打开。</translation>
+    </message>
+    <message>
+        <source>Copy path</source>
+        <translation>复制路径</translation>
+    </message>
+    <message>
+        <source>Copy link</source>
+        <translation>复制链接</translation>
+    </message>
 </context>
 </TS>

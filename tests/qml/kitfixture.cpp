@@ -99,8 +99,9 @@ KitFixture::KitFixture(Context context)
 
 KitFixture::~KitFixture()
 {
-    // Windows first (they hold items of the engine), then the engine.
+    // Windows first (they hold items of the engine), then what they bind to, then the engine.
     m_objects.clear();
+    m_published.clear();
     m_engine.reset();
 }
 
@@ -138,6 +139,20 @@ QObject *KitFixture::create(const QByteArray &qml, QSize windowSize)
     if (!QTest::qWaitForWindowActive(m_window))
         qWarning("window did not become active");
     return result;
+}
+
+QObject *KitFixture::publish(const QString &name, const QByteArray &qml)
+{
+    QQmlComponent component(m_engine.get());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/kit-test/") + name + QStringLiteral(".qml")));
+    std::unique_ptr<QObject> object(component.create());
+    if (!object) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    m_engine->rootContext()->setContextProperty(name, object.get());
+    m_published.push_back(std::move(object));
+    return m_published.back().get();
 }
 
 QObject *KitFixture::singleton(const char *name)

@@ -73,6 +73,10 @@ public:
     QObject *create(const QByteArray &qml, QSize windowSize = QSize(400, 300));
     QQuickWindow *window() const { return m_window; }
 
+    // Creates a non-visual stand-in from QML and publishes it as a root-context property; call
+    // before create(). It lives until the windows are gone.
+    QObject *publish(const QString &name, const QByteArray &qml);
+
     // A singleton of the module "Orvanel" as the engine sees it.
     QObject *singleton(const char *name);
 
@@ -90,6 +94,7 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     FakeSettingsModel m_settings;
     FakeTranslationManager m_translations;
+    std::vector<std::unique_ptr<QObject>> m_published;
     std::vector<std::unique_ptr<QObject>> m_objects;
     QPointer<QQuickWindow> m_window;
     QObject m_eventTarget;

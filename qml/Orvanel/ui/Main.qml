@@ -1,11 +1,241 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Orvanel
 
+// The main window and root object of the scene: the title bar with its update and report
+// buttons, a dismissible test-build notice, the shell, and the close prompt it shows for the
+// notification-area controller. A close request never closes the window by itself.
 AppWindow {
-    id: root
+    id: window
+
+    // The build credit ends both titles; the self-test mode compares the full title exactly.
+    readonly property string __credit: "by the Orvanel developers"
+    readonly property string currentSection: shell.currentSection
+
     objectName: "mainWindow"
-    width: 1280
-    height: 800
+    width: 1360
+    height: 840
+    minimumWidth: 1040
+    minimumHeight: 680
     visible: true
-    title: qsTranslate("Orvanel", "Orvanel Emulator")
+    color: Theme.window
+    title: titlePrimary + " " + titleSecondary
+    titlePrimary: "orvanel multi-system emulator"
+    titleSecondary: "- v" + Qt.application.version + " " + __credit
+    reportButtonVisible: true
+    updateButtonVisible: updates.visible
+    updateKind: updates.kind
+    updateHint: updates.hint
+
+    // Called by name by the application (page option, self-test mode) and by the quit guard.
+    function showPage(page) {
+        shell.showPage(page)
+    }
+
+    function openInput(gameId) {
+        return shell.openInput(gameId)
+    }
+
+    function confirmInputQuit() {
+        return shell.confirmInputQuit()
+    }
+
+    function openCombo(name) {
+        return shell.openCombo(name)
+    }
+
+    function setSearch(text) {
+        shell.setSearch(text)
+    }
+
+    function selectPreviewDevice(id) {
+        shell.selectPreviewDevice(id)
+    }
+
+    onReportRequested: shell.openReport()
+    onUpdateRequested: shell.openUpdates(updates.appUpdate)
+
+    onClosing: function(close) {
+        close.accepted = false
+        if (Backend.tray)
+            Backend.tray.requestClose()
+        else
+            Qt.quit() // Without the notification-area controller nobody else can end the program.
+    }
+
+    UpdateStatus {
+        id: updates
+        appVersion: Backend.updater && Backend.updater.version ? String(Backend.updater.version) : ""
+        catalog: Backend.feed && Backend.feed.coreCatalog ? Backend.feed.coreCatalog : []
+        installed: Backend.registry && Backend.registry.installed ? Backend.registry.installed : []
+    }
+
+    // The close prompt follows the controller: it opens and closes with `closePromptVisible`,
+    // and its buttons only tell the controller what the user chose.
+    Dialog {
+        id: closeDialog
+
+        objectName: "closeWindowDialog"
+        // Centred below the title bar, over the content.
+        parent: window.contentItem
+        anchors.centerIn: parent
+        width: Math.min(440, window.width - 48)
+        modal: true
+        focus: true
+        standardButtons: Dialog.NoButton
+        closePolicy: Popup.CloseOnEscape
+        padding: 18
+        topPadding: 8
+        title: qsTranslate("Orvanel", "Close Orvanel?")
+
+        background: Rectangle {
+            color: Theme.panel
+            border.color: Theme.border
+            radius: Theme.radius
+        }
+
+        // The same dimming as every other dialog of the interface.
+        Overlay.modal: Rectangle {
+            color: "#88000000"
+        }
+
+        header: Label {
+            objectName: "closeWindowTitle"
+            text: closeDialog.title
+            color: Theme.text
+            font.pixelSize: 18
+            font.weight: Font.DemiBold
+            leftPadding: 18
+            rightPadding: 18
+            topPadding: 18
+            bottomPadding: 12
+        }
+
+        onOpened: askAgain.checked = true
+        onRejected: {
+            if (Backend.tray)
+                Backend.tray.resolveClose("cancel")
+        }
+
+        contentItem: ColumnLayout {
+            spacing: 16
+
+            Label {
+                objectName: "closeWindowMessage"
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                color: Theme.text
+                text: Backend.tray && Backend.tray.available
+                      ? qsTranslate("Orvanel", "Keep games running in the tray, or quit and stop all games?")
+                      : qsTranslate("Orvanel", "No system tray is available. Quitting will stop all games.")
+            }
+
+            AppCheckBox {
+                id: askAgain
+                objectName: "askBeforeCloseCheckBox"
+                text: qsTranslate("Orvanel", "Ask again next time")
+                checked: true
+            }
+
+            Label {
+                objectName: "closeWindowError"
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+                color: Theme.danger
+                text: Backend.tray && Backend.tray.closeError ? String(Backend.tray.closeError) : ""
+                visible: text !== ""
+            }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignRight
+                spacing: 8
+
+                AppButton {
+                    objectName: "cancelCloseButton"
+                    text: qsTranslate("Orvanel", "Cancel")
+                    onClicked: {
+                        if (Backend.tray)
+                            Backend.tray.resolveClose("cancel")
+                    }
+                }
+
+                AppButton {
+                    objectName: "closeToTrayButton"
+                    text: qsTranslate("Orvanel", "Minimize to tray")
+                    enabled: !!Backend.tray && Backend.tray.available === true
+                    onClicked: Backend.tray.resolveClose("tray", askAgain.checked)
+                }
+
+                AppButton {
+                    id: quitButton
+                    objectName: "quitApplicationButton"
+                    text: qsTranslate("Orvanel", "Quit Orvanel")
+                    danger: true
+                    onClicked: {
+                        if (Backend.tray)
+                            Backend.tray.resolveClose("quit", askAgain.checked)
+                    }
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: Backend.tray
+        ignoreUnknownSignals: true
+        function onClosePromptVisibleChanged() {
+            if (Backend.tray.closePromptVisible)
+                closeDialog.open()
+            else
+                closeDialog.close()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            id: testBuildNotice
+
+            property bool dismissed: false
+
+            objectName: "testBuildNotice"
+            Layout.fillWidth: true
+            Layout.preferredHeight: implicitHeight
+            implicitHeight: noticeRow.implicitHeight + 16
+            visible: !!Backend.preferences && Backend.preferences.testBuild === true && !dismissed
+            color: Theme.panelRaised
+
+            RowLayout {
+                id: noticeRow
+
+                anchors.fill: parent
+                anchors.margins: 8
+
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTranslate("Orvanel", "Test build — online updates are disabled. Replace this build manually.")
+                    color: Theme.textMuted
+                    font.pixelSize: 12
+                    wrapMode: Text.WordWrap
+                }
+
+                AppToolButton {
+                    objectName: "testBuildNoticeClose"
+                    iconName: "close"
+                    tooltip: qsTranslate("Orvanel", "Close")
+                    onClicked: testBuildNotice.dismissed = true
+                }
+            }
+        }
+
+        Shell {
+            id: shell
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
 }

@@ -1,0 +1,24 @@
+pragma Singleton
+import QtQml
+
+// The root-context objects that the shell talks to, each null while the program runs without
+// it. Start-up publishes the back-end objects as they are built, and tools, tests and earlier
+// builds load the interface without some of them: reading them through here keeps every
+// binding free of reference errors, and a caller only has to test for null.
+QtObject {
+    readonly property var tray: typeof trayController !== "undefined" ? trayController : null
+    readonly property var links: typeof externalLinks !== "undefined" ? externalLinks : null
+    readonly property var startup: typeof startupNavigation !== "undefined" ? startupNavigation : null
+    readonly property var library: typeof gameLibraryModel !== "undefined" ? gameLibraryModel : null
+    readonly property var cores: typeof coreManager !== "undefined" ? coreManager : null
+    readonly property var input: typeof inputBindingModel !== "undefined" ? inputBindingModel : null
+    readonly property var feed: typeof releaseFeed !== "undefined" ? releaseFeed : null
+    readonly property var updater: typeof appUpdater !== "undefined" ? appUpdater : null
+    readonly property var preferences: typeof updatePreferences !== "undefined" ? updatePreferences : null
+    readonly property var registry: typeof packageRegistry !== "undefined" ? packageRegistry : null
+
+    // Flags decided once at start-up; false when start-up did not publish them.
+    readonly property bool dailyNotice: typeof dailyNoticeAtStartup !== "undefined" && dailyNoticeAtStartup === true
+    readonly property bool firstUseHints: typeof firstUseHintsEnabled !== "undefined" && firstUseHintsEnabled === true
+    readonly property bool glyphPreview: typeof inputGlyphPreviewEnabled !== "undefined" && inputGlyphPreviewEnabled === true
+}

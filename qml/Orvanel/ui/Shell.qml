@@ -1,0 +1,631 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel
+
+// The main window's content below the title bar: the sidebar, the top bar and the page stack.
+// The shell is the one router of the interface: the sidebar, the top bar, pages, back-end
+// objects and the application ask it to show a section, a page or a dialog, and no page pushes
+// another itself. Pages that hold drafts or a core session (`isInputPage`) are asked before
+// they are left, and the interrupted navigation resumes as a route once they agree.
+Rectangle {
+    id: root
+
+    readonly property Item currentPage: pageStack.currentItem
+    readonly property string currentSection: {
+        const section = currentPage && currentPage.sectionId ? String(currentPage.sectionId) : ""
+        return section !== "" ? section : "library"
+    }
+    // While a binding or a device is being learned, Escape and Alt+Left belong to the editor.
+    readonly property bool inputLearning: !!Backend.input
+                                          && (Backend.input.listening === true || Backend.input.deviceLearning === true)
+
+    // The control each page last had focus on: records {page, item}, one per page.
+    property var pageFocus: []
+
+    // Dialogs of the package, library and report capabilities, one instance each, opened by
+    // the routes below; null until those capabilities provide them.
+    property QtObject installDialog: null
+    property QtObject addGameDialog: null
+    property QtObject reportDialog: null
+
+    objectName: "shell"
+    color: Theme.window
+
+    // ---- Navigation -------------------------------------------------------------------------
+
+    function navigate(section, bypassGuard) {
+        if (!bypassGuard && requestInputLeave({ kind: "section", section: section }))
+            return
+        if (section === "library" && libraryPage.canGoBack === true)
+            libraryPage.goBack()
+        const current = pageStack.currentItem
+        if ((section === "library" && current === libraryPage)
+                || (section === "screenshots" && current === screenshotLibraryPage))
+            return
+        // Decided before the stack changes: the hint follows the first step out of the notice.
+        const hintDue = Backend.firstUseHints && currentSection === "announcements" && section !== "announcements"
+                        && !coreInstalled() && !!Backend.startup && Backend.startup.hintDue("installation") === true
+        if (current === screenshotLibraryPage && typeof screenshotLibraryPage.rememberScroll === "function")
+            screenshotLibraryPage.rememberScroll()
+        pageStack.clear(StackView.Immediate)
+        pushPage(sectionPage(section), {}, true)
+        if (hintDue)
+            installationHint.open()
+    }
+
+    function openSystem(systemId, bypassGuard) {
+        if (!bypassGuard && requestInputLeave({ kind: "system", systemId: systemId }))
+            return
+        navigate("library", true)
+        if (typeof libraryPage.selectSystem === "function")
+            libraryPage.selectSystem(systemId)
+    }
+
+    function openInstallCenter() {
+        if (currentObjectName() !== "installCenterPage")
+            pushPage(installCenterPage, {}, false)
+    }
+
+    function openUpdates(application, bypassGuard) {
+        if (!bypassGuard && requestInputLeave({ kind: "updates", application: application === true }))
+            return
+        if (application !== true)
+            openInstallCenter()
+        else if (currentObjectName() !== "appUpdatePage")
+            pushPage(appUpdatePage, {}, false)
+    }
+
+    function openReport() {
+        const page = pageStack.currentItem
+        const game = page && page.gameId ? String(page.gameId)
+                   : page && page.selectedGameId ? String(page.selectedGameId) : ""
+        const attempt = page && page.record && page.record.attempt ? String(page.record.attempt) : ""
+        beginReport(game, attempt !== "" ? "session/" + attempt : "")
+    }
+
+    function openSettings(scope, scopeId, bypassGuard) {
+        if (scope === "reports") {
+            beginReport(scopeId, "")
+            return
+        }
+        if (!bypassGuard && requestInputLeave({ kind: "settings", scope: scope, scopeId: scopeId }))
+            return
+        if (scope === "diagnostics") {
+            pushPage(diagnosticsPage, { gameId: scopeId, sectionId: currentSection }, false)
+        } else if (scope === "frontend") {
+            pushPage(settingsPage, { settingScope: "global", frontendOnly: true, sectionId: "settings" }, false)
+        } else if (scope === "system") {
+            const cores = Backend.cores && Backend.cores.settingsCores ? Backend.cores.settingsCores : []
+            if (!Array.prototype.some.call(cores, core => core && core.systemId === scopeId && core.configurable === true))
+                return
+            if (Backend.cores.runtimeForSystem(scopeId))
+                beginSettingsEntry("core", "@core", "", scopeId)
+            else
+                pushPage(settingsPage, { settingScope: "system", settingScopeId: scopeId, coreOnly: true,
+                                         sectionId: currentSection }, false)
+        } else if (scope === "game" || String(scope).startsWith("game-")) {
+            openGameSettings(scope, scopeId)
+        }
+    }
+
+    function openGameSettings(scope, gameId) {
+        if (!Backend.library)
+            return
+        const game = Backend.library.gameById(gameId) || {}
+        if (game.placeholder === true)
+            return
+        const runtime = Backend.cores ? Backend.cores.runtimeForGame(gameId) : null
+        const section = scope === "game" ? (runtime ? "audio" : "input") : String(scope).substring(5)
+        if (section === "native" && game.cabinetSettingsSupported !== true)
+            return
+        if (section === "input")
+            openInput(gameId)
+        else if (runtime && ["audio", "cards", "patches", "display", "native"].indexOf(section) >= 0)
+            beginSettingsEntry("tools", gameId, section)
+    }
+
+    // The page addresses of the application's page option and of the self-test mode.
+    function showPage(page) {
+        const address = String(page)
+        const after = prefix => address.substring(prefix.length)
+        if (address.startsWith("game:")) {
+            navigate("library")
+            if (libraryPage.selectedGameId !== undefined)
+                libraryPage.selectedGameId = after("game:")
+        } else if (address === "install") {
+            navigate("systems")
+            openInstallCenter()
+        } else if (address.startsWith("package-folder:")) {
+            navigate("library")
+            if (installDialog)
+                installDialog.openFolder(after("package-folder:"))
+        } else if (address === "add-game") {
+            navigate("library")
+            if (addGameDialog)
+                addGameDialog.begin("")
+        } else if (address === "storage") {
+            navigate("settings")
+            pushPage(storagePage, {}, false)
+        } else if (address.startsWith("tools:")) {
+            openSettings("game", after("tools:"))
+        } else if (address.startsWith("input:")) {
+            openSettings("game-input", after("input:"))
+        } else if (address.startsWith("settings:")) {
+            navigate("settings")
+            openSettings("frontend", "")
+        } else if (address.startsWith("system:")) {
+            openSystem(after("system:"))
+        } else {
+            navigate(address)
+        }
+    }
+
+    function goBack() {
+        if (requestInputLeave({ kind: "back" }))
+            return
+        const page = pageStack.currentItem
+        if (page && page.canGoBack === true && typeof page.goBack === "function")
+            page.goBack()
+        else if (pageStack.depth > 1)
+            pageStack.pop()
+    }
+
+    // Opens the input bindings of a game with the preview model; editing against a running
+    // core goes through the settings entry.
+    function openInput(gameId) {
+        if (currentInputPage())
+            return false
+        const input = Backend.input
+        if (!input)
+            return false
+        if (input.realCore === true)
+            return beginSettingsEntry("input", gameId)
+        if (!input.openPreview(gameId))
+            return false
+        pushPage(inputPage, { gameId: gameId, sectionId: currentSection }, true)
+        return true
+    }
+
+    // Preparing a core before a page that needs it (its session, released input, launch
+    // options) belongs to game sessions. Until that exists such a page cannot open, and the
+    // request is refused.
+    function beginSettingsEntry(kind, game, section, system) {
+        return false
+    }
+
+    // ---- Leave guard ------------------------------------------------------------------------
+
+    function currentInputPage() {
+        const page = pageStack.currentItem
+        return page && page.isInputPage === true ? page : null
+    }
+
+    // True when a guarded page has been asked: the caller stops, and the page's approval
+    // resumes the route. The shell keeps no pending route of its own.
+    function requestInputLeave(route) {
+        const page = currentInputPage()
+        if (!page)
+            return false
+        if (typeof page.requestLeave !== "function") {
+            console.warn("Guarded page", page.objectName, "cannot be asked to leave")
+            return false
+        }
+        page.requestLeave(route)
+        return true
+    }
+
+    // Handler of `leaveApproved` of the input binding, game tools and core settings pages.
+    function finishInputNavigation(route) {
+        popPageAtOnce()
+        if (route && route.kind !== "back")
+            resumeRoute(route)
+    }
+
+    // Handler of the card editor's `leaveApproved`: the card editor lies on the game tools
+    // page, so a route that leaves both asks the tools page next.
+    function finishCardNavigation(route) {
+        popPageAtOnce()
+        if (route && route.kind !== "back" && !requestInputLeave(route))
+            resumeRoute(route)
+    }
+
+    function confirmInputQuit() {
+        return requestInputLeave({ kind: "quit" })
+    }
+
+    function resumeRoute(route) {
+        switch (route.kind) {
+        case "section":
+            navigate(route.section, true)
+            break
+        case "system":
+            openSystem(route.systemId, true)
+            break
+        case "settings":
+            openSettings(route.scope, route.scopeId, true)
+            break
+        case "updates":
+            openUpdates(route.application, true)
+            break
+        case "quit":
+            if (Backend.tray)
+                Backend.tray.requestQuit()
+            break
+        }
+    }
+
+    // ---- Screenshot mode --------------------------------------------------------------------
+
+    function openCombo(name) {
+        const combo = findItem(root, name)
+        if (!combo || !combo.visible || !combo.popup)
+            return false
+        combo.popup.open()
+        return true
+    }
+
+    function setSearch(text) {
+        const field = findItem(root, "librarySearch")
+        if (!field)
+            return
+        field.text = text
+        field.forceActiveFocus()
+    }
+
+    function selectPreviewDevice(id) {
+        if (Backend.input)
+            Backend.input.selectDevice(id)
+    }
+
+    // ---- Focus memory -----------------------------------------------------------------------
+
+    function inside(item, page) {
+        for (let node = item; node; node = node.parent) {
+            if (node === page)
+                return true
+        }
+        return false
+    }
+
+    // Records the focused control of the current page. Focus in dialogs never counts: their
+    // content lies in the window's popup layer, not inside a page. Nor does the page itself:
+    // the stack focuses a page it makes current, and remembering that would keep the focus
+    // on the page instead of its first control.
+    function recordPageFocus() {
+        const window = root.Window.window
+        const page = pageStack.currentItem
+        const item = window ? window.activeFocusItem : null
+        if (!page || !item || item === page || !inside(item, page))
+            return
+        const records = pageFocus.filter(record => alive(record.page) && alive(record.item) && record.page !== page)
+        records.push({ page: page, item: item })
+        pageFocus = records
+    }
+
+    function restorePageFocus() {
+        const page = pageStack.currentItem
+        if (!page)
+            return
+        // The controls draw their ring only for keyboard reasons.
+        const reason = Theme.keyboardNavigation ? Qt.TabFocusReason : Qt.OtherFocusReason
+        for (const record of pageFocus) {
+            if (record.page === page && alive(record.item) && record.item.visible && record.item.enabled) {
+                record.item.forceActiveFocus(reason)
+                return
+            }
+        }
+        // Bounded: a chain that never comes back to the page must not hang the interface.
+        let item = page.nextItemInFocusChain(true)
+        for (let steps = 0; item && item !== page && steps < 500; ++steps) {
+            if (inside(item, page) && item.visible && item.enabled && item.activeFocusOnTab) {
+                item.forceActiveFocus(reason)
+                return
+            }
+            item = item.nextItemInFocusChain(true)
+        }
+    }
+
+    // Depth-first, pre-order, over visual children. Popup content is not a visual child of
+    // the item a popup is declared in: search from its contentItem or the popup layer.
+    function findItem(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        const children = item.children || []
+        for (let i = 0; i < children.length; ++i) {
+            const found = findItem(children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // ---- Helpers ----------------------------------------------------------------------------
+
+    // A destroyed page or control still answers as an object in a record, but has lost its
+    // methods.
+    function alive(item) {
+        return !!item && typeof item.forceActiveFocus === "function"
+    }
+
+    function coreInstalled() {
+        const cores = Backend.cores ? Backend.cores.settingsCores : null
+        return !!cores && cores.length > 0
+    }
+
+    function currentObjectName() {
+        return pageStack.currentItem ? pageStack.currentItem.objectName : ""
+    }
+
+    function sectionPage(section) {
+        switch (section) {
+        case "library":
+            return libraryPage
+        case "screenshots":
+            return screenshotLibraryPage
+        case "systems":
+            return systemsPage
+        case "announcements":
+            return announcementsPage
+        default:
+            return settingsHomePage
+        }
+    }
+
+    // Every push goes through here: the stack's transitions, or none at all.
+    function pushPage(page, properties, immediate) {
+        return pageStack.push(page, properties || {}, immediate ? StackView.Immediate : StackView.PushTransition)
+    }
+
+    function popPageAtOnce() {
+        pageStack.pop(StackView.Immediate)
+    }
+
+    function beginReport(game, incident) {
+        if (reportDialog)
+            reportDialog.begin(game, incident)
+    }
+
+    // ---- Layout -----------------------------------------------------------------------------
+
+    Keys.onEscapePressed: function(event) {
+        const page = pageStack.currentItem
+        if (!inputLearning && (pageStack.depth > 1 || (page && page.canGoBack === true))) {
+            goBack()
+            event.accepted = true
+        } else {
+            event.accepted = false
+        }
+    }
+
+    Shortcut {
+        sequence: "Alt+Left"
+        context: Qt.WindowShortcut
+        // Not while a dialog, menu or other popup is open: the popup layer is visible then.
+        enabled: pageStack.depth > 1 && !root.inputLearning && !(root.Overlay.overlay && root.Overlay.overlay.visible)
+        onActivated: root.goBack()
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Sidebar {
+            Layout.fillHeight: true
+            Layout.preferredWidth: Theme.sidebarWidth
+            currentSection: root.currentSection
+            onNavigateRequested: function(section) { root.navigate(section) }
+            onAboutRequested: aboutDialog.open()
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            TopBar {
+                Layout.fillWidth: true
+                Layout.preferredHeight: Theme.topBarHeight
+                sectionTitle: root.currentPage && root.currentPage.pageTitle ? String(root.currentPage.pageTitle) : "Orvanel"
+                canGoBack: pageStack.depth > 1 || (!!root.currentPage && root.currentPage.canGoBack === true)
+                viewSwitchVisible: !!root.currentPage && root.currentPage.supportsViewSwitch === true
+                zoomVisible: viewSwitchVisible && !!Backend.library && Backend.library.viewMode === "grid"
+                             && root.currentPage.canGoBack !== true
+                onBackRequested: root.goBack()
+                onViewRequested: function(mode) {
+                    const page = root.currentPage
+                    if (mode === "grid" && page && page.canGoBack === true)
+                        page.goBack()
+                    if (Backend.library)
+                        Backend.library.viewMode = mode
+                }
+            }
+
+            StackView {
+                id: pageStack
+
+                objectName: "pageStack"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                initialItem: Backend.dailyNotice ? announcementsPage : libraryPage
+
+                pushEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 } }
+                pushExit: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 90 } }
+                popEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 } }
+                popExit: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 90 } }
+
+                onCurrentItemChanged: Qt.callLater(root.restorePageFocus)
+            }
+        }
+    }
+
+    // ---- Pages ------------------------------------------------------------------------------
+    // The library and the gallery live as long as the shell, so their selection, filters and
+    // scroll positions survive every navigation; every other page is made at each push and
+    // destroyed when it leaves the stack. Each page component shows a placeholder until the
+    // capability that owns the page replaces it (and wires the page's signals here).
+
+    PlaceholderPage {
+        id: libraryPage
+        objectName: "libraryBrowser"
+        visible: false
+        sectionId: "library"
+        pageTitle: qsTranslate("Orvanel", "Library")
+        // Given back by the stack, it must not show outside the page area.
+        StackView.onRemoved: visible = false
+    }
+
+    PlaceholderPage {
+        id: screenshotLibraryPage
+        objectName: "screenshotLibraryPage"
+        visible: false
+        sectionId: "screenshots"
+        pageTitle: qsTranslate("Orvanel", "Screenshot library")
+        StackView.onRemoved: visible = false
+    }
+
+    Component {
+        id: announcementsPage
+        PlaceholderPage {
+            objectName: "announcementsPage"
+            sectionId: "announcements"
+            pageTitle: qsTranslate("Orvanel", "Notice")
+        }
+    }
+
+    Component {
+        id: systemsPage
+        PlaceholderPage {
+            objectName: "systemsPage"
+            sectionId: "systems"
+            pageTitle: qsTranslate("Orvanel", "Systems")
+        }
+    }
+
+    Component {
+        id: settingsHomePage
+        PlaceholderPage {
+            objectName: "settingsHomePage"
+            sectionId: "settings"
+            pageTitle: qsTranslate("Orvanel", "Settings")
+        }
+    }
+
+    Component {
+        id: installCenterPage
+        PlaceholderPage {
+            objectName: "installCenterPage"
+            sectionId: "systems"
+            pageTitle: qsTranslate("Orvanel", "Install packages")
+        }
+    }
+
+    Component {
+        id: appUpdatePage
+        PlaceholderPage {
+            objectName: "appUpdatePage"
+            sectionId: "settings"
+            pageTitle: qsTranslate("Orvanel", "Application updates")
+        }
+    }
+
+    Component {
+        id: storagePage
+        PlaceholderPage {
+            objectName: "storagePage"
+            sectionId: "settings"
+            pageTitle: qsTranslate("Orvanel", "Storage")
+        }
+    }
+
+    Component {
+        id: settingsPage
+        PlaceholderPage {
+            property string settingScope: "global"
+            property string settingScopeId
+            property bool frontendOnly: false
+            property bool coreOnly: false
+
+            objectName: "settingsPage"
+            sectionId: "settings"
+            pageTitle: settingScope === "global" ? qsTranslate("Orvanel", "Settings") : qsTranslate("Orvanel", "Configuration")
+        }
+    }
+
+    Component {
+        id: diagnosticsPage
+        PlaceholderPage {
+            property string gameId
+
+            objectName: "launchDiagnosticsPage"
+            sectionId: "library"
+            pageTitle: qsTranslate("Orvanel", "Launch diagnostics")
+        }
+    }
+
+    Component {
+        id: inputPage
+        PlaceholderPage {
+            property string gameId
+
+            objectName: "inputBindingPage"
+            sectionId: "library"
+            pageTitle: qsTranslate("Orvanel", "Operation bindings")
+        }
+    }
+
+    // ---- Dialogs ----------------------------------------------------------------------------
+
+    AboutDialog {
+        id: aboutDialog
+    }
+
+    InstallationHint {
+        id: installationHint
+        onInstallRequested: root.openInstallCenter()
+    }
+
+    LinkFailureDialog {
+        id: linkFailureDialog
+    }
+
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { root.recordPageFocus() }
+    }
+
+    Connections {
+        target: Backend.links
+        ignoreUnknownSignals: true
+        function onFailed(url) {
+            linkFailureDialog.failedUrl = url
+            linkFailureDialog.open()
+        }
+    }
+
+    // A core package that the release feed has downloaded and verified: show it in full
+    // package mode, whatever the install dialog was last used for.
+    Connections {
+        target: Backend.feed
+        ignoreUnknownSignals: true
+        function onPackageReady(archive, releaseToken) {
+            if (!root.installDialog)
+                return
+            root.installDialog.gamesOnly = false
+            root.installDialog.folderMode = false
+            root.installDialog.open()
+        }
+    }
+
+    // The developer preview of input glyphs covers the whole shell; its component comes with
+    // the input controls.
+    Loader {
+        objectName: "inputGlyphPreviewLoader"
+        anchors.fill: parent
+        z: 1000
+        active: Backend.glyphPreview
+    }
+}
