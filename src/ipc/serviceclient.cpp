@@ -135,8 +135,10 @@ void ServiceClient::connectToCore(const QString &endpoint, std::stop_token stop)
     sinceStart.start();
     while (socket.state() != QLocalSocket::ConnectedState) {
         drainProcess();
-        if (stop.stop_requested() || sinceStart.elapsed() > limits.connectMs
-            || process.state() == QProcess::NotRunning)
+        // A stop asked for by the user is a cancellation, whichever phase it meets.
+        if (stop.stop_requested())
+            fail("Operation cancelled");
+        if (sinceStart.elapsed() > limits.connectMs || process.state() == QProcess::NotRunning)
             fail("Cannot connect to core service");
         QElapsedTimer attempt;
         attempt.start();
