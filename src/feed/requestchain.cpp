@@ -127,6 +127,10 @@ public:
         takeData(); // what is still buffered after the reply finished
     }
 
+    // True when the response announced a length that did not arrive. Qt 6.4 sometimes finishes a
+    // reply whose connection closed early without an error; a short body is never a whole one.
+    bool endedShort() const { return m_announced >= 0 && m_received != m_announced; }
+
     // Rethrows what ended the transfer early, if anything did.
     void throwRecorded() const
     {
@@ -166,6 +170,8 @@ private:
             const qint64 announced = header.trimmed().toLongLong(&isNumber);
             if (!header.isEmpty() && isNumber && (announced < 0 || announced > m_maxBytes))
                 return record(QStringLiteral("Download exceeds size limit"));
+            if (!header.isEmpty() && isNumber)
+                m_announced = announced;
         }
         while (m_reply->bytesAvailable() > 0) {
             const QByteArray chunk = m_reply->read(kChunkBytes);
@@ -204,6 +210,7 @@ private:
     QElapsedTimer m_idle;
     qint64 m_received = 0;
     bool m_lengthChecked = false;
+    qint64 m_announced = -1;
     QString m_error;
     std::exception_ptr m_sinkFailure;
 };
@@ -279,7 +286,7 @@ Response fetch(const QUrl &url, qint64 maxBytes, const Transport &transport, std
                                      etag, lastModified);
             continue;
         case 200:
-            if (networkError != QNetworkReply::NoError)
+            if (networkError != QNetworkReply::NoError || hop.endedShort())
                 fail(QStringLiteral("Download was interrupted"), DownloadError::TransportKind, kBaseRetryDelayMs);
             return Response{{}, reply->rawHeader("ETag"), reply->rawHeader("Last-Modified"), false};
         case 304:
