@@ -64,7 +64,7 @@ private slots:
 
     void downloadsAndReportsProgress()
     {
-        m_server->route("/core.ocore", HttpResponse{200, {}, kContent, -2, 512, 1});
+        m_server->route("/core.ocore", HttpResponse{200, {}, kContent, -2, 600, 30});
         placeOldTarget();
         QList<QPair<long long, long long>> progress;
         feedtest::loopbackTransport().artifact(url("/core.ocore"), target(), entryFor(kContent), {},
@@ -87,6 +87,8 @@ private slots:
         QTest::addColumn<int>("kind");
         const QString digest = QString::fromLatin1(testkit::sha256Hex(kContent));
         const int integrity = feed::DownloadError::IntegrityKind;
+        QTest::newRow("a byte short, a complete response") << HttpResponse::ok(kContent.chopped(1)) << digest
+                                                           << "Release artifact checksum mismatch" << integrity;
         QTest::newRow("a byte short, closed normally")
             << HttpResponse{200, {}, kContent.chopped(1), -1} << digest << "Release artifact checksum mismatch" << integrity;
         QTest::newRow("a byte more, announced") << HttpResponse::ok(kContent + "x") << digest
@@ -115,29 +117,36 @@ private slots:
         QVERIFY2(failure.message.startsWith(error), qPrintable(failure.message));
         QCOMPARE(failure.kind, kind);
         QCOMPARE(failure.retryDelayMs, -1);
-        QCOMPARE(m_server->requests().size(), 1); // none of these is retried
+        // None of these is retried. (When the body ends at the close, Qt itself may send the request
+        // again if the close overtakes the status line, so only delimited bodies are counted.)
+        if (response.contentLength != -1)
+            QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(testkit::readFile(target()), kOldTarget);
         QCOMPARE(downloadsFolder(), QStringList{"artifact.ocore"});
     }
 
     void retriesRestartFromZero()
     {
-        // Two truncated transfers (retryable), then the whole file.
-        const HttpResponse truncated{200, {}, kContent.left(100), kContent.size()};
-        m_server->route("/core.ocore", {truncated, truncated, HttpResponse::ok(kContent)});
-        QList<long long> starts;
-        feedtest::loopbackTransport().artifact(url("/core.ocore"), target(), entryFor(kContent), {},
-                                               [&](long long received, long long) {
-                                                   if (received == 0)
-                                                       starts.append(received);
-                                               });
+        // Two retryable failures, the first after part of the file had arrived, then the whole file.
+        const HttpResponse stalled{200, {}, kContent, -2, 0, 0, 100};
+        m_server->route("/core.ocore", {stalled, HttpResponse::withStatus(500), HttpResponse::ok(kContent)});
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> starts;
+        feed::Transport transport = feedtest::loopbackTransport();
+        transport.idleTimeoutMs = 100;
+        QList<long long> reports;
+        transport.artifact(url("/core.ocore"), target(), entryFor(kContent), {}, [&](long long received, long long) {
+            reports.append(received);
+            if (received == 0)
+                starts.append(clock.elapsed());
+        });
         QCOMPARE(starts.size(), 3);
-        QCOMPARE(m_server->requests().size(), 3);
+        QCOMPARE(reports.mid(0, 3), QList<long long>({0, 100, 0})); // the stalled attempt had 100 bytes
         QCOMPARE(testkit::readFile(target()), kContent);
-        const QList<testkit::HttpRequest> requests = m_server->requests();
         // 500 ms and 1000 ms, waited at a tenth.
-        QVERIFY(requests[1].atMs - requests[0].atMs >= 50);
-        QVERIFY(requests[2].atMs - requests[1].atMs >= 100);
+        QVERIFY2(starts[1] - starts[0] >= 50 && starts[2] - starts[1] >= 100,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(starts[0]).arg(starts[1]).arg(starts[2])));
     }
 
     void lastRetryableFailureReachesTheCaller()

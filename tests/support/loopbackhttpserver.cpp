@@ -92,7 +92,12 @@ private:
         if (m_response.stallAfter >= 0 && m_sent >= m_response.stallAfter)
             return; // keep the connection open and silent
         if (m_sent >= body.size()) {
-            m_socket->disconnectFromHost();
+            // A body that ends at the close (no or a too large Content-Length) needs the close. Any
+            // other response is left for the client to close: closing at once can reach the client
+            // before it has read the status line, and Qt then sends the request a second time.
+            const qint64 announced = m_response.contentLength == -2 ? body.size() : m_response.contentLength;
+            if (announced == -1 || announced > body.size())
+                QTimer::singleShot(50, m_socket, [socket = m_socket] { socket->disconnectFromHost(); });
             return;
         }
         qint64 count = m_response.chunkBytes > 0 ? m_response.chunkBytes : body.size() - m_sent;
