@@ -42,8 +42,35 @@ void requireHistoryLimit(const QJsonObject &history)
     require(history.size() <= kMaxHistoryMembers, QStringLiteral("Feed release history limit reached"));
 }
 
-// Notices and game presentation entries: a content revision may only grow, keep its content while
-// it stays, and never move its time back; a notice's publication date never changes.
+struct HistoryMessages
+{
+    const char *older;
+    const char *changed;
+    const char *backwards;
+};
+
+constexpr HistoryMessages kFeedHistory{"Older feed revision rejected", "Feed revision already has different content",
+                                       "Feed update time moved backwards"};
+constexpr HistoryMessages kContentHistory{"Older content revision rejected",
+                                          "Content revision already has different content",
+                                          "Content update time moved backwards"};
+
+// One rule for a feed and for each of its notices and game entries: a revision may only grow, keeps
+// its content while it stays, and its update time never moves back.
+void requireProgress(const QJsonObject &incoming, qint64 revision, const QByteArray &digest,
+                     const QJsonObject &previous, const HistoryMessages &messages)
+{
+    const qint64 previousRevision = parseRevision(previous.value(QLatin1String("revision")));
+    require(previousRevision <= revision, QString::fromLatin1(messages.older));
+    if (previousRevision == revision)
+        require(text(previous, "digest") == QLatin1String(digest), QString::fromLatin1(messages.changed));
+    require(parseTimestamp(incoming.value(QLatin1String("updatedAt")))
+                >= parseTimestamp(previous.value(QLatin1String("updatedAt"))),
+            QString::fromLatin1(messages.backwards));
+}
+
+// Notices and game presentation entries follow the revision rule one by one; a notice's
+// publication date never changes.
 void mergeContentEntries(const QJsonObject &feed, const char *section, const char *idMember, QJsonObject &entries)
 {
     const bool notices = qstrcmp(section, "notices") == 0;
@@ -54,14 +81,7 @@ void mergeContentEntries(const QJsonObject &feed, const char *section, const cha
         const QByteArray digest = contentDigest(element);
         const QJsonObject previous = entries.value(key).toObject();
         if (!previous.isEmpty()) {
-            const qint64 previousRevision = parseRevision(previous.value(QLatin1String("revision")));
-            require(previousRevision <= revision, QStringLiteral("Older content revision rejected"));
-            if (previousRevision == revision)
-                require(text(previous, "digest") == QLatin1String(digest),
-                        QStringLiteral("Content revision already has different content"));
-            require(parseTimestamp(element.value(QLatin1String("updatedAt")))
-                        >= parseTimestamp(previous.value(QLatin1String("updatedAt"))),
-                    QStringLiteral("Content update time moved backwards"));
+            requireProgress(element, revision, digest, previous, kContentHistory);
             if (notices)
                 require(element.value(QLatin1String("date")) == previous.value(QLatin1String("date")),
                         QStringLiteral("Notice publication date is immutable"));
@@ -128,14 +148,7 @@ QJsonObject mergeRevisionHistory(const QJsonObject &feed, const QJsonObject &pre
         require(previous.value(QLatin1String("feedId")) == feed.value(QLatin1String("feedId"))
                     && previous.value(QLatin1String("channel")) == feed.value(QLatin1String("channel")),
                 QStringLiteral("Feed identity changed"));
-        const qint64 previousRevision = parseRevision(previous.value(QLatin1String("revision")));
-        require(previousRevision <= revision, QStringLiteral("Older feed revision rejected"));
-        if (previousRevision == revision)
-            require(text(previous, "digest") == QLatin1String(digest),
-                    QStringLiteral("Feed revision already has different content"));
-        require(parseTimestamp(feed.value(QLatin1String("updatedAt")))
-                    >= parseTimestamp(previous.value(QLatin1String("updatedAt"))),
-                QStringLiteral("Feed update time moved backwards"));
+        requireProgress(feed, revision, digest, previous, kFeedHistory);
     }
     QJsonObject entries = previous.value(QLatin1String("entries")).toObject();
     mergeContentEntries(feed, "notices", "id", entries);
