@@ -1,4 +1,5 @@
 #include "frontendlog.h"
+#include "platform/savefile.h"
 
 #include "platform/hostplatform.h"
 #include "platform/storageroots.h"
@@ -52,7 +53,7 @@ void writeRunFile(const QString &path, const QJsonObject &run)
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = QJsonDocument(run).toJson(QJsonDocument::Compact);
     if (file.write(bytes) == bytes.size())
-        file.commit();
+        platform::commitSaveFile(file);
     else
         file.cancelWriting();
 }

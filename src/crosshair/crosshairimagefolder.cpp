@@ -1,4 +1,5 @@
 #include "crosshairimagefolder.h"
+#include "platform/savefile.h"
 
 #include "crosshairpng.h"
 
@@ -58,7 +59,7 @@ CrosshairImageFolder::StoreResult CrosshairImageFolder::store(const QByteArray &
         return StoreResult::Stored;
     }
     QSaveFile target(file);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit())
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !platform::commitSaveFile(target))
         return StoreResult::NotSaved;
     return StoreResult::Stored;
 }

@@ -1,4 +1,5 @@
 #include "diagnosticsessionstore.h"
+#include "platform/savefile.h"
 
 #include "platform/processliveness.h"
 #include "platform/storageroots.h"
@@ -66,10 +67,9 @@ bool writeRestrictedJson(const QString &path, const QVariantMap &record)
         return false;
     file.setPermissions(kOwnerOnly);
     const QByteArray bytes = QJsonDocument(QJsonObject::fromVariantMap(record)).toJson(QJsonDocument::Compact);
-    // Qt's commit does not notice a short write while it flushes the last buffered bytes.
-    if (file.write(bytes) != bytes.size() || !file.flush())
+    if (file.write(bytes) != bytes.size())
         return false;
-    return file.commit();
+    return platform::commitSaveFile(file);
 }
 
 // The bytes of every visible file below the folder; folders reached through links are not entered.

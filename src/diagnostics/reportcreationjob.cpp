@@ -1,4 +1,5 @@
 #include "reportcreationjob.h"
+#include "platform/savefile.h"
 
 #include "minidumpsummary.h"
 #include "platform/directorypublish.h"
@@ -193,7 +194,7 @@ private:
             digest.addData(chunk);
             remaining -= chunk.size();
         }
-        throwReportError(output.flush() && output.commit(), "Cannot save report (check free space)");
+        throwReportError(platform::commitSaveFile(output), "Cannot save report (check free space)");
 
         m_stagedBytes += take;
         m_attachments.append(attachmentEntry(reportPath, take, QString::fromLatin1(digest.result().toHex()), take < size));

@@ -1,4 +1,5 @@
 #include "reportexportjob.h"
+#include "platform/savefile.h"
 
 #include "reportarchivewriter.h"
 #include "reportstore.h"
@@ -57,7 +58,7 @@ ReportJobResult exportReport(const QString &root, const QString &id, const QUrl 
 
     checkReportCancelled(stop);
     // Qt's commit does not notice a short write while it flushes the last buffered bytes.
-    throwReportError(output.flush() && output.commit(), "Cannot commit report export (check free space)");
+    throwReportError(platform::commitSaveFile(output), "Cannot commit report export (check free space)");
     return ReportJobResult{report.toVariantMap(), target, false};
 }
 

@@ -1,4 +1,5 @@
 #include "reportstore.h"
+#include "platform/savefile.h"
 
 #include "platform/nativeprocess.h"
 
@@ -97,7 +98,7 @@ void writeReportJson(const QString &path, const QByteArray &bytes)
     throwReportError(file.open(QIODevice::WriteOnly), "Cannot write report");
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Qt's commit does not notice a short write while it flushes the last buffered bytes.
-    throwReportError(file.write(bytes) == bytes.size() && file.flush() && file.commit(),
+    throwReportError(file.write(bytes) == bytes.size() && platform::commitSaveFile(file),
                      "Cannot save report (check free space)");
 }
 

@@ -2,6 +2,7 @@
 // save file and committed only when every byte checks out.
 
 #include "downloaderror.h"
+#include "platform/savefile.h"
 #include "transport.h"
 
 #include "packages/packageerror.h"
@@ -66,7 +67,7 @@ public:
         if (m_received != m_size || m_hash.hexResult() != digest)
             throw DownloadError(QStringLiteral("Release artifact checksum mismatch"), DownloadError::IntegrityKind, -1);
         packages::throwIfCancelled(m_stop);
-        require(m_file.commit(), QStringLiteral("Cannot commit release artifact"));
+        require(platform::commitSaveFile(m_file), QStringLiteral("Cannot commit release artifact"));
     }
 
 private:

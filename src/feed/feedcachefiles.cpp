@@ -1,4 +1,5 @@
 #include "feedcachefiles.h"
+#include "platform/savefile.h"
 
 #include "packages/packageerror.h"
 #include "packages/validation.h"
@@ -48,7 +49,7 @@ void commitFeedCache(const QString &path, const QByteArray &bytes)
     require(QDir().mkpath(QFileInfo(path).absolutePath()), QStringLiteral("Cannot create feed cache"));
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    require(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit(),
+    require(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && platform::commitSaveFile(file),
             QStringLiteral("Cannot commit feed cache"));
 }
 

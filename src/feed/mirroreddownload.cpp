@@ -1,4 +1,5 @@
 #include "mirroreddownload.h"
+#include "platform/savefile.h"
 
 #include "downloaderror.h"
 #include "transport.h"
@@ -68,7 +69,7 @@ void commitStaged(const QString &stagedFile, const QString &target, const std::s
         require(!chunk.isEmpty() && file.write(chunk) == chunk.size(), QStringLiteral("Cannot commit artifact cache"));
     }
     throwIfCancelled(stop);
-    require(file.commit(), QStringLiteral("Cannot commit artifact cache"));
+    require(platform::commitSaveFile(file), QStringLiteral("Cannot commit artifact cache"));
 }
 
 void coolDown(MirrorState &state, const QString &sourceKey)

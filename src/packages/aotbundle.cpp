@@ -1,4 +1,5 @@
 #include "aotbundle.h"
+#include "platform/savefile.h"
 
 #include "aotfiles.h"
 #include "casefold.h"
@@ -207,7 +208,7 @@ QString AotBundle::extractToCache(const QString &root, const QString &cacheRoot,
         requireArgument(save.setPermissions(QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
                                             | QFile::ReadOther | QFile::ExeOther),
                         QStringLiteral("Cannot protect Native worker cache"));
-        requireArgument(save.commit(), QStringLiteral("Cannot commit Native worker cache"));
+        requireArgument(platform::commitSaveFile(save), QStringLiteral("Cannot commit Native worker cache"));
     } catch (...) {
         if (replacing)
             QFile::setPermissions(target, previous);

@@ -1,4 +1,5 @@
 #include "coredataowners.h"
+#include "platform/savefile.h"
 
 #include "packageerror.h"
 #include "packagefs.h"
@@ -92,7 +93,7 @@ bool CoreDataOwners::claim(const QJsonObject &manifest, const QJsonObject &previ
     file.setDirectWriteFallback(false);
     require(file.open(QIODevice::WriteOnly), QStringLiteral("Cannot write core user-data ownership record"));
     const QByteArray bytes = QJsonDocument(record).toJson(QJsonDocument::Indented);
-    require(file.write(bytes) == bytes.size() && file.commit(), QStringLiteral("Cannot commit core user-data ownership record"));
+    require(file.write(bytes) == bytes.size() && platform::commitSaveFile(file), QStringLiteral("Cannot commit core user-data ownership record"));
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "library.h"
+#include "platform/savefile.h"
 
 #include "feed/publishersignature.h"
 #include "packageerror.h"
@@ -186,7 +187,7 @@ void writeLibraryRecord(const QString &path, const QJsonObject &object)
     require(file.open(QIODevice::WriteOnly), QStringLiteral("Cannot write library record"));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
     require(bytes.size() <= kMaxRecordBytes, QStringLiteral("Library registry exceeds the supported size"));
-    require(file.write(bytes) == bytes.size() && file.commit(), QStringLiteral("Cannot commit library record"));
+    require(file.write(bytes) == bytes.size() && platform::commitSaveFile(file), QStringLiteral("Cannot commit library record"));
 }
 
 QString identityKey(const QJsonObject &manifest)
