@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -308,6 +309,65 @@ private slots:
         } else {
             QCOMPARE(!etag.isEmpty() && !lastModified.isEmpty(), validatorsKept);
         }
+    }
+
+    // The same rules over real TLS: a server whose certificate the test trusts, one whose
+    // certificate it does not, and a redirect from HTTPS down to the plain loopback server (which
+    // this transport would otherwise be allowed to reach).
+    void httpsEndToEnd_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QByteArray>("redirectTo");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("trusted certificate") << true << QByteArray() << QString() << -2;
+        QTest::newRow("same-origin redirect") << true << QByteArray("/moved.json") << QString() << -2;
+        QTest::newRow("redirect down to http") << true << QByteArray("plain") << "Update redirect downgraded HTTPS"
+                                               << int(feed::DownloadError::ArtifactKind);
+        QTest::newRow("untrusted certificate") << false << QByteArray() << "Update request failed (HTTP 0): "
+                                               << int(feed::DownloadError::TransportKind);
+    }
+
+    void httpsEndToEnd()
+    {
+        QFETCH(bool, trusted);
+        QFETCH(QByteArray, redirectTo);
+        QFETCH(QString, error);
+        QFETCH(int, kind);
+        QTemporaryDir folder;
+        std::optional<testkit::TlsIdentity> identity = testkit::makeLoopbackTlsIdentity(folder.path());
+        QVERIFY2(identity, "openssl could not make a certificate");
+        if (trusted) {
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.addCaCertificate(identity->certificate);
+            QSslConfiguration::setDefaultConfiguration(configuration);
+        }
+        testkit::LoopbackHttpServer tlsServer(identity);
+        QVERIFY(tlsServer.isListening());
+        QVERIFY(tlsServer.url("/").startsWith("https://127.0.0.1:"));
+        m_server->route("/index.json", HttpResponse::ok("plain"));
+        tlsServer.route("/moved.json", HttpResponse::ok("secure"));
+        if (redirectTo == "plain")
+            tlsServer.route("/index.json", HttpResponse::redirect(302, m_server->url("/index.json").toLatin1()));
+        else if (!redirectTo.isEmpty())
+            tlsServer.route("/index.json", HttpResponse::redirect(302, redirectTo));
+        else
+            tlsServer.route("/index.json", HttpResponse::ok("secure"));
+
+        feed::Response response;
+        const Failure failure = feedtest::failureOf(
+            [&] { response = feedtest::loopbackTransport().get(QUrl(tlsServer.url("/index.json")), 1024, {}, {}, {}); });
+        QVERIFY2(failure.message.startsWith(error), qPrintable(failure.message));
+        QVERIFY(m_server->requests().isEmpty()); // nothing ever reached the plain server
+        if (error.isEmpty()) {
+            QCOMPARE(response.body, QByteArray("secure"));
+            return;
+        }
+        QVERIFY(failure.downloadError);
+        QCOMPARE(failure.kind, kind);
+        QCOMPARE(failure.retryDelayMs, -1);
+        // A refused certificate never lets the request through, and neither is retried.
+        QCOMPARE(tlsServer.requestsFor("/index.json").size(), trusted ? 1 : 0);
     }
 
     void statusClassification_data()

@@ -1,7 +1,12 @@
 #include "loopbackhttpserver.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QMutexLocker>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -41,6 +46,8 @@ public:
         m_socket->setParent(this);
         connect(m_socket, &QTcpSocket::readyRead, this, [this] { readRequest(); });
         connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        // A TLS connection arrives after its handshake, possibly with the request already read.
+        QMetaObject::invokeMethod(this, [this] { readRequest(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -124,13 +131,27 @@ class LoopbackHttpServer::Worker : public QObject
 public:
     explicit Worker(LoopbackHttpServer *owner) : m_owner(owner) {}
 
-    quint16 listen(const QElapsedTimer &clock)
+    quint16 listen(const QElapsedTimer &clock, const std::optional<TlsIdentity> &tls)
     {
-        m_server = new QTcpServer(this);
-        connect(m_server, &QTcpServer::newConnection, this, [this, &clock] {
+        const auto accept = [this, &clock] {
             while (QTcpSocket *socket = m_server->nextPendingConnection())
                 new Connection(socket, m_owner, clock, this);
-        });
+        };
+        if (tls) {
+            auto *server = new QSslServer(this);
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.setLocalCertificate(tls->certificate);
+            configuration.setPrivateKey(tls->privateKey);
+            configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+            server->setSslConfiguration(configuration);
+            // Handed over once the handshake is done; a client that refuses the certificate
+            // never becomes a connection.
+            connect(server, &QTcpServer::pendingConnectionAvailable, this, accept);
+            m_server = server;
+        } else {
+            m_server = new QTcpServer(this);
+            connect(m_server, &QTcpServer::newConnection, this, accept);
+        }
         return m_server->listen(QHostAddress::LocalHost, 0) ? m_server->serverPort() : 0;
     }
 
@@ -139,14 +160,15 @@ private:
     QTcpServer *m_server = nullptr;
 };
 
-LoopbackHttpServer::LoopbackHttpServer()
-    : m_thread(std::make_unique<QThread>())
+LoopbackHttpServer::LoopbackHttpServer(std::optional<TlsIdentity> tls)
+    : m_thread(std::make_unique<QThread>()), m_tls(tls.has_value())
 {
     m_clock.start();
     m_thread->start();
     m_worker = new Worker(this);
     m_worker->moveToThread(m_thread.get());
-    QMetaObject::invokeMethod(m_worker, [this] { m_port = m_worker->listen(m_clock); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [this, &tls] { m_port = m_worker->listen(m_clock, tls); }, Qt::BlockingQueuedConnection);
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
@@ -160,7 +182,7 @@ LoopbackHttpServer::~LoopbackHttpServer()
 
 QString LoopbackHttpServer::url(const QString &pathAndQuery) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(pathAndQuery);
+    return QStringLiteral("%1://127.0.0.1:%2%3").arg(m_tls ? "https" : "http").arg(m_port).arg(pathAndQuery);
 }
 
 void LoopbackHttpServer::route(const QByteArray &path, const QList<HttpResponse> &responses)
@@ -194,6 +216,28 @@ HttpResponse LoopbackHttpServer::nextResponse(const HttpRequest &request)
     if (it == m_routes.end() || it->isEmpty())
         return HttpResponse{404, {}, "not found"};
     return it->size() > 1 ? it->takeFirst() : it->first();
+}
+
+std::optional<TlsIdentity> makeLoopbackTlsIdentity(const QString &folder)
+{
+    const QString certificatePath = QDir(folder).filePath(QStringLiteral("loopback-cert.pem"));
+    const QString keyPath = QDir(folder).filePath(QStringLiteral("loopback-key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+                   "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", keyPath, "-out",
+                   certificatePath});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+        return std::nullopt;
+    QFile certificateFile(certificatePath);
+    QFile keyFile(keyPath);
+    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    TlsIdentity identity{QSslCertificate(certificateFile.readAll(), QSsl::Pem),
+                         QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem)};
+    if (identity.certificate.isNull() || identity.privateKey.isNull())
+        return std::nullopt;
+    return identity;
 }
 
 quint16 LoopbackHttpServer::closedPort()

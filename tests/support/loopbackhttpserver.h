@@ -6,17 +6,32 @@
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QThread;
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests of code that fetches over the network. It runs on
 // its own thread (the code under test blocks the test's thread in a local event loop) and answers
 // each request from a script: per path, a list of responses used in turn, the last one repeating.
-// A response can lie about its length, stream slowly, stall or cut the connection.
+// A response can lie about its length, stream slowly, stall or cut the connection. Given a TLS
+// identity it speaks HTTPS instead.
 namespace testkit {
+
+// A certificate for the address 127.0.0.1 with its private key.
+struct TlsIdentity
+{
+    QSslCertificate certificate;
+    QSslKey privateKey;
+};
+
+// A fresh self-signed identity for 127.0.0.1, made by the openssl command in `folder`; nothing
+// when the command fails.
+std::optional<TlsIdentity> makeLoopbackTlsIdentity(const QString &folder);
 
 struct HttpResponse
 {
@@ -51,14 +66,14 @@ struct HttpRequest
 class LoopbackHttpServer
 {
 public:
-    LoopbackHttpServer();
+    explicit LoopbackHttpServer(std::optional<TlsIdentity> tls = std::nullopt);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer &) = delete;
     LoopbackHttpServer &operator=(const LoopbackHttpServer &) = delete;
 
     bool isListening() const { return m_port != 0; }
     quint16 port() const { return m_port; }
-    // "http://127.0.0.1:<port>" followed by the path.
+    // "http://127.0.0.1:<port>" (or "https://...") followed by the path.
     QString url(const QString &pathAndQuery) const;
 
     // The responses for a path (query ignored); unknown paths get 404.
@@ -83,6 +98,7 @@ private:
     std::unique_ptr<QThread> m_thread;
     Worker *m_worker = nullptr;
     quint16 m_port = 0;
+    bool m_tls = false;
 };
 
 } // namespace testkit
