@@ -1,10 +1,10 @@
 #include "loopbackhttpserver.h"
 
+#include "packagetestkit.h"
+
 #include <QDir>
-#include <QFile>
 #include <QHostAddress>
 #include <QMutexLocker>
-#include <QProcess>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QTcpServer>
@@ -222,19 +222,13 @@ std::optional<TlsIdentity> makeLoopbackTlsIdentity(const QString &folder)
 {
     const QString certificatePath = QDir(folder).filePath(QStringLiteral("loopback-cert.pem"));
     const QString keyPath = QDir(folder).filePath(QStringLiteral("loopback-key.pem"));
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
-                   "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", keyPath, "-out",
-                   certificatePath});
-    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+    if (!run(QStringLiteral("openssl"),
+             {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", keyPath, "-out",
+              certificatePath}))
         return std::nullopt;
-    QFile certificateFile(certificatePath);
-    QFile keyFile(keyPath);
-    if (!certificateFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    TlsIdentity identity{QSslCertificate(certificateFile.readAll(), QSsl::Pem),
-                         QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem)};
+    TlsIdentity identity{QSslCertificate(readFile(certificatePath), QSsl::Pem),
+                         QSslKey(readFile(keyPath), QSsl::Ec, QSsl::Pem)};
     if (identity.certificate.isNull() || identity.privateKey.isNull())
         return std::nullopt;
     return identity;
