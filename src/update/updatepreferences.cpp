@@ -3,6 +3,7 @@
 #include "app/frontenddocumentstore.h"
 #include "packages/compatibility.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -80,7 +81,7 @@ bool UpdatePreferences::selectSource(const QString &value)
         return false;
     };
     if (!isKnownPreference(value))
-        return refuse(QStringLiteral("Unknown update preference"));
+        return refuse(QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Unknown update preference")));
     if (value == m_source) {
         if (!m_error.isEmpty()) {
             m_error.clear();
@@ -89,7 +90,7 @@ bool UpdatePreferences::selectSource(const QString &value)
         return true;
     }
     if (value == kBackup && !backupConfigured())
-        return refuse(QStringLiteral("Backup source is not configured"));
+        return refuse(QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Backup source is not configured")));
     if (busyGuard) {
         m_error = busyGuard();
         if (!m_error.isEmpty()) {
