@@ -130,15 +130,32 @@ void BM_Verify_Sha256sum(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * kDownloadBytes);
 }
 
-// Verify, extract beside "current", flush to disk, exchange, remove the old folder.
+// What the application waits for before it starts again: verify, extract beside "current", flush
+// to disk, exchange. The old folder is removed afterwards, while the application starts; that is
+// timed on its own.
 void BM_Install_OrvanelHelper(benchmark::State &state)
 {
     const QString root = freshFolder("installation");
     QDir().mkpath(root + "/current");
     for (auto _ : state) {
         updatehelper::installPackage({root, g_package, g_packageDigest, QFileInfo(g_package).size(), "2.0.0"});
+        state.PauseTiming();
+        updatehelper::removeStaging(root);
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(g_package).size());
+}
+
+void BM_Install_OrvanelHelperRemovesOldFolder(benchmark::State &state)
+{
+    const QString root = freshFolder("installation");
+    QDir().mkpath(root + "/current");
+    for (auto _ : state) {
+        state.PauseTiming();
+        updatehelper::installPackage({root, g_package, g_packageDigest, QFileInfo(g_package).size(), "2.0.0"});
+        state.ResumeTiming();
+        updatehelper::removeStaging(root);
+    }
 }
 
 void BM_Install_Unzip(benchmark::State &state)
@@ -169,6 +186,7 @@ void BM_Install_UnzipAndSync(benchmark::State &state)
 BENCHMARK(BM_Verify_OrvanelPackage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Verify_Sha256sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Install_OrvanelHelper)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Install_OrvanelHelperRemovesOldFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Install_Unzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Install_UnzipAndSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

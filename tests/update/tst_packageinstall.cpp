@@ -168,6 +168,9 @@ private slots:
         // An earlier install that was interrupted left its staging folder.
         QVERIFY(QDir().mkpath(updatehelper::stagingDirectory(m_root) + "/half"));
         QCOMPARE(updatehelper::installPackage(requestFor()), m_root + "/current/orvanel");
+        // The old folder waits under the staging name until the application has started again.
+        QCOMPARE(testkit::readFile(updatehelper::stagingDirectory(m_root) + "/sq.version"), manifestOf("1.0.0"));
+        updatehelper::removeStaging(m_root);
         verifyInstalled("2.0.0");
         QCOMPARE(testkit::readFile(m_root + "/current/share/orvanel/data.json"), QByteArray("{\"v\":\"2.0.0\"}"));
     }
@@ -242,6 +245,7 @@ private slots:
         QVERIFY(QFile::link(m_folder->filePath("precious"), updatehelper::stagingDirectory(m_root)));
         QVERIFY(testkit::writeZip(m_package, applicationOf("2.0.0")));
         updatehelper::installPackage(requestFor());
+        updatehelper::removeStaging(m_root);
         verifyInstalled("2.0.0");
         QCOMPARE(testkit::readFile(m_folder->filePath("precious/keep")), QByteArray("keep"));
     }
@@ -350,12 +354,13 @@ private slots:
         // The next install removes the remains and installs.
         if (currentVersion == u"1.0.0") {
             updatehelper::installPackage(requestFor());
-            verifyInstalled("2.0.0");
         } else {
             QVERIFY(testkit::writeZip(m_package, applicationOf("2.1.0")));
             updatehelper::installPackage(requestFor("2.1.0"));
-            verifyInstalled("2.1.0");
         }
+        QCOMPARE(testkit::readFile(updatehelper::stagingDirectory(m_root) + "/sq.version"), manifestOf(currentVersion));
+        updatehelper::removeStaging(m_root);
+        verifyInstalled(currentVersion == u"1.0.0" ? "2.0.0" : "2.1.0");
     }
 
     // A full disk (here: a file-size limit below the package's largest file) while extracting.

@@ -53,6 +53,24 @@ private:
     QFile m_file;
 };
 
+int restart(const QString &program, const QStringList &arguments, HelperLog &log)
+{
+    QProcess restarted;
+    try {
+        orvanel::platform::setNativeProgram(restarted, program);
+    } catch (const std::exception &error) {
+        log.write(QStringLiteral("Cannot start the application: ") + QString::fromUtf8(error.what()));
+        return RestartFailed;
+    }
+    restarted.setArguments(arguments);
+    restarted.setWorkingDirectory(QFileInfo(program).absolutePath());
+    if (!restarted.startDetached()) {
+        log.write(QStringLiteral("Cannot start the application: ") + restarted.errorString());
+        return RestartFailed;
+    }
+    return Installed;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -92,20 +110,13 @@ int main(int argc, char *argv[])
         return InstallFailed;
     }
 
-    if (!command.restart)
-        return Installed;
-    QProcess restarted;
+    // The application starts again first; the old folder goes while it starts.
+    const int result = command.restart ? restart(program, command.restartArguments, log) : Installed;
     try {
-        orvanel::platform::setNativeProgram(restarted, program);
+        orvanel::updatehelper::removeStaging(command.rootDirectory);
     } catch (const std::exception &error) {
-        log.write(QStringLiteral("Cannot start the application: ") + QString::fromUtf8(error.what()));
-        return RestartFailed;
+        // Harmless: the next install removes it.
+        log.write(orvanel::packages::errorText(error));
     }
-    restarted.setArguments(command.restartArguments);
-    restarted.setWorkingDirectory(QFileInfo(program).absolutePath());
-    if (!restarted.startDetached()) {
-        log.write(QStringLiteral("Cannot start the application: ") + restarted.errorString());
-        return RestartFailed;
-    }
-    return Installed;
+    return result;
 }

@@ -228,8 +228,6 @@ QString installPackage(const InstallRequest &request)
         throw;
     }
     platform::syncPath(request.rootDirectory);
-    // The old folder now sits under the staging name. Should this fail, the next install removes it.
-    QDir(staging).removeRecursively();
     return QDir(current).filePath(manifestOf(current).mainProgram);
 }
 

@@ -23,14 +23,16 @@ struct InstallRequest
 // the exchange until it is removed.
 QString stagingDirectory(const QString &rootDirectory);
 
-// Removes a staging folder an earlier, interrupted install left behind (never following a link).
+// Removes the staging folder: the old application folder after an install, or what an interrupted
+// install left behind (never following a link).
 void removeStaging(const QString &rootDirectory);
 
 // Installs the package and returns the new application folder's main program. The package must
 // have the size and SHA-256 asked for and be a ZIP archive of an application folder: only plain
 // relative names (no "..", no absolute path), only files and folders (no links, no special files),
 // each name once, with an "sq.version" of the asked version. Anything else leaves "current" as it
-// was and no staging folder behind.
+// was and no staging folder behind. After an install the old folder remains as the staging folder,
+// so that the application can start again before it is removed (removeStaging).
 QString installPackage(const InstallRequest &request);
 
 // Waits until the process with this id has ended (a zombie counts as ended); false when it still
