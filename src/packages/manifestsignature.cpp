@@ -1,7 +1,7 @@
 #include "manifestsignature.h"
 
-#include "feed/publishersignature.h"
 #include "packageerror.h"
+#include "publishersignature.h"
 #include "sha256.h"
 
 #include <QFile>

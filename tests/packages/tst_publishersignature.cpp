@@ -1,4 +1,4 @@
-#include "feed/publishersignature.h"
+#include "packages/publishersignature.h"
 #include "packages/packageerror.h"
 
 #include "packagetestkit.h"
