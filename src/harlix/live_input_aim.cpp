@@ -143,22 +143,23 @@ void move_axis(aim_state &state, double v, float sensitivity, bool reverse, bool
 
 void evaluate_aims(live_input_data &d, std::uint64_t time_ns) noexcept
 {
-    for (aim_state &state : d.aim_states) {
+    for (std::size_t i = 0; i < d.aim_states.size(); ++i) {
+        aim_state &state = d.aim_states[i];
         state.out_x = 0.5;
         state.out_y = 0.5;
         state.out_valid = 0;
         state.out_off_surface = 0;
-        const auto device = d.devices.find(state.device_id);
-        if (device == d.devices.end() || !state.input_seen || (d.captured && !d.aim_while_captured)) {
+        // Rows exist only for registered devices that declare both elements: no element, no device.
+        const element_state *x = d.aim_elements[i].x;
+        const element_state *y = d.aim_elements[i].y;
+        if (!x || !y || !state.input_seen || (d.captured && !d.aim_while_captured)) {
             invalidate(state);
             continue;
         }
         const aim_mapping &aim = d.profile.aims[state.aim_index];
-        const element_state *x = device->second.find(aim.x);
-        const element_state *y = device->second.find(aim.y);
-        if (aim.mode != aim_mode::relative && (!x || !x->has_value || !y || !y->has_value))
+        if (aim.mode != aim_mode::relative && (!x->has_value || !y->has_value))
             continue;
-        update_sample(state, aim, x ? x->value : 0.0, y ? y->value : 0.0, time_ns);
+        update_sample(state, aim, x->value, y->value, time_ns);
 
         const auto stored = d.aim_surfaces.find(aim.x_action);
         const aim_surface &surface = stored == d.aim_surfaces.end() ? kDefaultSurface : stored->second;

@@ -85,12 +85,31 @@ struct position_state {
     std::uint8_t active = 0;
 };
 
-// What the evaluation needs of a binding state's binding, beside the table and in the same
-// order, so the per-event passes read a few bytes per row instead of the whole binding.
-struct binding_plan {
-    std::uint8_t mode = 0;
-    std::uint8_t action_kind = 0;
-    std::uint8_t negative_output = 0;
+// One binding state as the evaluation visits it: its row and its action.
+struct binding_ref {
+    std::uint32_t row = 0;
+    std::uint32_t action = 0;
+};
+
+// The binding states sorted by how they combine into their actions, each list in table order.
+// Contributions only ever combine within one action, and an action has one kind, so visiting
+// the lists one after another gives the same result as one pass over the table, without a
+// branch on the kind per row. Rows of absent actions are in none of them.
+struct binding_groups {
+    std::vector<binding_ref> digital;    // the largest contribution
+    std::vector<binding_ref> axis;       // the largest magnitude, the earlier on a tie
+    std::vector<binding_ref> pedal;      // the largest after clamping to 0..1
+    std::vector<binding_ref> coordinate; // the last contribution
+    std::vector<binding_ref> positive;   // continuous buttons pushing towards 1
+    std::vector<binding_ref> negative;   // continuous buttons pushing towards -1
+};
+
+// The element states an aim row reads. Element states never move while their device stays
+// registered (its element table is fixed at registration and the device map's nodes stay put),
+// so rows can point at them; the pointers are set again whenever the rows or the devices change.
+struct aim_inputs {
+    const element_state *x = nullptr;
+    const element_state *y = nullptr;
 };
 
 // Binding states by (device, element), so an event reaches its rows without a pass over the
@@ -138,8 +157,13 @@ struct live_input_data {
     std::uint64_t learning_deadline_ns = 0;
 
     // Derived from binding_states at every routing change.
-    std::vector<binding_plan> binding_plans;
+    binding_groups groups;
     std::vector<binding_slot> binding_slots;
+    std::vector<aim_inputs> aim_elements;                 // beside aim_states
+    std::vector<const element_state *> position_elements; // beside position_states
+    // The earliest deadline of a running pulse, 0 while none runs: most evaluations then need
+    // no pass over the table to end pulses.
+    std::uint64_t next_pulse_end_ns = 0;
 };
 
 // kind, index and channel packed so that numeric order is key order.
@@ -186,5 +210,7 @@ void observe_learning(live_input_data &d, const input_event &event, float previo
 // the rows that stay; then evaluates at now_ns. Throws only on allocation failure, before any
 // change.
 void rebuild_routing(live_input_data &d);
+// Points the aim and position rows at their element states in this state's own device table.
+void point_rows_at_elements(live_input_data &d) noexcept;
 
 } // namespace harlix

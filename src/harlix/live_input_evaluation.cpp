@@ -9,33 +9,6 @@ namespace {
 
 constexpr std::uint64_t kMaxVelocityGapNs = 100'000'000;
 
-// How the contributions of several bindings to one action combine, by the action's kind.
-inline void combine(float &entry, float value, std::uint8_t kind) noexcept
-{
-    switch (kind) {
-    case static_cast<std::uint8_t>(action_kind::digital):
-        if (value > entry)
-            entry = value;
-        return;
-    case static_cast<std::uint8_t>(action_kind::axis):
-        // The strongest deflection wins; on a tie the earlier binding stays.
-        if (std::fabs(value) > std::fabs(entry))
-            entry = value;
-        return;
-    case static_cast<std::uint8_t>(action_kind::relative):
-        return; // relative bindings give deltas, not a level
-    case static_cast<std::uint8_t>(action_kind::pedal): {
-        const float clamped = std::clamp(value, 0.0f, 1.0f);
-        if (clamped > entry)
-            entry = clamped;
-        return;
-    }
-    default:
-        entry = value; // coordinates: the last contribution
-        return;
-    }
-}
-
 double shaped(double magnitude, double deadzone, double exponent) noexcept
 {
     const double base = (magnitude - deadzone) / (1.0 - deadzone);
@@ -43,7 +16,8 @@ double shaped(double magnitude, double deadzone, double exponent) noexcept
 }
 
 // A head position on its way to its action's entry: entries holds what the bindings gave so far.
-void evaluate_position(live_input_data &d, position_state &state, float *entries, std::uint64_t t) noexcept
+void evaluate_position(live_input_data &d, position_state &state, const element_state *element, float *entries,
+                       std::uint64_t t) noexcept
 {
     const std::size_t count = d.actions.size();
     const std::size_t action = state.action_index;
@@ -53,9 +27,7 @@ void evaluate_position(live_input_data &d, position_state &state, float *entries
         state.last_time_ns = 0;
         return;
     }
-    const auto device = d.devices.find(state.device_id);
     const position_mapping &position = d.profile.positions[state.position_index];
-    const element_state *element = device == d.devices.end() ? nullptr : device->second.find(position.element);
     if (!element || !element->has_value)
         return;
 
@@ -117,23 +89,33 @@ void evaluate(live_input_data &d, std::uint64_t time_ns) noexcept
     bool negative[live_input_max_actions] = {};
 
     if (!d.captured) {
-        const std::size_t rows = d.binding_states.size();
         const binding_state *states = d.binding_states.data();
-        const binding_plan *plans = d.binding_plans.data();
-        for (std::size_t i = 0; i < rows; ++i) {
-            const std::uint64_t action = states[i].action_index;
-            if (action >= count)
-                continue;
-            const float value = states[i].value;
-            if (plans[i].mode == static_cast<std::uint8_t>(binding_mode::continuous_button)) {
-                // A held continuous button drives its action fully in its direction; both
-                // directions held at once cancel.
-                if (value > 0.0f)
-                    (plans[i].negative_output ? negative : positive)[action] = true;
-                continue;
-            }
-            combine(entries[action], value, plans[i].action_kind);
+        const binding_groups &g = d.groups;
+        // Written as selections rather than conditional stores so they compile without branches.
+        for (const binding_ref &ref : g.digital) {
+            const float value = states[ref.row].value;
+            const float entry = entries[ref.action];
+            entries[ref.action] = value > entry ? value : entry;
         }
+        for (const binding_ref &ref : g.axis) {
+            // The strongest deflection wins; on a tie the earlier binding stays.
+            const float value = states[ref.row].value;
+            const float entry = entries[ref.action];
+            entries[ref.action] = std::fabs(value) > std::fabs(entry) ? value : entry;
+        }
+        for (const binding_ref &ref : g.pedal) {
+            const float value = std::clamp(states[ref.row].value, 0.0f, 1.0f);
+            const float entry = entries[ref.action];
+            entries[ref.action] = value > entry ? value : entry;
+        }
+        for (const binding_ref &ref : g.coordinate)
+            entries[ref.action] = states[ref.row].value;
+        // A held continuous button drives its action fully in its direction; both directions
+        // held at once cancel.
+        for (const binding_ref &ref : g.positive)
+            positive[ref.action] |= states[ref.row].value > 0.0f;
+        for (const binding_ref &ref : g.negative)
+            negative[ref.action] |= states[ref.row].value > 0.0f;
         for (const aim_state &aim : d.aim_states) {
             if (!aim.out_valid)
                 continue;
@@ -151,8 +133,8 @@ void evaluate(live_input_data &d, std::uint64_t time_ns) noexcept
             entries[i] = -1.0f;
     }
 
-    for (position_state &position : d.position_states)
-        evaluate_position(d, position, entries, time_ns);
+    for (std::size_t i = 0; i < d.position_states.size(); ++i)
+        evaluate_position(d, d.position_states[i], d.position_elements[i], entries, time_ns);
 
     for (std::size_t i = 0; i < count; ++i) {
         const float value = entries[i];

@@ -26,6 +26,8 @@ void start_pulse(live_input_data &d, binding_state &state, const input_binding &
     state.value = 1.0f;
     const std::uint64_t length = std::uint64_t{binding.pulse_us} * 1000;
     state.pulse_deadline_ns = d.now_ns > kNoTime - length ? kNoTime : d.now_ns + length;
+    if (d.next_pulse_end_ns == 0 || state.pulse_deadline_ns < d.next_pulse_end_ns)
+        d.next_pulse_end_ns = state.pulse_deadline_ns;
 }
 
 // One binding state reached by an event: v is the reading, previous the element's value before it.
@@ -85,12 +87,20 @@ void update_binding(live_input_data &d, binding_state &state, float v, float pre
 
 void end_due_pulses(live_input_data &d) noexcept
 {
+    if (d.next_pulse_end_ns == 0 || d.next_pulse_end_ns > d.now_ns)
+        return;
+    std::uint64_t next = 0;
     for (binding_state &state : d.binding_states) {
-        if (state.pulse_deadline_ns != 0 && state.pulse_deadline_ns <= d.now_ns) {
+        if (state.pulse_deadline_ns == 0)
+            continue;
+        if (state.pulse_deadline_ns <= d.now_ns) {
             state.pulse_deadline_ns = 0;
             state.value = 0.0f;
+        } else if (next == 0 || state.pulse_deadline_ns < next) {
+            next = state.pulse_deadline_ns;
         }
     }
+    d.next_pulse_end_ns = next;
 }
 
 void move_positions_by_delta(live_input_data &d, const input_event &event) noexcept
@@ -228,6 +238,7 @@ void LiveInputState::set_captured(bool captured, std::uint64_t time_ns, bool aim
     }
     reset_press_counts(*d);
     std::fill(d->relative_totals.begin(), d->relative_totals.end(), 0.0);
+    d->next_pulse_end_ns = 0;
     for (binding_state &state : d->binding_states) {
         state.value = 0.0f;
         state.pulse_deadline_ns = 0;

@@ -25,8 +25,10 @@ struct routing_tables {
     std::vector<std::size_t> aim_sources;
     std::vector<position_state> positions;
     std::vector<std::size_t> position_sources;
-    std::vector<binding_plan> plans;
+    binding_groups groups;
     std::vector<binding_slot> slots;
+    std::vector<aim_inputs> aimInputs;
+    std::vector<const element_state *> positionInputs;
 };
 
 bool role_matches(const device_role &role, const device_descriptor &device) noexcept
@@ -87,6 +89,38 @@ std::size_t live_row(const std::vector<Row> &rows, std::uint64_t device, std::ui
     return kNew;
 }
 
+// Files the newest binding row under the way it combines into its action.
+void group_binding(routing_tables &t, const std::vector<catalog_action> &actions, const input_binding &binding,
+                   std::size_t action)
+{
+    // Only actions inside the catalogue (and so inside the evaluation's fixed arrays) are fed.
+    if (action >= actions.size() || action >= live_input_max_actions)
+        return;
+    const binding_ref ref{static_cast<std::uint32_t>(t.bindings.size() - 1), static_cast<std::uint32_t>(action)};
+    binding_groups &g = t.groups;
+    if (binding.mode == binding_mode::continuous_button) {
+        (binding.output < 0.0f ? g.negative : g.positive).push_back(ref);
+        return;
+    }
+    switch (actions[action].kind) {
+    case action_kind::digital:
+        g.digital.push_back(ref);
+        return;
+    case action_kind::axis:
+        g.axis.push_back(ref);
+        return;
+    case action_kind::pedal:
+        g.pedal.push_back(ref);
+        return;
+    case action_kind::relative:
+        return; // relative bindings give deltas, not a level
+    case action_kind::coordinate:
+    default:
+        g.coordinate.push_back(ref);
+        return;
+    }
+}
+
 routing_tables build_routing(const live_input_data &d, std::uint64_t leaving_device)
 {
     const input_profile &profile = d.profile;
@@ -141,11 +175,7 @@ routing_tables build_routing(const live_input_data &d, std::uint64_t leaving_dev
                     state.action_index = action;
                     t.bindings.push_back(state);
                     t.binding_sources.push_back(live_binding_row(liveBindings, device->first, b));
-                    binding_plan plan;
-                    plan.mode = static_cast<std::uint8_t>(binding.mode);
-                    plan.action_kind = action < d.actions.size() ? static_cast<std::uint8_t>(d.actions[action].kind) : 0;
-                    plan.negative_output = binding.output < 0.0f ? 1 : 0;
-                    t.plans.push_back(plan);
+                    group_binding(t, d.actions, binding, action);
                 }
             }
         }
@@ -185,6 +215,8 @@ routing_tables build_routing(const live_input_data &d, std::uint64_t leaving_dev
         }
     }
 
+    t.aimInputs.resize(t.aims.size());
+    t.positionInputs.resize(t.positions.size());
     t.slots.reserve(t.bindings.size());
     for (std::size_t i = 0; i < t.bindings.size(); ++i) {
         const input_binding &binding = profile.bindings[t.bindings[i].binding_index];
@@ -239,11 +271,32 @@ void install_routing(live_input_data &d, routing_tables &t) noexcept
     d.binding_states.swap(t.bindings);
     d.aim_states.swap(t.aims);
     d.position_states.swap(t.positions);
-    d.binding_plans.swap(t.plans);
+    std::swap(d.groups, t.groups);
+    d.aim_elements.swap(t.aimInputs);
+    d.position_elements.swap(t.positionInputs);
+    point_rows_at_elements(d);
+    d.next_pulse_end_ns = 0;
+    for (const binding_state &state : d.binding_states) {
+        if (state.pulse_deadline_ns != 0 && (d.next_pulse_end_ns == 0 || state.pulse_deadline_ns < d.next_pulse_end_ns))
+            d.next_pulse_end_ns = state.pulse_deadline_ns;
+    }
     d.binding_slots.swap(t.slots);
 }
 
 } // namespace
+
+void point_rows_at_elements(live_input_data &d) noexcept
+{
+    for (std::size_t i = 0; i < d.aim_states.size(); ++i) {
+        const aim_mapping &aim = d.profile.aims[d.aim_states[i].aim_index];
+        d.aim_elements[i] = {element_of(d, d.aim_states[i].device_id, aim.x),
+                            element_of(d, d.aim_states[i].device_id, aim.y)};
+    }
+    for (std::size_t i = 0; i < d.position_states.size(); ++i) {
+        const position_state &state = d.position_states[i];
+        d.position_elements[i] = element_of(d, state.device_id, d.profile.positions[state.position_index].element);
+    }
+}
 
 void rebuild_routing(live_input_data &d)
 {
@@ -281,7 +334,12 @@ void LiveInputState::apply_profile(input_profile &&profile, std::vector<catalog_
     d->aim_states.swap(scratch->aim_states);
     d->position_states.swap(scratch->position_states);
     d->aim_surfaces.swap(scratch->aim_surfaces);
-    d->binding_plans.swap(scratch->binding_plans);
+    std::swap(d->groups, scratch->groups);
+    d->aim_elements.swap(scratch->aim_elements);
+    d->position_elements.swap(scratch->position_elements);
+    // The scratch rows pointed into the scratch copy of the devices.
+    point_rows_at_elements(*d);
+    d->next_pulse_end_ns = scratch->next_pulse_end_ns;
     d->binding_slots.swap(scratch->binding_slots);
     // Entries of the old profile name its actions by index: they mean nothing any more.
     d->ring_head = 0;
