@@ -49,8 +49,6 @@ void evaluate_position(live_input_data &d, position_state &state, const element_
         state.last_time_ns = t;
         state.value = std::clamp(state.value + s * static_cast<double>(position.speed) * step, lower, 1.0);
     }
-    if (!std::isfinite(state.value))
-        state.value = 0.0;
 
     const std::size_t recenter = state.recenter_action_index;
     if (recenter < count && entries[recenter] > 0.0f) {

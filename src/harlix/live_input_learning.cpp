@@ -97,6 +97,9 @@ void observe_learning(live_input_data &d, const input_event &event, float previo
 
 std::uint64_t LiveInputState::begin_learning(std::uint64_t device_id, std::uint64_t time_ns, std::uint32_t target)
 {
+    // Worked out before the lock, reported in their turn after the checks that need the state.
+    const bool targetValid = target <= kMaxTarget;
+    const bool timeFits = time_ns <= kLatestStart;
     const std::lock_guard lock(d->mutex);
     const auto device = d->devices.find(device_id);
     if (device == d->devices.end() || !d->captured)
@@ -105,9 +108,10 @@ std::uint64_t LiveInputState::begin_learning(std::uint64_t device_id, std::uint6
     if (kind != device_kind::mouse && kind != device_kind::controller && kind != device_kind::joystick
         && kind != device_kind::midi)
         throw std::invalid_argument("Event learning supports MIDI, gamepad and joystick devices");
-    if (target > kMaxTarget)
+    if (!targetValid)
         throw std::invalid_argument("Invalid learning target");
-    if (d->next_learning_ticket == std::numeric_limits<std::uint64_t>::max() || time_ns > kLatestStart)
+    // A deadline past the largest time could never be reached.
+    if (d->next_learning_ticket == std::numeric_limits<std::uint64_t>::max() || !timeFits)
         throw std::runtime_error("Input learning identity/time exhausted");
 
     for (device_element &element : device->second.elements)
