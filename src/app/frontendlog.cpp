@@ -1,7 +1,7 @@
 #include "frontendlog.h"
 #include "platform/savefile.h"
 
-#include "platform/hostplatform.h"
+#include "platform/processliveness.h"
 #include "platform/storageroots.h"
 
 #include <QCoreApplication>
@@ -200,10 +200,14 @@ void FrontendLog::tidyEarlierRuns(const QString &base) const
 
         QString status = run.value(QLatin1String("status")).toString();
         if (status == QLatin1String("running")) {
-            // A run whose process still lives (a self-test beside this instance) is not over. This
-            // process's own id can only be an old run's, reused after a reboot.
+            // A run whose process still lives (a self-test beside this instance) is not over. The
+            // process under its id must have been running when the run started: a later one only
+            // reuses the id. This process's own id can only be an old run's, reused after a reboot.
             const qint64 pid = run.value(QLatin1String("pid")).toInteger();
-            if (pid != QCoreApplication::applicationPid() && platform::isProgramProcessRunning(pid))
+            const QDateTime started =
+                QDateTime::fromString(run.value(QLatin1String("started")).toString(), Qt::ISODateWithMs);
+            if (pid != QCoreApplication::applicationPid()
+                && platform::processLiveness(pid, started) != platform::ProcessLiveness::Gone)
                 continue;
             status = QStringLiteral("interrupted");
             run.insert(QStringLiteral("status"), status);

@@ -34,13 +34,17 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::instanceDirectory()
 {
-    return QDir(QDir::homePath()).filePath(QStringLiteral(".orvanel/instance"));
+    try {
+        return platform::localSocketDirectory();
+    } catch (const std::exception &) {
+        return QString(); // acquire() then reports that the folder cannot be created
+    }
 }
 
 int SingleInstance::acquire()
 {
     m_errorText.clear();
-    if (!QDir().mkpath(m_instanceDirectory)) {
+    if (m_instanceDirectory.isEmpty() || !QDir().mkpath(m_instanceDirectory)) {
         m_errorText = tr("Cannot create the application instance directory.");
         return Failed;
     }
@@ -50,7 +54,8 @@ int SingleInstance::acquire()
     QString socketPath;
     try {
         lockPath = platform::filesystemPath(QDir(m_instanceDirectory).filePath(QStringLiteral("launcher.lock")));
-        socketPath = platform::localSocketPath(m_serverName);
+        // The server listens beside its lock, so whoever finds the lock taken finds the server.
+        socketPath = platform::localSocketPathIn(m_instanceDirectory, m_serverName);
     } catch (const std::exception &e) {
         m_errorText = QString::fromUtf8(e.what());
         return Failed;

@@ -12,7 +12,7 @@ namespace orvanel {
 
 // One front end per user: the first start holds the lock file "launcher.lock" and listens for
 // activation requests; a later start finds the lock taken, sends "activate\n" to the running
-// instance (which then shows its window) and ends.
+// instance (which then shows its window) and ends. Lock and server share one folder.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -35,7 +35,9 @@ public:
     // Stops listening, then releases the lock.
     ~SingleInstance() override;
 
-    // ".orvanel/instance" in the user's home folder.
+    // The per-user folder of local connections (platform::localSocketDirectory()), which every
+    // copy of the program finds whatever its storage roots; empty when there is none, so that
+    // acquire() fails.
     static QString instanceDirectory();
 
     // Acquired: this process holds the lock and listens. ActivatedOther: another process holds it
@@ -45,8 +47,7 @@ public:
 
     QString errorText() const { return m_errorText; }
 
-    // "orvanel-launcher-" and 32 hexadecimal digits of the instance directory's SHA-256, so that
-    // each home folder has its own server.
+    // "orvanel-launcher-" and 32 hexadecimal digits of the instance directory's SHA-256.
     QString serverName() const { return m_serverName; }
 
     void setTiming(const Timing &timing) { m_timing = timing; }

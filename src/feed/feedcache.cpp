@@ -2,11 +2,11 @@
 
 #include "feedcachefiles.h"
 #include "feeddocument.h"
-#include "publishersignature.h"
 #include "transport.h"
 
 #include "packages/packageerror.h"
 #include "packages/packagefs.h"
+#include "packages/publishersignature.h"
 #include "packages/sha256.h"
 #include "packages/validation.h"
 #include "platform/directorypublish.h"

@@ -121,7 +121,7 @@ void parseReleaseYear(const QJsonValue &value)
     if (value.isDouble())
         return require(isIntegralNumber(value, 1900, 2100), QStringLiteral("Invalid release year"));
     const QRegularExpression alternatives(
-        QStringLiteral("^(19[0-9]{2}|20[0-9]{2}|2100)/(19[0-9]{2}|20[0-9]{2}|2100)$"));
+        QStringLiteral("\\A(19[0-9]{2}|20[0-9]{2}|2100)/(19[0-9]{2}|20[0-9]{2}|2100)\\z"));
     const QRegularExpressionMatch match = alternatives.match(textOf(value));
     require(value.isString() && match.hasMatch(), QStringLiteral("Invalid release year"));
     require(match.captured(1).toInt() < match.captured(2).toInt(),

@@ -16,6 +16,7 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -71,12 +72,20 @@ QString rfc2822Text(const QByteArray &httpDate)
 [[noreturn]] void failRateLimited(int status, const QByteArray &retryAfter)
 {
     qint64 delayMs = 0;
-    bool isInteger = false;
-    const qint64 seconds = retryAfter.trimmed().toLongLong(&isInteger);
+    const QByteArray value = retryAfter.trimmed();
+    const bool negative = value.startsWith('-');
+    const QByteArray digits = negative || value.startsWith('+') ? value.mid(1) : value;
+    const bool isInteger = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
     if (isInteger) {
-        if (seconds > kLongestRetryAfterSeconds)
+        // Digits too many for 64 bits are still a number: a wait far beyond the limit, or, with a
+        // minus sign, no wait at all.
+        bool fits = false;
+        const qint64 seconds = value.toLongLong(&fits);
+        if (!negative && (!fits || seconds > kLongestRetryAfterSeconds))
             fail(QStringLiteral("Update source is rate limited; retry later"), DownloadError::TransportKind, -1);
-        delayMs = std::max<qint64>(seconds, 0) * 1000;
+        delayMs = negative ? 0 : seconds * 1000;
     } else {
         const QDateTime when = QDateTime::fromString(rfc2822Text(retryAfter), Qt::RFC2822Date);
         if (when.isValid())

@@ -4,6 +4,9 @@
 
 #include <QtEndian>
 
+#include <cstring>
+#include <limits>
+
 namespace orvanel::ipc {
 namespace {
 
@@ -33,15 +36,11 @@ void fail(QByteArray &buffer, QString *error, const char *text, qsizetype discar
         buffer.remove(0, discard);
 }
 
-} // namespace
-
-QByteArray encodeFrame(const protocol::Envelope &envelope, std::uint64_t id)
+// A frame of the payload size with its header written and the payload left to the caller.
+QByteArray frameWithHeader(size_t payloadSize, std::uint64_t id)
 {
-    installProtocolLogHandler();
-    const size_t payloadSize = envelope.ByteSizeLong();
     if (payloadSize > size_t(std::numeric_limits<int>::max()) - size_t(kFrameHeaderSize))
         return {};
-
     QByteArray frame(kFrameHeaderSize + qsizetype(payloadSize), Qt::Uninitialized);
     auto *header = reinterpret_cast<uchar *>(frame.data());
     qToLittleEndian<std::uint32_t>(kFrameMagic, header);
@@ -50,8 +49,26 @@ QByteArray encodeFrame(const protocol::Envelope &envelope, std::uint64_t id)
     qToLittleEndian<std::uint32_t>(std::uint32_t(payloadSize), header + 8);
     qToLittleEndian<std::uint32_t>(0, header + 12);
     qToLittleEndian<std::uint64_t>(id, header + 16);
-    if (!envelope.SerializeToArray(frame.data() + kFrameHeaderSize, int(payloadSize)))
+    return frame;
+}
+
+} // namespace
+
+QByteArray encodeFrame(const protocol::Envelope &envelope, std::uint64_t id)
+{
+    installProtocolLogHandler();
+    const size_t payloadSize = envelope.ByteSizeLong();
+    QByteArray frame = frameWithHeader(payloadSize, id);
+    if (frame.isEmpty() || !envelope.SerializeToArray(frame.data() + kFrameHeaderSize, int(payloadSize)))
         return {};
+    return frame;
+}
+
+QByteArray encodePayloadFrame(const QByteArray &payload, std::uint64_t id)
+{
+    QByteArray frame = frameWithHeader(size_t(payload.size()), id);
+    if (!frame.isEmpty() && !payload.isEmpty())
+        std::memcpy(frame.data() + kFrameHeaderSize, payload.constData(), size_t(payload.size()));
     return frame;
 }
 

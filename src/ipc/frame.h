@@ -37,6 +37,10 @@ struct Frame {
 // The complete frame for one envelope; empty when the envelope cannot be serialised.
 QByteArray encodeFrame(const protocol::Envelope &envelope, std::uint64_t id);
 
+// The complete frame for payload bytes as they are, whether or not they parse as an envelope
+// (the mock core's scripts send wrong ones on purpose); empty when they exceed 32-bit length.
+QByteArray encodePayloadFrame(const QByteArray &payload, std::uint64_t id);
+
 // Takes at most one complete frame off the front of a connection's receive buffer.
 // Returns nothing while the buffer holds only part of a frame (the buffer is left alone and no
 // error is set). A bad header clears the whole buffer; an unparsable payload costs only its own

@@ -114,9 +114,13 @@ void ServiceClient::start(const QString &program, const QString &systemId, bool 
     process.setProcessEnvironment(serviceEnvironment(endpoint, token));
     process.setArguments({});
     process.start(QIODevice::ReadWrite);
-    const QString startError = QStringLiteral("Cannot start core service: ") + process.errorString();
-    if (!process.waitForStarted(limits.startMs))
+    QString startError = QStringLiteral("Cannot start core service: ") + process.errorString();
+    if (!process.waitForStarted(limits.startMs)) {
+        // Here a program that cannot be run is known only once the start is waited for.
+        if (process.error() == QProcess::FailedToStart)
+            startError = QStringLiteral("Cannot start core service: ") + process.errorString();
         fail(startError);
+    }
 
     connectToCore(endpoint, stop);
     shakeHands(program, systemId, token, stop);

@@ -29,7 +29,7 @@ quint32 bootAddress(const QJsonValue &value)
 
 bool isWorkerPath(const QString &worker, const QString &os)
 {
-    static const QRegularExpression pattern(QStringLiteral("^payload/(linux|windows)/[a-zA-Z0-9._/-]{1,240}$"));
+    static const QRegularExpression pattern(QStringLiteral("\\Apayload/(linux|windows)/[a-zA-Z0-9._/-]{1,240}\\z"));
     return worker.startsWith(QStringLiteral("payload/") + os + u'/') && !worker.contains(QLatin1String(".."))
            && pattern.match(worker).hasMatch();
 }

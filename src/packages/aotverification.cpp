@@ -3,10 +3,10 @@
 #include "aotfiles.h"
 #include "ipc/compatibility.h"
 #include "compatibility.h"
-#include "feed/publishersignature.h"
 #include "manifestsignature.h"
 #include "packageerror.h"
 #include "packagefs.h"
+#include "publishersignature.h"
 #include "sha256.h"
 
 #include <QDir>

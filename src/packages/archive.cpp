@@ -1,11 +1,11 @@
 #include "archive.h"
 
 #include "casefold.h"
-#include "feed/publishersignature.h"
 #include "harlix/host_path.h"
 #include "manifestsignature.h"
 #include "packageerror.h"
 #include "packagefs.h"
+#include "publishersignature.h"
 #include "sha256.h"
 #include "validation.h"
 #include "zipcentraldirectory.h"

@@ -1,10 +1,10 @@
 #include "library.h"
 #include "platform/savefile.h"
 
-#include "feed/publishersignature.h"
 #include "packageerror.h"
 #include "packagefs.h"
 #include "platform/storageroots.h"
+#include "publishersignature.h"
 #include "validation.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "manifestsignature.h"
 
-#include "feed/publishersignature.h"
 #include "packageerror.h"
+#include "publishersignature.h"
 #include "sha256.h"
 
 #include <QFile>
@@ -15,7 +15,7 @@ namespace {
 QString verifyPackageSignature(const QByteArray &signedText, const QByteArray &signatureDocument,
                                const QJsonObject &keys, const QString &message)
 {
-    static const QRegularExpression keyIdPattern(QStringLiteral("^[a-zA-Z0-9][a-zA-Z0-9._-]{0,127}$"));
+    static const QRegularExpression keyIdPattern(QStringLiteral("\\A[a-zA-Z0-9][a-zA-Z0-9._-]{0,127}\\z"));
     try {
         const QString keyId = QJsonDocument::fromJson(signatureDocument).object().value(QLatin1String("keyId")).toString();
         require(keyIdPattern.match(keyId).hasMatch(), message);

@@ -17,8 +17,4 @@ bool isExecutableFile(const QString &path);
 // How file names compare on this platform (case-sensitive here, case-insensitive on Windows).
 Qt::CaseSensitivity fileNameCaseSensitivity();
 
-// True while a process with this id exists and runs the same program as this one, so that an id
-// reused by an unrelated process after a reboot does not count.
-bool isProgramProcessRunning(qint64 pid);
-
 } // namespace orvanel::platform

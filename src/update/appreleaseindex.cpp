@@ -1,6 +1,6 @@
 #include "appreleaseindex.h"
 
-#include "feed/publishersignature.h"
+#include "packages/publishersignature.h"
 #include "packages/casefold.h"
 #include "packages/packageerror.h"
 #include "packages/packageversion.h"

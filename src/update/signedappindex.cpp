@@ -2,7 +2,7 @@
 
 #include "appreleaseindex.h"
 #include "authenticatedupdatecache.h"
-#include "feed/publishersignature.h"
+#include "packages/publishersignature.h"
 #include "feed/transport.h"
 #include "packages/packageerror.h"
 #include "packages/packageversion.h"

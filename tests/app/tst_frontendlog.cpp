@@ -15,6 +15,8 @@
 #include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using orvanel::FrontendLog;
 
@@ -66,40 +68,54 @@ class tst_FrontendLog : public QObject
     QTemporaryDir m_tmp;
     QtMessageHandler m_testHandler = nullptr;
 
-    // A live process that runs "the same program" as this one: a copy of sleep under this test's
-    // name, since the journal compares program names.
+    // A live process whose id a run names.
     std::unique_ptr<QProcess> m_live;
+    // An ended child that nobody has reaped yet: its id is still taken.
+    pid_t m_zombie = 0;
 
     qint64 startLiveProcess()
     {
-        const QString copy = m_tmp.filePath(QStringLiteral("bin/") + QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-        QDir().mkpath(QFileInfo(copy).absolutePath());
-        QFile::copy(QStringLiteral("/bin/sleep"), copy);
-        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         m_live = std::make_unique<QProcess>();
-        m_live->start(copy, {QStringLiteral("60")});
+        m_live->start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
         return m_live->waitForStarted(10000) ? m_live->processId() : 0;
     }
 
-    void stopLiveProcess()
+    qint64 makeZombie()
     {
-        if (!m_live)
-            return;
-        m_live->kill();
-        m_live->waitForFinished(10000);
-        m_live.reset();
+        m_zombie = ::fork();
+        if (m_zombie == 0)
+            ::_exit(0);
+        siginfo_t info {};
+        // Waits for the end without reaping it.
+        if (m_zombie < 0 || ::waitid(P_PID, id_t(m_zombie), &info, WEXITED | WNOWAIT) != 0)
+            return 0;
+        return m_zombie;
+    }
+
+    void stopLiveProcesses()
+    {
+        if (m_live) {
+            m_live->kill();
+            m_live->waitForFinished(10000);
+            m_live.reset();
+        }
+        if (m_zombie > 0) {
+            ::waitpid(m_zombie, nullptr, 0);
+            m_zombie = 0;
+        }
     }
 
     QString base() const { return m_tmp.filePath(QStringLiteral("state/diagnostics/frontend")); }
 
     // An earlier run as a previous start left it; age in minutes sets the folder's time.
-    QString makeRun(const QString &status, int ageMinutes, qint64 pid, const QString &variant = QString())
+    QString makeRun(const QString &status, int ageMinutes, qint64 pid, const QString &variant = QString(),
+                    const QString &started = QStringLiteral("2020-01-01T00:00:00.000Z"))
     {
         QString id = QUuid::createUuid().toString(QUuid::Id128);
         QString name = variant == QLatin1String("short name") ? id.left(31) : id;
         const QString folder = QDir(base()).filePath(name);
         QDir().mkpath(folder);
-        QJsonObject run{{"schema", 1}, {"id", id}, {"status", status}, {"started", "2020-01-01T00:00:00.000Z"},
+        QJsonObject run{{"schema", 1}, {"id", id}, {"status", status}, {"started", started},
                         {"pid", pid}, {"version", "0.1.3"}};
         if (variant == QLatin1String("other id"))
             run["id"] = QUuid::createUuid().toString(QUuid::Id128);
@@ -137,6 +153,7 @@ private slots:
 
     void cleanup()
     {
+        stopLiveProcesses();
         qInstallMessageHandler(m_testHandler);
     }
 
@@ -305,6 +322,10 @@ private slots:
         QStringList liveExpected(10, QStringLiteral("interrupted"));
         liveExpected.prepend(QStringLiteral("running"));
         QTest::newRow("run of a live process is left alone") << true << withLive << liveExpected;
+        QTest::newRow("run of an ended, unreaped process becomes interrupted")
+            << true << QStringList{"running zombie"} << QStringList{"interrupted"};
+        QTest::newRow("run whose id a later process took becomes interrupted")
+            << true << QStringList{"running reused"} << QStringList{"interrupted"};
         QTest::newRow("this process's own id belongs to an old run")
             << true << QStringList{"running self"} << QStringList{"interrupted"};
         QTest::newRow("folders that are no runs are left alone")
@@ -328,16 +349,24 @@ private slots:
         for (int i = 0; i < runs.size(); ++i) {
             const QString status = runs[i].section(' ', 0, 0);
             const QString liveness = runs[i].section(' ', 1, 1);
-            const QString variant = runs[i].section(' ', QStringList{"dead", "live", "self"}.contains(liveness) ? 2 : 1);
+            const bool named = QStringList{"dead", "live", "self", "zombie", "reused"}.contains(liveness);
+            const QString variant = runs[i].section(' ', named ? 2 : 1);
             qint64 pid = gone;
-            if (liveness == QLatin1String("live"))
+            if (liveness == QLatin1String("live") || liveness == QLatin1String("reused"))
                 pid = startLiveProcess();
+            else if (liveness == QLatin1String("zombie"))
+                pid = makeZombie();
             else if (liveness == QLatin1String("self"))
                 pid = QCoreApplication::applicationPid();
-            names << makeRun(status, i + 1, pid, variant);
+            QVERIFY(pid > 0);
+            // Runs start after their process did, except where a later process reuses the id.
+            const QString started = liveness == QLatin1String("reused")
+                ? QStringLiteral("2020-01-01T00:00:00.000Z")
+                : QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+            names << makeRun(status, i + 1, pid, variant, started);
         }
         FrontendLog journal(tidy);
-        stopLiveProcess();
+        stopLiveProcesses();
         for (int i = 0; i < names.size(); ++i) {
             const QString folder = QDir(base()).filePath(names[i]);
             const QString actual = QFileInfo::exists(folder) ? readJson(folder + "/run.json").value("status").toString()

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -30,10 +31,14 @@ class tst_QMain : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_sandbox;
+    QString m_stateRoot; // of the copy whose journal the test reads
 
     QString sandbox(const QString &relative) const { return m_sandbox->filePath(relative); }
 
-    QString runsFolder() const { return sandbox(QStringLiteral("roots/state/diagnostics/frontend")); }
+    QString runsFolder() const { return QDir(m_stateRoot).filePath(QStringLiteral("diagnostics/frontend")); }
+
+    // The per-user folder of the lock and the activation socket when there is no runtime folder.
+    static QString temporaryRendezvous() { return QStringLiteral("tmp/orvanel-") + QString::number(::geteuid()); }
 
     // Everything the program may touch lives in the sandbox; its temporary folder is one that
     // does not hold the program, wherever the build tree lies.
@@ -49,7 +54,7 @@ class tst_QMain : public QObject
         env.insert(QStringLiteral("XDG_CACHE_HOME"), sandbox(QStringLiteral("xdg/cache")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), sandbox(QStringLiteral("runtime")));
         env.insert(QStringLiteral("ORVANEL_CONFIG_ROOT"), sandbox(QStringLiteral("roots/config")));
-        env.insert(QStringLiteral("ORVANEL_STATE_ROOT"), sandbox(QStringLiteral("roots/state")));
+        env.insert(QStringLiteral("ORVANEL_STATE_ROOT"), m_stateRoot);
         env.insert(QStringLiteral("ORVANEL_CACHE_ROOT"), sandbox(QStringLiteral("roots/cache")));
         env.insert(QStringLiteral("ORVANEL_LIBRARY_ROOT"), sandbox(QStringLiteral("roots/library")));
         env.insert(QStringLiteral("ORVANEL_CORE_DATA_ROOT"), sandbox(QStringLiteral("roots/cores")));
@@ -99,8 +104,42 @@ class tst_QMain : public QObject
     // Starts the program and waits until its main window has loaded.
     void startAndWaitForWindow(QProcess &process, const QStringList &arguments = {})
     {
-        start(process, arguments, environment());
+        startAndWaitForWindow(process, arguments, environment());
+    }
+
+    void startAndWaitForWindow(QProcess &process, const QStringList &arguments, const QProcessEnvironment &env)
+    {
+        start(process, arguments, env);
         QTRY_VERIFY_WITH_TIMEOUT(journalOf(process.processId()).contains("\"message\":\"Main window loaded\""), 20000);
+    }
+
+    // The environment of a copy of the program: "installed" on the sandbox's roots, "long state"
+    // the same with a state root too long for a socket path, or "portable" in a folder of that
+    // length; with the runtime folder "short", "long" (too long for a socket path) or "none".
+    QProcessEnvironment copyEnvironment(const QString &copy, const QString &runtime, QString *stateRoot)
+    {
+        QProcessEnvironment env = environment();
+        const QString padding(100, u'p');
+        *stateRoot = m_stateRoot;
+        if (copy == QLatin1String("long state")) {
+            *stateRoot = sandbox(QStringLiteral("roots/") + padding + QStringLiteral("/state"));
+            env.insert(QStringLiteral("ORVANEL_STATE_ROOT"), *stateRoot);
+        } else if (copy == QLatin1String("portable")) {
+            for (const char *name : {"ORVANEL_CONFIG_ROOT", "ORVANEL_STATE_ROOT", "ORVANEL_CACHE_ROOT",
+                                     "ORVANEL_LIBRARY_ROOT", "ORVANEL_CORE_DATA_ROOT"})
+                env.remove(QLatin1String(name));
+            env.insert(QStringLiteral("ORVANEL_PORTABLE_ROOT"), sandbox(QStringLiteral("portable-") + padding));
+            *stateRoot = sandbox(QStringLiteral("portable-") + padding + QStringLiteral("/data/state"));
+        }
+        if (runtime == QLatin1String("none")) {
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        } else if (runtime == QLatin1String("long")) {
+            const QString folder = sandbox(QStringLiteral("runtime/") + QString(80, u'r'));
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+        }
+        return env;
     }
 
     int terminate(QProcess &process)
@@ -116,6 +155,7 @@ private slots:
     {
         m_sandbox = std::make_unique<QTemporaryDir>();
         QVERIFY(m_sandbox->isValid());
+        m_stateRoot = sandbox(QStringLiteral("roots/state"));
         for (const char *folder : {"home", "runtime", "tmp"})
             QVERIFY(QDir(m_sandbox->path()).mkpath(QLatin1String(folder)));
         QFile::setPermissions(sandbox(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -197,7 +237,7 @@ private slots:
         startAndWaitForWindow(first);
         const QString firstRun = runFolderOf(first.processId());
         QCOMPARE(readJson(firstRun + "/run.json").value("status").toString(), QStringLiteral("running"));
-        QVERIFY(QFileInfo::exists(sandbox(QStringLiteral("home/.orvanel/instance/launcher.lock"))));
+        QVERIFY(QFileInfo::exists(sandbox(QStringLiteral("runtime/orvanel/launcher.lock"))));
 
         // A second start hands over to the first and ends quietly.
         QProcess second;
@@ -232,7 +272,7 @@ private slots:
             "roots/state/diagnostics/frontend/<run>/run.json",
             "roots/state/diagnostics/frontend/<run>/run.json",
         }));
-        QLockFile lock(sandbox(QStringLiteral("home/.orvanel/instance/launcher.lock")));
+        QLockFile lock(sandbox(QStringLiteral("runtime/orvanel/launcher.lock")));
         QVERIFY(lock.tryLock(0));
     }
 
@@ -297,7 +337,7 @@ private slots:
         const QByteArray lines = journal.readAll();
         QVERIFY2(lines.contains(component.toUtf8()), "the engine's reason is in the journal");
         QVERIFY(!lines.contains("Main window loaded"));
-        QLockFile lock(sandbox(QStringLiteral("home/.orvanel/instance/launcher.lock")));
+        QLockFile lock(sandbox(QStringLiteral("runtime/orvanel/launcher.lock")));
         QVERIFY(lock.tryLock(0));
     }
 
@@ -312,15 +352,66 @@ private slots:
         QVERIFY(process.readAllStandardError().contains("--viper-core requires --viper-package and --viper-state"));
         QCOMPARE(readJson(runFolderOf(pid) + "/run.json").value("status").toString(), QStringLiteral("stopped"));
         QVERIFY(!journalOf(pid).contains("Main window loaded"));
-        QLockFile lock(sandbox(QStringLiteral("home/.orvanel/instance/launcher.lock")));
+        QLockFile lock(sandbox(QStringLiteral("runtime/orvanel/launcher.lock")));
+        QVERIFY(lock.tryLock(0));
+    }
+
+    void rendezvous_data()
+    {
+        QTest::addColumn<QString>("first");      // see copyEnvironment
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<QString>("lockFolder"); // below the sandbox
+        QTest::newRow("no runtime folder, state root over 107 bytes")
+            << "long state" << "long state" << "none" << temporaryRendezvous();
+        QTest::newRow("runtime folder too long for a socket") << "installed" << "installed" << "long" << temporaryRendezvous();
+        QTest::newRow("installed, then portable") << "installed" << "portable" << "short" << "runtime/orvanel";
+        QTest::newRow("portable, then installed, no runtime folder")
+            << "portable" << "installed" << "none" << temporaryRendezvous();
+    }
+
+    // Whatever the storage roots and the runtime folder, a second start finds the first: it
+    // activates it and ends with 0.
+    void rendezvous()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, runtime);
+        QFETCH(QString, lockFolder);
+        QString firstStateRoot;
+        QString secondStateRoot;
+        const QProcessEnvironment firstEnvironment = copyEnvironment(first, runtime, &firstStateRoot);
+        const QProcessEnvironment secondEnvironment = copyEnvironment(second, runtime, &secondStateRoot);
+
+        m_stateRoot = firstStateRoot;
+        QProcess running;
+        startAndWaitForWindow(running, {}, firstEnvironment);
+        QVERIFY(QFileInfo::exists(sandbox(lockFolder + QStringLiteral("/launcher.lock"))));
+
+        QProcess next;
+        start(next, {}, secondEnvironment);
+        QVERIFY(next.waitForFinished(20000));
+        // Without a runtime folder Qt says where it keeps its own; the program adds nothing.
+        const QString errors = QString::fromUtf8(next.readAllStandardError())
+                                   .remove(QRegularExpression(QStringLiteral("^QStandardPaths: XDG_RUNTIME_DIR not set[^\n]*\n")));
+        QCOMPARE(errors, QString());
+        QCOMPARE(next.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(journalOf(running.processId()).contains("Another start asked to show the main window"), 5000);
+        QVERIFY(!QFileInfo::exists(QDir(secondStateRoot).filePath(QStringLiteral("diagnostics/frontend")))
+                || secondStateRoot == firstStateRoot);
+
+        QCOMPARE(terminate(running), 0);
+        QLockFile lock(sandbox(lockFolder + QStringLiteral("/launcher.lock")));
         QVERIFY(lock.tryLock(0));
     }
 
     void singleInstanceFailureEndsWithOne()
     {
-        QFile blocker(sandbox(QStringLiteral("home/.orvanel")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        // Neither the runtime folder nor the temporary one can hold the rendezvous.
+        for (const QString &place : {QStringLiteral("runtime/orvanel"), temporaryRendezvous()}) {
+            QFile blocker(sandbox(place));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
         QProcess process;
         start(process, {}, environment());
         QVERIFY(process.waitForFinished(20000));

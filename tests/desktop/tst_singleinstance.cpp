@@ -1,5 +1,7 @@
 #include "singleinstance.h"
 
+#include "platform/localsockets.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,11 +37,11 @@ class tst_SingleInstance : public QObject
 
     QTemporaryDir m_tmp;
 
-    QString instanceFolder() const { return m_tmp.filePath(QStringLiteral("home/.orvanel/instance")); }
+    QString instanceFolder() const { return m_tmp.filePath(QStringLiteral("user/instance")); }
 
     QString socketPath(const SingleInstance &instance) const
     {
-        return m_tmp.filePath(QStringLiteral("runtime/orvanel/")) + instance.serverName();
+        return instanceFolder() + QLatin1Char('/') + instance.serverName();
     }
 
 private slots:
@@ -47,13 +49,50 @@ private slots:
     {
         QDir(m_tmp.path()).removeRecursively();
         QVERIFY(QDir().mkpath(m_tmp.filePath(QStringLiteral("runtime"))));
+        QVERIFY(QDir().mkpath(m_tmp.filePath(QStringLiteral("tmp"))));
         qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toUtf8());
+        qputenv("TMPDIR", m_tmp.filePath(QStringLiteral("tmp")).toUtf8());
         qputenv("ORVANEL_STATE_ROOT", m_tmp.filePath(QStringLiteral("state")).toUtf8());
+        qunsetenv("ORVANEL_PORTABLE_ROOT");
     }
 
-    void instanceDirectoryIsInTheHomeFolder()
+    void instanceDirectory_data()
     {
-        QCOMPARE(SingleInstance::instanceDirectory(), QDir::homePath() + QStringLiteral("/.orvanel/instance"));
+        QTest::addColumn<bool>("runtime");  // XDG_RUNTIME_DIR set
+        QTest::addColumn<bool>("portable"); // storage roots of a portable copy
+        QTest::addColumn<QString>("expected");
+        const QString temporary = QStringLiteral("tmp/orvanel-") + QString::number(::geteuid());
+        QTest::newRow("installed copy") << true << false << "runtime/orvanel";
+        QTest::newRow("portable copy") << true << true << "runtime/orvanel";
+        QTest::newRow("installed copy without runtime folder") << false << false << temporary;
+        QTest::newRow("portable copy without runtime folder") << false << true << temporary;
+    }
+
+    // Every copy of the program meets in the per-user folder of local connections, whatever its
+    // storage roots.
+    void instanceDirectory()
+    {
+        QFETCH(bool, runtime);
+        QFETCH(bool, portable);
+        QFETCH(QString, expected);
+        if (!runtime)
+            qunsetenv("XDG_RUNTIME_DIR");
+        if (portable) {
+            qunsetenv("ORVANEL_STATE_ROOT");
+            qputenv("ORVANEL_PORTABLE_ROOT", m_tmp.filePath(QStringLiteral("portable")).toUtf8());
+        }
+        QCOMPARE(SingleInstance::instanceDirectory(), m_tmp.filePath(expected));
+    }
+
+    void noInstanceDirectory()
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        QFile blocker(m_tmp.filePath(QStringLiteral("tmp/orvanel-")) + QString::number(::geteuid()));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QCOMPARE(SingleInstance::instanceDirectory(), QString());
+        SingleInstance instance(SingleInstance::instanceDirectory());
+        QCOMPARE(instance.acquire(), int(SingleInstance::Failed));
+        QCOMPARE(instance.errorText(), QStringLiteral("Cannot create the application instance directory."));
     }
 
     void serverNames()
@@ -151,25 +190,24 @@ private slots:
             << "Cannot access the application instance lock. Check the instance directory permissions.";
         QTest::newRow("holder never answers") << "held without server"
             << "Orvanel is already running, but its window could not be activated. No second instance was started.";
-        QTest::newRow("no folder for the socket") << "no socket folder"
-                                                  << "Cannot create a private folder for local connections";
+        QTest::newRow("folder too long for a socket") << "long folder" << "Local connection path is too long";
     }
 
     void failures()
     {
         QFETCH(QString, setup);
         QFETCH(QString, error);
+        QString folder = instanceFolder();
         std::unique_ptr<QLockFile> holder;
         rlimit savedLimit {};
         bool limited = false;
         if (setup == QLatin1String("file in the way")) {
-            QVERIFY(QDir().mkpath(m_tmp.filePath(QStringLiteral("home"))));
-            QFile file(m_tmp.filePath(QStringLiteral("home/.orvanel")));
+            QFile file(m_tmp.filePath(QStringLiteral("user")));
             QVERIFY(file.open(QIODevice::WriteOnly));
         } else if (setup == QLatin1String("no file descriptors left")) {
             // Permissions cannot stop root (CI runs as root), but running out of descriptors
             // stops anyone from opening the lock file.
-            QVERIFY(QDir().mkpath(m_tmp.filePath(QStringLiteral("runtime/orvanel"))));
+            QVERIFY(QDir().mkpath(instanceFolder()));
             QVERIFY(::getrlimit(RLIMIT_NOFILE, &savedLimit) == 0);
             const int lowest = ::dup(0);
             ::close(lowest);
@@ -182,11 +220,9 @@ private slots:
             holder = std::make_unique<QLockFile>(instanceFolder() + QStringLiteral("/launcher.lock"));
             QVERIFY(holder->tryLock(0));
         } else {
-            qunsetenv("XDG_RUNTIME_DIR");
-            QFile file(m_tmp.filePath(QStringLiteral("state")));
-            QVERIFY(file.open(QIODevice::WriteOnly));
+            folder = m_tmp.filePath(QString(orvanel::platform::kMaxLocalSocketPathBytes, u'x'));
         }
-        SingleInstance instance(instanceFolder());
+        SingleInstance instance(folder);
         instance.setTiming(quickTiming());
         const int result = instance.acquire();
         if (limited)
@@ -196,7 +232,7 @@ private slots:
         // No failure leaves the lock held.
         holder.reset();
         if (setup != QLatin1String("file in the way")) {
-            QLockFile probe(instanceFolder() + QStringLiteral("/launcher.lock"));
+            QLockFile probe(folder + QStringLiteral("/launcher.lock"));
             QVERIFY(probe.tryLock(0));
         }
     }
@@ -223,7 +259,7 @@ private slots:
     void staleSocketFileIsReplaced()
     {
         SingleInstance probe(instanceFolder());
-        QVERIFY(QDir().mkpath(m_tmp.filePath(QStringLiteral("runtime/orvanel"))));
+        QVERIFY(QDir().mkpath(instanceFolder()));
         QFile stale(socketPath(probe));
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.close();

@@ -68,6 +68,7 @@ private slots:
         QTest::newRow("alternative years") << "year" << QJsonValue("1998/1999") << QString();
         QTest::newRow("descending years") << "year" << QJsonValue("1999/1998") << "Release-year alternatives must be ascending";
         QTest::newRow("equal years") << "year" << QJsonValue("1999/1999") << "Release-year alternatives must be ascending";
+        QTest::newRow("alternative years and a line break") << "year" << QJsonValue("1998/1999\n") << "Invalid release year";
         QTest::newRow("three years") << "year" << QJsonValue("1998/1999/2000") << "Invalid release year";
         QTest::newRow("year 2101 in text") << "year" << QJsonValue("1999/2101") << "Invalid release year";
         QTest::newRow("no regions") << "yearByRegion" << QJsonValue(QJsonObject()) << "Invalid regional release years";

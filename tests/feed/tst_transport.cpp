@@ -398,6 +398,12 @@ private slots:
                                           << 30000;
         QTest::newRow("after 31 seconds") << HttpResponse::withStatus(503, {{"Retry-After", "31"}}) << rateLimited << transport
                                           << -1;
+        QTest::newRow("more seconds than 64 bits hold") << HttpResponse::withStatus(429, {{"Retry-After", "99999999999999999999"}})
+                                                        << rateLimited << transport << -1;
+        QTest::newRow("2^63 seconds") << HttpResponse::withStatus(503, {{"Retry-After", "9223372036854775808"}})
+                                      << rateLimited << transport << -1;
+        QTest::newRow("more negative seconds than 64 bits hold")
+            << HttpResponse::withStatus(503, {{"Retry-After", "-99999999999999999999"}}) << "HTTP 503" << transport << 500;
         QTest::newRow("unreadable Retry-After") << HttpResponse::withStatus(503, {{"Retry-After", "soon"}}) << "HTTP 503"
                                                 << transport << 500;
         const QDateTime now = QDateTime::currentDateTimeUtc();

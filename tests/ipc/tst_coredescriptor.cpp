@@ -16,10 +16,11 @@ using mocktest::MockEnvironment;
 
 namespace {
 
+// The real run deadline: a loaded machine can take seconds just to start a core. Only tests of a
+// core that never finishes shorten it.
 ipc::CoreProbeLimits fastLimits()
 {
     ipc::CoreProbeLimits limits;
-    limits.runMs = 800;
     limits.killWaitMs = 2000;
     return limits;
 }
@@ -122,7 +123,10 @@ void tst_CoreDescriptor::probeFailures()
     QFETCH(QString, error);
 
     MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", behaviour}});
-    const QString reported = probeError(mocktest::mockCorePath(), lenient);
+    ipc::CoreProbeLimits limits = fastLimits();
+    if (behaviour == "info-hang")
+        limits.runMs = 800;
+    const QString reported = probeError(mocktest::mockCorePath(), lenient, limits);
     if (error.isEmpty())
         QCOMPARE(reported, QString());
     else

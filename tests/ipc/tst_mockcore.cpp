@@ -84,6 +84,9 @@ private slots:
     void refusesAnotherToken();
     void politeStopExitsZero();
     void hangingUpEndsTheCore();
+    void scriptedFramesGoOutAsTheyAre();
+    void unreadableScript_data();
+    void unreadableScript();
 };
 
 void tst_MockCore::acceptsItsToken()
@@ -125,6 +128,82 @@ void tst_MockCore::hangingUpEndsTheCore()
     mock.socket.disconnectFromServer();
     QVERIFY(mock.process.waitForFinished(5000));
     QCOMPARE(mock.process.exitCode(), 0);
+}
+
+namespace {
+
+QString writeScript(const QTemporaryDir &folder, const QByteArray &content)
+{
+    QFile file(folder.filePath(QStringLiteral("script.json")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return file.fileName();
+}
+
+} // namespace
+
+// The hello is answered by the script's frames, byte for byte: ids as given, payloads that are no
+// envelope at all, an empty one.
+void tst_MockCore::scriptedFramesGoOutAsTheyAre()
+{
+    const QByteArray garbage = QByteArrayLiteral("not an envelope");
+    const QByteArray script = R"({"formatVersion":1,"operations":{"HELLO":[{"frames":[
+        {"id":9,"envelope":")" + garbage.toBase64() + R"("},{"id":"request","envelope":""}]}]}})";
+    QTemporaryDir folder;
+    mocktest::MockEnvironment environment({{"ORVANEL_MOCK_SCRIPT", QFile::encodeName(writeScript(folder, script))}});
+    RunningMock mock;
+    mock.sendHello(mock.token);
+    const QByteArray expected = ipc::encodePayloadFrame(garbage, 9) + ipc::encodePayloadFrame(QByteArray(), 1);
+    QByteArray received;
+    QDeadlineTimer deadline(5000);
+    while (received.size() < expected.size() && !deadline.hasExpired()) {
+        mock.socket.waitForReadyRead(50);
+        received += mock.socket.readAll();
+    }
+    QCOMPARE(received.toHex(), expected.toHex());
+}
+
+void tst_MockCore::unreadableScript_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("reason");
+    const QByteArray frame = R"({"id":1,"envelope":""})";
+    QTest::newRow("not JSON") << QByteArray("{") << "not a JSON object";
+    QTest::newRow("format 2") << QByteArray(R"({"formatVersion":2,"operations":{}})") << "\"formatVersion\" must be 1";
+    QTest::newRow("no steps") << QByteArray(R"({"formatVersion":1,"operations":{"HELLO":[]}})")
+                              << "HELLO: needs a list of steps";
+    QTest::newRow("step of another kind")
+        << QByteArray(R"({"formatVersion":1,"operations":{"HELLO":[{"frames":[],"then":"exit:1"}]}})")
+        << "HELLO step 1: a step is {\"frames\": [...]}";
+    QTest::newRow("frame id as text")
+        << QByteArray(R"({"formatVersion":1,"operations":{"INITIALIZE":[{"frames":[{"id":"1","envelope":""}]}]}})")
+        << "INITIALIZE step 1: \"id\" must be a frame id or \"request\"";
+    QTest::newRow("envelope not Base64")
+        << QByteArray(R"({"formatVersion":1,"operations":{"HELLO":[{"frames":[{"id":1,"envelope":"*"}]}]}})")
+        << "HELLO step 1: a frame is {\"id\", \"envelope\" in Base64}";
+    QTest::newRow("second step broken")
+        << QByteArray(R"({"formatVersion":1,"operations":{"HELLO":[{"frames":[)" + frame + R"(]},{"frames":[{"id":1}]}]}})")
+        << "HELLO step 2: a frame is {\"id\", \"envelope\" in Base64}";
+}
+
+// A broken script ends the core at once, before it listens, saying what is wrong.
+void tst_MockCore::unreadableScript()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORVANEL_SERVICE_ENDPOINT"), folder.filePath(QStringLiteral("ipc")));
+    environment.insert(QStringLiteral("ORVANEL_SERVICE_TOKEN"), QString(64, QLatin1Char('7')));
+    environment.insert(QStringLiteral("ORVANEL_MOCK_SCRIPT"), writeScript(folder, script));
+    process.setProcessEnvironment(environment);
+    process.start(mocktest::mockCorePath(), {});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("orvanel_mock_core: invalid script: ") + reason + QLatin1Char('\n'));
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("ipc"))));
 }
 
 QTEST_GUILESS_MAIN(tst_MockCore)

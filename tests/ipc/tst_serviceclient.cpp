@@ -1,13 +1,18 @@
 // The service client end to end: the real mock core in a real process on a real socket, well
 // behaved and misbehaving.
 
+#include "compatibility.h"
+#include "coredescriptor.h"
 #include "mockcorefixture.h"
 #include "serviceclient.h"
 #include "serviceenvironment.h"
+#include "serviceresult.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -63,6 +68,80 @@ QString failureOf(Action &&action)
     }
 }
 
+// Frames for the mock core's scripted mode: envelopes built here, sent by the mock as they are.
+namespace script {
+
+using protocol::Envelope;
+using protocol::ServiceEvent;
+
+// The context every scripted conversation runs in, from the scripted INITIALIZE reply on.
+const std::string kContext = "0123456789abcdef0123456789abcdef";
+const std::string kJob = "job-1";
+
+QJsonObject frame(const Envelope &envelope, const QJsonValue &id = QStringLiteral("request"))
+{
+    const std::string bytes = envelope.SerializeAsString();
+    return QJsonObject{{"id", id}, {"envelope", QString::fromLatin1(QByteArray::fromStdString(bytes).toBase64())}};
+}
+
+QJsonObject step(const QJsonArray &frames)
+{
+    return QJsonObject{{"frames", frames}};
+}
+
+Envelope reply(ServiceRequest::Operation operation, const std::string &job = {}, const std::string &context = kContext)
+{
+    Envelope envelope;
+    envelope.set_service_context_id(context);
+    protocol::ServiceReply *reply = envelope.mutable_service_reply();
+    reply->set_operation(operation);
+    reply->set_job_id(job);
+    *reply->mutable_result() = ipc::makeServiceResult(protocol::ServiceResult::OK, QString(), "scripted");
+    return envelope;
+}
+
+Envelope jobEvent(ServiceEvent::Phase phase, const std::string &job = kJob, const std::string &context = kContext,
+               const QByteArray &metadata = {})
+{
+    Envelope envelope;
+    envelope.set_service_context_id(context);
+    ServiceEvent *event = envelope.mutable_service_event();
+    event->set_phase(phase);
+    event->set_job_id(job);
+    *event->mutable_result() = ipc::makeServiceResult(protocol::ServiceResult::OK, QString(), "scripted");
+    event->mutable_result()->set_metadata_json(metadata.toStdString());
+    return envelope;
+}
+
+// The hello the mock core would send, with the AOT worker ABI its descriptor does not declare.
+Envelope helloWithAotAbi()
+{
+    const QJsonObject descriptor = ipc::readCoreDescriptor(mocktest::mockCorePath(), {}, false);
+    Envelope envelope;
+    protocol::ServerHello *hello = envelope.mutable_server_hello();
+    hello->set_protocol_major(1);
+    hello->set_core_id(kSystem.toStdString());
+    hello->set_core_name("Scripted mock core");
+    protocol::Capability *capability = hello->add_capabilities();
+    capability->set_id("service.initialization");
+    capability->set_version(1);
+    compat::fillHostRequirements(descriptor.value("hostRequirements").toObject(), *hello->mutable_host_requirements());
+    hello->mutable_aot_abi()->set_name("viper-native-worker");
+    hello->mutable_aot_abi()->set_version(1);
+    hello->mutable_aot_abi()->set_binding(std::string(64, 'b'));
+    return envelope;
+}
+
+// The script file: INITIALIZE answered in the shared context, then the given operations.
+QByteArray document(QJsonObject operations)
+{
+    if (!operations.contains("HELLO"))
+        operations.insert("INITIALIZE", QJsonArray{step({frame(reply(ServiceRequest::INITIALIZE))})});
+    return QJsonDocument(QJsonObject{{"formatVersion", 1}, {"operations", operations}}).toJson(QJsonDocument::Compact);
+}
+
+} // namespace script
+
 // Requests a stop after a delay, from another thread, as an owner cancelling an operation would.
 class DelayedStop
 {
@@ -96,6 +175,11 @@ private slots:
     void constructionFailures_data();
     void constructionFailures();
     void constructionCanBeStopped();
+    void startAndConnectionFailures_data();
+    void startAndConnectionFailures();
+    void scriptedRefusals_data();
+    void scriptedRefusals();
+    void scriptedStepsInOrder();
     void replyFailures_data();
     void replyFailures();
     void coreExitingWhileWaiting();
@@ -251,6 +335,120 @@ void tst_ServiceClient::constructionCanBeStopped()
              QStringLiteral("Operation cancelled"));
     QVERIFY(timer.elapsed() < 10000);
     QVERIFY(environment.allGone());
+}
+
+void tst_ServiceClient::startAndConnectionFailures_data()
+{
+    QTest::addColumn<QByteArray>("behaviour");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("core vanishes between probe and start") << QByteArray("info-remove-self")
+                                                           << "Cannot start core service: ";
+    QTest::newRow("core never listens") << QByteArray("no-listen") << "Cannot connect to core service";
+}
+
+// The core runs from a copy, since one row deletes it; nothing is left behind either way.
+void tst_ServiceClient::startAndConnectionFailures()
+{
+    QFETCH(QByteArray, behaviour);
+    QFETCH(QString, error);
+    MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", behaviour}});
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("orvanel_mock_core"));
+    QVERIFY(QFile::copy(mocktest::mockCorePath(), program));
+    ipc::ServiceClientLimits limits = fastLimits();
+    limits.connectMs = 500;
+    const QString socketFolder = QDir::cleanPath(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/orvanel"));
+    const QStringList before = QDir(socketFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QString failure = failureOf([&] {
+        ipc::ServiceClient(program, kSystem, false, setupFor(ServiceInitialize::VALIDATION), {}, limits);
+    });
+    QVERIFY2(failure.startsWith(error), qPrintable(failure));
+    if (error.endsWith(QLatin1String(": ")))
+        QVERIFY2(failure.size() > error.size() && !failure.contains(QLatin1String("Unknown error")), qPrintable(failure));
+    else
+        QCOMPARE(failure, error);
+    QTRY_VERIFY(environment.allGone());
+    QCOMPARE(QDir(socketFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before);
+}
+
+void tst_ServiceClient::scriptedRefusals_data()
+{
+    using namespace script;
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("timeout"); // of the operation
+    QTest::addColumn<QString>("error");
+
+    const auto operation = [](const QJsonArray &frames, const QJsonObject &more = {}) {
+        QJsonObject operations = more;
+        operations.insert("VALIDATE_RUNTIME", QJsonArray{step(frames)});
+        return document(operations);
+    };
+    const QJsonObject jobStarted = frame(reply(ServiceRequest::VALIDATE_RUNTIME, kJob));
+
+    QTest::newRow("hello declares an AOT worker the descriptor does not")
+        << document({{"HELLO", QJsonArray{step({frame(helloWithAotAbi())})}}}) << 0
+        << "Core descriptor and handshake AOT declarations disagree";
+    QTest::newRow("reply under another frame id")
+        << operation({frame(reply(ServiceRequest::VALIDATE_RUNTIME), 99)}) << 5000 << "Unexpected service reply identity";
+    QTest::newRow("error event in place of the reply")
+        << operation({frame(compat::errorEnvelope("Scripted failure"))}) << 5000 << "Unexpected service reply identity";
+    QTest::newRow("event of another job")
+        << operation({jobStarted, frame(jobEvent(ServiceEvent::FINISHED, "job-2"), 0)}) << 5000
+        << "Unexpected service job identity";
+    QTest::newRow("job event under a request's frame id")
+        << operation({jobStarted, frame(jobEvent(ServiceEvent::FINISHED))}) << 5000 << "Unexpected service job identity";
+    QTest::newRow("second reply where the job's event belongs")
+        << operation({jobStarted, frame(reply(ServiceRequest::VALIDATE_RUNTIME))}) << 5000
+        << "Unexpected service job identity";
+    QTest::newRow("job event from another context")
+        << operation({jobStarted, frame(jobEvent(ServiceEvent::FINISHED, kJob, std::string(32, 'f')), 0)}) << 5000
+        << "Stale service job response";
+    QTest::newRow("job event of no phase")
+        << operation({jobStarted, frame(jobEvent(ServiceEvent::UNSPECIFIED), 0)}) << 5000 << "Invalid service job event";
+    // The job never ends, so the operation's time runs out and the client cancels it.
+    QTest::newRow("cancellation answered as another operation")
+        << operation({jobStarted},
+                     {{"CANCEL_JOB", QJsonArray{step({frame(reply(ServiceRequest::VALIDATE_RUNTIME))})}}})
+        << 200 << "Unexpected cancellation reply";
+}
+
+void tst_ServiceClient::scriptedRefusals()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, timeout);
+    QFETCH(QString, error);
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("script.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(script) == script.size());
+    file.close();
+    MockEnvironment environment({{"ORVANEL_MOCK_SCRIPT", QFile::encodeName(file.fileName())}});
+    const QString failure = failureOf([&] {
+        const auto client = connectClient();
+        client->operation(ServiceRequest::VALIDATE_RUNTIME, {}, {}, {}, timeout);
+    });
+    QCOMPARE(failure, error);
+    QTRY_VERIFY(environment.allGone());
+}
+
+// A script answers an operation's requests with its steps in order, the last one again and
+// again, and leaves what it does not name (here the hello) to the mock core.
+void tst_ServiceClient::scriptedStepsInOrder()
+{
+    using namespace script;
+    const auto finishing = [](const char *metadata) {
+        return step({frame(reply(ServiceRequest::VALIDATE_RUNTIME, kJob)), frame(jobEvent(ServiceEvent::PROGRESS), 0),
+                     frame(jobEvent(ServiceEvent::FINISHED, kJob, kContext, metadata), 0)});
+    };
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("script.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(document({{"VALIDATE_RUNTIME", QJsonArray{finishing(R"({"step":1})"), finishing(R"({"step":2})")}}}));
+    file.close();
+    MockEnvironment environment({{"ORVANEL_MOCK_SCRIPT", QFile::encodeName(file.fileName())}});
+    const auto client = connectClient();
+    QCOMPARE(client->serviceContextId(), QString::fromStdString(kContext));
+    for (const int expected : {1, 2, 2})
+        QCOMPARE(client->operation(ServiceRequest::VALIDATE_RUNTIME, {}, {}, {}, 5000).value("step"), QJsonValue(expected));
 }
 
 void tst_ServiceClient::replyFailures_data()

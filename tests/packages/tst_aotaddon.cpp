@@ -149,6 +149,16 @@ private slots:
         QTest::newRow("windows worker under linux") << onTarget([](QJsonObject &t) { t["os"] = "windows"; }) << "Invalid AOT worker path";
         QTest::newRow("worker with parent") << onTarget([](QJsonObject &t) { t["worker"] = "payload/linux/../linux/worker"; })
                                             << "Invalid AOT worker path";
+        QTest::newRow("worker with a trailing line break")
+            << Mutation([](QJsonObject &m) {
+                   onTarget([](QJsonObject &t) { t["worker"] = "payload/linux/worker\n"; })(m);
+                   onFiles([](QJsonArray &files) {
+                       QJsonObject worker = files.at(0).toObject();
+                       worker["path"] = "payload/linux/worker\n";
+                       files.replace(0, worker);
+                   })(m);
+               })
+            << "Invalid AOT worker path";
         QTest::newRow("bundle under ABI 1") << onTarget([](QJsonObject &t) { t["bundle"] = QJsonObject(); }) << "Compressed AOT requires execution ABI2";
         QTest::newRow("bundle null under ABI 2")
             << Mutation([](QJsonObject &m) {

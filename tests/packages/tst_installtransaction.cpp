@@ -218,6 +218,39 @@ private slots:
         }
     }
 
+    void executableChangedDuringInstallation_data()
+    {
+        QTest::addColumn<bool>("installedBefore"); // the same content is installed: the install only verifies it
+        QTest::newRow("new install") << false;
+        QTest::newRow("same content already installed") << true;
+    }
+
+    // A writer that holds the package open appends to it while the install reads it (here from the
+    // install's own progress report): the bytes confirmed are no longer the bytes installed.
+    void executableChangedDuringInstallation()
+    {
+        QFETCH(bool, installedBefore);
+        const QString package = corePackage("unsigned.ocore", "1.2.0", false);
+        const InstallConfirmation confirmation{digestOf(package), true};
+        if (installedBefore)
+            QVERIFY(install({.package = package, .confirmation = confirmation}).changed);
+        const QJsonObject before = registry();
+        const QStringList objectsBefore = QDir(path("library/objects/orvanel.igspc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+
+        int appended = 0;
+        const ByteProgress growing = [&](qint64, qint64) {
+            QFile file(package);
+            if (appended == 0 && file.open(QIODevice::Append) && file.write("x", 1) == 1)
+                ++appended;
+        };
+        QCOMPARE(failure({.package = package, .progress = growing, .confirmation = confirmation}),
+                 "Executable package changed during installation");
+        QCOMPARE(appended, 1);
+        QCOMPARE(registry(), before);
+        QCOMPARE(QDir(path("library/objects/orvanel.igspc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), objectsBefore);
+        QVERIFY(testkit::entriesOf(path("library/staging")).isEmpty());
+    }
+
     void unsignedGameNeedsNoConfirmation()
     {
         const InstallOutcome result = install({.package = gamePackage("game.opkg")});

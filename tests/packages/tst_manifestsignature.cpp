@@ -27,7 +27,8 @@ class tst_ManifestSignature : public QObject
     QJsonObject keys() const
     {
         return QJsonObject{{"test-feed", m_signer->keyEntry("orvanel")}, {"test-app", m_signer->keyEntry("orvanel.app")},
-                           {QString(129, u'k'), m_signer->keyEntry("orvanel")}};
+                           {QString(129, u'k'), m_signer->keyEntry("orvanel")},
+                           {QStringLiteral("test-feed\n"), m_signer->keyEntry("orvanel")}};
     }
 
 private slots:
@@ -65,6 +66,7 @@ private slots:
             QTest::addRow("%sfourth member", kind) << core << "fourth-member";
             QTest::addRow("%sother algorithm", kind) << core << "algorithm";
             QTest::addRow("%skey id of 129 characters", kind) << core << "long-key-id";
+            QTest::addRow("%skey id with a trailing line break", kind) << core << "line-break-key-id";
             QTest::addRow("%sBase64 with line breaks", kind) << core << "line-breaks";
             QTest::addRow("%snot JSON", kind) << core << "not-json";
             QTest::addRow("%sunknown key", kind) << core << "unknown-key";
@@ -93,6 +95,8 @@ private slots:
             document["algorithm"] = "RSA-PSS-SHA512";
         else if (fault == "long-key-id")
             document = QJsonDocument::fromJson(m_signer->signatureDocument(QString(129, u'k'), signedText)).object();
+        else if (fault == "line-break-key-id")
+            document = QJsonDocument::fromJson(m_signer->signatureDocument(QStringLiteral("test-feed\n"), signedText)).object();
         else if (fault == "line-breaks")
             document["signature"] = document["signature"].toString().insert(76, "\n");
         else if (fault == "unknown-key")

@@ -416,14 +416,14 @@ QJsonObject TestSigner::keyEntry(const QString &feedId) const
     return QJsonObject{{"n", modulusHex}, {"e", "010001"}, {"feedId", feedId}};
 }
 
-QByteArray TestSigner::sign(const QByteArray &payload) const
+QByteArray TestSigner::sign(const QByteArray &payload, int saltLength) const
 {
     QTemporaryFile input(QDir(m_folder).filePath("payload-XXXXXX"));
     if (!input.open() || input.write(payload) != payload.size() || !input.flush())
         return {};
     QByteArray signature;
     run("openssl", {"dgst", "-sha256", "-sign", m_keyPath, "-sigopt", "rsa_padding_mode:pss", "-sigopt",
-                    "rsa_pss_saltlen:32", "-sigopt", "rsa_mgf1_md:sha256", input.fileName()},
+                    "rsa_pss_saltlen:" + QString::number(saltLength), "-sigopt", "rsa_mgf1_md:sha256", input.fileName()},
         {}, &signature);
     return signature;
 }

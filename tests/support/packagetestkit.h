@@ -140,8 +140,8 @@ public:
     // The pinned-key entry {"n", "e", "feedId"} of this key.
     QJsonObject keyEntry(const QString &feedId) const;
 
-    // The raw RSA-PSS-SHA256 signature (32-byte salt, MGF1 SHA-256) of the payload.
-    QByteArray sign(const QByteArray &payload) const;
+    // The raw RSA-PSS-SHA256 signature (MGF1 SHA-256; a 32-byte salt unless told) of the payload.
+    QByteArray sign(const QByteArray &payload, int saltLength = 32) const;
 
     // {"keyId", "algorithm", "signature"} over the payload.
     QByteArray signatureDocument(const QString &keyId, const QByteArray &payload) const;

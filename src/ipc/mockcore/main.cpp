@@ -1,10 +1,12 @@
 // orvanel_mock_core: a real core executable of this program for the built-in sample cores and
 // for end-to-end tests. It answers "--orvanel-core-info" and serves the protocol in service mode
 // on the endpoint named by "ORVANEL_SERVICE_ENDPOINT", accepting only the session token of
-// "ORVANEL_SERVICE_TOKEN". See mockbehaviour.h for the test behaviours it can be asked for.
+// "ORVANEL_SERVICE_TOKEN". See mockbehaviour.h for the test behaviours it can be asked for, and
+// mockscript.h for its scripted mode.
 
 #include "mockbehaviour.h"
 #include "mockdescriptor.h"
+#include "mockscript.h"
 #include "mockserver.h"
 
 #include <QCoreApplication>
@@ -75,6 +77,8 @@ int printDescriptor(const mockcore::MockBehaviour &behaviour)
         sleepForever();
     }
     writeAll(stdout, QJsonDocument(mockcore::mockDescriptor(behaviour)).toJson(QJsonDocument::Compact) + '\n');
+    if (behaviour.has("info-remove-self"))
+        QFile::remove(QCoreApplication::applicationFilePath());
     if (behaviour.has("info-exit-3")) {
         writeAll(stderr, "mock core refused the probe\n");
         return 3;
@@ -109,7 +113,18 @@ int main(int argc, char *argv[])
     }
 
     handleTerminate(app);
-    mockcore::MockServer server(behaviour, endpoint, token);
+    mockcore::MockScript script;
+    if (!behaviour.scriptFile.isEmpty()) {
+        try {
+            script = mockcore::MockScript::load(behaviour.scriptFile);
+        } catch (const std::exception &error) {
+            writeAll(stderr, QByteArray("orvanel_mock_core: ") + error.what() + '\n');
+            return 2;
+        }
+    }
+    if (behaviour.has("no-listen"))
+        return app.exec(); // until the front end gives up and ends it
+    mockcore::MockServer server(behaviour, std::move(script), endpoint, token);
     QString error;
     if (!server.listen(&error)) {
         writeAll(stderr, "orvanel_mock_core: cannot listen: " + error.toUtf8() + '\n');

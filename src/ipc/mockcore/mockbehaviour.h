@@ -12,11 +12,14 @@ namespace orvanel::mockcore {
 // "ORVANEL_MOCK_BEHAVIOUR", "ORVANEL_MOCK_SYSTEM", "ORVANEL_MOCK_SERVICE", "ORVANEL_MOCK_JOB_DELAY_MS"
 // and "ORVANEL_MOCK_PROGRESS_MS". Only the mock core reads them; arguments win.
 // "ORVANEL_MOCK_PID_FILE" names a file that receives the process id, so that tests can check that
-// nothing is left running.
+// nothing is left running. "ORVANEL_MOCK_SCRIPT" ("--mock-script=FILE") names the script of the
+// scripted mode (mockscript.h).
 //
 // Behaviour flags (all off by default, giving a well-behaved core):
 //   probe:     info-format-2, info-exit-3, info-crash, info-flood, info-hang, info-unknown,
-//              info-init-v2, info-no-requirements
+//              info-init-v2, info-no-requirements, info-remove-self (answers, then deletes its
+//              own executable: a core that vanishes before the service starts)
+//   start:     no-listen (runs without ever listening on its endpoint)
 //   handshake: hello-error, hello-wrong-id, hello-wrong-core, hello-requirements-mismatch,
 //              hello-silent, bad-magic, flood, exit-early
 //   service:   initialize-uppercase, stale-context, wrong-operation, invalid-utf8,
@@ -29,6 +32,7 @@ struct MockBehaviour {
     int jobDelayMs = 0;
     int progressMs = 0; // extra PROGRESS events while a job runs; 0 for none
     QString pidFile;
+    QString scriptFile;
 
     bool has(const char *flag) const { return flags.contains(QLatin1String(flag)); }
 

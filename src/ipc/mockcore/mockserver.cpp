@@ -57,8 +57,9 @@ QJsonObject dataLocations(const protocol::ServiceInitialize &setup, const std::s
 
 } // namespace
 
-MockServer::MockServer(const MockBehaviour &behaviour, const QString &endpoint, const QString &token)
+MockServer::MockServer(const MockBehaviour &behaviour, MockScript script, const QString &endpoint, const QString &token)
     : behaviour(behaviour)
+    , script(std::move(script))
     , endpoint(endpoint)
     , token(token)
 {
@@ -120,6 +121,10 @@ void MockServer::dispatch(const ipc::Frame &frame)
         answerHello(frame);
         return;
     }
+    if (frame.envelope.has_service_request()
+        && sendScripted(QString::fromStdString(ServiceRequest_Operation_Name(frame.envelope.service_request().operation())),
+                        frame.id))
+        return;
     if (context->handle(frame.envelope, frame.id))
         return;
     send(compat::errorEnvelope(QStringLiteral("Unsupported request")), frame.id);
@@ -189,7 +194,18 @@ void MockServer::answerHello(const ipc::Frame &frame)
     context->closeHandler = [this] { QMetaObject::invokeMethod(this, [this] { finish(0); }, Qt::QueuedConnection); };
 
     greeted = true;
-    send(answer, behaviour.has("hello-wrong-id") ? frame.id + 1 : frame.id);
+    if (!sendScripted(QStringLiteral("HELLO"), frame.id))
+        send(answer, behaviour.has("hello-wrong-id") ? frame.id + 1 : frame.id);
+}
+
+bool MockServer::sendScripted(const QString &operation, std::uint64_t requestId)
+{
+    const std::optional<QList<QByteArray>> frames = script.nextFrames(operation, requestId);
+    if (!frames)
+        return false;
+    for (const QByteArray &frame : *frames)
+        writeRaw(frame);
+    return true;
 }
 
 void MockServer::sendFromContext(const Envelope &original, std::uint64_t id)

@@ -1,8 +1,8 @@
 #include "publishersignature.h"
 
-#include "packages/packageerror.h"
-#include "packages/sha256.h"
-#include "packages/validation.h"
+#include "packageerror.h"
+#include "sha256.h"
+#include "validation.h"
 
 #include <QFile>
 #include <QJsonDocument>

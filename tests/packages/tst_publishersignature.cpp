@@ -1,4 +1,4 @@
-#include "feed/publishersignature.h"
+#include "packages/publishersignature.h"
 #include "packages/packageerror.h"
 
 #include "packagetestkit.h"
@@ -127,6 +127,9 @@ private slots:
         QTest::newRow("non-alphabet character") << "bad-alphabet" << "Invalid RSA signature encoding";
         QTest::newRow("payload with other white space") << "payload" << "Publisher signature verification failed";
         QTest::newRow("one flipped signature bit") << "flipped" << "Publisher signature verification failed";
+        QTest::newRow("salt of 20 bytes") << "salt-20" << "Publisher signature verification failed";
+        QTest::newRow("salt of 64 bytes") << "salt-64" << "Publisher signature verification failed";
+        QTest::newRow("no salt") << "salt-0" << "Publisher signature verification failed";
         QTest::newRow("feed id breaks identifier rule") << "bad-feed-id" << "Invalid package identifier: Not An Id";
     }
 
@@ -171,6 +174,11 @@ private slots:
             QByteArray flipped = raw;
             flipped[100] = char(flipped[100] ^ 0x01);
             signature["signature"] = QString::fromLatin1(flipped.toBase64());
+        } else if (fault.startsWith("salt-")) {
+            // Sound signatures of the same payload and key, with a salt of another length.
+            const QByteArray salted = m_publisher->sign(m_payload, fault.mid(5).toInt());
+            QCOMPARE(salted.size(), raw.size());
+            signature["signature"] = QString::fromLatin1(salted.toBase64());
         } else if (fault == "bad-feed-id") signature["keyId"] = "test-bad-feed";
         if (fault != "empty-set")
             set["test-feed"] = entry;
