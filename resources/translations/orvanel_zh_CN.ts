@@ -401,5 +401,17 @@ Be sure to try %1's new emulator as well.</source>
         <source>Copy link</source>
         <translation>复制链接</translation>
     </message>
+    <message>
+        <source>Unknown update preference</source>
+        <translation>未知的更新来源</translation>
+    </message>
+    <message>
+        <source>Backup source is not configured</source>
+        <translation>未配置备用更新源</translation>
+    </message>
+    <message>
+        <source>Wait for the current operation before changing update preferences</source>
+        <translation>请等待当前操作完成后再更改更新设置</translation>
+    </message>
 </context>
 </TS>

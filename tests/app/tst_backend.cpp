@@ -130,6 +130,7 @@ private slots:
         QTest::newRow("settingsModel") << QStringList() << "settingsModel" << QVariant("orvanel::SettingsModel");
         QTest::newRow("crosshairProfiles") << QStringList() << "crosshairProfiles" << QVariant("orvanel::CrosshairProfiles");
         QTest::newRow("appUpdater") << QStringList() << "appUpdater" << QVariant("orvanel::AppUpdater");
+        QTest::newRow("updatePreferences") << QStringList() << "updatePreferences" << QVariant("orvanel::UpdatePreferences");
         QTest::newRow("packageRuntime, preview") << QStringList{"--preview"} << "packageRuntime" << none;
         QTest::newRow("packageRuntime, developer core")
             << QStringList{"--input-core", "/c", "--input-package", "/p", "--input-state", "/s"} << "packageRuntime" << none;
@@ -183,10 +184,29 @@ private slots:
             connect(object, &QObject::destroyed, [&destroyed, name] { destroyed << name; });
         };
         follow(&engine, QStringLiteral("engine"));
-        for (const char *name : {"appUpdater", "crosshairProfiles", "settingsModel"})
+        for (const char *name : {"updatePreferences", "appUpdater", "crosshairProfiles", "settingsModel"})
             follow(engine.rootContext()->contextProperty(QLatin1String(name)).value<QObject *>(), QLatin1String(name));
         backend.reset();
-        QCOMPARE(destroyed, (QStringList{"engine", "settingsModel", "crosshairProfiles", "appUpdater"}));
+        QCOMPARE(destroyed, (QStringList{"engine", "settingsModel", "crosshairProfiles", "appUpdater", "updatePreferences"}));
+    }
+
+    // The update preferences ask the busy guard before a change of source; nothing is busy here,
+    // so a configured backup source can be chosen.
+    void updatePreferencesAreGuarded()
+    {
+        qputenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE", "/srv/app");
+        qputenv("ORVANEL_BACKUP_RELEASE_SOURCE", "/srv/feed");
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        auto *preferences = qobject_cast<UpdatePreferences *>(
+            backend->createEngine().rootContext()->contextProperty(QStringLiteral("updatePreferences")).value<QObject *>());
+        QVERIFY(preferences);
+        QVERIFY(preferences->busyGuard);
+        QCOMPARE(preferences->busyGuard(), QString());
+        QVERIFY(preferences->selectSource(QStringLiteral("backup")));
+        QCOMPARE(preferences->scope(), "backup/stable");
+        qunsetenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE");
+        qunsetenv("ORVANEL_BACKUP_RELEASE_SOURCE");
     }
 
     // The modules the interface imports resolve in the engine the back end sets up.
