@@ -6,6 +6,7 @@
 #include "manifestsignature.h"
 #include "packageerror.h"
 #include "packagefs.h"
+#include "platform/safeopen.h"
 #include "sha256.h"
 #include "validation.h"
 #include "zipcentraldirectory.h"
@@ -216,8 +217,9 @@ struct Archive::Private
 void Archive::Private::open(const QString &path, const QJsonObject &trustedKeys)
 {
     const auto resolved = harlix::host_path::resolve(harlix::host_path::from_utf8(path.toStdString()));
-    file.setFileName(QString::fromStdString(harlix::host_path::to_utf8(resolved)));
-    require(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && !QFileInfo(file.fileName()).isDir(),
+    // A chosen path may be a link to the package, but never a FIFO, socket, device or folder.
+    require(platform::openFileForReading(file, QString::fromStdString(harlix::host_path::to_utf8(resolved)),
+                                         platform::FinalLink::Follow, QIODevice::ReadOnly | QIODevice::Unbuffered),
             QStringLiteral("Cannot open package: ") + path);
     fileSize = quint64(file.size());
 
