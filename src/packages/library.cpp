@@ -3,6 +3,7 @@
 
 #include "packageerror.h"
 #include "packagefs.h"
+#include "platform/safeopen.h"
 #include "platform/storageroots.h"
 #include "publishersignature.h"
 #include "validation.h"
@@ -169,8 +170,10 @@ void resolveLibraryPath(const QString &base, const QString &relativePath)
 
 QJsonObject readLibraryRecord(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    // Records and markers sit where a user can reach them: a link or a FIFO put in their place is
+    // refused at once.
+    if (!platform::openFileForReading(file, path, platform::FinalLink::Refuse))
         throw Error(QStringLiteral("Cannot read library record: ") + path);
     require(file.size() <= kMaxRecordBytes, QStringLiteral("Library record is too large"));
     QJsonParseError error;
@@ -183,8 +186,7 @@ QJsonObject readLibraryRecord(const QString &path)
 void writeLibraryRecord(const QString &path, const QJsonObject &object)
 {
     QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    require(file.open(QIODevice::WriteOnly), QStringLiteral("Cannot write library record"));
+    require(platform::openSaveFile(file), QStringLiteral("Cannot write library record"));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
     require(bytes.size() <= kMaxRecordBytes, QStringLiteral("Library registry exceeds the supported size"));
     require(file.write(bytes) == bytes.size() && platform::commitSaveFile(file), QStringLiteral("Cannot commit library record"));

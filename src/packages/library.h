@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive.h"
 #include "manifest.h"
 
 #include <QByteArray>
@@ -48,6 +49,7 @@ public:
     QString root;            // absolute, clean, forward slashes
     QString stateRoot;       // where core user data and its ownership records live
     QJsonObject trustedKeys; // pinned publisher keys handed to signature checks
+    DiskSyncObserver beforeDiskSync; // sees each install flush just before it happens (tests only)
 
     // Makes the root usable: the folder, its identity record "library.json", "objects" and "staging".
     void ensureRoot() const;
@@ -83,7 +85,8 @@ public:
     void removeRetired(const QJsonObject &record) const;
 
     // Installs one package file transactionally: until the registry write succeeds, readers see the
-    // library unchanged, and every failure leaves the previous installation active.
+    // library unchanged, and every failure leaves the previous installation active. The content and
+    // its published name are on the disk before the registry names them.
     InstallOutcome install(const QString &packagePath, bool repair, std::stop_token stop, const ByteProgress &progress,
                            const PackageValidator &validator, const QByteArray &inspectedManifestDigest,
                            bool deferReplacedCleanup, InstallPolicy policy,

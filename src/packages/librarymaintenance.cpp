@@ -5,6 +5,7 @@
 #include "manifestsignature.h"
 #include "packageerror.h"
 #include "packagefs.h"
+#include "platform/safeopen.h"
 #include "sha256.h"
 #include "validation.h"
 
@@ -38,8 +39,10 @@ void Library::verifyInstalled(const QJsonObject &record, std::stop_token stop, c
     const QString directory = packageDirectory(record);
     const QDir dir(directory);
 
-    QFile manifestFile(dir.filePath(QStringLiteral("manifest.json")));
-    require(manifestFile.open(QIODevice::ReadOnly), QStringLiteral("Missing installed manifest"));
+    QFile manifestFile;
+    require(platform::openFileForReading(manifestFile, dir.filePath(QStringLiteral("manifest.json")),
+                                         platform::FinalLink::Refuse),
+            QStringLiteral("Missing installed manifest"));
     const QByteArray manifestBytes = manifestFile.readAll();
     require(Sha256::hex(manifestBytes) == record.value(QLatin1String("manifestDigest")).toString().toLatin1(),
             QStringLiteral("Installed manifest checksum mismatch"));
@@ -52,9 +55,11 @@ void Library::verifyInstalled(const QJsonObject &record, std::stop_token stop, c
                 QStringLiteral("Invalid installed executable signature record"));
         expectedFiles.insert(QStringLiteral("manifest.sig.json"));
         resolveLibraryPath(directory, QStringLiteral("manifest.sig.json"));
-        QFile signatureFile(dir.filePath(QStringLiteral("manifest.sig.json")));
-        if (!(tolerateMissing && !existsNoFollow(signatureFile.fileName()))) {
-            require(signatureFile.open(QIODevice::ReadOnly) && signatureFile.size() >= 1
+        const QString signaturePath = dir.filePath(QStringLiteral("manifest.sig.json"));
+        if (!(tolerateMissing && !existsNoFollow(signaturePath))) {
+            QFile signatureFile;
+            require(platform::openFileForReading(signatureFile, signaturePath, platform::FinalLink::Refuse)
+                        && signatureFile.size() >= 1
                         && signatureFile.size() <= kMaxSignatureBytes,
                     QStringLiteral("Installed core signature is missing or invalid"));
             const QByteArray signature = signatureFile.readAll();
@@ -71,10 +76,13 @@ void Library::verifyInstalled(const QJsonObject &record, std::stop_token stop, c
         throwIfCancelled(stop);
         resolveLibraryPath(directory, declared.path);
         expectedFiles.insert(declared.path);
-        QFile file(dir.filePath(declared.path));
-        if (tolerateMissing && !existsNoFollow(file.fileName()))
+        const QString path = dir.filePath(declared.path);
+        if (tolerateMissing && !existsNoFollow(path))
             continue;
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != declared.size)
+        QFile file;
+        if (!platform::openFileForReading(file, path, platform::FinalLink::Refuse,
+                                          QIODevice::ReadOnly | QIODevice::Unbuffered)
+            || file.size() != declared.size)
             throw Error(QStringLiteral("Installed file is missing or has changed: ") + declared.path);
         const qint64 before = hashed;
         const QByteArray digest = Sha256::hexOfDevice(file, [&stop] { throwIfCancelled(stop); }, [&](qint64 done) {
