@@ -33,9 +33,15 @@ bool isLowerHexDigest(const QJsonValue &value)
 }
 
 // A stored manifest object must still pass the parser as an installed package (legacy games allowed).
+// The AOT readers inside the parser refuse with std::invalid_argument; in a stored record that is a
+// damaged registry like any other, which the registry view shows and recovery can set aside.
 void checkStoredManifest(const QJsonObject &record)
 {
-    Manifest::parse(QJsonDocument(record.value(QLatin1String("manifest")).toObject()).toJson(QJsonDocument::Compact), true);
+    try {
+        Manifest::parse(QJsonDocument(record.value(QLatin1String("manifest")).toObject()).toJson(QJsonDocument::Compact), true);
+    } catch (const std::invalid_argument &refusal) {
+        throw Error(errorText(refusal));
+    }
 }
 
 } // namespace

@@ -343,6 +343,35 @@ private slots:
         QCOMPARE(testkit::failureOf([&] { library.selectGameDirectory(work.filePath("empty")); }), "Another library operation is in progress");
         QVERIFY(!QFile::exists(work.filePath("empty/.orvanel-games.json")));
     }
+
+    void storedAotRefusalsAreDamage_data()
+    {
+        QTest::addColumn<QJsonObject>("manifest");
+        QTest::addColumn<QString>("failure");
+        QJsonObject addon = testkit::aotAddonManifest(testkit::aotAddonFiles());
+        QJsonObject contract = addon["aot"].toObject();
+        contract["media"] = QJsonObject();
+        addon["aot"] = contract;
+        QJsonObject core = testkit::coreManifest(testkit::coreFiles());
+        core["aotAbi"] = QJsonObject{{"name", "viper-native-worker"}};
+        QTest::newRow("add-on without its contract") << addon << "Error: Invalid AOT media fields";
+        QTest::newRow("core with a broken worker ABI") << core << "Error: Invalid AOT ABI fields";
+    }
+
+    // The AOT readers refuse with std::invalid_argument; in a stored record that is a damaged
+    // registry like any other, so the registry view shows it and recovery can set it aside.
+    void storedAotRefusalsAreDamage()
+    {
+        QFETCH(QJsonObject, manifest);
+        QFETCH(QString, failure);
+        QTemporaryDir work;
+        const Library library(work.path(), QJsonObject());
+        const QString id = manifest["packageId"].toString();
+        const QJsonObject registry{{"formatVersion", 1},
+                                   {"packages", QJsonObject{{id, record(manifest, "objects/" + id + "/x")}}}};
+        QVERIFY(testkit::writeFile(work.filePath("registry.json"), QJsonDocument(registry).toJson()));
+        QCOMPARE(testkit::failureWithKind([&] { library.readRegistry(); }), failure);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Library)
