@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace orvanel::packages;
 
 using Mutation = std::function<void(QJsonObject &)>;
@@ -371,6 +373,43 @@ private slots:
                                    {"packages", QJsonObject{{id, record(manifest, "objects/" + id + "/x")}}}};
         QVERIFY(testkit::writeFile(work.filePath("registry.json"), QJsonDocument(registry).toJson()));
         QCOMPARE(testkit::failureWithKind([&] { library.readRegistry(); }), failure);
+    }
+
+    void recordsThatAreNotFiles_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<bool>("fifo");
+        for (const char *record : {"registry.json", "library.json", "marker"}) {
+            QTest::addRow("folder as %s", record) << record << false;
+            QTest::addRow("FIFO as %s", record) << record << true;
+        }
+    }
+
+    void recordsThatAreNotFiles()
+    {
+        QFETCH(QString, record);
+        QFETCH(bool, fifo);
+#if !__has_include("platform/safeopen.h")
+        if (fifo)
+            QSKIP("A FIFO is refused without waiting only once records are opened without blocking");
+#endif
+        QTemporaryDir work;
+        const Library library(work.filePath("lib"), QJsonObject());
+        library.ensureRoot();
+        const QString games = work.filePath("games");
+        QVERIFY(QDir().mkpath(games));
+        library.selectGameDirectory(games);
+        const QString path = record == "marker" ? games + "/.orvanel-games.json" : library.root + "/" + record;
+        QFile::remove(path);
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(path));
+
+        const std::function<void()> read = record == "registry.json" ? std::function<void()>([&] { library.readRegistry(); })
+                                           : record == "library.json" ? std::function<void()>([&] { library.ensureRoot(); })
+                                                                      : std::function<void()>([&] { library.checkGameDirectory(games); });
+        QCOMPARE(testkit::failureOf(read), "Cannot read library record: " + path);
     }
 };
 
