@@ -162,14 +162,19 @@ QString Library::gameStorageRoot(const QJsonObject &record) const
 
 void resolveLibraryPath(const QString &base, const QString &relativePath)
 {
+    // Every registry read resolves each record's path: one look at each step, and none below a
+    // step that does not exist, keeps that cheap on the GUI thread.
     const QStringList segments = normalizePackagePath(relativePath).split(u'/');
-    QString current = QDir::current().absoluteFilePath(base);
+    QString current = QDir::isAbsolutePath(base) ? base : QDir::current().absoluteFilePath(base);
     for (qsizetype i = 0; i < segments.size(); ++i) {
         current = QDir(current).filePath(segments.at(i));
-        if (isSymbolicLink(current))
+        const EntryKind kind = entryKind(current);
+        if (kind == EntryKind::Link)
             throw Error(QStringLiteral("Redirected library path: ") + relativePath);
-        if (i + 1 < segments.size() && existsNoFollow(current))
-            require(isRealDirectory(current), QStringLiteral("Invalid library directory"));
+        if (kind == EntryKind::Missing)
+            return; // nothing exists below it, so nothing below can redirect
+        if (i + 1 < segments.size())
+            require(kind == EntryKind::Directory, QStringLiteral("Invalid library directory"));
     }
 }
 
