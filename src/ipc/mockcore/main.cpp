@@ -1,10 +1,13 @@
 // orvanel_mock_core: a real core executable of this program for the built-in sample cores and
 // for end-to-end tests. It answers "--orvanel-core-info" and serves the protocol in service mode
 // on the endpoint named by "ORVANEL_SERVICE_ENDPOINT", accepting only the session token of
-// "ORVANEL_SERVICE_TOKEN". See mockbehaviour.h for the test behaviours it can be asked for.
+// "ORVANEL_SERVICE_TOKEN"; "--orvanel-maintenance" holds maintenance until it is released. See
+// mockbehaviour.h for the test behaviours it can be asked for.
 
 #include "mockbehaviour.h"
 #include "mockdescriptor.h"
+#include "mockmaintenance.h"
+#include "mockrecord.h"
 #include "mockserver.h"
 
 #include <QCoreApplication>
@@ -97,8 +100,12 @@ int main(int argc, char *argv[])
         if (pid.open(QIODevice::WriteOnly | QIODevice::Append))
             pid.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
     }
+    mockcore::MockRecord record(behaviour.recordFile);
+    record.start(arguments);
     if (arguments.contains(QLatin1String("--orvanel-core-info")))
         return printDescriptor(behaviour);
+    if (arguments.contains(QLatin1String("--orvanel-maintenance")))
+        return mockcore::runMaintenance(behaviour, record);
 
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString endpoint = environment.value(QStringLiteral("ORVANEL_SERVICE_ENDPOINT"));
@@ -109,7 +116,7 @@ int main(int argc, char *argv[])
     }
 
     handleTerminate(app);
-    mockcore::MockServer server(behaviour, endpoint, token);
+    mockcore::MockServer server(behaviour, endpoint, token, record);
     QString error;
     if (!server.listen(&error)) {
         writeAll(stderr, "orvanel_mock_core: cannot listen: " + error.toUtf8() + '\n');

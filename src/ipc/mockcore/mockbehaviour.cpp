@@ -34,6 +34,7 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
     behaviour.jobDelayMs = qMax(0, setting("mock-job-delay-ms", "ORVANEL_MOCK_JOB_DELAY_MS").toInt());
     behaviour.progressMs = qMax(0, setting("mock-progress-ms", "ORVANEL_MOCK_PROGRESS_MS").toInt());
     behaviour.pidFile = setting("mock-pid-file", "ORVANEL_MOCK_PID_FILE");
+    behaviour.recordFile = setting("mock-record", "ORVANEL_MOCK_RECORD");
     return behaviour;
 }
 

@@ -2,6 +2,7 @@
 
 #include "frame.h"
 #include "mockbehaviour.h"
+#include "mockrecord.h"
 #include "servicecontext.h"
 
 #include <QByteArray>
@@ -24,7 +25,7 @@ namespace orvanel::mockcore {
 class MockServer : public QObject
 {
 public:
-    MockServer(const MockBehaviour &behaviour, const QString &endpoint, const QString &token);
+    MockServer(const MockBehaviour &behaviour, const QString &endpoint, const QString &token, MockRecord &record);
     ~MockServer() override;
 
     bool listen(QString *error);
@@ -44,6 +45,7 @@ private:
                              std::stop_token stop) const;
 
     MockBehaviour behaviour;
+    MockRecord &record;
     QString endpoint;
     QString token;
     QLocalServer server;
