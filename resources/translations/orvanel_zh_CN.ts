@@ -412,6 +412,16 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Wait for the current operation before changing update preferences</source>
         <translation>请等待当前操作完成后再更改更新设置</translation>
+        <source>Unregistered content; review before removing</source>
+        <translation>未登记的内容；删除前请检查</translation>
+    </message>
+    <message>
+        <source>Retired content preserved</source>
+        <translation>已保留停用的内容</translation>
+    </message>
+    <message>
+        <source>Staging files; review after installation finishes</source>
+        <translation>暂存文件；请在安装完成后检查</translation>
     </message>
 </context>
 </TS>

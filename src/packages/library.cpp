@@ -34,9 +34,15 @@ bool isLowerHexDigest(const QJsonValue &value)
 }
 
 // A stored manifest object must still pass the parser as an installed package (legacy games allowed).
+// The AOT readers inside the parser refuse with std::invalid_argument; in a stored record that is a
+// damaged registry like any other, which the registry view shows and recovery can set aside.
 void checkStoredManifest(const QJsonObject &record)
 {
-    Manifest::parse(QJsonDocument(record.value(QLatin1String("manifest")).toObject()).toJson(QJsonDocument::Compact), true);
+    try {
+        Manifest::parse(QJsonDocument(record.value(QLatin1String("manifest")).toObject()).toJson(QJsonDocument::Compact), true);
+    } catch (const std::invalid_argument &refusal) {
+        throw Error(errorText(refusal));
+    }
 }
 
 } // namespace
@@ -157,14 +163,19 @@ QString Library::gameStorageRoot(const QJsonObject &record) const
 
 void resolveLibraryPath(const QString &base, const QString &relativePath)
 {
+    // Every registry read resolves each record's path: one look at each step, and none below a
+    // step that does not exist, keeps that cheap on the GUI thread.
     const QStringList segments = normalizePackagePath(relativePath).split(u'/');
-    QString current = QDir::current().absoluteFilePath(base);
+    QString current = QDir::isAbsolutePath(base) ? base : QDir::current().absoluteFilePath(base);
     for (qsizetype i = 0; i < segments.size(); ++i) {
         current = QDir(current).filePath(segments.at(i));
-        if (isSymbolicLink(current))
+        const EntryKind kind = entryKind(current);
+        if (kind == EntryKind::Link)
             throw Error(QStringLiteral("Redirected library path: ") + relativePath);
-        if (i + 1 < segments.size() && existsNoFollow(current))
-            require(isRealDirectory(current), QStringLiteral("Invalid library directory"));
+        if (kind == EntryKind::Missing)
+            return; // nothing exists below it, so nothing below can redirect
+        if (i + 1 < segments.size())
+            require(kind == EntryKind::Directory, QStringLiteral("Invalid library directory"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -72,6 +73,28 @@ public:
 
     // Throws unless the folder is a game installation directory of this library. Creates nothing.
     void checkGameDirectory(const QString &path) const;
+
+    // Verifies the installed package byte for byte against its registry record, without the lock:
+    // "Package is not installed" when it has no record. Progress runs against the declared size.
+    void verifyPackage(const QString &packageId, std::stop_token stop, const ByteProgress &progress) const;
+
+    // Moves the package's record to "retired" under the lock; its content stays until it is proved
+    // unchanged and removed, at once or (deferCleanup) by the next reconcile. A failed immediate
+    // cleanup is only logged.
+    void uninstall(const QString &packageId, bool deferCleanup) const;
+
+    // Admission-time housekeeping: removes retired content that verifies, keeps the rest with a
+    // warning, and logs package folders no record claims. Does nothing while another operation
+    // holds the lock.
+    void reconcile() const;
+
+    // Sets a registry that no longer reads aside as "registry.damaged-<time>-<uuid>.json" and starts
+    // a fresh one; returns the absolute path of the copy. Installed files stay where they are.
+    QString recoverDamagedRegistry() const;
+
+    // Folders under "objects" and "staging" that need the user's review: unregistered and retired
+    // content and leftovers of installs. Each item has "packageId", "status", "path" and "url".
+    QVariantList reviewItems() const;
 
     // Throws unless the record's package directory holds exactly its manifest, signature and
     // declared content, byte for byte. Missing files are tolerated only to resume a removal.

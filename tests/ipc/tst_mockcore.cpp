@@ -1,9 +1,12 @@
-// The mock core as a program: who it lets in and how it ends.
+// The mock core as a program: who it lets in, how it ends, its maintenance mode and its record.
 
 #include "compatibility.h"
 #include "frame.h"
 #include "mockcorefixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +17,19 @@
 using namespace orvanel;
 
 namespace {
+
+QList<QJsonObject> recordLines(const QString &path)
+{
+    QList<QJsonObject> lines;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                lines.append(QJsonDocument::fromJson(line).object());
+        }
+    }
+    return lines;
+}
 
 // The mock core in service mode on a private endpoint, and a socket connected to it.
 class RunningMock
@@ -87,6 +103,10 @@ private slots:
     void scriptedFramesGoOutAsTheyAre();
     void unreadableScript_data();
     void unreadableScript();
+    void maintenanceMode_data();
+    void maintenanceMode();
+    void recordsStartsAndMaintenanceInput();
+    void withoutServiceInitialization();
 };
 
 void tst_MockCore::acceptsItsToken()
@@ -204,6 +224,107 @@ void tst_MockCore::unreadableScript()
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
              QStringLiteral("orvanel_mock_core: invalid script: ") + reason + QLatin1Char('\n'));
     QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("ipc"))));
+}
+
+void tst_MockCore::maintenanceMode_data()
+{
+    QTest::addColumn<QByteArray>("flags");
+    QTest::addColumn<QByteArray>("input"); // written, then standard input is closed
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("errors");
+    QTest::addColumn<int>("exitCode"); // -1: still running after its input ended
+
+    QTest::newRow("released") << QByteArray() << QByteArray("release\n") << QByteArray("READY\n") << QByteArray() << 0;
+    QTest::newRow("input ends without release") << QByteArray() << QByteArray("other\n") << QByteArray("READY\n")
+                                                << QByteArray() << 2;
+    QTest::newRow("line of its own, then CRLF") << QByteArray("maintenance-crlf") << QByteArray("release\n")
+                                                << QByteArray("preparing\nREADY\r\n") << QByteArray() << 0;
+    QTest::newRow("no newline") << QByteArray("maintenance-no-newline") << QByteArray("release\n") << QByteArray("READY")
+                                << QByteArray() << 0;
+    QTest::newRow("busy") << QByteArray("maintenance-busy") << QByteArray() << QByteArray() << QByteArray("busy") << 1;
+    QTest::newRow("busy, not UTF-8") << QByteArray("maintenance-invalid-utf8") << QByteArray() << QByteArray()
+                                     << QByteArray("busy \xff\xfe") << 1;
+    QTest::newRow("flood") << QByteArray("maintenance-flood") << QByteArray("release\n") << QByteArray(8192, 'x')
+                           << QByteArray() << 0;
+    QTest::newRow("silent") << QByteArray("maintenance-silent") << QByteArray("release\n") << QByteArray() << QByteArray() << 0;
+    QTest::newRow("ignores release") << QByteArray("maintenance-ignore-release") << QByteArray("release\n")
+                                     << QByteArray("READY\n") << QByteArray() << -1;
+}
+
+void tst_MockCore::maintenanceMode()
+{
+    QFETCH(QByteArray, flags);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, errors);
+    QFETCH(int, exitCode);
+
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", flags}});
+    QProcess process;
+    process.start(mocktest::mockCorePath(), {QStringLiteral("--orvanel-maintenance")});
+    QVERIFY(process.waitForStarted(5000));
+    process.write(input);
+    process.closeWriteChannel();
+    if (exitCode < 0) {
+        QVERIFY(!process.waitForFinished(300));
+        QCOMPARE(process.readAllStandardOutput(), output);
+        process.kill();
+        QVERIFY(process.waitForFinished(5000));
+        return;
+    }
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    QCOMPARE(process.readAllStandardOutput(), output);
+    QCOMPARE(process.readAllStandardError(), errors);
+}
+
+void tst_MockCore::recordsStartsAndMaintenanceInput()
+{
+    QTemporaryDir folder;
+    const QString recordFile = folder.filePath(QStringLiteral("record.jsonl"));
+    const mocktest::MockEnvironment environment(
+        {{"ORVANEL_MOCK_RECORD", QFile::encodeName(recordFile)}, {"ORVANEL_MOCK_SYSTEM", "orvanel.recorded"}});
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    process.start(mocktest::mockCorePath(), {QStringLiteral("--orvanel-maintenance")});
+    QVERIFY(process.waitForStarted(5000));
+    process.write("hello\nrelease\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 0);
+
+    const QList<QJsonObject> lines = recordLines(recordFile);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0).value("event").toString(), QStringLiteral("start"));
+    QCOMPARE(lines.at(0).value("arguments").toArray(), QJsonArray{QStringLiteral("--orvanel-maintenance")});
+    QCOMPARE(lines.at(0).value("workingDirectory").toString(), folder.path());
+    const QJsonObject variables = lines.at(0).value("environment").toObject();
+    QCOMPARE(variables.value("ORVANEL_MOCK_SYSTEM").toString(), QStringLiteral("orvanel.recorded"));
+    QCOMPARE(variables.value("ORVANEL_MOCK_RECORD").toString(), recordFile);
+    for (auto it = variables.begin(); it != variables.end(); ++it)
+        QVERIFY2(it.key().startsWith("ORVANEL_"), qPrintable(it.key()));
+    QCOMPARE(lines.at(1), (QJsonObject{{"event", "input"}, {"line", "hello"}}));
+    QCOMPARE(lines.at(2), (QJsonObject{{"event", "input"}, {"line", "release"}}));
+}
+
+void tst_MockCore::withoutServiceInitialization()
+{
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"}});
+    QProcess probe;
+    probe.start(mocktest::mockCorePath(), {QStringLiteral("--orvanel-core-info")});
+    QVERIFY(probe.waitForFinished(10000));
+    const QJsonObject descriptor = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+    QCOMPARE(descriptor.value("systemId").toString(), QStringLiteral("orvanel.mock"));
+    QCOMPARE(descriptor.value("capabilities").toObject(), QJsonObject());
+
+    RunningMock mock;
+    mock.sendHello(mock.token);
+    const std::optional<ipc::Frame> answer = mock.nextFrame();
+    QVERIFY(answer);
+    QVERIFY(answer->envelope.has_server_hello());
+    for (const protocol::Capability &capability : answer->envelope.server_hello().capabilities())
+        QVERIFY(capability.id() != "service.initialization");
 }
 
 QTEST_GUILESS_MAIN(tst_MockCore)

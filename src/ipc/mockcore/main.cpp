@@ -1,11 +1,14 @@
 // orvanel_mock_core: a real core executable of this program for the built-in sample cores and
 // for end-to-end tests. It answers "--orvanel-core-info" and serves the protocol in service mode
 // on the endpoint named by "ORVANEL_SERVICE_ENDPOINT", accepting only the session token of
-// "ORVANEL_SERVICE_TOKEN". See mockbehaviour.h for the test behaviours it can be asked for, and
-// mockscript.h for its scripted mode.
+// "ORVANEL_SERVICE_TOKEN"; "--orvanel-maintenance" holds maintenance until it is released. See
+// mockbehaviour.h for the test behaviours it can be asked for, and mockscript.h for its scripted
+// mode.
 
 #include "mockbehaviour.h"
 #include "mockdescriptor.h"
+#include "mockmaintenance.h"
+#include "mockrecord.h"
 #include "mockscript.h"
 #include "mockserver.h"
 
@@ -101,8 +104,12 @@ int main(int argc, char *argv[])
         if (pid.open(QIODevice::WriteOnly | QIODevice::Append))
             pid.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
     }
+    mockcore::MockRecord record(behaviour.recordFile);
+    record.start(arguments);
     if (arguments.contains(QLatin1String("--orvanel-core-info")))
         return printDescriptor(behaviour);
+    if (arguments.contains(QLatin1String("--orvanel-maintenance")))
+        return mockcore::runMaintenance(behaviour, record);
 
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QString endpoint = environment.value(QStringLiteral("ORVANEL_SERVICE_ENDPOINT"));
@@ -124,7 +131,7 @@ int main(int argc, char *argv[])
     }
     if (behaviour.has("no-listen"))
         return app.exec(); // until the front end gives up and ends it
-    mockcore::MockServer server(behaviour, std::move(script), endpoint, token);
+    mockcore::MockServer server(behaviour, std::move(script), endpoint, token, record);
     QString error;
     if (!server.listen(&error)) {
         writeAll(stderr, "orvanel_mock_core: cannot listen: " + error.toUtf8() + '\n');

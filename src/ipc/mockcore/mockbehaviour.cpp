@@ -35,6 +35,7 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
     behaviour.progressMs = qMax(0, setting("mock-progress-ms", "ORVANEL_MOCK_PROGRESS_MS").toInt());
     behaviour.pidFile = setting("mock-pid-file", "ORVANEL_MOCK_PID_FILE");
     behaviour.scriptFile = setting("mock-script", "ORVANEL_MOCK_SCRIPT");
+    behaviour.recordFile = setting("mock-record", "ORVANEL_MOCK_RECORD");
     return behaviour;
 }
 

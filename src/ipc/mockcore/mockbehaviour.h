@@ -13,17 +13,27 @@ namespace orvanel::mockcore {
 // and "ORVANEL_MOCK_PROGRESS_MS". Only the mock core reads them; arguments win.
 // "ORVANEL_MOCK_PID_FILE" names a file that receives the process id, so that tests can check that
 // nothing is left running. "ORVANEL_MOCK_SCRIPT" ("--mock-script=FILE") names the script of the
-// scripted mode (mockscript.h).
+// scripted mode (mockscript.h); "ORVANEL_MOCK_RECORD" names the log of what reached it
+// (mockrecord.h).
 //
 // Behaviour flags (all off by default, giving a well-behaved core):
 //   probe:     info-format-2, info-exit-3, info-crash, info-flood, info-hang, info-unknown,
 //              info-init-v2, info-no-requirements, info-remove-self (answers, then deletes its
-//              own executable: a core that vanishes before the service starts)
+//              own executable: a core that vanishes before the service starts),
+//              info-no-service-init (no "service.initialization" in the descriptor or the hello)
 //   start:     no-listen (runs without ever listening on its endpoint)
 //   handshake: hello-error, hello-wrong-id, hello-wrong-core, hello-requirements-mismatch,
 //              hello-silent, bad-magic, flood, exit-early
 //   service:   initialize-uppercase, stale-context, wrong-operation, invalid-utf8,
-//              exit-after-initialize, job-fail, job-hang, metadata-array, result-code-9
+//              exit-after-initialize, job-fail, job-hang, metadata-array, result-code-9,
+//              maintenance-empty-lease (MAINTENANCE_ACQUIRE granted without a lease id),
+//              maintenance-release-silent (MAINTENANCE_RELEASE never answered)
+//   "--orvanel-maintenance" (mockmaintenance.h):
+//              maintenance-crlf ("preparing\n", then "READY\r\n"), maintenance-no-newline ("READY"
+//              only), maintenance-busy ("busy" on standard error, exit 1), maintenance-invalid-utf8
+//              (the same with bytes that are not UTF-8), maintenance-flood (8192 bytes, no READY),
+//              maintenance-silent (nothing), maintenance-ignore-release (stays after "release"),
+//              maintenance-chatter (keeps writing after READY)
 //   any time:  chatty (100 KiB on standard error before every frame it sends)
 struct MockBehaviour {
     QSet<QString> flags;
@@ -33,6 +43,7 @@ struct MockBehaviour {
     int progressMs = 0; // extra PROGRESS events while a job runs; 0 for none
     QString pidFile;
     QString scriptFile;
+    QString recordFile;
 
     bool has(const char *flag) const { return flags.contains(QLatin1String(flag)); }
 

@@ -24,9 +24,11 @@ QJsonObject mockDescriptor(const MockBehaviour &behaviour)
         {QStringLiteral("version"), QStringLiteral("0.1.0-mock")},
         {QStringLiteral("service"), behaviour.inputService ? QStringLiteral("input") : QStringLiteral("runtime")},
         {QStringLiteral("protocolMajor"), 1},
-        {QStringLiteral("capabilities"),
-         QJsonObject{{QStringLiteral("service.initialization"), behaviour.has("info-init-v2") ? 2 : 1}}},
     };
+    QJsonObject capabilities;
+    if (!behaviour.has("info-no-service-init"))
+        capabilities.insert(QStringLiteral("service.initialization"), behaviour.has("info-init-v2") ? 2 : 1);
+    descriptor.insert(QStringLiteral("capabilities"), capabilities);
     if (!behaviour.has("info-no-requirements"))
         descriptor.insert(QStringLiteral("hostRequirements"), mockHostRequirements(behaviour.systemId));
     return descriptor;

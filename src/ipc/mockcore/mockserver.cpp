@@ -57,9 +57,11 @@ QJsonObject dataLocations(const protocol::ServiceInitialize &setup, const std::s
 
 } // namespace
 
-MockServer::MockServer(const MockBehaviour &behaviour, MockScript script, const QString &endpoint, const QString &token)
+MockServer::MockServer(const MockBehaviour &behaviour, MockScript script, const QString &endpoint, const QString &token,
+                       MockRecord &record)
     : behaviour(behaviour)
     , script(std::move(script))
+    , record(record)
     , endpoint(endpoint)
     , token(token)
 {
@@ -121,10 +123,14 @@ void MockServer::dispatch(const ipc::Frame &frame)
         answerHello(frame);
         return;
     }
-    if (frame.envelope.has_service_request()
-        && sendScripted(QString::fromStdString(ServiceRequest_Operation_Name(frame.envelope.service_request().operation())),
-                        frame.id))
-        return;
+    if (frame.envelope.has_service_request()) {
+        const ServiceRequest &request = frame.envelope.service_request();
+        record.request(request);
+        if (sendScripted(QString::fromStdString(ServiceRequest_Operation_Name(request.operation())), frame.id))
+            return;
+        if (behaviour.has("maintenance-release-silent") && request.operation() == ServiceRequest::MAINTENANCE_RELEASE)
+            return;
+    }
     if (context->handle(frame.envelope, frame.id))
         return;
     send(compat::errorEnvelope(QStringLiteral("Unsupported request")), frame.id);
@@ -177,9 +183,11 @@ void MockServer::answerHello(const ipc::Frame &frame)
     serverHello->set_protocol_major(ipc::kProtocolMajor);
     serverHello->set_core_id(behaviour.has("hello-wrong-core") ? "other.system" : behaviour.systemId.toStdString());
     serverHello->set_core_name("Orvanel mock core");
-    protocol::Capability *capability = serverHello->add_capabilities();
-    capability->set_id("service.initialization");
-    capability->set_version(1);
+    if (!behaviour.has("info-no-service-init")) {
+        protocol::Capability *capability = serverHello->add_capabilities();
+        capability->set_id("service.initialization");
+        capability->set_version(1);
+    }
     QJsonObject declared = requirements;
     if (behaviour.has("hello-requirements-mismatch"))
         declared.insert(QStringLiteral("minVersion"), QStringLiteral("0.1.0"));
@@ -217,6 +225,11 @@ void MockServer::sendFromContext(const Envelope &original, std::uint64_t id)
         envelope.clear_service_context_id();
     if (behaviour.has("invalid-utf8") && isLaterReply(envelope))
         envelope.set_service_context_id("\xff\xfe");
+    if (isReplyTo(envelope, ServiceRequest::MAINTENANCE_ACQUIRE)) {
+        if (behaviour.has("maintenance-empty-lease"))
+            envelope.mutable_service_reply()->clear_lease_id();
+        record.grant(envelope.service_reply().lease_id());
+    }
     if (behaviour.has("wrong-operation") && isLaterReply(envelope)) {
         protocol::ServiceReply *reply = envelope.mutable_service_reply();
         reply->set_operation(reply->operation() == ServiceRequest::CLOSE ? ServiceRequest::VALIDATE_RUNTIME

@@ -2,6 +2,7 @@
 
 #include "frame.h"
 #include "mockbehaviour.h"
+#include "mockrecord.h"
 #include "mockscript.h"
 #include "servicecontext.h"
 
@@ -26,7 +27,8 @@ namespace orvanel::mockcore {
 class MockServer : public QObject
 {
 public:
-    MockServer(const MockBehaviour &behaviour, MockScript script, const QString &endpoint, const QString &token);
+    MockServer(const MockBehaviour &behaviour, MockScript script, const QString &endpoint, const QString &token,
+               MockRecord &record);
     ~MockServer() override;
 
     bool listen(QString *error);
@@ -48,6 +50,7 @@ private:
 
     MockBehaviour behaviour;
     MockScript script;
+    MockRecord &record;
     QString endpoint;
     QString token;
     QLocalServer server;
