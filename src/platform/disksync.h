@@ -17,4 +17,8 @@ bool syncFileToDisk(QFileDevice &file);
 // as done.
 bool syncDirectoryToDisk(const QString &path);
 
+// Flushes everything written so far to the file system that holds the path: one call for a whole
+// extracted folder tree. False when the path cannot be opened or the flush fails.
+bool syncFileSystem(const QString &path);
+
 } // namespace orvanel::platform

@@ -43,4 +43,15 @@ bool syncDirectoryToDisk(const QString &path)
     return synced;
 }
 
+bool syncFileSystem(const QString &path)
+{
+    // O_NONBLOCK: a FIFO put in place of a folder must not hang the flush.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::syncfs(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
 } // namespace orvanel::platform

@@ -5,6 +5,7 @@
 #include "packages/packageerror.h"
 #include "packages/packageversion.h"
 #include "packages/sha256.h"
+#include "platform/safeopen.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,8 +170,9 @@ void verifyDownloadedPackage(const QString &path, const QJsonObject &signedAsset
     const qint64 size = signedSize(signedAsset);
     require(!info.isSymLink() && info.isFile() && info.size() == size,
             QStringLiteral("Downloaded application package is missing or changed"));
-    QFile file(path);
-    require(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered), QStringLiteral("Cannot verify downloaded application package"));
+    QFile file;
+    require(platform::openFileForReading(file, path, platform::FinalLink::Refuse, QIODevice::ReadOnly | QIODevice::Unbuffered),
+            QStringLiteral("Cannot verify downloaded application package"));
     // The open file itself must still be the checked one.
     require(file.size() == size, QStringLiteral("Downloaded application package is missing or changed"));
     const QByteArray digest = packages::Sha256::hexOfDevice(file, [&stop] { packages::throwIfCancelled(stop); });

@@ -6,6 +6,7 @@
 #include "packages/validation.h"
 #include "platform/savefile.h"
 #include "platform/storageroots.h"
+#include "platform/safeopen.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,10 +26,9 @@ QByteArray readLimitedFile(const QString &path, qint64 limit)
 {
     const QString unreadable = QStringLiteral("Cannot read authenticated application update");
     const QFileInfo info(path);
-    // A link or a special file (a FIFO would block the open) is refused before it is opened.
     require(!info.isSymLink() && info.isFile() && info.size() <= limit, unreadable);
-    QFile file(path);
-    require(file.open(QIODevice::ReadOnly) && file.size() <= limit, unreadable);
+    QFile file;
+    require(platform::openFileForReading(file, path, platform::FinalLink::Refuse) && file.size() <= limit, unreadable);
     const QByteArray bytes = file.read(limit + 1);
     require(file.error() == QFileDevice::NoError, unreadable);
     require(bytes.size() <= limit, QStringLiteral("Application update cache exceeds size limit"));

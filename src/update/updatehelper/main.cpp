@@ -5,7 +5,7 @@
 #include "packageinstall.h"
 
 #include "packages/packageerror.h"
-#include "platform/filesync.h"
+#include "platform/writesignals.h"
 #include "platform/nativeprocess.h"
 #include "platform/updatehelpercommand.h"
 

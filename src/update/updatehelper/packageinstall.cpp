@@ -3,10 +3,11 @@
 #include "packages/packageerror.h"
 #include "packages/sha256.h"
 #include "platform/directorypublish.h"
-#include "platform/filesync.h"
+#include "platform/disksync.h"
 #include "platform/processliveness.h"
 #include "platform/versionmanifest.h"
 #include "zipdevicesource.h"
+#include "platform/safeopen.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -166,7 +167,9 @@ void openVerifiedPackage(QFile &package, const InstallRequest &request)
     const QFileInfo info(request.packagePath);
     const QString changed = QStringLiteral("Update package is missing or changed");
     require(!info.isSymLink() && info.isFile() && info.size() == request.size, changed);
-    require(package.open(QIODevice::ReadOnly | QIODevice::Unbuffered), QStringLiteral("Cannot read update package"));
+    require(platform::openFileForReading(package, request.packagePath, platform::FinalLink::Refuse,
+                                         QIODevice::ReadOnly | QIODevice::Unbuffered),
+            QStringLiteral("Cannot read update package"));
     require(package.size() == request.size, changed);
     const QByteArray digest = packages::Sha256::hexOfDevice(package, {});
     require(!digest.isEmpty(), QStringLiteral("Cannot read update package"));
@@ -227,7 +230,7 @@ QString installPackage(const InstallRequest &request)
         QDir(staging).removeRecursively();
         throw;
     }
-    platform::syncPath(request.rootDirectory);
+    platform::syncDirectoryToDisk(request.rootDirectory);
     return QDir(current).filePath(manifestOf(current).mainProgram);
 }
 
