@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <sqlite3.h>
 
@@ -222,6 +223,23 @@ private slots:
         manager().reportValidationProgress(QStringLiteral("Late"), 1, 2);
         QCoreApplication::processEvents();
         QCOMPARE(manager().phase(), "Cancelled");
+    }
+
+    // The validation text is the manager's own and follows the language.
+    void validationProgressIsTranslated()
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        QCoreApplication::installTranslator(&translator);
+        const QString id = installedGame();
+        manager().maintenanceBlocker = [](const QString &) { return kWaitingForGame; };
+        manager().uninstall(id);
+        manager().reportValidationProgress(QStringLiteral("Racer"), 1, 3);
+        QTRY_COMPARE(manager().phase(), QString::fromUtf8("正在检查第 1 个游戏（共 3 个）：Racer"));
+        manager().reportValidationProgress(QStringLiteral("Racer"), 1, 0);
+        QTRY_COMPARE(manager().phase(), QString::fromUtf8("正在检查已安装的内容"));
+        QCoreApplication::removeTranslator(&translator);
+        manager().cancel();
     }
 
     // Verification runs at once, without admission or a maintenance window.
