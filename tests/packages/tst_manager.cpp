@@ -600,6 +600,16 @@ private slots:
         QTRY_VERIFY(validating);
         m_bench->manager.reset();
         QVERIFY(m_bench->record("game.abc-de").isEmpty());
+
+        // An uninstall still waiting for the core never runs.
+        m_bench->preinstall(m_bench->game("game.opkg"));
+        m_bench->manager = std::make_unique<Manager>(m_bench->registry.get(), m_bench->keys);
+        manager().maintenanceBlocker = [](const QString &) { return kWaitingForGame; };
+        manager().uninstall(QStringLiteral("game.abc-de"));
+        QVERIFY(manager().waiting());
+        m_bench->manager.reset();
+        QTest::qWait(300);
+        QVERIFY(!m_bench->record("game.abc-de").isEmpty());
     }
 
     // The core is the mock core in maintenance mode. Killed before it is ready, the install fails
