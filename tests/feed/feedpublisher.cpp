@@ -89,9 +89,13 @@ QJsonObject FeedPublisher::releaseOf(const QByteArray &package, const QJsonArray
 
 QJsonObject FeedPublisher::feed(int revision, const QJsonArray &releases, const QByteArray &banner)
 {
+    const QString updatedAt = QStringLiteral("2026-01-0%1T00:00:00Z").arg(qBound(1, revision, 9));
+    // The game entry moves with the feed, so that each revision may bring another banner.
     QJsonObject game = gameEntry("igspc.pm2008");
+    game.insert("revision", revision);
+    game.insert("updatedAt", updatedAt);
     game.insert("banner", QJsonObject{{"path", "assets/banner.png"}, {"size", banner.size()}, {"sha256", hex(banner)}});
-    QJsonObject document = minimalFeed(revision, QStringLiteral("2026-01-0%1T00:00:00Z").arg(qBound(1, revision, 9)));
+    QJsonObject document = minimalFeed(revision, updatedAt);
     document.insert("notices", QJsonArray{notice()});
     document.insert("presentation", QJsonArray{game});
     document.insert("releases", releases);
