@@ -29,7 +29,7 @@ public:
     ~FeedEnvironment()
     {
         for (const char *name : {"ORVANEL_CONFIG_ROOT", "ORVANEL_CACHE_ROOT", "ORVANEL_LIBRARY_ROOT",
-                                 "ORVANEL_RELEASE_SOURCE", "ORVANEL_BACKUP_RELEASE_SOURCE"})
+                                 "ORVANEL_RELEASE_SOURCE", "ORVANEL_BACKUP_RELEASE_SOURCE", "ORVANEL_CORE_ARTIFACT_SOURCE"})
             qunsetenv(name);
     }
 

@@ -70,6 +70,7 @@ QByteArray FeedPublisher::corePackage(const QString &folder, const QString &vers
     const QByteArray bytes = testkit::compact(manifest);
     const QByteArray signature =
         signedPackage ? sign(orvanel::packages::coreSignedText(bytes)) : QByteArray();
+    QDir().mkpath(folder);
     const QString path = QDir(folder).filePath("core-" + version + ".ocore");
     if (!testkit::writePackage(path, bytes, files, signature))
         return {};
