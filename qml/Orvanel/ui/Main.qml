@@ -215,7 +215,7 @@ AppWindow {
                 anchors.fill: parent
                 anchors.margins: 8
 
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     text: qsTranslate("Orvanel", "Test build — online updates are disabled. Replace this build manually.")
                     color: Theme.textMuted

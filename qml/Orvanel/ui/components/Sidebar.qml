@@ -54,7 +54,7 @@ Rectangle {
                 color: entry.highlighted ? Theme.accent : Theme.textMuted
             }
 
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 text: entry.label
@@ -106,7 +106,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 0
 
-                Text {
+                AppText {
                     objectName: "sidebarBrandName"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
@@ -117,7 +117,7 @@ Rectangle {
                     font.letterSpacing: 0.5
                 }
 
-                Text {
+                AppText {
                     objectName: "sidebarBrandSubtitle"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
