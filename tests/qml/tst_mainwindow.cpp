@@ -190,7 +190,8 @@ void tst_MainWindow::closeWithoutController()
     QSignalSpy quit(&m_fixture->kit().engine(), &QQmlEngine::quit);
     window->close();
     QTRY_COMPARE(quit.count(), 1);
-    QVERIFY(!prompt()->property("visible").toBool());
+    // Never shown, so never made.
+    QCOMPARE(prompt(), nullptr);
 }
 
 void tst_MainWindow::testBuildNotice_data()
