@@ -62,7 +62,7 @@ AppDialog {
                     Layout.preferredWidth: 128
                     Layout.preferredHeight: 128
                     Layout.alignment: Qt.AlignHCenter
-                    source: "qrc:/branding/orvanel-mascot.svg"
+                    source: SvgImages.resource("branding/orvanel-mascot.svg")
                     sourceSize: Qt.size(256, 256)
                     fillMode: Image.PreserveAspectFit
                     smooth: true

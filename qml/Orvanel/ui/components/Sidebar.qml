@@ -93,7 +93,7 @@ Rectangle {
                 Layout.preferredWidth: 144
                 Layout.preferredHeight: 144
                 Layout.alignment: Qt.AlignHCenter
-                source: "qrc:/branding/orvanel-mascot.svg"
+                source: SvgImages.resource("branding/orvanel-mascot.svg")
                 // Twice the shown size, so the picture stays sharp on high-density displays.
                 sourceSize: Qt.size(288, 288)
                 fillMode: Image.PreserveAspectFit
