@@ -4,19 +4,21 @@
 
 namespace orvanel {
 
-// Rasterises an SVG document carried whole in the image address, "image://svg/<document>", with
-// Qt SVG itself. An Image given the same document as a data address would go through the image
-// plugins instead, and with no file suffix to go by, load every one of them to find the reader.
-// SvgImages registers it on an engine and makes its addresses.
+// Rasterises SVG drawings for Images with Qt SVG itself: "image://svg/<document>" carries a
+// document whole, "image://svg/:/<path>" names one compiled into the program. An Image given a
+// data address or a resource file directly goes through the image plugins instead, and loads
+// every one of them to find its reader. A resource drawing with pixels rendered at build time
+// beside it ("<name>-<width>x<height>.argb32") is shown from those at that size.
+// SvgImages registers the provider on an engine and makes its addresses.
 class SvgImageProvider : public QQuickImageProvider
 {
 public:
     SvgImageProvider();
 
-    // Renders at the requested size, or at the document's own size where none is asked for; a
-    // single requested dimension keeps the document's aspect ratio, two give a picture that fits
-    // them. `size` receives the document's own size. A document that does not parse gives a null
-    // image (and the Image its error status).
+    // Renders at the requested size, or at the drawing's own size where none is asked for; a
+    // single requested dimension keeps the drawing's aspect ratio, two give a picture that fits
+    // them. `size` receives the drawing's own size. A drawing that does not parse, or a resource
+    // that does not exist, gives a null image (and the Image its error status).
     QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override;
 };
 

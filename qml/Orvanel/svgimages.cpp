@@ -2,7 +2,6 @@
 
 #include "svgimageprovider.h"
 
-#include <QFile>
 #include <QQmlEngine>
 
 namespace orvanel {
@@ -32,10 +31,7 @@ QUrl SvgImages::address(const QString &document) const
 
 QUrl SvgImages::resource(const QString &path) const
 {
-    QFile file(QStringLiteral(":/") + path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QUrl();
-    return address(QString::fromUtf8(file.readAll()));
+    return address(QStringLiteral(":/") + path);
 }
 
 } // namespace orvanel

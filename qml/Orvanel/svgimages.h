@@ -23,10 +23,9 @@ public:
 
     // "image://svg/" and the document, percent-encoded whole; empty for an empty document.
     Q_INVOKABLE QUrl address(const QString &document) const;
-    // The address of an SVG document compiled into the program, named by its resource path
-    // without the leading ":/"; empty when there is no such resource. The image loader would
-    // read a resource file itself, but first asks for every format it supports, which loads
-    // every image plugin.
+    // The address of an SVG drawing compiled into the program, named by its resource path
+    // without the leading ":/". An Image given the resource itself would first ask for every
+    // format the image loader supports, which loads every image plugin.
     Q_INVOKABLE QUrl resource(const QString &path) const;
 
 private:

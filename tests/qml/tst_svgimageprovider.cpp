@@ -1,10 +1,14 @@
 #include "svgimageprovider.h"
 #include "svgimages.h"
 
+#include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QQmlEngine>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QUrl>
+
 
 // The image provider behind the icons and the mascot: the document carried in the address, the
 // sizes it renders at, what it gives for a document that does not parse, and the addresses QML
@@ -20,6 +24,8 @@ private slots:
     void brokenDocument_data();
     void brokenDocument();
     void addresses();
+    void resourceDrawings_data();
+    void resourceDrawings();
 };
 
 namespace {
@@ -118,14 +124,51 @@ void tst_SvgImageProvider::addresses()
     QVERIFY(images->address(QString()).isEmpty());
 
     const QUrl mascot = images->resource(QStringLiteral("branding/orvanel-mascot.svg"));
-    QVERIFY(!mascot.isEmpty());
+    QCOMPARE(QUrl::fromPercentEncoding(mascot.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1).toUtf8()),
+             QStringLiteral(":/branding/orvanel-mascot.svg"));
+}
+
+void tst_SvgImageProvider::resourceDrawings_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QSize>("requested");
+    QTest::addColumn<QSize>("rendered");
+    // The sidebar's size has pixels rendered at build time; the about dialog's does not.
+    QTest::newRow("pre-rendered") << ":/branding/orvanel-mascot.svg" << QSize(288, 288) << QSize(288, 288);
+    QTest::newRow("rendered now") << ":/branding/orvanel-mascot.svg" << QSize(256, 256) << QSize(256, 256);
+    QTest::newRow("own size") << ":/branding/orvanel-mascot.svg" << QSize() << QSize(256, 256);
+    QTest::newRow("encoded") << "%3A%2Fbranding%2Forvanel-mascot.svg" << QSize(100, 0) << QSize(100, 100);
+    QTest::newRow("missing") << ":/branding/missing.svg" << QSize(288, 288) << QSize(0, 0);
+    QTest::newRow("not a drawing") << ":/i18n/orvanel_zh_CN.qm" << QSize(288, 288) << QSize(0, 0);
+}
+
+void tst_SvgImageProvider::resourceDrawings()
+{
+    QFETCH(QString, id);
+    QFETCH(QSize, requested);
+    QFETCH(QSize, rendered);
     orvanel::SvgImageProvider provider;
     QSize size;
-    const QImage image = provider.requestImage(mascot.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).mid(1), &size,
-                                               QSize(288, 288));
+    const QImage image = provider.requestImage(id, &size, requested);
+    QCOMPARE(image.size(), rendered);
+    if (rendered.isEmpty())
+        return;
     QCOMPARE(size, QSize(256, 256));
-    QCOMPARE(image.size(), QSize(288, 288));
-    QVERIFY(images->resource(QStringLiteral("branding/missing.svg")).isEmpty());
+    QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
+    if (rendered == QSize(288, 288))
+        QVERIFY(QFile::exists(QStringLiteral(":/branding/orvanel-mascot-288x288.argb32")));
+
+    // The same pixels as the drawing rendered here.
+    QFile file(QStringLiteral(":/branding/orvanel-mascot.svg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QSvgRenderer renderer(file.readAll());
+    QImage expected(rendered, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    {
+        QPainter painter(&expected);
+        renderer.render(&painter);
+    }
+    QVERIFY(image == expected);
 }
 
 QTEST_MAIN(tst_SvgImageProvider)
