@@ -2,9 +2,10 @@
 // machine in the same run: each iteration starts both, in alternating order, and waits for the
 // "first frame" line each writes when its first frame has been rendered (the program does so in a
 // test build when ORVANEL_TEST_EXIT_ON_FIRST_FRAME is set, and then ends). Reported: the median
-// time from start to first frame and the median peak memory (ru_maxrss of the child) of each, and
-// the program's ratio to the bare window in both. Run by hand: bench_startup. Both run off screen
-// on temporary storage roots; the program's start-up stays within 1.3 times the bare window.
+// time from start to first frame, the median peak memory (ru_maxrss of the child) and the median
+// processor time of each, and the program's ratio to the bare window in all three. Run by hand:
+// bench_startup. Both run off screen on temporary storage roots; the program's start-up stays
+// within 1.3 times the bare window.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -37,6 +38,7 @@ struct Start
 {
     double milliseconds = 0;
     double peakMiB = 0;
+    double cpuMilliseconds = 0; // user and system time of the whole run, first frame to exit included
 };
 
 // The environment of every start: off screen, every storage root and temporary folder inside the
@@ -134,7 +136,8 @@ std::optional<Start> startOnce(const char *program, const std::vector<std::strin
     rusage usage = {};
     if (::wait4(pid, &status, 0, &usage) != pid || !milliseconds || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
-    return Start{*milliseconds, double(usage.ru_maxrss) / 1024.0};
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return Start{*milliseconds, double(usage.ru_maxrss) / 1024.0, ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 double median(std::vector<double> values)
@@ -166,6 +169,7 @@ void BM_StartupToFirstFrame(benchmark::State &state)
 
     std::vector<double> times[2];
     std::vector<double> peaks[2];
+    std::vector<double> cpu[2];
     int round = 0;
     for (auto _ : state) {
         double programTime = 0;
@@ -179,6 +183,7 @@ void BM_StartupToFirstFrame(benchmark::State &state)
             }
             times[which].push_back(start->milliseconds);
             peaks[which].push_back(start->peakMiB);
+            cpu[which].push_back(start->cpuMilliseconds);
             if (which == 1)
                 programTime = start->milliseconds;
         }
@@ -190,15 +195,21 @@ void BM_StartupToFirstFrame(benchmark::State &state)
     const double programTime = median(times[1]);
     const double barePeak = median(peaks[0]);
     const double programPeak = median(peaks[1]);
+    const double bareCpu = median(cpu[0]);
+    const double programCpu = median(cpu[1]);
     state.counters["bare_ms"] = bareTime;
     state.counters["program_ms"] = programTime;
     state.counters["time_ratio"] = programTime / bareTime;
     state.counters["bare_MiB"] = barePeak;
     state.counters["program_MiB"] = programPeak;
     state.counters["memory_ratio"] = programPeak / barePeak;
+    state.counters["cpu_ratio"] = programCpu / bareCpu;
+    // The processor time is steadier than the elapsed time on a busy machine.
     std::printf("Time to first frame: program %.1f ms, bare window %.1f ms, ratio %.2f\n"
-                "Peak memory: program %.1f MiB, bare window %.1f MiB, ratio %.2f\n",
-                programTime, bareTime, programTime / bareTime, programPeak, barePeak, programPeak / barePeak);
+                "Peak memory: program %.1f MiB, bare window %.1f MiB, ratio %.2f\n"
+                "Processor time: program %.1f ms, bare window %.1f ms, ratio %.2f\n",
+                programTime, bareTime, programTime / bareTime, programPeak, barePeak, programPeak / barePeak,
+                programCpu, bareCpu, programCpu / bareCpu);
 }
 
 } // namespace
