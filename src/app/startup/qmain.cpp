@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -52,6 +53,22 @@ void showStartupWarning(const QString &title, const QString &text)
         return;
     QMessageBox::warning(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
+
+#ifdef ORVANEL_TEST_BUILD
+// Compiled into test builds only: the start-up benchmark times a run to its first frame. The run
+// says so on stdout and ends there, so its peak memory is that of the start-up alone.
+void exitOnFirstFrameWhenAsked(QObject *root)
+{
+    auto *window = qobject_cast<QQuickWindow *>(root);
+    if (!window || qEnvironmentVariableIsEmpty("ORVANEL_TEST_EXIT_ON_FIRST_FRAME"))
+        return;
+    QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [] {
+        std::fputs("first frame\n", stdout);
+        std::fflush(stdout);
+        QCoreApplication::exit(exitcode::kSuccess);
+    }, Qt::QueuedConnection);
+}
+#endif
 
 } // namespace
 
@@ -117,6 +134,9 @@ int qMain(int argc, char **argv)
         return exitcode::kFailure;
     backend.attachMainWindow(engine.rootObjects().constFirst());
     qCInfo(lcStartup) << "Main window loaded";
+#ifdef ORVANEL_TEST_BUILD
+    exitOnFirstFrameWhenAsked(engine.rootObjects().constFirst());
+#endif
 
     // Every object above is a local: leaving this function destroys them in reverse order, so
     // the back end and QML go first, then the journal records the run as stopped, then the
