@@ -174,7 +174,7 @@ void tst_MockCore::unreadableScript_data()
                               << "HELLO: needs a list of steps";
     QTest::newRow("step of another kind")
         << QByteArray(R"({"formatVersion":1,"operations":{"HELLO":[{"frames":[],"then":"exit:1"}]}})")
-        << "HELLO step 1: a step is {\"frames\": [...]}";
+        << "HELLO step 1: a step is {\"frames\": [...]} or {\"reply\", \"events\", \"then\"}";
     QTest::newRow("frame id as text")
         << QByteArray(R"({"formatVersion":1,"operations":{"INITIALIZE":[{"frames":[{"id":"1","envelope":""}]}]}})")
         << "INITIALIZE step 1: \"id\" must be a frame id or \"request\"";

@@ -2,6 +2,7 @@
 
 #include "compatibility.h"
 #include "hostcontract.h"
+#include "mockcapabilities.h"
 
 namespace orvanel::mockcore {
 
@@ -24,9 +25,12 @@ QJsonObject mockDescriptor(const MockBehaviour &behaviour)
         {QStringLiteral("version"), QStringLiteral("0.1.0-mock")},
         {QStringLiteral("service"), behaviour.inputService ? QStringLiteral("input") : QStringLiteral("runtime")},
         {QStringLiteral("protocolMajor"), 1},
-        {QStringLiteral("capabilities"),
-         QJsonObject{{QStringLiteral("service.initialization"), behaviour.has("info-init-v2") ? 2 : 1}}},
     };
+    QJsonObject capabilities;
+    const MockCapabilities declared = mockCapabilities(behaviour);
+    for (auto it = declared.begin(); it != declared.end(); ++it)
+        capabilities.insert(it.key(), double(it.value()));
+    descriptor.insert(QStringLiteral("capabilities"), capabilities);
     if (!behaviour.has("info-no-requirements"))
         descriptor.insert(QStringLiteral("hostRequirements"), mockHostRequirements(behaviour.systemId));
     return descriptor;

@@ -1,0 +1,55 @@
+#include "mockrecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+
+namespace orvanel::mockcore {
+
+MockRecord::MockRecord(const QString &recordFile)
+    : file(recordFile)
+{
+}
+
+void MockRecord::start(const QStringList &arguments)
+{
+    QJsonObject environment;
+    const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : system.keys()) {
+        if (name.startsWith(QLatin1String("ORVANEL_")))
+            environment.insert(name, system.value(name));
+    }
+    append(QJsonObject{{QStringLiteral("event"), QStringLiteral("start")},
+                       {QStringLiteral("arguments"), QJsonArray::fromStringList(arguments.mid(1))},
+                       {QStringLiteral("workingDirectory"), QDir::currentPath()},
+                       {QStringLiteral("environment"), environment}});
+}
+
+void MockRecord::overlay(const QString &path, bool mapped)
+{
+    append(QJsonObject{{QStringLiteral("event"), QStringLiteral("overlay")},
+                       {QStringLiteral("path"), path},
+                       {QStringLiteral("mapped"), mapped}});
+}
+
+void MockRecord::frame(std::uint64_t id, const QByteArray &envelope)
+{
+    // Ids beyond 2^53 lose precision in a JSON number; tests use small ones.
+    append(QJsonObject{{QStringLiteral("event"), QStringLiteral("frame")},
+                       {QStringLiteral("id"), double(id)},
+                       {QStringLiteral("envelope"), QString::fromLatin1(envelope.toBase64())}});
+}
+
+void MockRecord::append(const QJsonObject &entry)
+{
+    if (file.isEmpty())
+        return;
+    QFile log(file);
+    // Unbuffered append: each line goes out in one write, whole, whoever else appends meanwhile.
+    if (log.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        log.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
+}
+
+} // namespace orvanel::mockcore

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace orvanel::mockcore {
+
+// The log of what reached the mock core, for tests: the file named by "ORVANEL_MOCK_RECORD" gets one
+// JSON object per line, appended in one write each so that several mock processes can share it:
+//   {"event": "start", "arguments": [...], "workingDirectory": "...", "environment": {ORVANEL_* only}}
+//   {"event": "overlay", "path": "...", "mapped": true} (game mode: the overlay file it was given)
+//   {"event": "frame", "id": 3, "envelope": "<Base64>"} (every frame received, as it came)
+// Each line is written before the mock answers, so a test that has the answer sees the line.
+// Without the variable nothing is written.
+class MockRecord
+{
+public:
+    explicit MockRecord(const QString &file);
+
+    void start(const QStringList &arguments);
+    void overlay(const QString &path, bool mapped);
+    void frame(std::uint64_t id, const QByteArray &envelope);
+
+private:
+    void append(const QJsonObject &entry);
+
+    QString file;
+};
+
+} // namespace orvanel::mockcore
