@@ -45,6 +45,14 @@ void GameCoreClient::processError(QProcess::ProcessError error)
 
 void GameCoreClient::handleCoreExit(int exitCode, QProcess::ExitStatus status)
 {
+    // What the core wrote before it ended may still wait in the socket (its refusal, the reply
+    // to CLOSE): it is heard before the exit is judged, whichever of the two the event loop
+    // reported first.
+    if (socket.state() == QLocalSocket::ConnectedState) {
+        socket.waitForReadyRead(0);
+        if (socket.bytesAvailable() > 0)
+            read();
+    }
     const bool forced = forceStopIssued;
     const bool crashed = status == QProcess::CrashExit;
     const bool expected = forced || (releasing && !launchFailed && !crashed && exitCode == 0);
