@@ -82,6 +82,7 @@ public:
         int snapshotPollMs = 1000;
         int teardownWaitMs = 3000;       // the destructor's wait for a running core to end
         int teardownKillWaitMs = 1000;   // and after killing it
+        int exitGraceMs = 250;           // a dropped connection waits this long for the core's exit
     };
 
     // Text for a core program whose path the graphics drivers cannot take; empty when it is fine.

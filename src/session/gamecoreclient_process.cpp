@@ -154,8 +154,13 @@ void GameCoreClient::socketConnected()
 
 void GameCoreClient::socketDisconnected()
 {
-    if (!releasing && process.state() != QProcess::NotRunning)
-        fail(tr("Core connection was lost."), QStringLiteral("ipc-disconnected"));
+    if (releasing || process.state() == QProcess::NotRunning)
+        return;
+    // A core that dies closes its end on the way out, a moment before it is reported ended: when
+    // it ends within that moment, its exit (with its code) is what happened, not a lost connection.
+    if (process.waitForFinished(timings.exitGraceMs))
+        return;
+    fail(tr("Core connection was lost."), QStringLiteral("ipc-disconnected"));
 }
 
 void GameCoreClient::releaseExpired()
