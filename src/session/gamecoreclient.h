@@ -137,6 +137,7 @@ public:
     harlix::overlay_surface &surface() { return overlaySurface; }
     // The process of the running core, for the statistics sampler.
     qint64 coreProcessId() const { return processId; }
+    bool processRunning() const { return process.state() != QProcess::NotRunning; }
     QString stateFolder() const { return stateDirectory; }
 
     bool windowPlacementSupported() const { return windowPlacementCapable; }
