@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTranslator>
 
 using namespace orvanel;
 using namespace gamecoretest;
@@ -178,6 +179,23 @@ private slots:
         QCOMPARE(frames.size(), 2); // the hello and the opening: no STOP, no CLOSE
         QVERIFY(frames.at(0).has_client_hello());
         QCOMPARE(frames.at(1).game_request().operation(), GameRequest::OPEN);
+    }
+
+    // The client's messages are in the Chinese catalogue under the client's own context.
+    void messagesAreTranslated()
+    {
+        QTranslator catalogue;
+        QVERIFY(catalogue.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        QVERIFY(QCoreApplication::installTranslator(&catalogue));
+        GameCoreClient client;
+        QCOMPARE(GameCoreClient::tr("This core's in-game overlay is incompatible (version %1; required %2). Update the core or Orvanel.")
+                     .arg(1)
+                     .arg(2),
+                 QStringLiteral("此核心的游戏内叠加层不兼容（版本 1；需要 2）。请更新核心或 Orvanel。"));
+        // The client's own failure, as it reaches its error text.
+        client.findChild<QTimer *>(QStringLiteral("coreCommandDeadline"))->start(0);
+        QTRY_COMPARE(client.error(), QStringLiteral("核心命令超时。"));
+        QCoreApplication::removeTranslator(&catalogue);
     }
 
     // At the application's end: an idle core is released, and no session opens afterwards.
