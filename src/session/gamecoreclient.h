@@ -200,6 +200,7 @@ private:
 
     // Connection and commands (gamecoreclient_connection.cpp).
     void read();
+    bool admitReceived(qint64 available);
     void processReceived();
     void acceptHello(const protocol::Envelope &envelope, std::uint64_t id);
     void acceptServiceInitialization(const protocol::Envelope &envelope, std::uint64_t id);

@@ -59,13 +59,20 @@ bool isServiceContextId(const std::string &text)
 
 void GameCoreClient::read()
 {
-    // Checked before reading: a core can never make the buffer grow past the limit.
-    if (socket.bytesAvailable() + receiveBuffer.size() > ipc::kMaxReceiveBuffer) {
-        fail(tr("Core message exceeds limit."), {});
+    if (!admitReceived(socket.bytesAvailable()))
         return;
-    }
     receiveBuffer += socket.readAll();
     processReceived();
+}
+
+bool GameCoreClient::admitReceived(qint64 available)
+{
+    // Checked before reading: a core can never make the buffer grow past the limit.
+    if (available + receiveBuffer.size() > ipc::kMaxReceiveBuffer) {
+        fail(tr("Core message exceeds limit."), {});
+        return false;
+    }
+    return true;
 }
 
 void GameCoreClient::processReceived()

@@ -92,9 +92,11 @@ struct GameCoreClientProbe {
     QString ipcFolder() const { return c.ipcDirectory ? c.ipcDirectory->path() : QString(); }
     int deadlineMs() const { return c.commandDeadlineTimer.isActive() ? c.commandDeadlineTimer.interval() : -1; }
 
-    // The receive path without a socket: the bytes as if they had just been read.
+    // The receive path without a socket: the bytes as if they had just become readable.
     void receive(const QByteArray &bytes)
     {
+        if (!c.admitReceived(bytes.size()))
+            return;
         c.receiveBuffer += bytes;
         c.processReceived();
     }
