@@ -504,5 +504,27 @@ Be sure to try %1's new emulator as well.</source>
         <source>Copy link</source>
         <translation>复制链接</translation>
     </message>
+    <message>
+        <source>Unknown update preference</source>
+        <translation>未知的更新来源</translation>
+    </message>
+    <message>
+        <source>Backup source is not configured</source>
+        <translation>未配置备用更新源</translation>
+    </message>
+    <message>
+        <source>Wait for the current operation before changing update preferences</source>
+        <translation>请等待当前操作完成后再更改更新设置</translation>
+        <source>Unregistered content; review before removing</source>
+        <translation>未登记的内容；删除前请检查</translation>
+    </message>
+    <message>
+        <source>Retired content preserved</source>
+        <translation>已保留停用的内容</translation>
+    </message>
+    <message>
+        <source>Staging files; review after installation finishes</source>
+        <translation>暂存文件；请在安装完成后检查</translation>
+    </message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 #include "platform/savefile.h"
 
 #include "platform/processliveness.h"
+#include "platform/safeopen.h"
 #include "platform/storageroots.h"
 
 #include <QCoreApplication>
@@ -48,7 +49,7 @@ const char *severityName(QtMsgType type)
 void writeRunFile(const QString &path, const QJsonObject &run)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!platform::openSaveFile(file))
         return;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = QJsonDocument(run).toJson(QJsonDocument::Compact);
@@ -60,8 +61,9 @@ void writeRunFile(const QString &path, const QJsonObject &run)
 
 QJsonObject readRunFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > FrontendLog::kMaxRunFileBytes)
+    QFile file;
+    if (!platform::openFileForReading(file, path, platform::FinalLink::Refuse)
+        || file.size() > FrontendLog::kMaxRunFileBytes)
         return QJsonObject();
     return QJsonDocument::fromJson(file.read(FrontendLog::kMaxRunFileBytes + 1)).object();
 }

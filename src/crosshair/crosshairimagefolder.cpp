@@ -1,4 +1,5 @@
 #include "crosshairimagefolder.h"
+#include "platform/safeopen.h"
 #include "platform/savefile.h"
 
 #include "crosshairpng.h"
@@ -53,13 +54,14 @@ CrosshairImageFolder::StoreResult CrosshairImageFolder::store(const QByteArray &
         return StoreResult::Unavailable;
 
     if (existed) {
-        QFile stored(file);
-        if (!stored.open(QIODevice::ReadOnly) || stored.size() != bytes.size() || stored.readAll() != bytes)
+        QFile stored;
+        if (!platform::openFileForReading(stored, file, platform::FinalLink::Refuse) || stored.size() != bytes.size()
+            || stored.readAll() != bytes)
             return StoreResult::Damaged;
         return StoreResult::Stored;
     }
     QSaveFile target(file);
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !platform::commitSaveFile(target))
+    if (!platform::openSaveFile(target) || target.write(bytes) != bytes.size() || !platform::commitSaveFile(target))
         return StoreResult::NotSaved;
     return StoreResult::Stored;
 }
@@ -69,8 +71,8 @@ QByteArray CrosshairImageFolder::read(const QString &digest) const
     const QString path = availableFile(digest);
     if (path.isEmpty())
         return QByteArray();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPngBytes)
+    QFile file;
+    if (!platform::openFileForReading(file, path, platform::FinalLink::Refuse) || file.size() > kMaxPngBytes)
         return QByteArray();
     const QByteArray bytes = file.read(kMaxPngBytes + 1);
     if (bytes.size() > kMaxPngBytes || digestOf(bytes) != digest)

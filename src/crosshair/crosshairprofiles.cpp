@@ -6,6 +6,7 @@
 #include "crosshairnames.h"
 #include "crosshairpainter.h"
 #include "crosshairpng.h"
+#include "platform/safeopen.h"
 #include "platform/storageroots.h"
 
 #include <QBuffer>
@@ -257,8 +258,9 @@ QJsonObject CrosshairProfiles::storePng(const QUrl &file)
         setError(tr("Choose a local PNG file."));
         return {};
     }
-    QFile source(local);
-    if (!source.open(QIODevice::ReadOnly) || source.size() > kMaxPngBytes) {
+    QFile source;
+    // Opened without waiting: a FIFO put in place of the chosen file since the check is refused.
+    if (!platform::openFileForReading(source, local) || source.size() > kMaxPngBytes) {
         setError(tr("The PNG could not be read or exceeds 2 MiB."));
         return {};
     }

@@ -1,4 +1,5 @@
 #include "diagnosticsessionstore.h"
+#include "platform/safeopen.h"
 #include "platform/savefile.h"
 
 #include "platform/processliveness.h"
@@ -63,7 +64,7 @@ bool isSessionId(const QString &id)
 bool writeRestrictedJson(const QString &path, const QVariantMap &record)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!platform::openSaveFile(file))
         return false;
     file.setPermissions(kOwnerOnly);
     const QByteArray bytes = QJsonDocument(QJsonObject::fromVariantMap(record)).toJson(QJsonDocument::Compact);
@@ -88,10 +89,8 @@ qint64 directorySize(const QString &path)
 std::optional<QByteArray> readSmallFile(const QString &path, qint64 limit)
 {
     // A pipe in place of a metadata file would block the listing forever.
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
+    QFile file;
+    if (!platform::openFileForReading(file, path) || file.size() > limit)
         return std::nullopt;
     QByteArray bytes = file.read(limit + 1);
     if (bytes.size() > limit)
@@ -234,8 +233,9 @@ void DiagnosticSessionStore::appendLog(const char *fileName, const QByteArray &b
         error = QStringLiteral("Diagnostic storage budget reached");
         return;
     }
-    QFile file(QDir(directory).filePath(QString::fromLatin1(fileName)));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // Never through a link or into a FIFO: the log's name must not redirect what the session writes.
+    QFile file;
+    if (!platform::openFileForAppending(file, QDir(directory).filePath(QString::fromLatin1(fileName)))) {
         error = QStringLiteral("Diagnostic log is not writable");
         return;
     }

@@ -1,4 +1,5 @@
 #include "minidumpsummary.h"
+#include "platform/safeopen.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -178,12 +179,9 @@ QVariantMap summarise(QFile &file, qint64 size)
 QVariantMap readMinidumpSummary(const QString &path)
 {
     try {
-        const QFileInfo info(path);
         // Only a regular file: a link may lead anywhere, and a pipe would block the reader.
-        if (info.isSymLink() || !info.isFile())
-            return {};
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QFile file;
+        if (!platform::openFileForReading(file, path, platform::FinalLink::Refuse))
             return {};
         const qint64 size = file.size();
         if (size > kMaxDumpBytes)

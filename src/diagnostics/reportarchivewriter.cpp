@@ -1,5 +1,6 @@
 #include "reportarchivewriter.h"
 
+#include "platform/safeopen.h"
 #include "reportstore.h"
 
 #include <QCryptographicHash>
@@ -140,7 +141,7 @@ struct ReportArchiveWriter::FileEntry {
             zip_stat_init(stat);
             stat->size = zip_uint64_t(entry->size);
             stat->comp_method = ZIP_CM_STORE;
-            stat->mtime = time_t(QFileInfo(entry->file).lastModified().toSecsSinceEpoch());
+            stat->mtime = time_t(entry->file.fileTime(QFileDevice::FileModificationTime).toSecsSinceEpoch());
             stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
             return sizeof(zip_stat_t);
         }
@@ -214,13 +215,10 @@ void ReportArchiveWriter::addEntry(const QString &name, const QByteArray &bytes)
 void ReportArchiveWriter::addFile(const QString &name, const QString &path, const QString &sha256)
 {
     checkReportCancelled(m_sink->stop);
-    const QFileInfo info(path);
-    const QString cannotRead = QStringLiteral("Cannot read ") + info.fileName();
-    throwReportError(!info.isSymLink() && info.isFile(), cannotRead);
     auto entry = std::make_unique<FileEntry>();
     entry->sink = m_sink.get();
-    entry->file.setFileName(path);
-    throwReportError(entry->file.open(QIODevice::ReadOnly), cannotRead);
+    throwReportError(platform::openFileForReading(entry->file, path, platform::FinalLink::Refuse),
+                     QStringLiteral("Cannot read ") + QFileInfo(path).fileName());
     entry->size = entry->file.size();
     throwReportError(entry->size <= kMaxAttachmentBytes, "Report file exceeds size limit");
     entry->expectedDigest = sha256;

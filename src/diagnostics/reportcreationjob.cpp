@@ -1,4 +1,5 @@
 #include "reportcreationjob.h"
+#include "platform/safeopen.h"
 #include "platform/savefile.h"
 
 #include "minidumpsummary.h"
@@ -163,9 +164,9 @@ private:
     void copyAttachment(const QFileInfo &info, const QString &reportPath, qint64 cap)
     {
         // A link may lead anywhere, and a pipe would never end.
-        throwReportError(!info.isSymLink() && info.isFile(), "Cannot read evidence");
-        QFile source(info.filePath());
-        throwReportError(source.open(QIODevice::ReadOnly), "Cannot read evidence");
+        QFile source;
+        throwReportError(platform::openFileForReading(source, info.filePath(), platform::FinalLink::Refuse),
+                         "Cannot read evidence");
         const qint64 size = source.size();
         const qint64 take = std::min(size, cap);
         throwReportError(m_stagedBytes + take <= kMaxReportBytes && m_existingBytes + m_stagedBytes + take <= kMaxStoreBytes,
@@ -179,8 +180,7 @@ private:
         const QString target = checkDiagnosticPath(m_staging->path(), reportPath);
         throwReportError(QDir().mkpath(QFileInfo(target).absolutePath()), "Cannot create report directory");
         QSaveFile output(target);
-        output.setDirectWriteFallback(false);
-        throwReportError(output.open(QIODevice::WriteOnly), "Cannot write report");
+        throwReportError(platform::openSaveFile(output), "Cannot write report");
         output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         // Streamed in chunks, so the digest is of exactly the bytes stored; a file that grows

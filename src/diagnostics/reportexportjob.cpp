@@ -42,8 +42,9 @@ ReportJobResult exportReport(const QString &root, const QString &id, const QUrl 
     verifyReportDirectory(folder, report, stop, false);
 
     QSaveFile output(target);
-    output.setDirectWriteFallback(false);
-    throwReportError(output.open(QIODevice::WriteOnly), "Cannot create export (check folder and free space)");
+    // A chosen file that is a link (into diagnostic storage, say) is refused: the export never
+    // replaces the file a link points to.
+    throwReportError(platform::openSaveFile(output), "Cannot create export (check folder and free space)");
     output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     ReportArchiveWriter archive(output, stop);

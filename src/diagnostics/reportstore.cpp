@@ -1,4 +1,5 @@
 #include "reportstore.h"
+#include "platform/safeopen.h"
 #include "platform/savefile.h"
 
 #include "platform/nativeprocess.h"
@@ -56,12 +57,11 @@ QString checkDiagnosticPath(const QString &root, const QString &relative)
 
 QByteArray readReportFile(const QString &path, qint64 limit)
 {
-    const QFileInfo info(path);
-    const QString cannotRead = QStringLiteral("Cannot read ") + info.fileName();
-    // Only a regular file: a pipe or device in a report folder would block or never end.
-    throwReportError(!info.isSymLink() && info.isFile(), cannotRead);
-    QFile file(path);
-    throwReportError(file.open(QIODevice::ReadOnly), cannotRead);
+    // Only a regular file and never through a link: a pipe or device in a report folder would block
+    // or never end.
+    QFile file;
+    throwReportError(platform::openFileForReading(file, path, platform::FinalLink::Refuse),
+                     QStringLiteral("Cannot read ") + QFileInfo(path).fileName());
     throwReportError(file.size() <= limit, "Report file exceeds size limit");
     const QByteArray bytes = file.read(limit + 1);
     throwReportError(file.error() == QFileDevice::NoError && bytes.size() <= limit, "Cannot read report file");
@@ -94,8 +94,7 @@ void writeReportJson(const QString &path, const QByteArray &bytes)
 {
     throwReportError(QDir().mkpath(QFileInfo(path).absolutePath()), "Cannot create report directory");
     QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    throwReportError(file.open(QIODevice::WriteOnly), "Cannot write report");
+    throwReportError(platform::openSaveFile(file), "Cannot write report");
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Qt's commit does not notice a short write while it flushes the last buffered bytes.
     throwReportError(file.write(bytes) == bytes.size() && platform::commitSaveFile(file),

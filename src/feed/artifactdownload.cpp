@@ -2,6 +2,7 @@
 // save file and committed only when every byte checks out.
 
 #include "downloaderror.h"
+#include "platform/safeopen.h"
 #include "platform/savefile.h"
 #include "transport.h"
 
@@ -50,7 +51,7 @@ public:
         packages::throwIfCancelled(m_stop);
         if (m_progress)
             m_progress(0, m_size);
-        require(m_file.open(QIODevice::WriteOnly), QStringLiteral("Cannot write download cache"));
+        require(platform::openSaveFile(m_file), QStringLiteral("Cannot write download cache"));
         if (url.isLocalFile()) {
             copyLocal(url.toLocalFile());
         } else {
@@ -73,8 +74,8 @@ public:
 private:
     void copyLocal(const QString &path)
     {
-        QFile source(path);
-        if (!source.open(QIODevice::ReadOnly))
+        QFile source;
+        if (!platform::openFileForReading(source, path, platform::FinalLink::Refuse))
             throw DownloadError(QStringLiteral("Release artifact is missing or unreadable"),
                                 DownloadError::ArtifactKind, -1);
         if (source.size() != m_size)
@@ -145,8 +146,8 @@ void Transport::artifact(const QUrl &url, const QString &target, const QJsonObje
 
 bool verifyArtifactFile(const QString &path, const QJsonObject &entry, std::stop_token stop)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() != announcedSize(entry))
+    QFile file;
+    if (!platform::openFileForReading(file, path, platform::FinalLink::Refuse) || file.size() != announcedSize(entry))
         return false;
     const QByteArray digest =
         packages::Sha256::hexOfDevice(file, [&stop] { packages::throwIfCancelled(stop); });

@@ -3,6 +3,7 @@
 
 #include "packages/packageerror.h"
 #include "packages/validation.h"
+#include "platform/safeopen.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,9 @@ constexpr qint64 kMaxBannerPixels = 16777216;
 
 QByteArray readLocalIndex(const QString &path, qint64 maxBytes)
 {
-    QFile file(path);
-    require(file.open(QIODevice::ReadOnly) && file.size() <= maxBytes, QStringLiteral("Cannot read local release index"));
+    QFile file;
+    require(platform::openFileForReading(file, path, platform::FinalLink::Refuse) && file.size() <= maxBytes,
+            QStringLiteral("Cannot read local release index"));
     QByteArray bytes = file.read(maxBytes + 1);
     // A file that grew after the size check, or a read error, is refused the same way.
     require(bytes.size() <= maxBytes && file.error() == QFileDevice::NoError,
@@ -48,14 +50,16 @@ void commitFeedCache(const QString &path, const QByteArray &bytes)
 {
     require(QDir().mkpath(QFileInfo(path).absolutePath()), QStringLiteral("Cannot create feed cache"));
     QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    require(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && platform::commitSaveFile(file),
+    require(platform::openSaveFile(file) && file.write(bytes) == bytes.size() && platform::commitSaveFile(file),
             QStringLiteral("Cannot commit feed cache"));
 }
 
 void checkBannerImage(const QString &path)
 {
-    QImageReader reader(path);
+    QFile file;
+    require(platform::openFileForReading(file, path, platform::FinalLink::Refuse),
+            QStringLiteral("Banner image cannot be decoded"));
+    QImageReader reader(&file);
     // The size comes from the header: a hostile image is refused before anything is decoded.
     const QSize size = reader.size();
     require(size.width() >= 1 && size.width() <= kMaxBannerSide && size.height() >= 1 && size.height() <= kMaxBannerSide

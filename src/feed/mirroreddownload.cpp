@@ -1,4 +1,5 @@
 #include "mirroreddownload.h"
+#include "platform/safeopen.h"
 #include "platform/savefile.h"
 
 #include "downloaderror.h"
@@ -58,11 +59,11 @@ void requireStagingSpace(const QString &folder, qint64 size)
 
 void commitStaged(const QString &stagedFile, const QString &target, const std::stop_token &stop)
 {
-    QFile staged(stagedFile);
-    require(staged.open(QIODevice::ReadOnly), QStringLiteral("Cannot read staged artifact"));
+    QFile staged;
+    require(platform::openFileForReading(staged, stagedFile, platform::FinalLink::Refuse),
+            QStringLiteral("Cannot read staged artifact"));
     QSaveFile file(target);
-    file.setDirectWriteFallback(false);
-    require(file.open(QIODevice::WriteOnly), QStringLiteral("Cannot write artifact cache"));
+    require(platform::openSaveFile(file), QStringLiteral("Cannot write artifact cache"));
     while (!staged.atEnd()) {
         throwIfCancelled(stop);
         const QByteArray chunk = staged.read(kChunkBytes);

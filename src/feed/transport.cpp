@@ -3,6 +3,7 @@
 #include "downloaderror.h"
 #include "packages/packageerror.h"
 #include "packages/validation.h"
+#include "platform/safeopen.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,8 +83,8 @@ Response Transport::get(const QUrl &url, qint64 maxBytes, std::stop_token stop, 
 {
     if (url.isLocalFile()) {
         packages::throwIfCancelled(stop);
-        QFile file(url.toLocalFile());
-        require(file.open(QIODevice::ReadOnly) && file.size() <= maxBytes,
+        QFile file;
+        require(platform::openFileForReading(file, url.toLocalFile(), platform::FinalLink::Refuse) && file.size() <= maxBytes,
                 QStringLiteral("Cannot read local release data"));
         Response response;
         response.body = file.read(maxBytes + 1);

@@ -1,6 +1,7 @@
 #include "installedcore.h"
 
 #include "compatibility.h"
+#include "platform/safeopen.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,8 @@ constexpr int kFoldersSearched = 6; // the executable's folder and five ancestor
 
 QJsonObject readManifest(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxManifestBytes)
+    QFile file;
+    if (!platform::openFileForReading(file, path) || file.size() > kMaxManifestBytes)
         throw std::runtime_error("Cannot read installed core manifest");
     // Bounded read: the size may change between the check and the read.
     const QByteArray data = file.read(kMaxManifestBytes + 1);
@@ -72,7 +73,10 @@ QJsonObject installedCoreManifest(const QString &executable)
     QString folder = QFileInfo(program).path();
     for (int visited = 0; visited < kFoldersSearched; ++visited) {
         const QString path = QDir(folder).filePath(QStringLiteral("manifest.json"));
-        if (QFileInfo::exists(path)) {
+        // Anything under the name counts, a dangling link or a FIFO included: it fails the probe
+        // instead of letting the search pass over it to a manifest further up.
+        const QFileInfo entry(path);
+        if (entry.exists() || entry.isSymLink()) {
             const QJsonObject manifest = readManifest(path);
             if (ownsExecutable(manifest, folder, program))
                 return manifest;

@@ -5,6 +5,7 @@
 #include "casefold.h"
 #include "packageerror.h"
 #include "packagefs.h"
+#include "platform/safeopen.h"
 #include "sha256.h"
 #include "validation.h"
 
@@ -73,8 +74,10 @@ QString requireUnredirectedAotPath(const QString &root, const QString &relativeP
 
 QByteArray hashAotBlob(const QString &path, quint64 expectedSize, std::stop_token stop)
 {
-    QFile file(path);
-    requireArgument(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && quint64(file.size()) == expectedSize,
+    QFile file;
+    requireArgument(platform::openFileForReading(file, path, platform::FinalLink::Refuse,
+                                                 QIODevice::ReadOnly | QIODevice::Unbuffered)
+                        && quint64(file.size()) == expectedSize,
                     QStringLiteral("AOT payload missing or wrong size"));
     const QByteArray digest = Sha256::hexOfDevice(file, [&stop] { throwIfAotExtractionCancelled(stop); });
     requireArgument(!digest.isEmpty(), QStringLiteral("Cannot read AOT payload"));
@@ -198,8 +201,7 @@ QString AotBundle::extractToCache(const QString &root, const QString &cacheRoot,
     }
     try {
         QSaveFile save(target);
-        save.setDirectWriteFallback(false);
-        requireArgument(save.open(QIODevice::WriteOnly), QStringLiteral("Cannot create atomic AOT cache file"));
+        requireArgument(platform::openSaveFile(save), QStringLiteral("Cannot create atomic AOT cache file"));
         AotExtraction state;
         state.bundle = this;
         state.target = &entry;

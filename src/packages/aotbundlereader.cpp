@@ -3,6 +3,7 @@
 
 #include "aotfiles.h"
 #include "packageerror.h"
+#include "platform/safeopen.h"
 #include "sha256.h"
 
 #include <QFile>
@@ -193,8 +194,10 @@ void checkFrameHeader(QFile &blob, quint64 expandedSize)
 void extractAotBundle(const AotBundle &bundle, const QString &root, AotExtraction &state, std::stop_token stop,
                       const std::function<void(qint64, qint64)> &progress)
 {
-    QFile blob(requireUnredirectedAotPath(root, bundle.blob));
-    if (!blob.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || quint64(blob.size()) != bundle.compressedSize)
+    QFile blob;
+    if (!platform::openFileForReading(blob, requireUnredirectedAotPath(root, bundle.blob), platform::FinalLink::Refuse,
+                                      QIODevice::ReadOnly | QIODevice::Unbuffered)
+        || quint64(blob.size()) != bundle.compressedSize)
         fail("Cannot open compressed AOT payload");
     checkFrameHeader(blob, bundle.expandedSize);
 

@@ -3,6 +3,7 @@
 #include "packagefs.h"
 #include "packageerror.h"
 #include "validation.h"
+#include "platform/safeopen.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,8 +58,8 @@ QString resolveAotAddonPath(const QString &directory, const QString &relativePat
 
 QByteArray readAotAddonFile(const QString &path, qint64 limit)
 {
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
+    QFile file;
+    const bool opened = platform::openFileForReading(file, path, platform::FinalLink::Refuse);
     const qint64 size = opened ? file.size() : 0;
     require(opened && size > 0 && size <= limit, QStringLiteral("AOT addon file is missing or exceeds its size limit"));
     const QByteArray bytes = file.readAll();

@@ -8,6 +8,7 @@
 #include "packagefs.h"
 #include "publishersignature.h"
 #include "sha256.h"
+#include "platform/safeopen.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -44,8 +45,10 @@ QJsonObject expectedDescriptor(const Manifest &manifest, const AotAddon &addon, 
 
 void checkDeclaredFile(const QString &directory, const ManifestFile &declared, const std::stop_token &stop)
 {
-    QFile file(resolveAotAddonPath(directory, declared.path));
-    require(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.size() == declared.size,
+    QFile file;
+    require(platform::openFileForReading(file, resolveAotAddonPath(directory, declared.path), platform::FinalLink::Refuse,
+                                         QIODevice::ReadOnly | QIODevice::Unbuffered)
+                && file.size() == declared.size,
             QStringLiteral("AOT addon payload size mismatch"));
     const QByteArray digest = Sha256::hexOfDevice(file, [&stop] { checkCancelled(stop); });
     require(!digest.isEmpty(), QStringLiteral("Cannot read complete AOT payload"));

@@ -6,6 +6,8 @@
 #include "packageerror.h"
 #include "packagefs.h"
 #include "publishersignature.h"
+#include "platform/disksync.h"
+#include "platform/safeopen.h"
 #include "sha256.h"
 #include "validation.h"
 #include "zipcentraldirectory.h"
@@ -216,8 +218,9 @@ struct Archive::Private
 void Archive::Private::open(const QString &path, const QJsonObject &trustedKeys)
 {
     const auto resolved = harlix::host_path::resolve(harlix::host_path::from_utf8(path.toStdString()));
-    file.setFileName(QString::fromStdString(harlix::host_path::to_utf8(resolved)));
-    require(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && !QFileInfo(file.fileName()).isDir(),
+    // A chosen path may be a link to the package, but never a FIFO, socket, device or folder.
+    require(platform::openFileForReading(file, QString::fromStdString(harlix::host_path::to_utf8(resolved)),
+                                         platform::FinalLink::Follow, QIODevice::ReadOnly | QIODevice::Unbuffered),
             QStringLiteral("Cannot open package: ") + path);
     fileSize = quint64(file.size());
 
@@ -414,7 +417,8 @@ void Archive::verifyContent(std::stop_token stop, const std::function<void(qint6
     }
 }
 
-void Archive::extract(const QString &directory, std::stop_token stop, const std::function<void(qint64, qint64)> &progress)
+void Archive::extract(const QString &directory, std::stop_token stop, const std::function<void(qint64, qint64)> &progress,
+                      const DiskSyncObserver &beforeSync)
 {
     throwIfCancelled(stop);
     require(isRealDirectory(directory) && isEmptyDirectory(directory, true),
@@ -423,6 +427,13 @@ void Archive::extract(const QString &directory, std::stop_token stop, const std:
     const qint64 total = d->manifest.expandedSize;
     qint64 earlier = 0;
     QSet<QString> createdParents;
+    // A power loss must never leave a recorded package with empty or short files: each file is
+    // flushed before it is closed, each folder once everything in it exists.
+    auto syncFile = [&beforeSync](QFile &file) {
+        if (beforeSync)
+            beforeSync(file.fileName());
+        require(platform::syncFileToDisk(file), QStringLiteral("Cannot flush package file"));
+    };
 
     for (const ManifestFile &declared : d->manifest.files) {
         throwIfCancelled(stop);
@@ -452,12 +463,12 @@ void Archive::extract(const QString &directory, std::stop_token stop, const std:
         });
         if (!ok || written != declared.size || hash.hexResult() != declared.sha256)
             throw Error(QStringLiteral("Package checksum mismatch: ") + declared.path);
-        require(out.flush(), QStringLiteral("Cannot flush package file"));
-        out.close();
         const QFile::Permissions permissions = declared.executable
             ? QFile::Permissions(0x7055) // owner rwx, group and others r-x
             : QFile::Permissions(0x6044); // owner rw, group and others r
-        require(QFile::setPermissions(target, permissions), QStringLiteral("Cannot set package file permissions"));
+        require(out.setPermissions(permissions), QStringLiteral("Cannot set package file permissions"));
+        syncFile(out);
+        out.close();
         earlier += declared.size;
         reportProgress(progress, earlier, total);
     }
@@ -469,10 +480,37 @@ void Archive::extract(const QString &directory, std::stop_token stop, const std:
         QFile out(root.filePath(name));
         require(out.open(QIODevice::WriteOnly | QIODevice::NewOnly) && out.write(bytes) == bytes.size() && out.flush(),
                 failure);
+        syncFile(out);
     };
     writeNew(kManifestName, d->manifest.bytes, QStringLiteral("Cannot write installed manifest"));
     if (!d->signature.isEmpty())
         writeNew(kSignatureName, d->signature, QStringLiteral("Cannot write installed core signature"));
+
+    // Every folder below the directory (intermediate ones that mkpath made included), deepest
+    // first, then the directory itself.
+    QSet<QString> folders;
+    auto addWithAncestors = [&folders](const QString &relative) {
+        for (qsizetype slash = relative.size(); slash > 0; slash = relative.lastIndexOf(u'/', slash - 1))
+            folders.insert(relative.left(slash));
+    };
+    for (const ManifestFile &declared : d->manifest.files) {
+        if (const qsizetype slash = declared.path.lastIndexOf(u'/'); slash > 0)
+            addWithAncestors(declared.path.left(slash));
+    }
+    for (const QString &declared : d->manifest.directories)
+        addWithAncestors(declared);
+    QStringList ordered(folders.cbegin(), folders.cend());
+    std::sort(ordered.begin(), ordered.end(), [](const QString &a, const QString &b) {
+        return a.count(u'/') != b.count(u'/') ? a.count(u'/') > b.count(u'/') : a < b;
+    });
+    ordered.append(QString());
+    for (const QString &relative : ordered) {
+        throwIfCancelled(stop);
+        const QString folder = relative.isEmpty() ? root.path() : root.filePath(relative);
+        if (beforeSync)
+            beforeSync(folder);
+        require(platform::syncDirectoryToDisk(folder), QStringLiteral("Cannot flush package directory"));
+    }
 }
 
 } // namespace orvanel::packages

@@ -12,6 +12,10 @@
 
 namespace orvanel::packages {
 
+// Called with each file and folder of installed content just before it is flushed to the disk, so
+// tests can follow the order of flushing, publishing and recording.
+using DiskSyncObserver = std::function<void(const QString &path)>;
+
 // An opened and admitted package file (".ocore" or ".opkg", ZIP or ZIP64). Construction proves the
 // archive's structure safe, its inventory exactly what the manifest declares and its signature
 // valid; the content is hashed while it streams. An Archive that was constructed is trusted.
@@ -37,8 +41,11 @@ public:
     void verifyContent(std::stop_token stop, const std::function<void(qint64, qint64)> &progress);
 
     // Writes the declared files and directories, "manifest.json" and "manifest.sig.json" into a new,
-    // empty directory, checking every byte while writing. Leaves what it wrote on failure.
-    void extract(const QString &directory, std::stop_token stop, const std::function<void(qint64, qint64)> &progress);
+    // empty directory, checking every byte while writing. Every file and folder written, the
+    // directory itself included, is flushed to the disk before this returns, so the directory may be
+    // published and recorded at once. Leaves what it wrote on failure.
+    void extract(const QString &directory, std::stop_token stop, const std::function<void(qint64, qint64)> &progress,
+                 const DiskSyncObserver &beforeSync = {});
 
 private:
     struct Private;

@@ -3,6 +3,7 @@
 
 #include "packageerror.h"
 #include "packagefs.h"
+#include "platform/safeopen.h"
 #include "validation.h"
 
 #include <QDir>
@@ -43,8 +44,8 @@ QJsonObject readDataOwnerRecord(const QString &path)
 {
     const QFileInfo info(path);
     require(!info.isSymLink() && info.isFile(), QStringLiteral("Invalid core user-data ownership record"));
-    QFile file(path);
-    require(file.open(QIODevice::ReadOnly) && file.size() <= kMaxRecordBytes,
+    QFile file;
+    require(platform::openFileForReading(file, path, platform::FinalLink::Refuse) && file.size() <= kMaxRecordBytes,
             QStringLiteral("Cannot read core user-data ownership record"));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
@@ -90,8 +91,7 @@ bool CoreDataOwners::claim(const QJsonObject &manifest, const QJsonObject &previ
         return false;
     require(QDir().mkpath(QFileInfo(path).path()), QStringLiteral("Cannot create core user-data directory"));
     QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    require(file.open(QIODevice::WriteOnly), QStringLiteral("Cannot write core user-data ownership record"));
+    require(platform::openSaveFile(file), QStringLiteral("Cannot write core user-data ownership record"));
     const QByteArray bytes = QJsonDocument(record).toJson(QJsonDocument::Indented);
     require(file.write(bytes) == bytes.size() && platform::commitSaveFile(file), QStringLiteral("Cannot commit core user-data ownership record"));
     return true;

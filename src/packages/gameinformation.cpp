@@ -2,6 +2,7 @@
 
 #include "manifest.h"
 #include "packageerror.h"
+#include "platform/safeopen.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,10 +17,11 @@ constexpr qint64 kMaxFallbackInformation = 1048576;
 constexpr qint64 kMaxBanner = 20971520;
 constexpr qint64 kMaxInputDefaults = 8388608;
 
-// Opens the file for reading and checks its size; a file that cannot be opened fails the same way.
-void requireReadableWithin(QFile &file, qint64 limit, const QString &message)
+// Opens the file for reading and checks its size; a file that cannot be opened (a link, a FIFO or
+// a folder in its place included) fails the same way.
+void requireReadableWithin(QFile &file, const QString &path, qint64 limit, const QString &message)
 {
-    require(file.open(QIODevice::ReadOnly) && file.size() <= limit, message);
+    require(platform::openFileForReading(file, path, platform::FinalLink::Refuse) && file.size() <= limit, message);
 }
 
 } // namespace
@@ -28,8 +30,9 @@ void readGameInformation(const Manifest &manifest, const QString &packageRoot)
 {
     const QJsonObject &json = manifest.json;
     {
-        QFile definition(requireDeclaredReference(manifest, packageRoot, json.value(QLatin1String("definition")).toString()));
-        requireReadableWithin(definition, kMaxDefinition, QStringLiteral("Invalid game definition"));
+        const QString path = requireDeclaredReference(manifest, packageRoot, json.value(QLatin1String("definition")).toString());
+        QFile definition;
+        requireReadableWithin(definition, path, kMaxDefinition, QStringLiteral("Invalid game definition"));
     }
 
     const QJsonObject presentation = json.value(QLatin1String("presentation")).toObject();
@@ -39,9 +42,10 @@ void readGameInformation(const Manifest &manifest, const QString &packageRoot)
     }
 
     if (presentation.contains(QLatin1String("fallback"))) {
-        QFile fallback(requireDeclaredReference(manifest, packageRoot,
-                                                presentation.value(QLatin1String("fallback")).toString()));
-        requireReadableWithin(fallback, kMaxFallbackInformation, QStringLiteral("Game information exceeds the supported size"));
+        const QString path = requireDeclaredReference(manifest, packageRoot,
+                                                      presentation.value(QLatin1String("fallback")).toString());
+        QFile fallback;
+        requireReadableWithin(fallback, path, kMaxFallbackInformation, QStringLiteral("Game information exceeds the supported size"));
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(fallback.readAll(), &error);
         require(error.error == QJsonParseError::NoError && document.isObject(),
@@ -55,8 +59,9 @@ void readGameInformation(const Manifest &manifest, const QString &packageRoot)
     }
 
     if (json.contains(QLatin1String("inputDefaults"))) {
-        QFile defaults(requireDeclaredReference(manifest, packageRoot, json.value(QLatin1String("inputDefaults")).toString()));
-        requireReadableWithin(defaults, kMaxInputDefaults, QStringLiteral("Input defaults exceed the supported size"));
+        const QString path = requireDeclaredReference(manifest, packageRoot, json.value(QLatin1String("inputDefaults")).toString());
+        QFile defaults;
+        requireReadableWithin(defaults, path, kMaxInputDefaults, QStringLiteral("Input defaults exceed the supported size"));
     }
 }
 

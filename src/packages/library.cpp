@@ -3,6 +3,7 @@
 
 #include "packageerror.h"
 #include "packagefs.h"
+#include "platform/safeopen.h"
 #include "platform/storageroots.h"
 #include "publishersignature.h"
 #include "validation.h"
@@ -33,9 +34,15 @@ bool isLowerHexDigest(const QJsonValue &value)
 }
 
 // A stored manifest object must still pass the parser as an installed package (legacy games allowed).
+// The AOT readers inside the parser refuse with std::invalid_argument; in a stored record that is a
+// damaged registry like any other, which the registry view shows and recovery can set aside.
 void checkStoredManifest(const QJsonObject &record)
 {
-    Manifest::parse(QJsonDocument(record.value(QLatin1String("manifest")).toObject()).toJson(QJsonDocument::Compact), true);
+    try {
+        Manifest::parse(QJsonDocument(record.value(QLatin1String("manifest")).toObject()).toJson(QJsonDocument::Compact), true);
+    } catch (const std::invalid_argument &refusal) {
+        throw Error(errorText(refusal));
+    }
 }
 
 } // namespace
@@ -156,21 +163,28 @@ QString Library::gameStorageRoot(const QJsonObject &record) const
 
 void resolveLibraryPath(const QString &base, const QString &relativePath)
 {
+    // Every registry read resolves each record's path: one look at each step, and none below a
+    // step that does not exist, keeps that cheap on the GUI thread.
     const QStringList segments = normalizePackagePath(relativePath).split(u'/');
-    QString current = QDir::current().absoluteFilePath(base);
+    QString current = QDir::isAbsolutePath(base) ? base : QDir::current().absoluteFilePath(base);
     for (qsizetype i = 0; i < segments.size(); ++i) {
         current = QDir(current).filePath(segments.at(i));
-        if (isSymbolicLink(current))
+        const EntryKind kind = entryKind(current);
+        if (kind == EntryKind::Link)
             throw Error(QStringLiteral("Redirected library path: ") + relativePath);
-        if (i + 1 < segments.size() && existsNoFollow(current))
-            require(isRealDirectory(current), QStringLiteral("Invalid library directory"));
+        if (kind == EntryKind::Missing)
+            return; // nothing exists below it, so nothing below can redirect
+        if (i + 1 < segments.size())
+            require(kind == EntryKind::Directory, QStringLiteral("Invalid library directory"));
     }
 }
 
 QJsonObject readLibraryRecord(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    // Records and markers sit where a user can reach them: a link or a FIFO put in their place is
+    // refused at once.
+    if (!platform::openFileForReading(file, path, platform::FinalLink::Refuse))
         throw Error(QStringLiteral("Cannot read library record: ") + path);
     require(file.size() <= kMaxRecordBytes, QStringLiteral("Library record is too large"));
     QJsonParseError error;
@@ -183,8 +197,7 @@ QJsonObject readLibraryRecord(const QString &path)
 void writeLibraryRecord(const QString &path, const QJsonObject &object)
 {
     QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    require(file.open(QIODevice::WriteOnly), QStringLiteral("Cannot write library record"));
+    require(platform::openSaveFile(file), QStringLiteral("Cannot write library record"));
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
     require(bytes.size() <= kMaxRecordBytes, QStringLiteral("Library registry exceeds the supported size"));
     require(file.write(bytes) == bytes.size() && platform::commitSaveFile(file), QStringLiteral("Cannot commit library record"));

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "archive.h"
 #include "manifest.h"
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -48,6 +50,7 @@ public:
     QString root;            // absolute, clean, forward slashes
     QString stateRoot;       // where core user data and its ownership records live
     QJsonObject trustedKeys; // pinned publisher keys handed to signature checks
+    DiskSyncObserver beforeDiskSync; // sees each install flush just before it happens (tests only)
 
     // Makes the root usable: the folder, its identity record "library.json", "objects" and "staging".
     void ensureRoot() const;
@@ -71,6 +74,28 @@ public:
     // Throws unless the folder is a game installation directory of this library. Creates nothing.
     void checkGameDirectory(const QString &path) const;
 
+    // Verifies the installed package byte for byte against its registry record, without the lock:
+    // "Package is not installed" when it has no record. Progress runs against the declared size.
+    void verifyPackage(const QString &packageId, std::stop_token stop, const ByteProgress &progress) const;
+
+    // Moves the package's record to "retired" under the lock; its content stays until it is proved
+    // unchanged and removed, at once or (deferCleanup) by the next reconcile. A failed immediate
+    // cleanup is only logged.
+    void uninstall(const QString &packageId, bool deferCleanup) const;
+
+    // Admission-time housekeeping: removes retired content that verifies, keeps the rest with a
+    // warning, and logs package folders no record claims. Does nothing while another operation
+    // holds the lock.
+    void reconcile() const;
+
+    // Sets a registry that no longer reads aside as "registry.damaged-<time>-<uuid>.json" and starts
+    // a fresh one; returns the absolute path of the copy. Installed files stay where they are.
+    QString recoverDamagedRegistry() const;
+
+    // Folders under "objects" and "staging" that need the user's review: unregistered and retired
+    // content and leftovers of installs. Each item has "packageId", "status", "path" and "url".
+    QVariantList reviewItems() const;
+
     // Throws unless the record's package directory holds exactly its manifest, signature and
     // declared content, byte for byte. Missing files are tolerated only to resume a removal.
     void verifyInstalled(const QJsonObject &record, std::stop_token stop, const ByteProgress &progress,
@@ -83,7 +108,8 @@ public:
     void removeRetired(const QJsonObject &record) const;
 
     // Installs one package file transactionally: until the registry write succeeds, readers see the
-    // library unchanged, and every failure leaves the previous installation active.
+    // library unchanged, and every failure leaves the previous installation active. The content and
+    // its published name are on the disk before the registry names them.
     InstallOutcome install(const QString &packagePath, bool repair, std::stop_token stop, const ByteProgress &progress,
                            const PackageValidator &validator, const QByteArray &inspectedManifestDigest,
                            bool deferReplacedCleanup, InstallPolicy policy,

@@ -9,6 +9,7 @@
 #include "packageerror.h"
 #include "packageversion.h"
 #include "packagefs.h"
+#include "platform/disksync.h"
 #include "publishpackagedirectory.h"
 #include "sha256.h"
 #include "validation.h"
@@ -204,7 +205,7 @@ InstallOutcome Library::install(const QString &packagePath, bool repair, std::st
     clock.finished("preflight");
 
     // Stage "extract-and-check".
-    archive.extract(staging.path(), stop, progress);
+    archive.extract(staging.path(), stop, progress, beforeDiskSync);
     clock.finished("extract-and-check");
 
     // Stages "protect-content" and "native-validation".
@@ -262,6 +263,14 @@ InstallOutcome Library::install(const QString &packagePath, bool repair, std::st
         registry.insert(QStringLiteral("formatVersion"), 2);
     }
     try {
+        // The new name (and the package's folder under "objects", when it is new) reaches the
+        // disk before the registry names it.
+        const QStringList publishedIn{QFileInfo(target).path(), QDir(storageRoot).filePath(QStringLiteral("objects"))};
+        for (const QString &folder : publishedIn) {
+            if (beforeDiskSync)
+                beforeDiskSync(folder);
+            require(platform::syncDirectoryToDisk(folder), QStringLiteral("Cannot flush package directory"));
+        }
         packages.insert(manifest.packageId, record);
         registry.insert(QStringLiteral("packages"), packages);
         if (!existing.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "packageerror.h"
 #include "publishersignature.h"
+#include "platform/safeopen.h"
 #include "sha256.h"
 
 #include <QFile>
@@ -54,8 +55,9 @@ QString verifyAotAddonSignature(const QByteArray &manifestBytes, const QByteArra
 
 void verifyDownloadedCore(const QString &path, const QVariantMap &authenticatedRecord, std::stop_token stop)
 {
-    QFile file(path);
-    require(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered), QStringLiteral("Cannot inspect the downloaded core"));
+    QFile file;
+    require(platform::openFileForReading(file, path, platform::FinalLink::Follow, QIODevice::ReadOnly | QIODevice::Unbuffered),
+            QStringLiteral("Cannot inspect the downloaded core"));
     const QByteArray digest = Sha256::hexOfDevice(file, [&stop] { throwIfCancelled(stop); });
     require(!digest.isEmpty(), QStringLiteral("Cannot verify the downloaded core"));
     require(QString::fromLatin1(digest) == authenticatedRecord.value(QStringLiteral("sha256")).toString(),

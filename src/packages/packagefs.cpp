@@ -33,6 +33,16 @@ bool existsNoFollow(const QString &path)
     return std::filesystem::exists(statusNoFollow(path));
 }
 
+EntryKind entryKind(const QString &path)
+{
+    const std::filesystem::file_status status = statusNoFollow(path);
+    if (!std::filesystem::exists(status))
+        return EntryKind::Missing;
+    if (std::filesystem::is_symlink(status))
+        return EntryKind::Link;
+    return std::filesystem::is_directory(status) ? EntryKind::Directory : EntryKind::Other;
+}
+
 QString joinWithoutLinks(const QString &base, const QString &relativePath)
 {
     QString joined = base;

@@ -14,6 +14,11 @@ bool isRealDirectory(const QString &path);
 // True when something exists at the path (a dangling link counts).
 bool existsNoFollow(const QString &path);
 
+// What is at a path, looked at once without following a final link. Anything that cannot be
+// examined counts as missing, as it does for existsNoFollow.
+enum class EntryKind { Missing, Link, Directory, Other };
+EntryKind entryKind(const QString &path);
+
 // The base joined with a "/"-separated relative path, one segment at a time; empty when any step
 // below the base is a symbolic link. Missing steps are no links.
 QString joinWithoutLinks(const QString &base, const QString &relativePath);

@@ -14,6 +14,10 @@ bool publishDirectory(const QString &from, const QString &to);
 // busy folder or name the failure.
 bool publishDirectory(const QString &from, const QString &to, std::error_code &error);
 
+// Swaps two existing folders (or files) in one step: afterwards each name holds what the other
+// held, and at no moment is either name missing, so a crash leaves one complete folder under each.
+bool exchangeDirectories(const QString &first, const QString &second, std::error_code &error);
+
 // True for the errors a rename meets while another program briefly holds the folder (busy, or
 // access denied while a scanner has it open); callers may retry those for a few seconds.
 bool isTransientPublishError(const std::error_code &error);

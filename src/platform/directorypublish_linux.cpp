@@ -26,6 +26,18 @@ bool publishDirectory(const QString &from, const QString &to, std::error_code &e
     return false;
 }
 
+bool exchangeDirectories(const QString &first, const QString &second, std::error_code &error)
+{
+    const QByteArray a = QFile::encodeName(first);
+    const QByteArray b = QFile::encodeName(second);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0) {
+        error.clear();
+        return true;
+    }
+    error = std::error_code(errno, std::generic_category());
+    return false;
+}
+
 bool isTransientPublishError(const std::error_code &error)
 {
     return error == std::errc::device_or_resource_busy || error == std::errc::text_file_busy

@@ -1,6 +1,7 @@
 #include "storageroots.h"
 
 #include "hostplatform.h"
+#include "safeopen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,8 +35,10 @@ QString joinPath(QString base, const QString &relative)
 
 bool hasPortableJson(const QDir &folder)
 {
-    QFile file(folder.filePath(QStringLiteral("portable.json")));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kPortableMarkerMaxBytes)
+    QFile file;
+    // Read without waiting: a FIFO in the program's folder must not hold every start.
+    if (!openFileForReading(file, folder.filePath(QStringLiteral("portable.json")))
+        || file.size() > kPortableMarkerMaxBytes)
         return false;
     const QByteArray bytes = file.read(kPortableMarkerMaxBytes + 1);
     if (bytes.size() > kPortableMarkerMaxBytes)

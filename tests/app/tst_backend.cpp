@@ -134,6 +134,7 @@ private slots:
         QTest::newRow("gameCore") << QStringList() << "gameCore" << QVariant("orvanel::GameCoreClient");
         QTest::newRow("igsCore") << QStringList() << "igsCore" << QVariant("orvanel::GameCoreClient");
         QTest::newRow("viperCore") << QStringList() << "viperCore" << QVariant("orvanel::GameCoreClient");
+        QTest::newRow("updatePreferences") << QStringList() << "updatePreferences" << QVariant("orvanel::UpdatePreferences");
         QTest::newRow("packageRuntime, preview") << QStringList{"--preview"} << "packageRuntime" << none;
         QTest::newRow("packageRuntime, developer core")
             << QStringList{"--input-core", "/c", "--input-package", "/p", "--input-state", "/s"} << "packageRuntime" << none;
@@ -187,11 +188,11 @@ private slots:
             connect(object, &QObject::destroyed, [&destroyed, name] { destroyed << name; });
         };
         follow(&engine, QStringLiteral("engine"));
-        for (const char *name : {"appUpdater", "crosshairProfiles", "settingsModel", "igsCore", "viperCore"})
+        for (const char *name : {"updatePreferences", "appUpdater", "crosshairProfiles", "settingsModel", "igsCore", "viperCore"})
             follow(engine.rootContext()->contextProperty(QLatin1String(name)).value<QObject *>(), QLatin1String(name));
         backend.reset();
-        QCOMPARE(destroyed,
-                 (QStringList{"engine", "viperCore", "igsCore", "settingsModel", "crosshairProfiles", "appUpdater"}));
+        QCOMPARE(destroyed, (QStringList{"engine", "viperCore", "igsCore", "settingsModel", "crosshairProfiles", "appUpdater",
+                                         "updatePreferences"}));
     }
 
     // The two family clients: "gameCore" is the "igspc" one; a developer core configures the client
@@ -240,6 +241,25 @@ private slots:
         settings->setCaptureDirectoryUrl(QUrl::fromLocalFile(QStringLiteral("/srv/shots")));
         for (GameCoreClient *client : {igs, viper})
             QCOMPARE(GameCoreClientProbe{*client}.captureDirectory(), QStringLiteral("/srv/shots"));
+    }
+
+    // The update preferences ask the busy guard before a change of source; nothing is busy here,
+    // so a configured backup source can be chosen.
+    void updatePreferencesAreGuarded()
+    {
+        qputenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE", "/srv/app");
+        qputenv("ORVANEL_BACKUP_RELEASE_SOURCE", "/srv/feed");
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        auto *preferences = qobject_cast<UpdatePreferences *>(
+            backend->createEngine().rootContext()->contextProperty(QStringLiteral("updatePreferences")).value<QObject *>());
+        QVERIFY(preferences);
+        QVERIFY(preferences->busyGuard);
+        QCOMPARE(preferences->busyGuard(), QString());
+        QVERIFY(preferences->selectSource(QStringLiteral("backup")));
+        QCOMPARE(preferences->scope(), "backup/stable");
+        qunsetenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE");
+        qunsetenv("ORVANEL_BACKUP_RELEASE_SOURCE");
     }
 
     // The modules the interface imports resolve in the engine the back end sets up.

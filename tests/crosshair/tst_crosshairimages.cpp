@@ -2,6 +2,8 @@
 #include "crosshairpng.h"
 #include "crosshairtestsupport.h"
 
+#include "../support/specialfiles.h"
+
 #include <QCryptographicHash>
 #include <QProcess>
 #include <QSignalSpy>
@@ -110,7 +112,9 @@ void tst_CrosshairImages::identicalFilesShareOneStoredFile()
 
 void tst_CrosshairImages::importRefusals_data()
 {
-    QTest::addColumn<QString>("file");     // a name under the temporary folder, or a URL with a scheme
+    // A name under the temporary folder, a URL with a scheme, or "kind:" and what stands there
+    // instead of a file.
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes"); // written to file unless null
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("error");
@@ -121,6 +125,11 @@ void tst_CrosshairImages::importRefusals_data()
                                       << "Choose a local PNG file.";
     QTest::newRow("missing file") << "missing.png" << QByteArray() << "A" << "Choose a local PNG file.";
     QTest::newRow("a folder") << "." << QByteArray() << "A" << "Choose a local PNG file.";
+    // Answered at once: a FIFO would otherwise hold the import until something writes into it.
+    for (const QString &kind : testkit::notAFileKinds()) {
+        if (kind != QLatin1String("folder"))
+            QTest::addRow("a %s", qPrintable(kind)) << "kind:" + kind << QByteArray() << "A" << "Choose a local PNG file.";
+    }
     QTest::newRow("one byte over 2 MiB") << "big.png" << paddedTo(valid, orvanel::crosshair::kMaxPngBytes + 1)
                                          << "A" << "The PNG could not be read or exceeds 2 MiB.";
     QTest::newRow("JPEG") << "photo.jpg" << QByteArray("\xff\xd8\xff\xe0 not really", 15) << "A"
@@ -146,8 +155,12 @@ void tst_CrosshairImages::importRefusals()
     TempLibrary library;
     const auto profiles = library.make();
     QUrl url;
-    if (file.contains("://"))
+    if (file.contains("://")) {
         url = QUrl(file);
+    } else if (file.startsWith("kind:")) {
+        url = QUrl::fromLocalFile(library.dir.filePath("chosen.png"));
+        QVERIFY(testkit::makeNotAFile(file.mid(5), url.toLocalFile()));
+    }
     else if (!bytes.isNull())
         url = library.file(file, bytes);
     else

@@ -1,6 +1,8 @@
 #include "diagnosticsessionstore.h"
 #include "diagnosticstestsupport.h"
 
+#include "../support/specialfiles.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QProcess>
@@ -189,6 +191,48 @@ private slots:
         QCOMPARE(store.error, QString());
         QCOMPARE(store.bytesRemaining, remaining);
         QCOMPARE(QDir(folder(id(1))).entryList(QDir::Files), open ? QStringList{"session.json"} : QStringList());
+    }
+
+    // The logs are appended to only as regular files of the session's own: a link cannot send the
+    // bytes into another file, and a FIFO (even one that someone reads) never takes them.
+    void logsNeverWriteThroughWhatStandsInTheirPlace_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to a file") << "link to a file";
+        QTest::newRow("fifo with a reader") << "fifo with a reader";
+        for (const QString &kind : testkit::notAFileKinds())
+            QTest::newRow(qPrintable(kind)) << kind;
+    }
+
+    void logsNeverWriteThroughWhatStandsInTheirPlace()
+    {
+        QFETCH(QString, kind);
+        DiagnosticSessionStore store(root());
+        QVERIFY(!store.create(attempt(id(1))).isEmpty());
+        const QString log = store.directory + "/core-evidence.log";
+        const QString outside = QDir(root()).filePath("outside.log");
+        QVERIFY(writeFile(outside, "kept"));
+        int reader = -1;
+        if (kind == "link to a file") {
+            QVERIFY(QFile::link(outside, log));
+        } else if (kind == "fifo with a reader") {
+            QVERIFY(testkit::makeNotAFile("fifo", log));
+            reader = ::open(QFile::encodeName(log).constData(), O_RDONLY | O_NONBLOCK);
+            QVERIFY(reader >= 0);
+        } else {
+            QVERIFY(testkit::makeNotAFile(kind, log));
+        }
+        const qint64 remaining = store.bytesRemaining;
+        store.appendLog("core-evidence.log", "evidence", 16 * MiB);
+        QCOMPARE(store.error, QStringLiteral("Diagnostic log is not writable"));
+        QCOMPARE(store.evidenceBytesStored, 0);
+        QCOMPARE(store.bytesRemaining, remaining);
+        QCOMPARE(readFile(outside), QByteArray("kept"));
+        if (reader >= 0) {
+            char byte = 0;
+            QCOMPARE(::read(reader, &byte, 1), ssize_t(0));
+            ::close(reader);
+        }
     }
 
     void appendsWithinTheirLimits()

@@ -124,6 +124,22 @@ private slots:
             QVERIFY(!QFileInfo::exists(root() + "/report.zip") && !QFileInfo::exists(root() + "/reports/report.zip"));
     }
 
+    // A chosen file outside the storage that is a link into it: the export is refused instead of
+    // replacing the stored report the link points to.
+    void chosenLinkIntoTheStorageIsNeverWrittenThrough()
+    {
+        const QVariantMap report = makeReport(root(), m_dir->path());
+        const QString stored = folder(report) + "/report.json";
+        const QByteArray before = readFile(stored);
+        const QString linked = m_dir->path() + "/out/linked.zip";
+        QVERIFY(QFile::link(stored, linked));
+        QCOMPARE(exportTo(report, QUrl::fromLocalFile(linked)), "Cannot create export (check folder and free space)");
+        QCOMPARE(readFile(stored), before);
+        QCOMPARE(QFileInfo(linked).symLinkTarget(), stored);
+        QCOMPARE(QDir(folder(report)).entryList(QDir::Files | QDir::Hidden).count("report.json"), 1);
+        QCOMPARE(failure([&] { reports::openReport(root(), report.value("id").toString()); }), QString());
+    }
+
     void reportFoldersThatFailVerification_data()
     {
         QTest::addColumn<QString>("damage");

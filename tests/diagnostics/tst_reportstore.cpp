@@ -1,6 +1,8 @@
 #include "diagnosticstestsupport.h"
 #include "reportstore.h"
 
+#include "../support/specialfiles.h"
+
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -114,6 +116,8 @@ private slots:
         QTest::newRow("link") << "link" << qint64(10) << "Cannot read data.bin";
         QTest::newRow("folder") << "folder" << qint64(0) << "Cannot read data.bin";
         QTest::newRow("pipe") << "fifo" << qint64(0) << "Cannot read data.bin";
+        QTest::newRow("socket") << "socket" << qint64(0) << "Cannot read data.bin";
+        QTest::newRow("dangling link") << "dangling link" << qint64(0) << "Cannot read data.bin";
     }
 
     void boundedReads()
@@ -130,8 +134,8 @@ private slots:
         }
         if (kind == "folder")
             QVERIFY(QDir().mkdir(path));
-        if (kind == "fifo")
-            QCOMPARE(QProcess::execute("mkfifo", {path}), 0);
+        if (kind == "fifo" || kind == "socket" || kind == "dangling link")
+            QVERIFY(testkit::makeNotAFile(kind, path));
         QByteArray bytes;
         QCOMPARE(failure([&] { bytes = readReportFile(path, 100); }), error);
         if (error.isEmpty())

@@ -289,6 +289,18 @@ private slots:
         QCOMPARE(testkit::failureOf([&] { m_cache->readPointer(); }), error);
     }
 
+    // An "active.json" that is a link is neither read nor rewritten: the file it points to stays.
+    void pointerThatIsALinkIsNeverFollowed()
+    {
+        const QString outside = m_root->filePath("outside.json");
+        QVERIFY(testkit::writeFile(outside, R"({"sha256": "outside"})"));
+        QVERIFY(QFile::link(outside, m_cache->pointerPath()));
+        QCOMPARE(testkit::failureOf([&] { m_cache->readPointer(); }), "Cannot read local release index");
+        QCOMPARE(testkit::failureOf([&] { m_cache->writePointer(QJsonObject{{"sha256", "new"}}); }), "Cannot commit feed cache");
+        QCOMPARE(testkit::readFile(outside), QByteArray(R"({"sha256": "outside"})"));
+        QCOMPARE(QFileInfo(m_cache->pointerPath()).symLinkTarget(), outside);
+    }
+
     void pointerRecord_data()
     {
         QTest::addColumn<QJsonObject>("previous");

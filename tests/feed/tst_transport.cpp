@@ -1,9 +1,12 @@
 #include "feed/transport.h"
+#include "feed/feedcachefiles.h"
 #include "feed/urlredaction.h"
 
 #include "loopbackhttpserver.h"
 #include "packagetestkit.h"
 #include "transporttestsupport.h"
+
+#include "../support/specialfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -692,6 +695,54 @@ private slots:
             QCOMPARE(response.body.size(), size);
             QVERIFY(response.etag.isEmpty() && response.lastModified.isEmpty() && !response.notModified);
         }
+    }
+
+    // Every reader of a local feed file answers at once, with its own message, when a FIFO, socket,
+    // folder or dangling link stands where the file belongs; a reader that waited would hang here.
+    void localReadersRefuseWhatIsNotAFile_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        const QList<std::pair<const char *, const char *>> readers{
+            {"release data", "Cannot read local release data"},
+            {"release index", "Cannot read local release index"},
+            {"artifact copy", "Release artifact is missing or unreadable"},
+            {"artifact check", "not verified"},
+            {"banner image", "Banner image cannot be decoded"},
+        };
+        for (const auto &[reader, message] : readers) {
+            for (const QString &kind : testkit::notAFileKinds())
+                QTest::addRow("%s, %s", reader, qPrintable(kind)) << reader << kind << message;
+        }
+    }
+
+    void localReadersRefuseWhatIsNotAFile()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir temp;
+        const QString path = temp.filePath("feed/file");
+        QVERIFY(testkit::makeNotAFile(kind, path));
+        const QJsonObject entry{{"size", 4}, {"sha256", QString::fromLatin1(testkit::sha256Hex("data"))}};
+
+        QElapsedTimer timer;
+        timer.start();
+        const QString failure = testkit::failureOf([&] {
+            if (reader == u"release data")
+                feed::Transport().get(QUrl::fromLocalFile(path), 100, {}, {}, {});
+            else if (reader == u"release index")
+                feed::readLocalIndex(path, 100);
+            else if (reader == u"artifact copy")
+                feed::Transport().artifact(QUrl::fromLocalFile(path), temp.filePath("cache/artifact"), entry, {}, {});
+            else if (reader == u"artifact check" && !feed::verifyArtifactFile(path, entry, {}))
+                throw std::runtime_error("not verified");
+            else if (reader == u"banner image")
+                feed::checkBannerImage(path);
+        });
+        QVERIFY(timer.elapsed() < 5000); // generous: a blocked open never returns at all
+        QCOMPARE(failure, message);
     }
 
     void worksOnAWorkerThread()

@@ -7,6 +7,8 @@
 #include "installedcore.h"
 #include "semanticversion.h"
 
+#include "../support/specialfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -418,20 +420,29 @@ void tst_Compatibility::manifestSearch()
 
 void tst_Compatibility::unreadableManifests_data()
 {
+    QTest::addColumn<QString>("entry"); // what stands at "manifest.json"
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("error");
-    QTest::newRow("not JSON") << QByteArray("{") << QStringLiteral("Invalid installed core manifest");
-    QTest::newRow("array") << QByteArray("[]") << QStringLiteral("Invalid installed core manifest");
-    QTest::newRow("over 8 MiB") << QByteArray(8 * 1024 * 1024 + 1, ' ') << QStringLiteral("Cannot read installed core manifest");
+    QTest::newRow("not JSON") << "file" << QByteArray("{") << QStringLiteral("Invalid installed core manifest");
+    QTest::newRow("array") << "file" << QByteArray("[]") << QStringLiteral("Invalid installed core manifest");
+    QTest::newRow("over 8 MiB") << "file" << QByteArray(8 * 1024 * 1024 + 1, ' ')
+                                << QStringLiteral("Cannot read installed core manifest");
+    // Answered at once: a FIFO would otherwise hold every probe of the core until something writes.
+    for (const QString &kind : testkit::notAFileKinds())
+        QTest::addRow("%s", qPrintable(kind)) << kind << QByteArray() << QStringLiteral("Cannot read installed core manifest");
 }
 
 void tst_Compatibility::unreadableManifests()
 {
+    QFETCH(QString, entry);
     QFETCH(QByteArray, content);
     QFETCH(QString, error);
 
     CorePackage package;
-    package.writeRaw("pkg", content);
+    if (entry == u"file")
+        package.writeRaw("pkg", content);
+    else
+        QVERIFY(testkit::makeNotAFile(entry, package.path("pkg/manifest.json")));
     const QString executable = package.path("pkg/bin/core");
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, compat::installedCoreManifest(executable));
     // The checks report it as text instead of throwing.

@@ -1,9 +1,12 @@
-// The mock core as a program: who it lets in and how it ends.
+// The mock core as a program: who it lets in, how it ends, its maintenance mode and its record.
 
 #include "compatibility.h"
 #include "frame.h"
 #include "mockcorefixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +17,19 @@
 using namespace orvanel;
 
 namespace {
+
+QList<QJsonObject> recordLines(const QString &path)
+{
+    QList<QJsonObject> lines;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                lines.append(QJsonDocument::fromJson(line).object());
+        }
+    }
+    return lines;
+}
 
 // The mock core in service mode on a private endpoint, and a socket connected to it.
 class RunningMock
@@ -39,12 +55,12 @@ public:
         QCOMPARE(socket.state(), QLocalSocket::ConnectedState);
     }
 
-    void sendHello(const QString &presentedToken)
+    void sendHello(const QString &presentedToken, protocol::ClientRole role = protocol::CLIENT_ROLE_FRONTEND)
     {
         protocol::Envelope envelope;
         protocol::ClientHello *hello = envelope.mutable_client_hello();
         hello->set_protocol_major(1);
-        hello->set_role(protocol::CLIENT_ROLE_FRONTEND);
+        hello->set_role(role);
         hello->set_session_token(presentedToken.toStdString());
         compat::fillFrontendHello(*hello);
         envelope.set_request_id(1);
@@ -87,6 +103,14 @@ private slots:
     void scriptedFramesGoOutAsTheyAre();
     void unreadableScript_data();
     void unreadableScript();
+    void maintenanceMode_data();
+    void maintenanceMode();
+    void recordsStartsAndMaintenanceInput();
+    void capabilityEdits_data();
+    void capabilityEdits();
+    void unreadableCapabilities();
+    void refusesAnotherRole();
+    void withoutServiceInitialization();
 };
 
 void tst_MockCore::acceptsItsToken()
@@ -175,6 +199,16 @@ void tst_MockCore::unreadableScript_data()
     QTest::newRow("step of another kind")
         << QByteArray(R"({"formatVersion":1,"operations":{"HELLO":[{"frames":[],"then":"exit:1"}]}})")
         << "HELLO step 1: a step is {\"frames\": [...]} or {\"reply\", \"events\", \"then\"}";
+    QTest::newRow("empty step") << QByteArray(R"({"formatVersion":1,"operations":{"START":[{}]}})")
+                                << "START step 1: a step is {\"frames\": [...]} or {\"reply\", \"events\", \"then\"}";
+    QTest::newRow("then of another kind") << QByteArray(R"({"formatVersion":1,"operations":{"START":[{"then":"exit"}]}})")
+                                          << "START step 1: \"then\" is \"exit:N\", \"abort\", \"drop\" or \"silent\"";
+    QTest::newRow("exit code past 255") << QByteArray(R"({"formatVersion":1,"operations":{"STOP":[{"then":"exit:256"}]}})")
+                                        << "STOP step 1: \"then\" is \"exit:N\", \"abort\", \"drop\" or \"silent\"";
+    QTest::newRow("reply not Base64") << QByteArray(R"({"formatVersion":1,"operations":{"OPEN":[{"reply":7}]}})")
+                                      << "OPEN step 1: \"reply\" is an envelope in Base64 or null";
+    QTest::newRow("events not a list") << QByteArray(R"({"formatVersion":1,"operations":{"OPEN":[{"events":""}]}})")
+                                       << "OPEN step 1: \"events\" is a list of envelopes in Base64";
     QTest::newRow("frame id as text")
         << QByteArray(R"({"formatVersion":1,"operations":{"INITIALIZE":[{"frames":[{"id":"1","envelope":""}]}]}})")
         << "INITIALIZE step 1: \"id\" must be a frame id or \"request\"";
@@ -204,6 +238,162 @@ void tst_MockCore::unreadableScript()
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
              QStringLiteral("orvanel_mock_core: invalid script: ") + reason + QLatin1Char('\n'));
     QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("ipc"))));
+}
+
+void tst_MockCore::maintenanceMode_data()
+{
+    QTest::addColumn<QByteArray>("flags");
+    QTest::addColumn<QByteArray>("input"); // written, then standard input is closed
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("errors");
+    QTest::addColumn<int>("exitCode"); // -1: still running after its input ended
+
+    QTest::newRow("released") << QByteArray() << QByteArray("release\n") << QByteArray("READY\n") << QByteArray() << 0;
+    QTest::newRow("input ends without release") << QByteArray() << QByteArray("other\n") << QByteArray("READY\n")
+                                                << QByteArray() << 2;
+    QTest::newRow("line of its own, then CRLF") << QByteArray("maintenance-crlf") << QByteArray("release\n")
+                                                << QByteArray("preparing\nREADY\r\n") << QByteArray() << 0;
+    QTest::newRow("no newline") << QByteArray("maintenance-no-newline") << QByteArray("release\n") << QByteArray("READY")
+                                << QByteArray() << 0;
+    QTest::newRow("busy") << QByteArray("maintenance-busy") << QByteArray() << QByteArray() << QByteArray("busy") << 1;
+    QTest::newRow("busy, not UTF-8") << QByteArray("maintenance-invalid-utf8") << QByteArray() << QByteArray()
+                                     << QByteArray("busy \xff\xfe") << 1;
+    QTest::newRow("flood") << QByteArray("maintenance-flood") << QByteArray("release\n") << QByteArray(8192, 'x')
+                           << QByteArray() << 0;
+    QTest::newRow("silent") << QByteArray("maintenance-silent") << QByteArray("release\n") << QByteArray() << QByteArray() << 0;
+    QTest::newRow("ignores release") << QByteArray("maintenance-ignore-release") << QByteArray("release\n")
+                                     << QByteArray("READY\n") << QByteArray() << -1;
+}
+
+void tst_MockCore::maintenanceMode()
+{
+    QFETCH(QByteArray, flags);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, errors);
+    QFETCH(int, exitCode);
+
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", flags}});
+    QProcess process;
+    process.start(mocktest::mockCorePath(), {QStringLiteral("--orvanel-maintenance")});
+    QVERIFY(process.waitForStarted(5000));
+    process.write(input);
+    process.closeWriteChannel();
+    if (exitCode < 0) {
+        QVERIFY(!process.waitForFinished(300));
+        QCOMPARE(process.readAllStandardOutput(), output);
+        process.kill();
+        QVERIFY(process.waitForFinished(5000));
+        return;
+    }
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    QCOMPARE(process.readAllStandardOutput(), output);
+    QCOMPARE(process.readAllStandardError(), errors);
+}
+
+void tst_MockCore::recordsStartsAndMaintenanceInput()
+{
+    QTemporaryDir folder;
+    const QString recordFile = folder.filePath(QStringLiteral("record.jsonl"));
+    const mocktest::MockEnvironment environment(
+        {{"ORVANEL_MOCK_RECORD", QFile::encodeName(recordFile)}, {"ORVANEL_MOCK_SYSTEM", "orvanel.recorded"}});
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    process.start(mocktest::mockCorePath(), {QStringLiteral("--orvanel-maintenance")});
+    QVERIFY(process.waitForStarted(5000));
+    process.write("hello\nrelease\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 0);
+
+    const QList<QJsonObject> lines = recordLines(recordFile);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0).value("event").toString(), QStringLiteral("start"));
+    QCOMPARE(lines.at(0).value("arguments").toArray(), QJsonArray{QStringLiteral("--orvanel-maintenance")});
+    QCOMPARE(lines.at(0).value("workingDirectory").toString(), folder.path());
+    const QJsonObject variables = lines.at(0).value("environment").toObject();
+    QCOMPARE(variables.value("ORVANEL_MOCK_SYSTEM").toString(), QStringLiteral("orvanel.recorded"));
+    QCOMPARE(variables.value("ORVANEL_MOCK_RECORD").toString(), recordFile);
+    for (auto it = variables.begin(); it != variables.end(); ++it)
+        QVERIFY2(it.key().startsWith("ORVANEL_"), qPrintable(it.key()));
+    QCOMPARE(lines.at(1), (QJsonObject{{"event", "input"}, {"line", "hello"}}));
+    QCOMPARE(lines.at(2), (QJsonObject{{"event", "input"}, {"line", "release"}}));
+}
+
+// One capability list, edited by "ORVANEL_MOCK_CAPABILITIES", for the descriptor and the hello alike.
+void tst_MockCore::capabilityEdits_data()
+{
+    QTest::addColumn<QByteArray>("edits");
+    QTest::addColumn<QJsonObject>("capabilities");
+    QTest::newRow("unchanged") << QByteArray()
+                               << QJsonObject{{"service.initialization", 1}, {"game.lifecycle", 1},
+                                              {"presentation.surface", 2}, {"core.configuration", 1}};
+    QTest::newRow("added, removed and replaced")
+        << QByteArray("game.diagnostics:1, -game.lifecycle,presentation.surface:1,-no.such")
+        << QJsonObject{{"service.initialization", 1}, {"game.diagnostics", 1}, {"presentation.surface", 1},
+                       {"core.configuration", 1}};
+}
+
+void tst_MockCore::capabilityEdits()
+{
+    QFETCH(QByteArray, edits);
+    QFETCH(QJsonObject, capabilities);
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_CAPABILITIES", edits}});
+    QProcess probe;
+    probe.start(mocktest::mockCorePath(), {QStringLiteral("--orvanel-core-info")});
+    QVERIFY(probe.waitForFinished(10000));
+    QCOMPARE(QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("capabilities").toObject(), capabilities);
+
+    RunningMock mock;
+    mock.sendHello(mock.token);
+    const std::optional<ipc::Frame> answer = mock.nextFrame();
+    QVERIFY(answer);
+    QJsonObject announced;
+    for (const protocol::Capability &capability : answer->envelope.server_hello().capabilities())
+        announced.insert(QString::fromStdString(capability.id()), int(capability.version()));
+    QCOMPARE(announced, capabilities);
+}
+
+void tst_MockCore::unreadableCapabilities()
+{
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_CAPABILITIES", "game.lifecycle"}});
+    QProcess probe;
+    probe.start(mocktest::mockCorePath(), {QStringLiteral("--orvanel-core-info")});
+    QVERIFY(probe.waitForFinished(10000));
+    QCOMPARE(probe.exitCode(), 2);
+    QCOMPARE(probe.readAllStandardError(), QByteArray("orvanel_mock_core: invalid capability entry \"game.lifecycle\"\n"));
+}
+
+void tst_MockCore::refusesAnotherRole()
+{
+    RunningMock mock;
+    mock.sendHello(mock.token, protocol::CLIENT_ROLE_CAPTURE_TOOL);
+    const std::optional<ipc::Frame> answer = mock.nextFrame();
+    QVERIFY(answer);
+    QCOMPARE(answer->envelope.error().message(), std::string("Unsupported client role"));
+    QVERIFY(mock.process.waitForFinished(5000));
+}
+
+void tst_MockCore::withoutServiceInitialization()
+{
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"}});
+    QProcess probe;
+    probe.start(mocktest::mockCorePath(), {QStringLiteral("--orvanel-core-info")});
+    QVERIFY(probe.waitForFinished(10000));
+    const QJsonObject descriptor = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+    QCOMPARE(descriptor.value("systemId").toString(), QStringLiteral("orvanel.mock"));
+    QCOMPARE(descriptor.value("capabilities").toObject(),
+             (QJsonObject{{"game.lifecycle", 1}, {"presentation.surface", 2}, {"core.configuration", 1}}));
+
+    RunningMock mock;
+    mock.sendHello(mock.token);
+    const std::optional<ipc::Frame> answer = mock.nextFrame();
+    QVERIFY(answer);
+    QVERIFY(answer->envelope.has_server_hello());
+    for (const protocol::Capability &capability : answer->envelope.server_hello().capabilities())
+        QVERIFY(capability.id() != "service.initialization");
 }
 
 QTEST_GUILESS_MAIN(tst_MockCore)

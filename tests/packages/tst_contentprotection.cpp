@@ -104,6 +104,49 @@ private slots:
         QCOMPARE(testkit::modeOf(root + "/dir"), mode_t(0755));
     }
 
+    // Between the check and the change an entry is swapped for a link (or a second name) of an
+    // entry outside the tree with the same shape: the change refuses it and nothing outside moves.
+    void neverFollowsWhatWasSwappedInAfterTheCheck_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("swap");
+        QTest::newRow("file for a link") << "dir/b.bin" << "symbolic link";
+        QTest::newRow("folder for a link") << "dir" << "symbolic link";
+        QTest::newRow("inner folder for a link") << "dir/sub" << "symbolic link";
+        QTest::newRow("file for a hard link") << "dir/b.bin" << "hard link";
+    }
+
+    void neverFollowsWhatWasSwappedInAfterTheCheck()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, swap);
+        QTemporaryDir work;
+        const QString root = work.filePath("package");
+        const QString outside = work.filePath("outside");
+        makeTree(root);
+        makeTree(outside);
+        const QStringList outsideEntries{"a.bin", "dir", "dir/b.bin", "dir/sub", "dir/sub/.hidden", "empty"};
+        QList<mode_t> before;
+        for (const QString &name : outsideEntries)
+            before << testkit::modeOf(outside + "/" + name);
+
+        const QString swapped = root + "/" + entry;
+        const QString original = outside + "/" + entry;
+        const QString message = testkit::failureOf([&] {
+            protectContent(root, false, {}, kContentEntryLimit, [&] {
+                QVERIFY(QDir().rename(swapped, work.filePath("moved-away")));
+                if (swap == "symbolic link")
+                    QVERIFY(QFile::link(original, swapped));
+                else
+                    QVERIFY(::link(QFile::encodeName(original).constData(), QFile::encodeName(swapped).constData()) == 0);
+            });
+        });
+        QCOMPARE(message, "Cannot protect package content on this volume");
+        for (qsizetype i = 0; i < outsideEntries.size(); ++i)
+            QCOMPARE(testkit::modeOf(outside + "/" + outsideEntries[i]), before[i]);
+        testkit::makeFoldersWritable(work.path());
+    }
+
     void entryLimit()
     {
         QTemporaryDir root;

@@ -7,6 +7,7 @@
 #include "packagetestkit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -113,6 +114,37 @@ private slots:
         testkit::makeFoldersWritable(m_work->path()); // installed content is read-only
         m_library.reset();
         m_work.reset();
+    }
+
+    // A power loss must never leave a recorded package with empty or short files: every extracted
+    // file and folder is flushed while still staged, then the folders that take the published name,
+    // and only then does the registry name the package.
+    void contentReachesTheDiskBeforeItIsPublishedAndRecorded()
+    {
+        const QString package = corePackage("core.ocore", "1.2.0");
+        const QString library = path("library");
+        QStringList flushes;
+        m_library->beforeDiskSync = [&](const QString &flushed) {
+            const bool published = !QDir(library + "/objects/orvanel.igspc").isEmpty();
+            const bool recorded = !record("orvanel.igspc").isEmpty();
+            QString name = QDir(library).relativeFilePath(flushed);
+            name.replace(QRegularExpression("^staging/install-[^/]+"), "staged");
+            flushes << name + (published ? " (published)" : "") + (recorded ? " (recorded)" : "");
+        };
+        const InstallOutcome result = install({.package = package});
+
+        QStringList staged{"staged"};
+        QDirIterator content(result.directory, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (content.hasNext())
+            staged << "staged/" + QDir(result.directory).relativeFilePath(content.next());
+        QCOMPARE(flushes.size(), staged.size() + 2);
+        QStringList flushedWhileStaged = flushes.mid(0, staged.size());
+        flushedWhileStaged.sort();
+        staged.sort();
+        QCOMPARE(flushedWhileStaged, staged);
+        QCOMPARE(flushes.mid(staged.size()), QStringList({"objects/orvanel.igspc (published)", "objects (published)"}));
+        QVERIFY(!record("orvanel.igspc").isEmpty());
     }
 
     void installsASignedCore()

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace orvanel::packages;
 
 using Mutation = std::function<void(QJsonObject &)>;
@@ -342,6 +344,68 @@ private slots:
         const LibraryLock busy(library.root);
         QCOMPARE(testkit::failureOf([&] { library.selectGameDirectory(work.filePath("empty")); }), "Another library operation is in progress");
         QVERIFY(!QFile::exists(work.filePath("empty/.orvanel-games.json")));
+    }
+
+    void storedAotRefusalsAreDamage_data()
+    {
+        QTest::addColumn<QJsonObject>("manifest");
+        QTest::addColumn<QString>("failure");
+        QJsonObject addon = testkit::aotAddonManifest(testkit::aotAddonFiles());
+        QJsonObject contract = addon["aot"].toObject();
+        contract["media"] = QJsonObject();
+        addon["aot"] = contract;
+        QJsonObject core = testkit::coreManifest(testkit::coreFiles());
+        core["aotAbi"] = QJsonObject{{"name", "viper-native-worker"}};
+        QTest::newRow("add-on without its contract") << addon << "Error: Invalid AOT media fields";
+        QTest::newRow("core with a broken worker ABI") << core << "Error: Invalid AOT ABI fields";
+    }
+
+    // The AOT readers refuse with std::invalid_argument; in a stored record that is a damaged
+    // registry like any other, so the registry view shows it and recovery can set it aside.
+    void storedAotRefusalsAreDamage()
+    {
+        QFETCH(QJsonObject, manifest);
+        QFETCH(QString, failure);
+        QTemporaryDir work;
+        const Library library(work.path(), QJsonObject());
+        const QString id = manifest["packageId"].toString();
+        const QJsonObject registry{{"formatVersion", 1},
+                                   {"packages", QJsonObject{{id, record(manifest, "objects/" + id + "/x")}}}};
+        QVERIFY(testkit::writeFile(work.filePath("registry.json"), QJsonDocument(registry).toJson()));
+        QCOMPARE(testkit::failureWithKind([&] { library.readRegistry(); }), failure);
+    }
+
+    void recordsThatAreNotFiles_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<bool>("fifo");
+        for (const char *record : {"registry.json", "library.json", "marker"}) {
+            QTest::addRow("folder as %s", record) << record << false;
+            QTest::addRow("FIFO as %s", record) << record << true;
+        }
+    }
+
+    void recordsThatAreNotFiles()
+    {
+        QFETCH(QString, record);
+        QFETCH(bool, fifo);
+        QTemporaryDir work;
+        const Library library(work.filePath("lib"), QJsonObject());
+        library.ensureRoot();
+        const QString games = work.filePath("games");
+        QVERIFY(QDir().mkpath(games));
+        library.selectGameDirectory(games);
+        const QString path = record == "marker" ? games + "/.orvanel-games.json" : library.root + "/" + record;
+        QFile::remove(path);
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(path));
+
+        const std::function<void()> read = record == "registry.json" ? std::function<void()>([&] { library.readRegistry(); })
+                                           : record == "library.json" ? std::function<void()>([&] { library.ensureRoot(); })
+                                                                      : std::function<void()>([&] { library.checkGameDirectory(games); });
+        QCOMPARE(testkit::failureOf(read), "Cannot read library record: " + path);
     }
 };
 

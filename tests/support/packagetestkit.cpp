@@ -115,6 +115,20 @@ QJsonArray fileRecords(const QList<PackageFile> &files)
     return records;
 }
 
+QJsonObject placePackage(const QString &storageRoot, const QString &recordPath, const QJsonObject &manifest,
+                         const QList<PackageFile> &files)
+{
+    const QString directory = QDir(storageRoot).filePath(recordPath);
+    const QByteArray manifestBytes = compact(manifest);
+    writeFile(directory + "/manifest.json", manifestBytes);
+    for (const PackageFile &file : files)
+        writeFile(directory + '/' + file.path, file.content);
+    return QJsonObject{{"manifest", manifest},
+                       {"manifestDigest", QString::fromLatin1(sha256Hex(manifestBytes))},
+                       {"path", recordPath},
+                       {"installedAt", "2024-05-01T10:00:00Z"}};
+}
+
 QList<PackageFile> coreFiles()
 {
     return {{"bin/runtime", "#!/bin/sh\necho runtime\n", true},

@@ -65,6 +65,12 @@ struct PackageFile
 
 QJsonArray fileRecords(const QList<PackageFile> &files);
 
+// Writes a package directory as an install leaves it, without archive or protection: the manifest's
+// compact bytes as "manifest.json" and the files, at the record path below the storage root.
+// Returns its registry record ("manifest", "manifestDigest", "path", "installedAt").
+QJsonObject placePackage(const QString &storageRoot, const QString &recordPath, const QJsonObject &manifest,
+                         const QList<PackageFile> &files);
+
 // Valid manifests of each kind, ready for a test to modify.
 QJsonObject coreManifest(const QList<PackageFile> &files, const QString &version = QStringLiteral("1.2.0"),
                          const QString &system = QStringLiteral("igspc"));

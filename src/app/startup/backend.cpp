@@ -73,7 +73,7 @@ std::optional<int> Backend::build()
 
     // The objects in their order of construction. A comment line that names a class is an object
     // still to come, with what follows its construction; it becomes a member and a line here.
-    // UpdatePreferences (no parent).
+    m_updatePreferences.emplace(); // UpdatePreferences (no parent)
     m_appUpdater.emplace(); // AppUpdater
     // ReleaseFeed (no parent).
     m_externalLinks.emplace(); // ExternalLinks, with the desktop's opener
@@ -88,11 +88,10 @@ std::optional<int> Backend::build()
     m_crosshairProfiles.emplace(nullptr, QString(), QString()); // the default database and folder
     m_reportManager.emplace(nullptr, QString()); // ReportManager, on the default diagnostics root
     m_guardLinks.reportOperationRunning = [this] { return m_reportManager->busy(); };
-    // Then m_guardLinks.updaterBusy and .updateApplying;
-    //   updatePreferences.busyGuard = guards::changeGuard(m_guardLinks);
-    //   remember updatePreferences.scope(); on updatePreferences.changed (context: the
-    //   application), unless it shows an error: a changed scope clears the package manager's
-    //   preview, then the feed's and the updater's preferences are reloaded.
+    // Then m_guardLinks.updaterBusy and .updateApplying, once the updater reports them.
+    m_updatePreferences->busyGuard = guards::changeGuard(m_guardLinks);
+    m_updateScope = m_updatePreferences->scope();
+    QObject::connect(&*m_updatePreferences, &UpdatePreferences::changed, qApp, [this] { followUpdateScope(); });
     // CoreManager (no parent). Then:
     //   coreManager.setRegistry(registry) only when coreManagerFollowsRegistry(arguments);
     //   coreManager.setExternalContent(externalContent) in every run.
@@ -208,6 +207,21 @@ std::optional<int> Backend::build()
     return std::nullopt;
 }
 
+void Backend::followUpdateScope()
+{
+    // A refused change leaves the source as it was.
+    if (!m_updatePreferences->error().isEmpty())
+        return;
+    const QString scope = m_updatePreferences->scope();
+    if (scope != m_updateScope) {
+        // packageManager.clearPreview(): a preview of the old scope's package no longer applies.
+        m_updateScope = scope;
+    }
+    // Each of these does nothing while its own scope is unchanged:
+    //   releaseFeed.reloadPreferences();
+    //   appUpdater.reloadPreferences();
+}
+
 QQmlApplicationEngine &Backend::createEngine()
 {
     const bool noticeDue = m_startupNavigation->noticeDue();
@@ -263,7 +277,8 @@ QQmlApplicationEngine &Backend::createEngine()
     // Null outside the managed library mode; pages treat it as optional.
     context->setContextProperty(QStringLiteral("packageRuntime"), static_cast<QObject *>(nullptr));
     context->setContextProperty(QStringLiteral("appUpdater"), &*m_appUpdater);
-    // updatePreferences, releaseFeed.
+    context->setContextProperty(QStringLiteral("updatePreferences"), &*m_updatePreferences);
+    // releaseFeed.
     context->setContextProperty(QStringLiteral("externalLinks"), &*m_externalLinks);
 
     // The release feed's packageReady goes to the package manager's inspectDownload.

@@ -12,6 +12,7 @@
 #include "startupnavigation.h"
 #include "translationmanager.h"
 #include "traycontroller.h"
+#include "updatepreferences.h"
 #include "windowplacement.h"
 
 #include <QMetaObject>
@@ -77,6 +78,9 @@ public:
     bool qmlWarningsSeen() const { return m_qmlWarningsSeen; }
 
 private:
+    // On every change of the update preferences that was not refused.
+    void followUpdateScope();
+
     const RunContext &m_run;
     SingleInstance &m_singleInstance;
     DeveloperOptions m_developerOptions;
@@ -86,10 +90,12 @@ private:
     QuitGuard m_quitGuard;
     bool m_qmlWarningsSeen = false;
     bool m_dailyNoticeAtStartup = false;
+    // The update scope last seen: a change of source that changes it reloads what depends on it.
+    QString m_updateScope;
 
     // Construction order. Objects whose classes are still to come are named at their place, so
     // that each one arrives as a member here and a few lines in build().
-    //   UpdatePreferences
+    std::optional<UpdatePreferences> m_updatePreferences;
     std::optional<AppUpdater> m_appUpdater;
     //   ReleaseFeed
     std::optional<ExternalLinks> m_externalLinks;

@@ -2,12 +2,14 @@
 // for end-to-end tests. It answers "--orvanel-core-info", plays a game core on the endpoint named
 // by "ORVANEL_GAME_ENDPOINT" (accepting only the session token of "ORVANEL_GAME_TOKEN"), and
 // otherwise serves the protocol in service mode on "ORVANEL_SERVICE_ENDPOINT" with the token of
-// "ORVANEL_SERVICE_TOKEN". See mockbehaviour.h for the test behaviours it can be asked for,
-// mockscript.h for its scripted mode and mockgame.h for the game mode.
+// "ORVANEL_SERVICE_TOKEN"; "--orvanel-maintenance" holds maintenance until it is released. See
+// mockbehaviour.h for the test behaviours it can be asked for, mockscript.h for its scripted mode
+// and mockgame.h for the game mode.
 
 #include "mockbehaviour.h"
 #include "mockcapabilities.h"
 #include "mockdescriptor.h"
+#include "mockmaintenance.h"
 #include "mockrecord.h"
 #include "mockscript.h"
 #include "mockserver.h"
@@ -119,6 +121,8 @@ int main(int argc, char *argv[])
     record.start(arguments);
     if (arguments.contains(QLatin1String("--orvanel-core-info")))
         return printDescriptor(behaviour);
+    if (arguments.contains(QLatin1String("--orvanel-maintenance")))
+        return mockcore::runMaintenance(behaviour, record);
 
     // A game core without service initialisation is started on its game endpoint.
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

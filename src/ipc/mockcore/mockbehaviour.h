@@ -28,7 +28,15 @@ namespace orvanel::mockcore {
 //   handshake: hello-error, hello-wrong-id, hello-wrong-core, hello-requirements-mismatch,
 //              hello-silent, bad-magic, flood, exit-early
 //   service:   initialize-uppercase, stale-context, wrong-operation, invalid-utf8,
-//              exit-after-initialize, job-fail, job-hang, metadata-array, result-code-9
+//              exit-after-initialize, job-fail, job-hang, metadata-array, result-code-9,
+//              maintenance-empty-lease (MAINTENANCE_ACQUIRE granted without a lease id),
+//              maintenance-release-silent (MAINTENANCE_RELEASE never answered)
+//   "--orvanel-maintenance" (mockmaintenance.h):
+//              maintenance-crlf ("preparing\n", then "READY\r\n"), maintenance-no-newline ("READY"
+//              only), maintenance-busy ("busy" on standard error, exit 1), maintenance-invalid-utf8
+//              (the same with bytes that are not UTF-8), maintenance-flood (8192 bytes, no READY),
+//              maintenance-silent (nothing), maintenance-ignore-release (stays after "release"),
+//              maintenance-chatter (keeps writing after READY)
 //   game:      event-wrong-id (events under frame id 7), ignore-close (neither CLOSE nor the front
 //              end hanging up ends it)
 //   any time:  chatty (100 KiB on standard error before every frame it sends), ignore-sigterm

@@ -27,6 +27,27 @@ void MockRecord::start(const QStringList &arguments)
                        {QStringLiteral("environment"), environment}});
 }
 
+void MockRecord::request(const protocol::ServiceRequest &request)
+{
+    append(QJsonObject{
+        {QStringLiteral("event"), QStringLiteral("request")},
+        {QStringLiteral("operation"), QString::fromStdString(protocol::ServiceRequest_Operation_Name(request.operation()))},
+        {QStringLiteral("leaseId"), QString::fromStdString(request.lease_id())},
+        {QStringLiteral("resourceId"), QString::fromStdString(request.resource_id())}});
+}
+
+void MockRecord::grant(const std::string &leaseId)
+{
+    append(QJsonObject{{QStringLiteral("event"), QStringLiteral("grant")},
+                       {QStringLiteral("leaseId"), QString::fromStdString(leaseId)}});
+}
+
+void MockRecord::input(const QByteArray &line)
+{
+    append(QJsonObject{{QStringLiteral("event"), QStringLiteral("input")},
+                       {QStringLiteral("line"), QString::fromUtf8(line)}});
+}
+
 void MockRecord::overlay(const QString &path, bool mapped)
 {
     append(QJsonObject{{QStringLiteral("event"), QStringLiteral("overlay")},

@@ -1,17 +1,23 @@
 #pragma once
 
+#include "orvanel_protocol.pb.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <string>
 
 namespace orvanel::mockcore {
 
 // The log of what reached the mock core, for tests: the file named by "ORVANEL_MOCK_RECORD" gets one
 // JSON object per line, appended in one write each so that several mock processes can share it:
 //   {"event": "start", "arguments": [...], "workingDirectory": "...", "environment": {ORVANEL_* only}}
+//   {"event": "request", "operation": "MAINTENANCE_RELEASE", "leaseId": "...", "resourceId": "..."}
+//   {"event": "grant", "leaseId": "..."} (the lease id a MAINTENANCE_ACQUIRE is answered with)
+//   {"event": "input", "line": "release"} (a line read in maintenance mode)
 //   {"event": "overlay", "path": "...", "mapped": true} (game mode: the overlay file it was given)
 //   {"event": "frame", "id": 3, "envelope": "<Base64>"} (every frame received, as it came)
 // Each line is written before the mock answers, so a test that has the answer sees the line.
@@ -22,6 +28,9 @@ public:
     explicit MockRecord(const QString &file);
 
     void start(const QStringList &arguments);
+    void request(const protocol::ServiceRequest &request);
+    void grant(const std::string &leaseId);
+    void input(const QByteArray &line);
     void overlay(const QString &path, bool mapped);
     void frame(std::uint64_t id, const QByteArray &envelope);
 

@@ -143,10 +143,14 @@ void MockServer::dispatch(const ipc::Frame &frame)
         send(compat::errorEnvelope(QStringLiteral("Unsupported request")), frame.id);
         return;
     }
-    if (frame.envelope.has_service_request()
-        && sendScripted(QString::fromStdString(ServiceRequest_Operation_Name(frame.envelope.service_request().operation())),
-                        frame.id))
-        return;
+    if (frame.envelope.has_service_request()) {
+        const ServiceRequest &request = frame.envelope.service_request();
+        record.request(request);
+        if (sendScripted(QString::fromStdString(ServiceRequest_Operation_Name(request.operation())), frame.id))
+            return;
+        if (behaviour.has("maintenance-release-silent") && request.operation() == ServiceRequest::MAINTENANCE_RELEASE)
+            return;
+    }
     if (context->handle(frame.envelope, frame.id))
         return;
     send(compat::errorEnvelope(QStringLiteral("Unsupported request")), frame.id);
@@ -312,6 +316,11 @@ void MockServer::sendFromContext(const Envelope &original, std::uint64_t id)
         envelope.clear_service_context_id();
     if (behaviour.has("invalid-utf8") && isLaterReply(envelope))
         envelope.set_service_context_id("\xff\xfe");
+    if (isReplyTo(envelope, ServiceRequest::MAINTENANCE_ACQUIRE)) {
+        if (behaviour.has("maintenance-empty-lease"))
+            envelope.mutable_service_reply()->clear_lease_id();
+        record.grant(envelope.service_reply().lease_id());
+    }
     if (behaviour.has("wrong-operation") && isLaterReply(envelope)) {
         protocol::ServiceReply *reply = envelope.mutable_service_reply();
         reply->set_operation(reply->operation() == ServiceRequest::CLOSE ? ServiceRequest::VALIDATE_RUNTIME

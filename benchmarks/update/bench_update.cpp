@@ -1,0 +1,206 @@
+// The two heavy steps of an application update beside the command-line tools doing the same work
+// on the same disk: verifying a downloaded 1 GiB package (sha256sum) and the update helper's install
+// of a 200 MiB package (unzip -q). Run by hand: bench_update [--benchmark_filter=...]. The data is
+// generated once per run in a temporary folder (about 2 GiB at the peak) and removed afterwards.
+#include "appreleaseindex.h"
+#include "packages/sha256.h"
+#include "platform/versionmanifest.h"
+#include "updatehelper/packageinstall.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace orvanel;
+
+namespace {
+
+constexpr qint64 kMiB = 1048576;
+constexpr qint64 kDownloadBytes = 1024 * kMiB;
+constexpr int kLargeFiles = 20;     // 20 x 8 MiB of libraries and data
+constexpr int kSmallFiles = 1500;   // and many small files (QML, translations, plugins)
+
+QTemporaryDir *g_work = nullptr;
+QString g_download;
+QByteArray g_downloadDigest;
+QString g_package;
+QByteArray g_packageDigest;
+
+// Content of mixed compressibility: every other 64 KiB block is random, the rest repeats a short
+// text, written in 8 MiB pieces.
+QByteArray writeContent(const QString &path, quint64 seed, qint64 size)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    packages::Sha256 hash;
+    quint64 state = seed * 0x9E3779B97F4A7C15ull + 1;
+    QByteArray piece(std::min(size, 8 * kMiB), Qt::Uninitialized);
+    auto *words = reinterpret_cast<quint64 *>(piece.data());
+    for (qint64 written = 0; written < size; written += piece.size()) {
+        for (qint64 i = 0; i < piece.size() / 8; ++i) {
+            const qint64 word = written / 8 + i;
+            if ((word / 8192) % 2 == 0) {
+                state ^= state << 13;
+                state ^= state >> 7;
+                state ^= state << 17;
+                words[i] = state;
+            } else {
+                words[i] = 0x2079726f6d656d20ull + quint64(word % 16);
+            }
+        }
+        file.write(piece);
+        hash.add(piece);
+    }
+    return hash.hexResult();
+}
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QByteArray digestOf(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return packages::Sha256::hexOfDevice(file, {});
+}
+
+void prepareDownload()
+{
+    g_download = g_work->filePath("Orvanel-2.0.0-full.nupkg");
+    g_downloadDigest = writeContent(g_download, 7, kDownloadBytes);
+}
+
+void preparePackage()
+{
+    const QString source = g_work->filePath("application");
+    for (int i = 0; i < kLargeFiles; ++i)
+        writeContent(source + QString("/lib/libpart%1.so").arg(i), quint64(100 + i), 8 * kMiB);
+    for (int i = 0; i < kSmallFiles; ++i)
+        writeContent(source + QString("/qml/module%1/file%2.qml").arg(i / 50).arg(i), quint64(1000 + i), 24 * 1024);
+    QFile manifest(source + "/sq.version");
+    manifest.open(QIODevice::WriteOnly);
+    manifest.write(platform::versionManifestBytes({"Orvanel", "2.0.0", "orvanel"}));
+    manifest.close();
+    g_package = g_work->filePath("install.nupkg");
+    QProcess zip;
+    zip.setWorkingDirectory(source);
+    zip.start("zip", {"-q", "-r", "-X", g_package, "."});
+    if (!zip.waitForFinished(-1) || zip.exitCode() != 0)
+        qFatal("zip failed");
+    QDir(source).removeRecursively();
+    g_packageDigest = digestOf(g_package);
+}
+
+QString freshFolder(const char *name)
+{
+    const QString folder = g_work->filePath(name);
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void BM_Verify_OrvanelPackage(benchmark::State &state)
+{
+    const QJsonObject signedAsset{{"Size", double(kDownloadBytes)}, {"SHA256", QString::fromLatin1(g_downloadDigest)}};
+    for (auto _ : state)
+        verifyDownloadedPackage(g_download, signedAsset, {});
+    state.SetBytesProcessed(state.iterations() * kDownloadBytes);
+}
+
+void BM_Verify_Sha256sum(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (!run("sha256sum", {g_download}))
+            state.SkipWithError("sha256sum failed");
+    }
+    state.SetBytesProcessed(state.iterations() * kDownloadBytes);
+}
+
+// What the application waits for before it starts again: verify, extract beside "current", flush
+// to disk, exchange. The old folder is removed afterwards, while the application starts; that is
+// timed on its own.
+void BM_Install_OrvanelHelper(benchmark::State &state)
+{
+    const QString root = freshFolder("installation");
+    QDir().mkpath(root + "/current");
+    for (auto _ : state) {
+        updatehelper::installPackage({root, g_package, g_packageDigest, QFileInfo(g_package).size(), "2.0.0"});
+        state.PauseTiming();
+        updatehelper::removeStaging(root);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(g_package).size());
+}
+
+void BM_Install_OrvanelHelperRemovesOldFolder(benchmark::State &state)
+{
+    const QString root = freshFolder("installation");
+    QDir().mkpath(root + "/current");
+    for (auto _ : state) {
+        state.PauseTiming();
+        updatehelper::installPackage({root, g_package, g_packageDigest, QFileInfo(g_package).size(), "2.0.0"});
+        state.ResumeTiming();
+        updatehelper::removeStaging(root);
+    }
+}
+
+void BM_Install_Unzip(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString target = freshFolder("unzipped");
+        state.ResumeTiming();
+        if (!run("unzip", {"-q", g_package, "-d", target}))
+            state.SkipWithError("unzip failed");
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(g_package).size());
+}
+
+// The same, made as durable as the helper's install (which flushes before it exchanges).
+void BM_Install_UnzipAndSync(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString target = freshFolder("unzipped");
+        state.ResumeTiming();
+        if (!run("unzip", {"-q", g_package, "-d", target}) || !run("sync", {"-f", target}))
+            state.SkipWithError("unzip failed");
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(g_package).size());
+}
+
+BENCHMARK(BM_Verify_OrvanelPackage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Verify_Sha256sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Install_OrvanelHelper)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Install_OrvanelHelperRemovesOldFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Install_Unzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Install_UnzipAndSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir work;
+    g_work = &work;
+    prepareDownload();
+    preparePackage();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
