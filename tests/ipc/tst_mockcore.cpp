@@ -31,16 +31,20 @@ QList<QJsonObject> recordLines(const QString &path)
     return lines;
 }
 
-// The mock core in service mode on a private endpoint, and a socket connected to it.
+// The mock core on a private endpoint (its service endpoint, or its game endpoint with a game's
+// work folder), and a socket connected to it.
 class RunningMock
 {
 public:
-    RunningMock()
+    explicit RunningMock(const QString &gameWork = QString())
     {
         endpoint = folder.filePath(QStringLiteral("ipc"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ORVANEL_SERVICE_ENDPOINT"), endpoint);
-        environment.insert(QStringLiteral("ORVANEL_SERVICE_TOKEN"), token);
+        const QString prefix = gameWork.isEmpty() ? QStringLiteral("ORVANEL_SERVICE_") : QStringLiteral("ORVANEL_GAME_");
+        environment.insert(prefix + QStringLiteral("ENDPOINT"), endpoint);
+        environment.insert(prefix + QStringLiteral("TOKEN"), token);
+        if (!gameWork.isEmpty())
+            environment.insert(QStringLiteral("ORVANEL_GAME_WORK"), gameWork);
         process.setProcessEnvironment(environment);
         process.start(mocktest::mockCorePath(), {});
         QVERIFY(process.waitForStarted(5000));
@@ -65,6 +69,16 @@ public:
         compat::fillFrontendHello(*hello);
         envelope.set_request_id(1);
         socket.write(ipc::encodeFrame(envelope, 1));
+        QVERIFY(socket.waitForBytesWritten(5000));
+    }
+
+    void sendGame(protocol::GameRequest::Operation operation, std::uint64_t id, const std::string &game = {})
+    {
+        protocol::Envelope envelope;
+        envelope.set_request_id(id);
+        envelope.mutable_game_request()->set_operation(operation);
+        envelope.mutable_game_request()->set_game_id(game);
+        socket.write(ipc::encodeFrame(envelope, id));
         QVERIFY(socket.waitForBytesWritten(5000));
     }
 
@@ -110,6 +124,7 @@ private slots:
     void capabilityEdits();
     void unreadableCapabilities();
     void refusesAnotherRole();
+    void gameMode();
     void withoutServiceInitialization();
 };
 
@@ -374,6 +389,80 @@ void tst_MockCore::refusesAnotherRole()
     QVERIFY(answer);
     QCOMPARE(answer->envelope.error().message(), std::string("Unsupported client role"));
     QVERIFY(mock.process.waitForFinished(5000));
+}
+
+// The game mode on its game endpoint: a snapshot with every reply, events after START and STOP,
+// the catalogue of its work folder, and an exit after CLOSE.
+void tst_MockCore::gameMode()
+{
+    QTemporaryDir work;
+    QFile catalogue(work.filePath(QStringLiteral("installed-games.json")));
+    QVERIFY(catalogue.open(QIODevice::WriteOnly));
+    catalogue.write(R"({"formatVersion":1,"core":"igspc","games":[
+        {"nativeGameId":"rf5_m102cn","title":"Racing 5","region":"china","inputSupported":true,"browser":{"tile":1}},
+        {"nativeGameId":"p2"}]})");
+    catalogue.close();
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"}});
+    RunningMock mock(work.path());
+    mock.sendHello(mock.token);
+    std::optional<ipc::Frame> frame = mock.nextFrame();
+    QVERIFY(frame && frame->envelope.has_server_hello());
+
+    using protocol::GameRequest;
+    mock.sendGame(GameRequest::OPEN_CORE, 2);
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    QCOMPARE(frame->id, quint64(2));
+    QCOMPARE(frame->envelope.game_reply().status(), protocol::ServiceResult::OK);
+    QVERIFY(frame->envelope.game_reply().snapshot().core_scope());
+    QCOMPARE(frame->envelope.game_reply().snapshot().revision(), quint64(1));
+
+    mock.sendGame(GameRequest::OPEN, 3, "rf5_m102cn");
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    QVERIFY(!frame->envelope.game_reply().snapshot().core_scope());
+    QCOMPARE(frame->envelope.game_reply().snapshot().game_id(), std::string("rf5_m102cn"));
+    QCOMPARE(frame->envelope.game_reply().snapshot().revision(), quint64(2));
+
+    mock.sendGame(GameRequest::CATALOG, 4);
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    const auto &games = frame->envelope.game_reply().games();
+    QCOMPARE(games.size(), 2);
+    QCOMPARE(games.at(0).id(), std::string("rf5_m102cn"));
+    QCOMPARE(games.at(0).title(), std::string("Racing 5"));
+    QCOMPARE(games.at(0).region(), std::string("china"));
+    QVERIFY(games.at(0).input_supported());
+    QCOMPARE(games.at(0).browser_metadata(), std::string(R"({"tile":1})"));
+    QCOMPARE(games.at(1).id(), std::string("p2"));
+
+    const std::pair<GameRequest::Operation, QList<protocol::RuntimeState>> steps[] = {
+        {GameRequest::START, {protocol::RUNTIME_STATE_STARTING, protocol::RUNTIME_STATE_RUNNING}},
+        {GameRequest::STOP, {protocol::RUNTIME_STATE_STOPPING, protocol::RUNTIME_STATE_STOPPED}}};
+    quint64 eventId = 0;
+    for (const auto &[operation, states] : steps) {
+        mock.sendGame(operation, 5 + eventId, "rf5_m102cn");
+        frame = mock.nextFrame();
+        QVERIFY(frame);
+        QCOMPARE(frame->envelope.game_reply().operation(), operation);
+        for (const protocol::RuntimeState state : states) {
+            frame = mock.nextFrame();
+            QVERIFY(frame);
+            QCOMPARE(frame->id, quint64(0));
+            QCOMPARE(frame->envelope.game_event().state(), state);
+            QCOMPARE(frame->envelope.game_event().native_session(), ++eventId);
+            if (state == protocol::RUNTIME_STATE_RUNNING) {
+                QVERIFY(frame->envelope.game_event().window_ready());
+                QCOMPARE(frame->envelope.game_event().fps(), 60.0);
+            }
+        }
+    }
+
+    mock.sendGame(GameRequest::CLOSE, 9);
+    QVERIFY(mock.nextFrame());
+    QVERIFY(mock.process.waitForFinished(5000));
+    QCOMPARE(mock.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(mock.process.exitCode(), 0);
 }
 
 void tst_MockCore::withoutServiceInitialization()

@@ -8,6 +8,7 @@
 #include "windowplacement.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 using namespace orvanel;
@@ -332,6 +333,7 @@ private slots:
         QTest::newRow("a hello") << "hello" << "Unexpected core reply.";
         QTest::newRow("another service context") << "stale" << "Stale core service response.";
         QTest::newRow("the service context") << "context" << "";
+        QTest::newRow("a context that is not UTF-8") << "not UTF-8" << "invalid protobuf payload";
     }
 
     void afterTheHandshake()
@@ -355,6 +357,12 @@ private slots:
             probe.receive(compat::errorEnvelope(QStringLiteral("late")), 0);
         } else if (arrival == QLatin1String("hello")) {
             probe.receive(serverHello("igspc"), 1);
+        } else if (arrival == QLatin1String("not UTF-8")) {
+            // Written by hand: field 2 with 31 letters and a lone 0xE1, then an empty GameEvent.
+            probe.serviceInitialization() = true;
+            probe.serviceContextId() = QString(32, QLatin1Char('a'));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("invalid UTF-8 data when parsing")));
+            probe.receive(ipc::encodePayloadFrame(QByteArray("\x12\x20") + QByteArray(31, 'a') + "\xe1\xb2\x01\x00", 0));
         } else {
             probe.serviceInitialization() = true;
             probe.serviceContextId() = QString(32, QLatin1Char('a'));

@@ -344,6 +344,35 @@ private slots:
         QVERIFY(!client.active());
     }
 
+    // The core-wide settings session: opened with OPEN_CORE, its snapshot marked as the core's.
+    void coreSettingsSession()
+    {
+        ClientFixture fixture({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"}});
+        const QString record = fixture.folder("record.jsonl");
+        fixture.environment.set("ORVANEL_MOCK_RECORD", QFile::encodeName(record));
+        GameCoreClient &client = *fixture.client;
+        QVERIFY(client.openCoreSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(client.ready(), 20000);
+        QVERIFY(client.coreSettings());
+        QVERIFY(fixture.probe->lastSnapshot().core_scope());
+        QCOMPARE(fixture.probe->lastSnapshot().game_id(), std::string());
+        QCOMPARE(operations(recordedFrames(record)), QList<int>{GameRequest::OPEN_CORE});
+        QVERIFY(!client.openCoreSettings() || client.coreSettings()); // the same session again
+    }
+
+    // A core whose declared service initialisation cannot be used fails with the reason, and no
+    // process starts.
+    void serviceInitializationUnusable()
+    {
+        ClientFixture fixture({{"ORVANEL_MOCK_BEHAVIOUR", "info-init-v2"}});
+        GameCoreClient &client = *fixture.client;
+        QVERIFY(!client.start(kGame));
+        QCOMPARE(client.error(), QStringLiteral("Unsupported core service.initialization capability version"));
+        QCOMPARE(client.state(), QStringLiteral("Crashed"));
+        QCOMPARE(fixture.probe->process().state(), QProcess::NotRunning);
+        QCOMPARE(client.launchDiagnostics()->currentRecord().value(QStringLiteral("detail")).toString(), client.error());
+    }
+
     // A core path the graphics drivers cannot take fails the start before any attempt.
     void graphicsProgramPath()
     {
