@@ -10,6 +10,7 @@
 #include "platform/startuplocation.h"
 #include "platform/storageroots.h"
 #include "platform/terminationsignals.h"
+#include "platform/writesignals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,6 +80,9 @@ int qMain(int argc, char **argv)
     if (!platform::checkStartupLocation())
         return exitcode::kStartupLocation;
     AppUpdater::runStartupHooks();
+    // A write past the file-size limit or into a closed pipe (a core's standard input, a full
+    // overlay file) must fail with an error the operation reports, not end the program.
+    platform::reportWriteSignalsAsErrors();
 
     // Styles are chosen before the application object exists, or Qt Quick Controls ignores them.
     QQuickStyle::setFallbackStyle(QStringLiteral("Fusion"));
