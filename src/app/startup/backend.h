@@ -6,6 +6,7 @@
 #include "developeroptions.h"
 #include "externallinks.h"
 #include "feed/releasefeed.h"
+#include "gamecoreclient.h"
 #include "packages/manager.h"
 #include "packages/registry.h"
 #include "reportmanager.h"
@@ -111,7 +112,9 @@ private:
     //   CoreManager, GameLibraryModel, SystemModel
     std::optional<SettingsModel> m_settingsModel;
     std::optional<WindowPlacement> m_windowPlacement;
-    //   InputBindingModel, GameCoreClient "igspc", GameCoreClient "konami-viper"
+    //   InputBindingModel
+    std::optional<GameCoreClient> m_igsCore;   // the "igspc" family
+    std::optional<GameCoreClient> m_viperCore; // the "konami-viper" family
     std::optional<TranslationManager> m_translationManager;
     //   GameFileStore, SessionManager,
     //   packages::RuntimeCoordinator (managed library mode only, through a std::unique_ptr)
