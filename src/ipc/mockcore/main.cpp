@@ -1,7 +1,8 @@
 // orvanel_mock_core: a real core executable of this program for the built-in sample cores and
 // for end-to-end tests. It answers "--orvanel-core-info" and serves the protocol in service mode
 // on the endpoint named by "ORVANEL_SERVICE_ENDPOINT", accepting only the session token of
-// "ORVANEL_SERVICE_TOKEN"; "--orvanel-maintenance" holds maintenance until it is released. See
+// "ORVANEL_SERVICE_TOKEN"; "--orvanel-maintenance" holds maintenance until it is released;
+// "--orvanel-validate-game" and "--orvanel-probe-external" judge content (mockvalidation.h). See
 // mockbehaviour.h for the test behaviours it can be asked for, and mockscript.h for its scripted
 // mode.
 
@@ -11,6 +12,8 @@
 #include "mockrecord.h"
 #include "mockscript.h"
 #include "mockserver.h"
+#include "mocksetup.h"
+#include "mockvalidation.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -98,7 +101,13 @@ int main(int argc, char *argv[])
     qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    const mockcore::MockBehaviour behaviour = mockcore::MockBehaviour::fromProcess(arguments);
+    mockcore::MockBehaviour behaviour = mockcore::MockBehaviour::fromProcess(arguments);
+    try {
+        mockcore::applySetupFile(behaviour, QCoreApplication::applicationFilePath(), arguments);
+    } catch (const std::exception &error) {
+        writeAll(stderr, QByteArray("orvanel_mock_core: ") + error.what() + '\n');
+        return 2;
+    }
     if (!behaviour.pidFile.isEmpty()) {
         QFile pid(behaviour.pidFile);
         if (pid.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -106,6 +115,8 @@ int main(int argc, char *argv[])
     }
     mockcore::MockRecord record(behaviour.recordFile);
     record.start(arguments);
+    if (const std::optional<int> code = mockcore::runHelperCommand(behaviour, arguments))
+        return *code;
     if (arguments.contains(QLatin1String("--orvanel-core-info")))
         return printDescriptor(behaviour);
     if (arguments.contains(QLatin1String("--orvanel-maintenance")))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -14,7 +15,8 @@ namespace orvanel::mockcore {
 // "ORVANEL_MOCK_PID_FILE" names a file that receives the process id, so that tests can check that
 // nothing is left running. "ORVANEL_MOCK_SCRIPT" ("--mock-script=FILE") names the script of the
 // scripted mode (mockscript.h); "ORVANEL_MOCK_RECORD" names the log of what reached it
-// (mockrecord.h).
+// (mockrecord.h). A set-up file beside the program ("<program>.mock.json", mocksetup.h) wins over
+// the environment and adds to its flags; arguments win over both.
 //
 // Behaviour flags (all off by default, giving a well-behaved core):
 //   probe:     info-format-2, info-exit-3, info-crash, info-flood, info-hang, info-unknown,
@@ -34,6 +36,9 @@ namespace orvanel::mockcore {
 //              (the same with bytes that are not UTF-8), maintenance-flood (8192 bytes, no READY),
 //              maintenance-silent (nothing), maintenance-ignore-release (stays after "release"),
 //              maintenance-chatter (keeps writing after READY)
+//   helper command lines and their service jobs (mockvalidation.h):
+//              validate-refuse, validate-hang, validate-flood, probe-silent-fail, probe-hang,
+//              probe-flood, probe-other-media-key
 //   any time:  chatty (100 KiB on standard error before every frame it sends)
 struct MockBehaviour {
     QSet<QString> flags;
@@ -44,6 +49,12 @@ struct MockBehaviour {
     QString pidFile;
     QString scriptFile;
     QString recordFile;
+    // Edits of the declared capabilities, applied in order: "id:version" adds or replaces, "-id" removes.
+    QStringList capabilityEdits;
+    // What the set-up file declares in place of the defaults; undefined when it says nothing.
+    QJsonValue hostRequirements{QJsonValue::Undefined};
+    QJsonValue dataSchemas{QJsonValue::Undefined};
+    QJsonValue aotAbi{QJsonValue::Undefined};
 
     bool has(const char *flag) const { return flags.contains(QLatin1String(flag)); }
 

@@ -15,6 +15,32 @@ QJsonObject mockHostRequirements(const QString &systemId)
     }
 }
 
+QJsonObject declaredHostRequirements(const MockBehaviour &behaviour)
+{
+    if (behaviour.hostRequirements.isObject())
+        return behaviour.hostRequirements.toObject();
+    return mockHostRequirements(behaviour.systemId);
+}
+
+QJsonObject mockCapabilitySet(const MockBehaviour &behaviour)
+{
+    QJsonObject capabilities;
+    if (!behaviour.has("info-no-service-init"))
+        capabilities.insert(QStringLiteral("service.initialization"), behaviour.has("info-init-v2") ? 2 : 1);
+    for (const QString &edit : behaviour.capabilityEdits) {
+        if (edit.startsWith(QLatin1Char('-'))) {
+            capabilities.remove(edit.mid(1));
+            continue;
+        }
+        const qsizetype colon = edit.lastIndexOf(QLatin1Char(':'));
+        bool number = false;
+        const uint version = colon > 0 ? edit.mid(colon + 1).toUInt(&number) : 0;
+        if (number)
+            capabilities.insert(edit.left(colon), double(version));
+    }
+    return capabilities;
+}
+
 QJsonObject mockDescriptor(const MockBehaviour &behaviour)
 {
     QJsonObject descriptor{
@@ -24,13 +50,14 @@ QJsonObject mockDescriptor(const MockBehaviour &behaviour)
         {QStringLiteral("version"), QStringLiteral("0.1.0-mock")},
         {QStringLiteral("service"), behaviour.inputService ? QStringLiteral("input") : QStringLiteral("runtime")},
         {QStringLiteral("protocolMajor"), 1},
+        {QStringLiteral("capabilities"), mockCapabilitySet(behaviour)},
     };
-    QJsonObject capabilities;
-    if (!behaviour.has("info-no-service-init"))
-        capabilities.insert(QStringLiteral("service.initialization"), behaviour.has("info-init-v2") ? 2 : 1);
-    descriptor.insert(QStringLiteral("capabilities"), capabilities);
     if (!behaviour.has("info-no-requirements"))
-        descriptor.insert(QStringLiteral("hostRequirements"), mockHostRequirements(behaviour.systemId));
+        descriptor.insert(QStringLiteral("hostRequirements"), declaredHostRequirements(behaviour));
+    if (!behaviour.dataSchemas.isUndefined())
+        descriptor.insert(QStringLiteral("dataSchemas"), behaviour.dataSchemas);
+    if (!behaviour.aotAbi.isUndefined())
+        descriptor.insert(QStringLiteral("aotAbi"), behaviour.aotAbi);
     return descriptor;
 }
 
