@@ -113,17 +113,23 @@ public:
         library.ensureRoot();
     }
 
-    // Places the package as installed (replacing an earlier version of it) and returns its directory.
-    QString place(const Package &package)
+    // Places the package as installed (replacing an earlier version of it) and returns its
+    // directory. A game may lie in a game installation directory instead of the library root.
+    QString place(const Package &package, const QString &storageRoot = {})
     {
         const QString packageId = package.manifest["packageId"].toString();
         const QString recordPath = "objects/" + packageId + "/v" + QString::number(++placed);
-        QJsonObject record = testkit::placePackage(library.root, recordPath, package.manifest, {});
-        writePackageDirectory(library.root + '/' + recordPath, package);
+        const QString root = storageRoot.isEmpty() ? library.root : storageRoot;
+        QJsonObject record = testkit::placePackage(root, recordPath, package.manifest, {});
+        if (!storageRoot.isEmpty()) {
+            record.insert("storageRoot", storageRoot);
+            formatVersion = 2;
+        }
+        writePackageDirectory(root + '/' + recordPath, package);
         packages.insert(packageId, record);
-        QJsonObject registry{{"formatVersion", 1}, {"generation", 0}, {"packages", packages}};
+        QJsonObject registry{{"formatVersion", formatVersion}, {"generation", 0}, {"packages", packages}};
         library.writeRegistry(registry);
-        return library.root + '/' + recordPath;
+        return root + '/' + recordPath;
     }
 
     // A directory outside the library holding the package's files, as a staging directory would.
@@ -138,6 +144,7 @@ public:
 
 private:
     int placed = 0;
+    int formatVersion = 1;
 };
 
 } // namespace mockpackage
