@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 using namespace orvanel;
 using namespace orvanel::packages;
 using mocktest::MockEnvironment;
@@ -405,6 +407,48 @@ private slots:
         content->inspect(url("media/ext"), "igspc");
         QVERIFY(!content->busy());
         QCOMPARE(content->error(), "Installed core is unavailable");
+    }
+
+    void coreThatCannotStart()
+    {
+        installCore(false);
+        const QString runtime = m_corePath + "/bin/runtime";
+        QVERIFY(testkit::writeFile(runtime, "not a program"));
+        QVERIFY(QFile::setPermissions(runtime, QFile::permissions(runtime) | QFile::ExeOwner));
+        const auto content = makeContent();
+        content->inspect(url("media/ext"), "igspc");
+        QVERIFY(finished(*content));
+        QVERIFY2(content->error().startsWith("Cannot start the installed core's content probe: ") && content->error().size() > 50,
+                 qPrintable(content->error()));
+    }
+
+    // A stop (the object going away) ends a probe at once, in either way of asking.
+    void stoppedProbe_data()
+    {
+        QTest::addColumn<bool>("service");
+        QTest::newRow("helper") << false;
+        QTest::newRow("service") << true;
+    }
+
+    void stoppedProbe()
+    {
+        QFETCH(bool, service);
+        installCore(service);
+        m_environment->set("ORVANEL_MOCK_BEHAVIOUR", "probe-hang");
+        std::stop_source stop;
+        std::jthread stopper([&] {
+            for (int waited = 0; waited < kProbeWaitMs && probeStarts() == 0; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stop.request_stop();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(testkit::failureOf([&] {
+                     probeExternalContent(m_corePath + "/bin/runtime", "igspc", path("media/ext"), m_corePath + "/bin",
+                                          stop.get_token());
+                 }),
+                 "Import cancelled");
+        QVERIFY2(clock.elapsed() < 30000, "the stop was waited out");
     }
 
     void insideManagedFolders()
