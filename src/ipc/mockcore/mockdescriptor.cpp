@@ -2,6 +2,7 @@
 
 #include "compatibility.h"
 #include "hostcontract.h"
+#include "mockcapabilities.h"
 
 namespace orvanel::mockcore {
 
@@ -22,25 +23,6 @@ QJsonObject declaredHostRequirements(const MockBehaviour &behaviour)
     return mockHostRequirements(behaviour.systemId);
 }
 
-QJsonObject mockCapabilitySet(const MockBehaviour &behaviour)
-{
-    QJsonObject capabilities;
-    if (!behaviour.has("info-no-service-init"))
-        capabilities.insert(QStringLiteral("service.initialization"), behaviour.has("info-init-v2") ? 2 : 1);
-    for (const QString &edit : behaviour.capabilityEdits) {
-        if (edit.startsWith(QLatin1Char('-'))) {
-            capabilities.remove(edit.mid(1));
-            continue;
-        }
-        const qsizetype colon = edit.lastIndexOf(QLatin1Char(':'));
-        bool number = false;
-        const uint version = colon > 0 ? edit.mid(colon + 1).toUInt(&number) : 0;
-        if (number)
-            capabilities.insert(edit.left(colon), double(version));
-    }
-    return capabilities;
-}
-
 QJsonObject mockDescriptor(const MockBehaviour &behaviour)
 {
     QJsonObject descriptor{
@@ -50,8 +32,12 @@ QJsonObject mockDescriptor(const MockBehaviour &behaviour)
         {QStringLiteral("version"), QStringLiteral("0.1.0-mock")},
         {QStringLiteral("service"), behaviour.inputService ? QStringLiteral("input") : QStringLiteral("runtime")},
         {QStringLiteral("protocolMajor"), 1},
-        {QStringLiteral("capabilities"), mockCapabilitySet(behaviour)},
     };
+    QJsonObject capabilities;
+    const MockCapabilities declared = mockCapabilities(behaviour);
+    for (auto it = declared.begin(); it != declared.end(); ++it)
+        capabilities.insert(it.key(), double(it.value()));
+    descriptor.insert(QStringLiteral("capabilities"), capabilities);
     if (!behaviour.has("info-no-requirements"))
         descriptor.insert(QStringLiteral("hostRequirements"), declaredHostRequirements(behaviour));
     if (!behaviour.dataSchemas.isUndefined())

@@ -13,12 +13,8 @@ QJsonObject mockHostRequirements(const QString &systemId);
 // What this mock core declares it requires: the set-up file's "hostRequirements", else the above.
 QJsonObject declaredHostRequirements(const MockBehaviour &behaviour);
 
-// The capabilities this mock core declares, name -> version, in the descriptor and the hello alike:
-// "service.initialization" 1 (2 with info-init-v2, none with info-no-service-init), then the
-// behaviour's capability edits. An edit it cannot read is left out.
-QJsonObject mockCapabilitySet(const MockBehaviour &behaviour);
-
-// The information descriptor printed for "--orvanel-core-info".
+// The information descriptor printed for "--orvanel-core-info". Throws std::invalid_argument for a
+// capability list it cannot read.
 QJsonObject mockDescriptor(const MockBehaviour &behaviour);
 
 } // namespace orvanel::mockcore

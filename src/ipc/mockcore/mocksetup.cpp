@@ -77,15 +77,18 @@ void applySetupFile(MockBehaviour &behaviour, const QString &program, const QStr
     if (const QJsonValue capabilities = setup.value(QLatin1String("capabilities")); !capabilities.isUndefined()) {
         if (!capabilities.isObject())
             refuse(file, "\"capabilities\" must be an object");
-        const QJsonObject edits = capabilities.toObject();
-        for (auto it = edits.begin(); it != edits.end(); ++it) {
+        QStringList edits;
+        const QJsonObject declared = capabilities.toObject();
+        for (auto it = declared.begin(); it != declared.end(); ++it) {
             if (it.value().isNull())
-                behaviour.capabilityEdits.append(QLatin1Char('-') + it.key());
+                edits.append(QLatin1Char('-') + it.key());
             else if (it.value().isDouble() && it.value().toDouble() >= 0)
-                behaviour.capabilityEdits.append(it.key() + QLatin1Char(':') + QString::number(it.value().toInteger()));
+                edits.append(it.key() + QLatin1Char(':') + QString::number(it.value().toInteger()));
             else
                 refuse(file, "a capability is a version number or null");
         }
+        if (!hasArgument(arguments, "mock-capabilities"))
+            behaviour.capabilityEdits.append(edits);
     }
     for (const auto &[key, target] : {std::pair{"hostRequirements", &behaviour.hostRequirements},
                                       std::pair{"dataSchemas", &behaviour.dataSchemas},
