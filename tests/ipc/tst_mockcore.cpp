@@ -6,6 +6,7 @@
 #include "serviceclient.h"
 #include "serviceenvironment.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -133,6 +134,7 @@ private slots:
     void helperCommandLines_data();
     void helperCommandLines();
     void validationJobsAnswerLikeTheHelpers();
+    void addonJobNeedsItsApproval();
 };
 
 void tst_MockCore::acceptsItsToken()
@@ -704,6 +706,45 @@ void tst_MockCore::validationJobsAnswerLikeTheHelpers()
     };
     QCOMPARE(refusal(protocol::ServiceRequest::VALIDATE_GAME, "broken"), QStringLiteral("mock core: game definition missing: none.json"));
     QCOMPARE(refusal(protocol::ServiceRequest::IDENTIFY_MEDIA, "nothing"), QStringLiteral("mock core: content not recognised"));
+}
+
+// An add-on is validated only with the executable approval, for the manifest that was approved.
+void tst_MockCore::addonJobNeedsItsApproval()
+{
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(folder.filePath("addon")) && QDir().mkpath(folder.filePath("runtime")));
+    QFile manifest(folder.filePath("addon/manifest.json"));
+    QVERIFY(manifest.open(QIODevice::WriteOnly) && manifest.write("{\"kind\":\"resource\"}") > 0);
+    manifest.close();
+    const std::string digest = QCryptographicHash::hash("{\"kind\":\"resource\"}", QCryptographicHash::Sha256).toHex().toStdString();
+
+    protocol::ServiceInitialize setup = ipc::makeServiceInitialize(protocol::ServiceInitialize::VALIDATION,
+                                                                    folder.filePath("runtime"), QString(), QString(),
+                                                                    QString(), false);
+    const auto addAddon = [&](const char *id, const std::string &sha256, bool executable) {
+        ipc::addServiceResource(setup, id, protocol::ServiceResource::AOT_ADDON, folder.filePath("addon"), QString());
+        protocol::ServiceResource *resource = setup.mutable_resources(setup.resources_size() - 1);
+        resource->set_manifest_sha256(sha256);
+        resource->set_executable(executable);
+    };
+    addAddon("approved", digest, true);
+    addAddon("unapproved", digest, false);
+    addAddon("other", std::string(64, '0'), true);
+
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_SYSTEM", "konami-viper"}});
+    ipc::ServiceClient client(mocktest::mockCorePath(), "konami-viper", false, setup, {});
+    QCOMPARE(client.operation(protocol::ServiceRequest::VALIDATE_ADDON, "approved", {}, {}, 20000).value("valid"),
+             QJsonValue(true));
+    const auto refusal = [&](const char *resource) {
+        try {
+            client.operation(protocol::ServiceRequest::VALIDATE_ADDON, resource, {}, {}, 20000);
+        } catch (const std::exception &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
+    QCOMPARE(refusal("unapproved"), QStringLiteral("mock core: add-on without executable approval"));
+    QCOMPARE(refusal("other"), QStringLiteral("mock core: add-on manifest is not the one approved"));
 }
 
 QTEST_GUILESS_MAIN(tst_MockCore)

@@ -3,6 +3,7 @@
 #include "platform/safeopen.h"
 #include "servicecontext.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +52,22 @@ QString gameRefusal(const MockBehaviour &behaviour, const QString &gameDirectory
         return QStringLiteral("mock core: no runtime directory");
     if (behaviour.has("validate-refuse"))
         return QStringLiteral("mock core refused ") + definition;
+    return {};
+}
+
+// Empty when the add-on may run its workers here, else the text a refusing core writes: a core
+// starts an add-on's workers only with the front end's executable approval, and only for the
+// manifest the front end admitted.
+QString addonRefusal(const ServiceResource &addon, const QString &path)
+{
+    if (!addon.executable())
+        return QStringLiteral("mock core: add-on without executable approval");
+    QFile manifest;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    if (!platform::openFileForReading(manifest, QDir(path).filePath(QStringLiteral("manifest.json")))
+        || !digest.addData(&manifest)
+        || digest.result().toHex() != QByteArray::fromStdString(addon.manifest_sha256()))
+        return QStringLiteral("mock core: add-on manifest is not the one approved");
     return {};
 }
 
@@ -185,7 +202,10 @@ QJsonObject runValidationJob(const MockBehaviour &behaviour, const ServiceReques
         return behaviour.has("probe-flood") ? flooded(identity) : identity;
     }
     case ServiceRequest::VALIDATE_ADDON: {
-        const QString path = context.resourcePath(request.resource_id(), ServiceResource::AOT_ADDON);
+        const ServiceResource &addon = context.resource(request.resource_id(), ServiceResource::AOT_ADDON);
+        const QString path = context.resourcePath(addon.id(), ServiceResource::AOT_ADDON);
+        if (const QString refusal = addonRefusal(addon, path); !refusal.isEmpty())
+            throw std::runtime_error(refusal.toStdString());
         if (behaviour.has("validate-refuse"))
             throw std::runtime_error("mock core refused the add-on");
         if (behaviour.has("validate-hang"))

@@ -33,8 +33,10 @@ namespace orvanel::mockcore {
 //
 // In service mode VALIDATE_GAME judges its resource like the helper (the runtime directory being
 // the "runtime" resource) and refuses with the same text, IDENTIFY_MEDIA answers the identity,
-// VALIDATE_ADDON answers OK; a hang lasts until the job is cancelled, and a flood is a result too
-// large for the service to send.
+// VALIDATE_ADDON answers OK once the add-on resource carries the executable approval and the
+// SHA-256 of its "manifest.json" (else it refuses with "mock core: add-on without executable
+// approval" or "mock core: add-on manifest is not the one approved"); a hang lasts until the job
+// is cancelled, and a flood is a result too large for the service to send.
 
 // Runs a helper command line and returns its exit code; empty when the arguments ask for none
 // (then "--orvanel-core-info" goes on to print the descriptor).
