@@ -106,7 +106,9 @@ private slots:
         m_record = std::make_unique<mocktest::MockRecordLog>();
         m_environment = std::make_unique<MockEnvironment>(
             std::initializer_list<std::pair<const char *, QByteArray>>{
-                {"ORVANEL_MOCK_RECORD", m_record->variable()}, {"ORVANEL_CONFIG_ROOT", QFile::encodeName(path("config"))}});
+                {"ORVANEL_MOCK_RECORD", m_record->variable()}, {"ORVANEL_CONFIG_ROOT", QFile::encodeName(path("config"))},
+                // The service clients' private folders go here, to be seen gone.
+                {"XDG_RUNTIME_DIR", QFile::encodeName(m_work->path())}});
         m_library = std::make_unique<mockpackage::PlacedLibrary>(path("library"));
         m_registry = std::make_unique<Registry>(path("library"));
         writeContent("media/ext", identityOf("igspc.ext", "rev-1"));
@@ -115,6 +117,7 @@ private slots:
     void cleanup()
     {
         QVERIFY(m_environment->allGone());
+        QVERIFY(QDir(path("orvanel")).isEmpty()); // no service left its private folder behind
         m_registry.reset();
         m_library.reset();
         m_environment.reset();

@@ -216,7 +216,9 @@ private slots:
         m_record = std::make_unique<mocktest::MockRecordLog>();
         m_environment = std::make_unique<MockEnvironment>(
             std::initializer_list<std::pair<const char *, QByteArray>>{
-                {"ORVANEL_MOCK_RECORD", m_record->variable()}, {"ORVANEL_CONFIG_ROOT", QFile::encodeName(path("config"))}});
+                {"ORVANEL_MOCK_RECORD", m_record->variable()}, {"ORVANEL_CONFIG_ROOT", QFile::encodeName(path("config"))},
+                // The service clients' private folders go here, to be seen gone.
+                {"XDG_RUNTIME_DIR", QFile::encodeName(m_work->path())}});
         m_library = std::make_unique<mockpackage::PlacedLibrary>(path("library"));
         m_progress.clear();
     }
@@ -225,6 +227,7 @@ private slots:
     {
         // Whatever a test did, no helper or service may outlive the validation.
         QVERIFY(m_environment->allGone());
+        QVERIFY(QDir(path("orvanel")).isEmpty()); // no service left its private folder behind
         m_library.reset();
         m_environment.reset();
         m_record.reset();

@@ -102,13 +102,16 @@ private slots:
         m_environment = std::make_unique<MockEnvironment>(std::initializer_list<std::pair<const char *, QByteArray>>{
             {"ORVANEL_MOCK_RECORD", m_record->variable()},
             {"ORVANEL_CONFIG_ROOT", QFile::encodeName(path("config"))},
-            {"ORVANEL_STATE_ROOT", QFile::encodeName(path("state"))}});
+            {"ORVANEL_STATE_ROOT", QFile::encodeName(path("state"))},
+            // The service clients' private folders go here, to be seen gone.
+            {"XDG_RUNTIME_DIR", QFile::encodeName(m_work->path())}});
         m_library = std::make_unique<Library>(path("library"), QJsonObject());
     }
 
     void cleanup()
     {
         QVERIFY(m_environment->allGone());
+        QVERIFY(QDir(path("orvanel")).isEmpty()); // no service left its private folder behind
         testkit::makeFoldersWritable(m_work->path()); // installed content is read-only
         m_library.reset();
         m_environment.reset();
