@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <thread>
 
 using namespace orvanel;
@@ -425,33 +426,43 @@ private slots:
                  qPrintable(content->error()));
     }
 
-    // A stop (the object going away) ends a probe at once, in either way of asking.
-    void stoppedProbe_data()
+    // A stop (the object going away) ends a probe at once, in either way of asking; a core killed
+    // mid-probe is a failed probe.
+    void interruptedProbe_data()
     {
         QTest::addColumn<bool>("service");
-        QTest::newRow("helper") << false;
-        QTest::newRow("service") << true;
+        QTest::addColumn<bool>("killed"); // with SIGKILL, else stopped
+        QTest::addColumn<QString>("message"); // how the failure begins
+        QTest::newRow("helper stopped") << false << false << "Import cancelled";
+        QTest::newRow("service stopped") << true << false << "Import cancelled";
+        QTest::newRow("helper killed") << false << true << "Core could not identify this content";
+        QTest::newRow("service killed") << true << true << "Core service exited: ";
     }
 
-    void stoppedProbe()
+    void interruptedProbe()
     {
         QFETCH(bool, service);
+        QFETCH(bool, killed);
+        QFETCH(QString, message);
         installCore(service);
         m_environment->set("ORVANEL_MOCK_BEHAVIOUR", "probe-hang");
         std::stop_source stop;
-        std::jthread stopper([&] {
+        std::jthread interruption([&] {
             for (int waited = 0; waited < kProbeWaitMs && probeStarts() == 0; waited += 10)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            stop.request_stop();
+            if (killed) // the core at work is the last one started (after a service's descriptor probe)
+                ::kill(pid_t(m_environment->startedProcesses().last()), SIGKILL);
+            else
+                stop.request_stop();
         });
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(testkit::failureOf([&] {
-                     probeExternalContent(m_corePath + "/bin/runtime", "igspc", path("media/ext"), m_corePath + "/bin",
-                                          stop.get_token());
-                 }),
-                 "Import cancelled");
-        QVERIFY2(clock.elapsed() < 30000, "the stop was waited out");
+        const QString failure = testkit::failureOf([&] {
+            probeExternalContent(m_corePath + "/bin/runtime", "igspc", path("media/ext"), m_corePath + "/bin",
+                                 stop.get_token());
+        });
+        QVERIFY2(failure.startsWith(message), qPrintable(failure));
+        QVERIFY2(clock.elapsed() < 30000, "the interruption was waited out");
     }
 
     void insideManagedFolders()
