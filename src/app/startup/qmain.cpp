@@ -53,9 +53,8 @@ void showStartupWarning(const QString &title, const QString &text)
     QMessageBox::warning(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
-} // namespace
-
-int qMain(int argc, char **argv)
+// Turns one command line into one run of the front end of this application version.
+int runFrontEnd(int argc, char **argv, const char *applicationVersion)
 {
     if (argc > 1 && isUpdaterHookArgument(argv[1]))
         return exitcode::kSuccess;
@@ -73,7 +72,7 @@ int qMain(int argc, char **argv)
     // The cache root's default depends on these names.
     QCoreApplication::setOrganizationName(QStringLiteral("Orvanel"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvanel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.4"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
     if (QGuiApplication::desktopFileName().isEmpty()
         && !QStandardPaths::locate(QStandardPaths::ApplicationsLocation, QStringLiteral("orvanel.desktop")).isEmpty())
         QGuiApplication::setDesktopFileName(QStringLiteral("orvanel"));
@@ -123,3 +122,17 @@ int qMain(int argc, char **argv)
     // single-instance lock is released, and the application object goes last.
     return app.exec();
 }
+
+} // namespace
+
+int qMain(int argc, char **argv)
+{
+    return runFrontEnd(argc, argv, "0.1.4");
+}
+
+#if defined(ORVANEL_TEST_BUILD) && ORVANEL_TEST_BUILD
+int qMainWithVersion(int argc, char **argv, const char *applicationVersion)
+{
+    return runFrontEnd(argc, argv, applicationVersion);
+}
+#endif
