@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appupdater.h"
 #include "appupdatersetup.h"
 #include "platform/updaterasset.h"
 #include "platform/versionmanifest.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -153,6 +155,79 @@ private:
 
 public:
     ReleaseFolder releases;
+};
+
+// Package content of a version, of any size.
+inline QByteArray packageBytes(const QString &version, qint64 size)
+{
+    QByteArray bytes;
+    bytes.reserve(size);
+    while (bytes.size() < size)
+        bytes += "package " + version.toUtf8() + ' ' + QByteArray::number(bytes.size()) + '\n';
+    bytes.truncate(size);
+    return bytes;
+}
+
+constexpr int kRunTimeoutMs = 20000;
+
+// Waits until the updater's check or download has ended.
+inline void finishRun(orvanel::AppUpdater &updater)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!updater.busy(), kRunTimeoutMs);
+}
+
+// From the installed version to a downloaded update waiting for the restart.
+inline void checkAndDownload(orvanel::AppUpdater &updater)
+{
+    updater.check();
+    finishRun(updater);
+    QCOMPARE(updater.phase(), QStringLiteral("Update available"));
+    updater.download();
+    finishRun(updater);
+    QCOMPARE(updater.error(), QString());
+    QCOMPARE(updater.phase(), QStringLiteral("Ready to restart"));
+}
+
+// The installed 1.0.0, a signed index of 1.0.0 and 2.0.0 with the package of 2.0.0 in the folder
+// source, and a scripted framework that offers 2.0.0.
+class UpdaterWorld
+{
+public:
+    explicit UpdaterWorld(const Publisher &publisher)
+        : sandbox(publisher)
+        , script(std::make_shared<testkit::FakeUpdaterScript>())
+        , m_publisher(&publisher)
+    {
+        m_installed = sandbox.isValid() && sandbox.install(QStringLiteral("1.0.0"));
+        package = packageBytes(QStringLiteral("2.0.0"), 3 * 1024 * 1024 + 17);
+        entry = sandbox.releases.addPackage(QStringLiteral("2.0.0"), package);
+        index = sandbox.releases.publish({fullAsset(QStringLiteral("1.0.0")), entry});
+        script->checkResult = orvanel::platform::UpdateCheck::Available;
+        script->target = frameworkAssetOf(entry);
+    }
+
+    bool isValid() const { return m_installed; }
+
+    std::unique_ptr<orvanel::AppUpdater> makeUpdater(const QString &version = QStringLiteral("1.0.0")) const
+    {
+        return std::make_unique<orvanel::AppUpdater>(
+            sandbox.setup(testkit::fakeUpdaterFramework(script), m_publisher->keys(), version));
+    }
+
+    QString indexDigest() const { return QString::fromLatin1(testkit::sha256Hex(index)); }
+    // Where a download of the github scope keeps the signed index.
+    QString authFolder() const { return sandbox.cacheRoot() + QStringLiteral("/app-auth/github/stable/") + indexDigest(); }
+    QString downloadedPackage() const { return sandbox.packagesDirectory() + u'/' + fileNameFor(QStringLiteral("2.0.0")); }
+
+    UpdaterSandbox sandbox;
+    std::shared_ptr<testkit::FakeUpdaterScript> script;
+    QByteArray package;
+    QJsonObject entry; // the signed entry of 2.0.0
+    QByteArray index;
+
+private:
+    const Publisher *m_publisher;
+    bool m_installed = false;
 };
 
 } // namespace updatetest

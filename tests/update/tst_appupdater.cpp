@@ -14,24 +14,13 @@
 #include <QTest>
 
 using namespace orvanel;
-using testkit::FakeUpdaterScript;
 using testkit::HttpResponse;
 using updatetest::fileNameFor;
+using updatetest::finishRun;
 using updatetest::fullAsset;
+using updatetest::packageBytes;
 
 namespace {
-
-constexpr int kWaitMs = 20000;
-
-QByteArray packageBytes(const QString &version, qint64 size)
-{
-    QByteArray bytes;
-    bytes.reserve(size);
-    while (bytes.size() < size)
-        bytes += "package " + version.toUtf8() + ' ' + QByteArray::number(bytes.size()) + '\n';
-    bytes.truncate(size);
-    return bytes;
-}
 
 QJsonObject document(const QString &key)
 {
@@ -77,47 +66,16 @@ class tst_AppUpdater : public QObject
     QTemporaryDir m_keys;
     updatetest::Publisher m_publisher;
     TrustedLoopback m_https;
-    std::unique_ptr<updatetest::UpdaterSandbox> m_sandbox;
-    std::shared_ptr<FakeUpdaterScript> m_script;
+    std::unique_ptr<updatetest::UpdaterWorld> m_world;
+    updatetest::UpdaterSandbox *m_sandbox = nullptr;
+    testkit::FakeUpdaterScript *m_script = nullptr;
     QByteArray m_package;
     QJsonObject m_entry; // the signed entry of 2.0.0
     QByteArray m_index;
 
-    std::unique_ptr<AppUpdater> makeUpdater(const QString &version = QStringLiteral("1.0.0")) const
-    {
-        return std::make_unique<AppUpdater>(
-            m_sandbox->setup(testkit::fakeUpdaterFramework(m_script), m_publisher.keys(), version));
-    }
+    std::unique_ptr<AppUpdater> makeUpdater() const { return m_world->makeUpdater(); }
 
-    void publishRelease()
-    {
-        m_package = packageBytes("2.0.0", 3 * 1024 * 1024 + 17);
-        m_entry = m_sandbox->releases.addPackage("2.0.0", m_package);
-        m_index = m_sandbox->releases.publish({fullAsset("1.0.0"), m_entry});
-    }
-
-    void scriptUpdate(const QJsonObject &entry)
-    {
-        const std::lock_guard lock(m_script->mutex);
-        m_script->checkResult = platform::UpdateCheck::Available;
-        m_script->target = updatetest::frameworkAssetOf(entry);
-    }
-
-    static void finishRun(AppUpdater &updater)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!updater.busy(), kWaitMs);
-    }
-
-    static void checkAndDownload(AppUpdater &updater)
-    {
-        updater.check();
-        finishRun(updater);
-        QCOMPARE(updater.phase(), QStringLiteral("Update available"));
-        updater.download();
-        finishRun(updater);
-        QCOMPARE(updater.error(), QString());
-        QCOMPARE(updater.phase(), QStringLiteral("Ready to restart"));
-    }
+    static void checkAndDownload(AppUpdater &updater) { updatetest::checkAndDownload(updater); }
 
     // An HTTPS source (not GitHub) on the loopback server, serving the release of m_entry.
     QString serveHttpsSource(const HttpResponse &package)
@@ -129,10 +87,7 @@ class tst_AppUpdater : public QObject
         return m_https.url("/app");
     }
 
-    QString authFolder() const
-    {
-        return m_sandbox->cacheRoot() + "/app-auth/github/stable/" + testkit::sha256Hex(m_index);
-    }
+    QString authFolder() const { return m_world->authFolder(); }
 
 private slots:
     void initTestCase()
@@ -143,18 +98,19 @@ private slots:
 
     void init()
     {
-        m_sandbox = std::make_unique<updatetest::UpdaterSandbox>(m_publisher);
-        QVERIFY(m_sandbox->isValid());
-        QVERIFY(m_sandbox->install("1.0.0"));
-        m_script = std::make_shared<FakeUpdaterScript>();
-        publishRelease();
-        scriptUpdate(m_entry);
+        m_world = std::make_unique<updatetest::UpdaterWorld>(m_publisher);
+        QVERIFY(m_world->isValid());
+        m_sandbox = &m_world->sandbox;
+        m_script = m_world->script.get();
+        m_package = m_world->package;
+        m_entry = m_world->entry;
+        m_index = m_world->index;
     }
 
     void cleanup()
     {
         setGitHubHostsForTesting(QString(), QUrl());
-        m_sandbox.reset();
+        m_world.reset();
     }
 
     void startupStates_data()
@@ -550,10 +506,10 @@ private slots:
         stalled.stallAfter = m_package.size() / 2;
         qputenv("ORVANEL_APP_UPDATE_SOURCE", serveHttpsSource(stalled).toUtf8());
         const auto updater = makeUpdater();
-        QTRY_COMPARE_WITH_TIMEOUT(updater->phase(), QStringLiteral("Update available"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(updater->phase(), QStringLiteral("Update available"), updatetest::kRunTimeoutMs);
         updater->download();
         // Half the package has arrived; the rest never comes.
-        QTRY_VERIFY_WITH_TIMEOUT(updater->progress() >= 0.49, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(updater->progress() >= 0.49, updatetest::kRunTimeoutMs);
         Timeline timeline(*updater);
         updater->cancel();
         QCOMPARE(updater->canCancel(), false);
