@@ -412,6 +412,88 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Wait for the current operation before changing update preferences</source>
         <translation>请等待当前操作完成后再更改更新设置</translation>
+    </message>
+    <message>
+        <source>Online updates are disabled in test builds</source>
+        <translation>测试版本已禁用在线更新</translation>
+    </message>
+    <message>
+        <source>Update source is not configured</source>
+        <translation>未配置更新源</translation>
+    </message>
+    <message>
+        <source>Self-update is available in packaged releases</source>
+        <translation>仅正式发布的安装包支持自动更新</translation>
+    </message>
+    <message>
+        <source>Checking for updates</source>
+        <translation>正在检查更新</translation>
+    </message>
+    <message>
+        <source>Downloading update</source>
+        <translation>正在下载更新</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>正在校验更新</translation>
+    </message>
+    <message>
+        <source>Cancelling</source>
+        <translation>正在取消</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>已取消</translation>
+    </message>
+    <message>
+        <source>Up to date</source>
+        <translation>已是最新版本</translation>
+    </message>
+    <message>
+        <source>Update available</source>
+        <translation>有可用更新</translation>
+    </message>
+    <message>
+        <source>Update failed</source>
+        <translation>更新失败</translation>
+    </message>
+    <message>
+        <source>Ready to restart</source>
+        <translation>已准备好重启</translation>
+    </message>
+    <message>
+        <source>Update source changed</source>
+        <translation>更新源已更改</translation>
+    </message>
+    <message>
+        <source>Closing games and settings</source>
+        <translation>正在关闭游戏和设置</translation>
+    </message>
+    <message>
+        <source>No downloaded application update</source>
+        <translation>没有已下载的应用更新</translation>
+    </message>
+    <message>
+        <source>Application update source changed before restart</source>
+        <translation>重启前应用更新源已更改</translation>
+    </message>
+    <message>
+        <source>Check for an authenticated update first</source>
+        <translation>请先检查经过验证的更新</translation>
+    </message>
+    <message>
+        <source>Application update would downgrade or replace the same version</source>
+        <translation>该应用更新会降级或覆盖相同版本</translation>
+    </message>
+    <message>
+        <source>GitHub Latest application discovery is missing</source>
+        <translation>未能从 GitHub 最新发布中找到应用</translation>
+    </message>
+    <message>
+        <source>GitHub Latest did not select one full application package</source>
+        <translation>GitHub 最新发布未指定唯一的完整应用安装包</translation>
+    </message>
+    <message>
         <source>Unregistered content; review before removing</source>
         <translation>未登记的内容；删除前请检查</translation>
     </message>
