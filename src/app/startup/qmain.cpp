@@ -27,6 +27,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcStartup, "orvanel.startup")
 
+// The application's version. A test build's second program runs as another one (qMainWithVersion);
+// nothing else changes it.
+const char *applicationVersion = "0.1.4";
+
 using namespace orvanel;
 using namespace orvanel::startup;
 
@@ -53,8 +57,9 @@ void showStartupWarning(const QString &title, const QString &text)
     QMessageBox::warning(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
-// Turns one command line into one run of the front end of this application version.
-int runFrontEnd(int argc, char **argv, const char *applicationVersion)
+} // namespace
+
+int qMain(int argc, char **argv)
 {
     if (argc > 1 && isUpdaterHookArgument(argv[1]))
         return exitcode::kSuccess;
@@ -123,16 +128,10 @@ int runFrontEnd(int argc, char **argv, const char *applicationVersion)
     return app.exec();
 }
 
-} // namespace
-
-int qMain(int argc, char **argv)
-{
-    return runFrontEnd(argc, argv, "0.1.4");
-}
-
 #if defined(ORVANEL_TEST_BUILD) && ORVANEL_TEST_BUILD
-int qMainWithVersion(int argc, char **argv, const char *applicationVersion)
+int qMainWithVersion(int argc, char **argv, const char *version)
 {
-    return runFrontEnd(argc, argv, applicationVersion);
+    applicationVersion = version;
+    return qMain(argc, argv);
 }
 #endif
