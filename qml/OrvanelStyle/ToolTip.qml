@@ -15,11 +15,13 @@ T.ToolTip {
     leftPadding: 10
     rightPadding: 10
     delay: 550
+    // The family is the window's, which the tip inherits; the text takes it from here.
+    font.pixelSize: 12
     closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutsideParent | T.Popup.CloseOnReleaseOutsideParent
 
     contentItem: Text {
         text: control.text
-        font.pixelSize: 12
+        font: control.font
         color: "#FFFFFF"
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap

@@ -2,6 +2,109 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
+    <name>orvanel::GameCoreClient</name>
+    <message>
+        <source>Core command timed out.</source>
+        <translation>核心命令超时。</translation>
+    </message>
+    <message>
+        <source>Core message exceeds limit.</source>
+        <translation>核心消息超出限制。</translation>
+    </message>
+    <message>
+        <source>Incompatible game core.</source>
+        <translation>游戏核心不兼容。</translation>
+    </message>
+    <message>
+        <source>This core does not expose global configuration.</source>
+        <translation>此核心未提供全局配置。</translation>
+    </message>
+    <message>
+        <source>Core bootstrap and handshake capabilities disagree.</source>
+        <translation>核心的启动方式与握手声明的能力不一致。</translation>
+    </message>
+    <message>
+        <source>Core initialization failed.</source>
+        <translation>核心初始化失败。</translation>
+    </message>
+    <message>
+        <source>Stale core service response.</source>
+        <translation>核心服务响应已过期。</translation>
+    </message>
+    <message>
+        <source>Unexpected event identity.</source>
+        <translation>事件标识异常。</translation>
+    </message>
+    <message>
+        <source>Unexpected core reply.</source>
+        <translation>核心回复异常。</translation>
+    </message>
+    <message>
+        <source>Cannot send core command.</source>
+        <translation>无法发送核心命令。</translation>
+    </message>
+    <message>
+        <source>Settings changed; refresh before retrying</source>
+        <translation>设置已更改；请刷新后重试</translation>
+    </message>
+    <message>
+        <source>Diagnostic connection was unavailable or interrupted.</source>
+        <translation>诊断连接不可用或已中断。</translation>
+    </message>
+    <message>
+        <source>Core admission unavailable</source>
+        <translation>核心暂时无法接受启动</translation>
+    </message>
+    <message>
+        <source>Cannot create private IPC directory.</source>
+        <translation>无法创建私有 IPC 目录。</translation>
+    </message>
+    <message>
+        <source>This core&apos;s in-game overlay is incompatible (version %1; required %2). Update the core or Orvanel.</source>
+        <translation>此核心的游戏内叠加层不兼容（版本 %1；需要 %2）。请更新核心或 Orvanel。</translation>
+    </message>
+    <message>
+        <source>Cannot create the in-game overlay surface. Check available storage and try again.</source>
+        <translation>无法创建游戏内叠加层。请检查可用存储空间后重试。</translation>
+    </message>
+    <message>
+        <source>This core does not support CPU scheduling settings; its defaults are used.</source>
+        <translation>此核心不支持 CPU 调度设置；将使用其默认设置。</translation>
+    </message>
+    <message>
+        <source>Core exited unexpectedly (%1).</source>
+        <translation>核心意外退出（%1）。</translation>
+    </message>
+    <message>
+        <source>Core exited abnormally (%1).</source>
+        <translation>核心异常退出（%1）。</translation>
+    </message>
+    <message>
+        <source>Core exited before diagnostic transfer completed.</source>
+        <translation>核心在诊断数据传输完成前退出。</translation>
+    </message>
+    <message>
+        <source>Core exited before catalog validation completed.</source>
+        <translation>核心在游戏目录验证完成前退出。</translation>
+    </message>
+    <message>
+        <source>Core connection was lost.</source>
+        <translation>与核心的连接已断开。</translation>
+    </message>
+    <message>
+        <source>Core did not finish releasing its resources.</source>
+        <translation>核心未能完成资源释放。</translation>
+    </message>
+    <message>
+        <source>Could not request diagnostic evidence.</source>
+        <translation>无法请求诊断数据。</translation>
+    </message>
+    <message>
+        <source>This core does not provide structured diagnostics.</source>
+        <translation>此核心不提供结构化诊断。</translation>
+    </message>
+</context>
+<context>
     <name>Orvanel</name>
     <message>
         <source>Orvanel Emulator</source>

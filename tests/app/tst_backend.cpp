@@ -1,6 +1,7 @@
 // The back-end object graph in this process: what the command line makes of it, the names QML
 // sees, the order of tear-down and the main window hand-over.
 #include "backend.h"
+#include "gamecoreprobe.h"
 #include "settingstestsupport.h"
 #include "singleinstance.h"
 
@@ -130,6 +131,9 @@ private slots:
         QTest::newRow("settingsModel") << QStringList() << "settingsModel" << QVariant("orvanel::SettingsModel");
         QTest::newRow("crosshairProfiles") << QStringList() << "crosshairProfiles" << QVariant("orvanel::CrosshairProfiles");
         QTest::newRow("appUpdater") << QStringList() << "appUpdater" << QVariant("orvanel::AppUpdater");
+        QTest::newRow("gameCore") << QStringList() << "gameCore" << QVariant("orvanel::GameCoreClient");
+        QTest::newRow("igsCore") << QStringList() << "igsCore" << QVariant("orvanel::GameCoreClient");
+        QTest::newRow("viperCore") << QStringList() << "viperCore" << QVariant("orvanel::GameCoreClient");
         QTest::newRow("updatePreferences") << QStringList() << "updatePreferences" << QVariant("orvanel::UpdatePreferences");
         QTest::newRow("packageRuntime, preview") << QStringList{"--preview"} << "packageRuntime" << none;
         QTest::newRow("packageRuntime, developer core")
@@ -184,10 +188,59 @@ private slots:
             connect(object, &QObject::destroyed, [&destroyed, name] { destroyed << name; });
         };
         follow(&engine, QStringLiteral("engine"));
-        for (const char *name : {"updatePreferences", "appUpdater", "crosshairProfiles", "settingsModel"})
+        for (const char *name : {"updatePreferences", "appUpdater", "crosshairProfiles", "settingsModel", "igsCore", "viperCore"})
             follow(engine.rootContext()->contextProperty(QLatin1String(name)).value<QObject *>(), QLatin1String(name));
         backend.reset();
-        QCOMPARE(destroyed, (QStringList{"engine", "settingsModel", "crosshairProfiles", "appUpdater", "updatePreferences"}));
+        QCOMPARE(destroyed, (QStringList{"engine", "viperCore", "igsCore", "settingsModel", "crosshairProfiles", "appUpdater",
+                                         "updatePreferences"}));
+    }
+
+    // The two family clients: "gameCore" is the "igspc" one; a developer core configures the client
+    // of its family; both hold the window placement and follow the capture folder setting.
+    void gameCoreClients_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("igsState"); // empty: not configured
+        QTest::addColumn<QString>("viperState");
+        QTest::newRow("no developer cores") << QStringList() << "" << "";
+        QTest::newRow("game core") << QStringList{"--game-core", "/c", "--game-package", "/p", "--game-work", "/w",
+                                                  "--game-state", "/s"}
+                                   << "/s" << "";
+        QTest::newRow("viper core") << QStringList{"--viper-core", "/v", "--viper-package", "/vp", "--viper-state", "/vs"}
+                                    << "" << "/vs";
+    }
+
+    void gameCoreClients()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, igsState);
+        QFETCH(QString, viperState);
+        const std::unique_ptr<Backend> backend = backendFor(options);
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *igs = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("igsCore")).value<QObject *>());
+        auto *viper = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("viperCore")).value<QObject *>());
+        QVERIFY(igs && viper && igs != viper);
+        QCOMPARE(context->contextProperty(QStringLiteral("gameCore")).value<QObject *>(), igs);
+        QCOMPARE(igs->systemId(), QStringLiteral("igspc"));
+        QCOMPARE(viper->systemId(), QStringLiteral("konami-viper"));
+        QCOMPARE(igs->configured(), !igsState.isEmpty());
+        QCOMPARE(viper->configured(), !viperState.isEmpty());
+        QCOMPARE(igs->stateFolder(), igsState);
+        QCOMPARE(viper->stateFolder(), viperState);
+        QCOMPARE(QQmlEngine::objectOwnership(igs), QQmlEngine::CppOwnership);
+        QCOMPARE(QQmlEngine::objectOwnership(viper->launchDiagnostics()), QQmlEngine::CppOwnership);
+
+        SettingsModel *settings =
+            qobject_cast<SettingsModel *>(context->contextProperty(QStringLiteral("settingsModel")).value<QObject *>());
+        for (GameCoreClient *client : {igs, viper}) {
+            GameCoreClientProbe probe{*client};
+            QVERIFY(probe.windowPlacement());
+            QCOMPARE(probe.captureDirectory(), settings->captureDirectory());
+        }
+        settings->setCaptureDirectoryUrl(QUrl::fromLocalFile(QStringLiteral("/srv/shots")));
+        for (GameCoreClient *client : {igs, viper})
+            QCOMPARE(GameCoreClientProbe{*client}.captureDirectory(), QStringLiteral("/srv/shots"));
     }
 
     // The update preferences ask the busy guard before a change of source; nothing is busy here,

@@ -341,6 +341,25 @@ private slots:
         QVERIFY(lock.tryLock(0));
     }
 
+    // Asked to, a test build says on stdout when its first frame is rendered and ends with 0 (the
+    // start-up benchmark's signal), after loading the whole main window.
+    void exitOnFirstFrame()
+    {
+#ifndef ORVANEL_TEST_BUILD
+        QSKIP("Only test builds report their first frame");
+#endif
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("ORVANEL_TEST_EXIT_ON_FIRST_FRAME"), QStringLiteral("1"));
+        QProcess process;
+        start(process, {}, env);
+        const qint64 pid = process.processId();
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray("first frame\n"));
+        QVERIFY(journalOf(pid).contains("\"message\":\"Main window loaded\""));
+    }
+
     // An incomplete developer-core option ends the run with 2 and its message, before any window.
     void incompleteDeveloperCore()
     {

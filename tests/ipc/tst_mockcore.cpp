@@ -31,16 +31,20 @@ QList<QJsonObject> recordLines(const QString &path)
     return lines;
 }
 
-// The mock core in service mode on a private endpoint, and a socket connected to it.
+// The mock core on a private endpoint (its service endpoint, or its game endpoint with a game's
+// work folder), and a socket connected to it.
 class RunningMock
 {
 public:
-    RunningMock()
+    explicit RunningMock(const QString &gameWork = QString())
     {
         endpoint = folder.filePath(QStringLiteral("ipc"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("ORVANEL_SERVICE_ENDPOINT"), endpoint);
-        environment.insert(QStringLiteral("ORVANEL_SERVICE_TOKEN"), token);
+        const QString prefix = gameWork.isEmpty() ? QStringLiteral("ORVANEL_SERVICE_") : QStringLiteral("ORVANEL_GAME_");
+        environment.insert(prefix + QStringLiteral("ENDPOINT"), endpoint);
+        environment.insert(prefix + QStringLiteral("TOKEN"), token);
+        if (!gameWork.isEmpty())
+            environment.insert(QStringLiteral("ORVANEL_GAME_WORK"), gameWork);
         process.setProcessEnvironment(environment);
         process.start(mocktest::mockCorePath(), {});
         QVERIFY(process.waitForStarted(5000));
@@ -55,16 +59,26 @@ public:
         QCOMPARE(socket.state(), QLocalSocket::ConnectedState);
     }
 
-    void sendHello(const QString &presentedToken)
+    void sendHello(const QString &presentedToken, protocol::ClientRole role = protocol::CLIENT_ROLE_FRONTEND)
     {
         protocol::Envelope envelope;
         protocol::ClientHello *hello = envelope.mutable_client_hello();
         hello->set_protocol_major(1);
-        hello->set_role(protocol::CLIENT_ROLE_FRONTEND);
+        hello->set_role(role);
         hello->set_session_token(presentedToken.toStdString());
         compat::fillFrontendHello(*hello);
         envelope.set_request_id(1);
         socket.write(ipc::encodeFrame(envelope, 1));
+        QVERIFY(socket.waitForBytesWritten(5000));
+    }
+
+    void sendGame(protocol::GameRequest::Operation operation, std::uint64_t id, const std::string &game = {})
+    {
+        protocol::Envelope envelope;
+        envelope.set_request_id(id);
+        envelope.mutable_game_request()->set_operation(operation);
+        envelope.mutable_game_request()->set_game_id(game);
+        socket.write(ipc::encodeFrame(envelope, id));
         QVERIFY(socket.waitForBytesWritten(5000));
     }
 
@@ -106,6 +120,11 @@ private slots:
     void maintenanceMode_data();
     void maintenanceMode();
     void recordsStartsAndMaintenanceInput();
+    void capabilityEdits_data();
+    void capabilityEdits();
+    void unreadableCapabilities();
+    void refusesAnotherRole();
+    void gameMode();
     void withoutServiceInitialization();
 };
 
@@ -194,7 +213,17 @@ void tst_MockCore::unreadableScript_data()
                               << "HELLO: needs a list of steps";
     QTest::newRow("step of another kind")
         << QByteArray(R"({"formatVersion":1,"operations":{"HELLO":[{"frames":[],"then":"exit:1"}]}})")
-        << "HELLO step 1: a step is {\"frames\": [...]}";
+        << "HELLO step 1: a step is {\"frames\": [...]} or {\"reply\", \"events\", \"then\"}";
+    QTest::newRow("empty step") << QByteArray(R"({"formatVersion":1,"operations":{"START":[{}]}})")
+                                << "START step 1: a step is {\"frames\": [...]} or {\"reply\", \"events\", \"then\"}";
+    QTest::newRow("then of another kind") << QByteArray(R"({"formatVersion":1,"operations":{"START":[{"then":"exit"}]}})")
+                                          << "START step 1: \"then\" is \"exit:N\", \"abort\", \"drop\" or \"silent\"";
+    QTest::newRow("exit code past 255") << QByteArray(R"({"formatVersion":1,"operations":{"STOP":[{"then":"exit:256"}]}})")
+                                        << "STOP step 1: \"then\" is \"exit:N\", \"abort\", \"drop\" or \"silent\"";
+    QTest::newRow("reply not Base64") << QByteArray(R"({"formatVersion":1,"operations":{"OPEN":[{"reply":7}]}})")
+                                      << "OPEN step 1: \"reply\" is an envelope in Base64 or null";
+    QTest::newRow("events not a list") << QByteArray(R"({"formatVersion":1,"operations":{"OPEN":[{"events":""}]}})")
+                                       << "OPEN step 1: \"events\" is a list of envelopes in Base64";
     QTest::newRow("frame id as text")
         << QByteArray(R"({"formatVersion":1,"operations":{"INITIALIZE":[{"frames":[{"id":"1","envelope":""}]}]}})")
         << "INITIALIZE step 1: \"id\" must be a frame id or \"request\"";
@@ -308,6 +337,134 @@ void tst_MockCore::recordsStartsAndMaintenanceInput()
     QCOMPARE(lines.at(2), (QJsonObject{{"event", "input"}, {"line", "release"}}));
 }
 
+// One capability list, edited by "ORVANEL_MOCK_CAPABILITIES", for the descriptor and the hello alike.
+void tst_MockCore::capabilityEdits_data()
+{
+    QTest::addColumn<QByteArray>("edits");
+    QTest::addColumn<QJsonObject>("capabilities");
+    QTest::newRow("unchanged") << QByteArray()
+                               << QJsonObject{{"service.initialization", 1}, {"game.lifecycle", 1},
+                                              {"presentation.surface", 2}, {"core.configuration", 1}};
+    QTest::newRow("added, removed and replaced")
+        << QByteArray("game.diagnostics:1, -game.lifecycle,presentation.surface:1,-no.such")
+        << QJsonObject{{"service.initialization", 1}, {"game.diagnostics", 1}, {"presentation.surface", 1},
+                       {"core.configuration", 1}};
+}
+
+void tst_MockCore::capabilityEdits()
+{
+    QFETCH(QByteArray, edits);
+    QFETCH(QJsonObject, capabilities);
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_CAPABILITIES", edits}});
+    QProcess probe;
+    probe.start(mocktest::mockCorePath(), {QStringLiteral("--orvanel-core-info")});
+    QVERIFY(probe.waitForFinished(10000));
+    QCOMPARE(QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("capabilities").toObject(), capabilities);
+
+    RunningMock mock;
+    mock.sendHello(mock.token);
+    const std::optional<ipc::Frame> answer = mock.nextFrame();
+    QVERIFY(answer);
+    QJsonObject announced;
+    for (const protocol::Capability &capability : answer->envelope.server_hello().capabilities())
+        announced.insert(QString::fromStdString(capability.id()), int(capability.version()));
+    QCOMPARE(announced, capabilities);
+}
+
+void tst_MockCore::unreadableCapabilities()
+{
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_CAPABILITIES", "game.lifecycle"}});
+    QProcess probe;
+    probe.start(mocktest::mockCorePath(), {QStringLiteral("--orvanel-core-info")});
+    QVERIFY(probe.waitForFinished(10000));
+    QCOMPARE(probe.exitCode(), 2);
+    QCOMPARE(probe.readAllStandardError(), QByteArray("orvanel_mock_core: invalid capability entry \"game.lifecycle\"\n"));
+}
+
+void tst_MockCore::refusesAnotherRole()
+{
+    RunningMock mock;
+    mock.sendHello(mock.token, protocol::CLIENT_ROLE_CAPTURE_TOOL);
+    const std::optional<ipc::Frame> answer = mock.nextFrame();
+    QVERIFY(answer);
+    QCOMPARE(answer->envelope.error().message(), std::string("Unsupported client role"));
+    QVERIFY(mock.process.waitForFinished(5000));
+}
+
+// The game mode on its game endpoint: a snapshot with every reply, events after START and STOP,
+// the catalogue of its work folder, and an exit after CLOSE.
+void tst_MockCore::gameMode()
+{
+    QTemporaryDir work;
+    QFile catalogue(work.filePath(QStringLiteral("installed-games.json")));
+    QVERIFY(catalogue.open(QIODevice::WriteOnly));
+    catalogue.write(R"({"formatVersion":1,"core":"igspc","games":[
+        {"nativeGameId":"rf5_m102cn","title":"Racing 5","region":"china","inputSupported":true,"browser":{"tile":1}},
+        {"nativeGameId":"p2"}]})");
+    catalogue.close();
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"}});
+    RunningMock mock(work.path());
+    mock.sendHello(mock.token);
+    std::optional<ipc::Frame> frame = mock.nextFrame();
+    QVERIFY(frame && frame->envelope.has_server_hello());
+
+    using protocol::GameRequest;
+    mock.sendGame(GameRequest::OPEN_CORE, 2);
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    QCOMPARE(frame->id, quint64(2));
+    QCOMPARE(frame->envelope.game_reply().status(), protocol::ServiceResult::OK);
+    QVERIFY(frame->envelope.game_reply().snapshot().core_scope());
+    QCOMPARE(frame->envelope.game_reply().snapshot().revision(), quint64(1));
+
+    mock.sendGame(GameRequest::OPEN, 3, "rf5_m102cn");
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    QVERIFY(!frame->envelope.game_reply().snapshot().core_scope());
+    QCOMPARE(frame->envelope.game_reply().snapshot().game_id(), std::string("rf5_m102cn"));
+    QCOMPARE(frame->envelope.game_reply().snapshot().revision(), quint64(2));
+
+    mock.sendGame(GameRequest::CATALOG, 4);
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    const auto &games = frame->envelope.game_reply().games();
+    QCOMPARE(games.size(), 2);
+    QCOMPARE(games.at(0).id(), std::string("rf5_m102cn"));
+    QCOMPARE(games.at(0).title(), std::string("Racing 5"));
+    QCOMPARE(games.at(0).region(), std::string("china"));
+    QVERIFY(games.at(0).input_supported());
+    QCOMPARE(games.at(0).browser_metadata(), std::string(R"({"tile":1})"));
+    QCOMPARE(games.at(1).id(), std::string("p2"));
+
+    const std::pair<GameRequest::Operation, QList<protocol::RuntimeState>> steps[] = {
+        {GameRequest::START, {protocol::RUNTIME_STATE_STARTING, protocol::RUNTIME_STATE_RUNNING}},
+        {GameRequest::STOP, {protocol::RUNTIME_STATE_STOPPING, protocol::RUNTIME_STATE_STOPPED}}};
+    quint64 eventId = 0;
+    for (const auto &[operation, states] : steps) {
+        mock.sendGame(operation, 5 + eventId, "rf5_m102cn");
+        frame = mock.nextFrame();
+        QVERIFY(frame);
+        QCOMPARE(frame->envelope.game_reply().operation(), operation);
+        for (const protocol::RuntimeState state : states) {
+            frame = mock.nextFrame();
+            QVERIFY(frame);
+            QCOMPARE(frame->id, quint64(0));
+            QCOMPARE(frame->envelope.game_event().state(), state);
+            QCOMPARE(frame->envelope.game_event().native_session(), ++eventId);
+            if (state == protocol::RUNTIME_STATE_RUNNING) {
+                QVERIFY(frame->envelope.game_event().window_ready());
+                QCOMPARE(frame->envelope.game_event().fps(), 60.0);
+            }
+        }
+    }
+
+    mock.sendGame(GameRequest::CLOSE, 9);
+    QVERIFY(mock.nextFrame());
+    QVERIFY(mock.process.waitForFinished(5000));
+    QCOMPARE(mock.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(mock.process.exitCode(), 0);
+}
+
 void tst_MockCore::withoutServiceInitialization()
 {
     const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"}});
@@ -316,7 +473,8 @@ void tst_MockCore::withoutServiceInitialization()
     QVERIFY(probe.waitForFinished(10000));
     const QJsonObject descriptor = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
     QCOMPARE(descriptor.value("systemId").toString(), QStringLiteral("orvanel.mock"));
-    QCOMPARE(descriptor.value("capabilities").toObject(), QJsonObject());
+    QCOMPARE(descriptor.value("capabilities").toObject(),
+             (QJsonObject{{"game.lifecycle", 1}, {"presentation.surface", 2}, {"core.configuration", 1}}));
 
     RunningMock mock;
     mock.sendHello(mock.token);

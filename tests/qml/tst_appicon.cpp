@@ -1,5 +1,6 @@
 #include "kitfixture.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTest>
 #include <QUrl>
@@ -22,6 +23,7 @@ private slots:
     void sourceSizeFollowsItemSize();
     void defaultColourFollowsScheme();
     void rendersStrokeAndFill();
+    void drawsWithoutImagePlugins();
 
 private:
     QObject *createIcon(const QByteArray &properties);
@@ -50,9 +52,9 @@ QString tst_AppIcon::svgOf(QObject *icon)
 {
     auto *image = qobject_cast<QQuickItem *>(icon)->childItems().value(0);
     const QString source = image->property("source").toUrl().toString();
-    const QString prefix = QStringLiteral("data:image/svg+xml,");
+    const QString prefix = QStringLiteral("image://svg/");
     if (!source.startsWith(prefix))
-        return source.isEmpty() ? QString() : QStringLiteral("<not a data address: %1>").arg(source);
+        return source.isEmpty() ? QString() : QStringLiteral("<not an SVG provider address: %1>").arg(source);
     return QUrl::fromPercentEncoding(source.mid(prefix.size()).toUtf8());
 }
 
@@ -168,6 +170,36 @@ void tst_AppIcon::rendersStrokeAndFill()
     QCOMPARE(frame.pixelColor(24, 24), QColor(Qt::white));        // outline: the inside stays empty
     QCOMPARE(frame.pixelColor(60 + 24, 24).rgb(), QColor("#FF0000").rgb()); // filled: solid inside
     QCOMPARE(frame.pixelColor(120 + 24, 12), QColor(Qt::white));  // unknown name: nothing drawn
+}
+
+void tst_AppIcon::drawsWithoutImagePlugins()
+{
+    // Every icon of the vocabulary, drawn: not one image format plugin is loaded for them (an
+    // image loader given an SVG without a file name tries every plugin it has).
+    m_kit = std::make_unique<KitFixture>();
+    QObject *root = m_kit->create(R"(
+        import QtQuick
+        import Orvanel
+        Flow {
+            width: 400; height: 200
+            Repeater {
+                model: ["close", "bug", "update", "library", "screenshots", "systems", "settings", "about", "play"]
+                delegate: AppIcon { required property string modelData; name: modelData; width: 30; height: 30 }
+            }
+        }
+    )", QSize(400, 200));
+    QVERIFY(root);
+    // The first icon's cross runs through its centre.
+    QTRY_VERIFY_WITH_TIMEOUT(m_kit->window()->grabWindow().pixelColor(15, 15) != QColor(Qt::white), 3000);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QStringList plugins;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        if (line.contains("/imageformats/"))
+            plugins.append(QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1)));
+    }
+    plugins.removeDuplicates();
+    QVERIFY2(plugins.isEmpty(), qPrintable(plugins.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(tst_AppIcon)

@@ -1,5 +1,6 @@
 #include "shellfixture.h"
 
+#include <QFile>
 #include <QFont>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,6 +28,7 @@ private slots:
     void testBuildNotice();
     void updateButton_data();
     void updateButton();
+    void noImagePlugins();
 
 private:
     QQuickWindow *load();
@@ -190,7 +192,8 @@ void tst_MainWindow::closeWithoutController()
     QSignalSpy quit(&m_fixture->kit().engine(), &QQmlEngine::quit);
     window->close();
     QTRY_COMPARE(quit.count(), 1);
-    QVERIFY(!prompt()->property("visible").toBool());
+    // Never shown, so never made.
+    QCOMPARE(prompt(), nullptr);
 }
 
 void tst_MainWindow::testBuildNotice_data()
@@ -257,6 +260,27 @@ void tst_MainWindow::updateButton()
     QVERIFY(window->property("updateHint").toString().contains(QStringLiteral("Core update available: IGS PC 1.2")));
     QMetaObject::invokeMethod(m_fixture->item(QStringLiteral("titleUpdateButton")), "clicked");
     QCOMPARE(m_fixture->currentPage()->objectName(), page);
+}
+
+void tst_MainWindow::noImagePlugins()
+{
+    // With the window shown and its dialogs opened, not one image format plugin is in the
+    // process: the icons and the mascot are drawn by Qt SVG alone.
+    QVERIFY(load());
+    QMetaObject::invokeMethod(m_fixture->item(QStringLiteral("navigation:about")), "clicked");
+    QTRY_VERIFY(m_fixture->object(QStringLiteral("aboutDialog"))
+                && m_fixture->object(QStringLiteral("aboutDialog"))->property("opened").toBool());
+    QVERIFY(openPrompt());
+    QTRY_VERIFY(!m_fixture->window()->grabWindow().isNull());
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QStringList plugins;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        if (line.contains("/imageformats/"))
+            plugins.append(QString::fromLocal8Bit(line.mid(line.lastIndexOf('/') + 1)));
+    }
+    plugins.removeDuplicates();
+    QVERIFY2(plugins.isEmpty(), qPrintable(plugins.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(tst_MainWindow)

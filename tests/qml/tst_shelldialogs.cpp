@@ -23,6 +23,7 @@ private slots:
     void linkFailure_data();
     void linkFailure();
     void preparedPackageOpensInstallDialog();
+    void dialogsAreMadeOnFirstUse();
     void glyphPreviewLoader_data();
     void glyphPreviewLoader();
 
@@ -95,10 +96,11 @@ void tst_ShellDialogs::installationHintWhen()
     // The section shows first, then the hint over it.
     QCOMPARE(m_fixture->section(), QString::fromLatin1(to));
     if (shown)
-        QTRY_VERIFY(hint()->property("opened").toBool());
+        QTRY_VERIFY(hint() && hint()->property("opened").toBool());
     else
         QTest::qWait(100);
-    QCOMPARE(hint()->property("visible").toBool(), shown);
+    // A hint that is not shown is not even made.
+    QCOMPARE(hint() != nullptr, shown);
     QCOMPARE(plain(m_startup->property("shown")).toStringList(), shown ? QStringList{"installation"} : QStringList());
 }
 
@@ -106,7 +108,7 @@ void tst_ShellDialogs::installationHintOnlyOnce()
 {
     QVERIFY(loadForHint(true, false, true));
     clickSection("library");
-    QTRY_VERIFY(hint()->property("opened").toBool());
+    QTRY_VERIFY(hint() && hint()->property("opened").toBool());
     QMetaObject::invokeMethod(m_fixture->item(QStringLiteral("installationHintDismiss")), "clicked");
     QTRY_VERIFY(!hint()->property("visible").toBool());
     clickSection("announcements");
@@ -135,7 +137,7 @@ void tst_ShellDialogs::installationHintClosing()
     QFETCH(QString, page);
     QVERIFY(loadForHint(true, false, true));
     clickSection("library");
-    QTRY_VERIFY(hint()->property("opened").toBool());
+    QTRY_VERIFY(hint() && hint()->property("opened").toBool());
     if (action == QLatin1String("escape"))
         QTest::keyClick(m_fixture->window(), Qt::Key_Escape);
     else if (action == QLatin1String("outside"))
@@ -172,6 +174,7 @@ void tst_ShellDialogs::linkFailure()
     QVERIFY(m_fixture->load());
     QMetaObject::invokeMethod(links, "failed", Q_ARG(QUrl, url));
     QObject *dialog = m_fixture->object(QStringLiteral("linkFailureDialog"));
+    QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("opened").toBool());
     QCOMPARE(dialog->property("title").toString(), title);
     QCOMPARE(dialog->property("closePolicy").toInt(), 0x10 | 0x1); // Escape or a press outside
@@ -201,6 +204,44 @@ void tst_ShellDialogs::preparedPackageOpensInstallDialog()
     QVERIFY(!install->property("gamesOnly").toBool());
     QVERIFY(!install->property("folderMode").toBool());
     QCOMPARE(plain(install->property("calls")).toStringList(), QStringList{"open"});
+}
+
+void tst_ShellDialogs::dialogsAreMadeOnFirstUse()
+{
+    QObject *links = m_fixture->publish(QStringLiteral("externalLinks"), standins::links);
+    m_fixture->publish(QStringLiteral("trayController"), standins::tray);
+    m_fixture->publish(QStringLiteral("appUpdater"), "import QtQml\nQtObject { property string version: \"0.2.0\" }");
+    QVERIFY(m_fixture->load());
+    // Nothing hidden is built for the first frame.
+    for (const char *name : {"aboutDialog", "installationHint", "linkFailureDialog", "closeWindowDialog", "titleUpdateHint"})
+        QVERIFY2(!m_fixture->object(QString::fromLatin1(name)), name);
+
+    // Made when first opened, then kept: a second opening shows the same dialog.
+    QQuickItem *aboutEntry = m_fixture->item(QStringLiteral("navigation:about"));
+    QMetaObject::invokeMethod(aboutEntry, "clicked");
+    QObject *about = m_fixture->object(QStringLiteral("aboutDialog"));
+    QVERIFY(about);
+    QTRY_VERIFY(about->property("opened").toBool());
+    QTest::keyClick(m_fixture->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!about->property("visible").toBool());
+    QMetaObject::invokeMethod(aboutEntry, "clicked");
+    QTRY_VERIFY(about->property("opened").toBool());
+    QCOMPARE(m_fixture->object(QStringLiteral("aboutDialog")), about);
+    QTest::keyClick(m_fixture->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!about->property("visible").toBool());
+
+    // A later failure reuses the dialog with the new address.
+    QMetaObject::invokeMethod(links, "failed", Q_ARG(QUrl, QUrl(QStringLiteral("https://example.org/a"))));
+    QObject *failure = m_fixture->object(QStringLiteral("linkFailureDialog"));
+    QVERIFY(failure);
+    QTRY_VERIFY(failure->property("opened").toBool());
+    QTest::keyClick(m_fixture->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!failure->property("visible").toBool());
+    QMetaObject::invokeMethod(links, "failed", Q_ARG(QUrl, QUrl(QStringLiteral("file:///srv/games"))));
+    QTRY_VERIFY(failure->property("opened").toBool());
+    QCOMPARE(m_fixture->object(QStringLiteral("linkFailureDialog")), failure);
+    QCOMPARE(failure->property("title").toString(), QStringLiteral("Unable to open directory"));
+    QCOMPARE(m_fixture->item(QStringLiteral("linkFailureTarget"))->property("text").toString(), QStringLiteral("/srv/games"));
 }
 
 void tst_ShellDialogs::glyphPreviewLoader_data()

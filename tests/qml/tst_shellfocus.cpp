@@ -154,8 +154,9 @@ void tst_ShellFocus::dialogFocusIsNotRecorded()
     QQuickItem *third = named(QStringLiteral("a:third"));
     QTRY_VERIFY(named(QStringLiteral("a:first"))->hasActiveFocus());
     third->forceActiveFocus(Qt::TabFocusReason);
+    QMetaObject::invokeMethod(named(QStringLiteral("navigation:about")), "clicked");
     QObject *about = m_fixture->object(QStringLiteral("aboutDialog"));
-    QMetaObject::invokeMethod(about, "open");
+    QVERIFY(about);
     QTRY_VERIFY(about->property("opened").toBool());
     QTRY_VERIFY(!third->hasActiveFocus());
 
@@ -186,13 +187,14 @@ void tst_ShellFocus::dialogHandOver()
     about->forceActiveFocus(keyboard ? Qt::TabFocusReason : Qt::MouseFocusReason);
     QCOMPARE(about->property("keyboardFocusVisible").toBool(), keyboard);
 
-    QObject *popup = m_fixture->object(dialog);
     if (dialog == QLatin1String("aboutDialog")) {
         QMetaObject::invokeMethod(about, "clicked");
     } else {
         QObject *links = m_fixture->kit().engine().rootContext()->contextProperty(QStringLiteral("externalLinks")).value<QObject *>();
         QMetaObject::invokeMethod(links, "failed", Q_ARG(QUrl, QUrl(QStringLiteral("https://example.org/notes"))));
     }
+    QObject *popup = m_fixture->object(dialog);
+    QVERIFY(popup);
     QTRY_VERIFY(popup->property("opened").toBool());
     // The header's close button takes focus; its ring follows the navigation mode.
     QQuickItem *closeButton = popup->property("initialFocusItem").value<QQuickItem *>();

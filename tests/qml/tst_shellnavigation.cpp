@@ -634,7 +634,9 @@ void tst_ShellNavigation::findItem()
     QCOMPARE(find(shell, "navigation:library"), m_fixture->item(QStringLiteral("navigation:library")));
     QCOMPARE(find(m_fixture->window()->contentItem(), "windowTitleBar"), m_fixture->item(QStringLiteral("windowTitleBar")));
     // Popup content is found from the popup's own content, not from where it is declared.
+    QMetaObject::invokeMethod(m_fixture->item(QStringLiteral("navigation:about")), "clicked");
     QObject *about = m_fixture->object(QStringLiteral("aboutDialog"));
+    QVERIFY(about);
     QCOMPARE(find(shell, "aboutArtwork"), nullptr);
     QVERIFY(find(about->property("contentItem").value<QObject *>(), "aboutArtwork"));
 }

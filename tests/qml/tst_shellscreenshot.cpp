@@ -17,7 +17,23 @@ private slots:
     void initTestCase();
     void render_data();
     void render();
+    void titleButtonFocusFrame_data();
+    void titleButtonFocusFrame();
 };
+
+namespace {
+
+bool near(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+}
+
+QString screenshotFolder()
+{
+    return QString::fromLocal8Bit(qgetenv("ORVANEL_BINARY_DIR")) + QStringLiteral("/screenshots");
+}
+
+} // namespace
 
 void tst_ShellScreenshot::initTestCase()
 {
@@ -78,14 +94,11 @@ void tst_ShellScreenshot::render()
     const QImage image = window->grabWindow();
     QVERIFY(!image.isNull());
 
-    const QString folder = QString::fromLocal8Bit(qgetenv("ORVANEL_BINARY_DIR")) + QStringLiteral("/screenshots");
+    const QString folder = screenshotFolder();
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(image.save(folder + QLatin1Char('/') + file));
 
     QObject *theme = fixture.kit().singleton("Theme");
-    const auto near = [](QColor a, QColor b) {
-        return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
-    };
     const qreal dpr = image.devicePixelRatio();
     const auto pixel = [&](int x, int y) { return image.pixelColor(QPoint(int(x * dpr), int(y * dpr))); };
     if (!dialog) {
@@ -99,6 +112,60 @@ void tst_ShellScreenshot::render()
                          dialog->property("width").toReal(), dialog->property("height").toReal());
         QVERIFY(box.width() > 0);
     }
+    const QString warnings = fixture.kit().unexpectedWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+}
+
+void tst_ShellScreenshot::titleButtonFocusFrame_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("update, light") << "Silver fox" << "titleUpdateButton" << "accent";
+    QTest::newRow("report, dark") << "Graphite" << "bugReportButton" << "accent";
+    QTest::newRow("minimize, light") << "Silver fox" << "minimizeWindowButton" << "accent";
+    QTest::newRow("close, light") << "Silver fox" << "closeWindowButton" << "dangerHover";
+    QTest::newRow("close, dark") << "Graphite" << "closeWindowButton" << "dangerHover";
+}
+
+// Reached with Tab, a title bar button shows all four sides of its one-pixel focus frame: the
+// window outline runs along the bar's top row and the close button's last column, and the bar's
+// divider along its bottom row.
+void tst_ShellScreenshot::titleButtonFocusFrame()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, button);
+    QFETCH(QString, colour);
+
+    ShellFixture fixture;
+    fixture.kit().settings().setTheme(scheme);
+    fixture.publish(QStringLiteral("trayController"), standins::tray);
+    fixture.publish(QStringLiteral("appUpdater"), "import QtQml\nQtObject { property string version: \"0.2.0\" }");
+    QQuickWindow *window = fixture.load();
+    QVERIFY(window);
+    QQuickItem *target = fixture.item(button);
+    QVERIFY(target && target->isVisible());
+    for (int presses = 0; presses < 60 && !target->hasActiveFocus(); ++presses)
+        QTest::keyClick(window, Qt::Key_Tab);
+    QVERIFY(target->hasActiveFocus());
+    const QImage image = window->grabWindow();
+    QVERIFY(QDir().mkpath(screenshotFolder()));
+    QVERIFY(image.save(screenshotFolder() + QStringLiteral("/focus-%1-%2.png").arg(button, scheme == QLatin1String("Graphite") ? "dark" : "light")));
+
+    const QColor expected = themeColor(fixture.kit().singleton("Theme"), colour.toLatin1());
+    const QRect box = target->mapRectToScene(QRectF(0, 0, target->width(), target->height())).toRect();
+    QCOMPARE(box.size(), QSize(46, 40));
+    const qreal dpr = image.devicePixelRatio();
+    const auto pixel = [&](int x, int y) { return image.pixelColor(QPoint(int(x * dpr), int(y * dpr))); };
+    const QList<QPair<const char *, QPoint>> sides = {
+        {"top", QPoint(box.center().x(), box.top() + 1)},
+        {"bottom", QPoint(box.center().x(), box.bottom() - 1)},
+        {"left", QPoint(box.left() + 1, box.center().y())},
+        {"right", QPoint(box.right() - 1, box.center().y())},
+    };
+    for (const auto &[side, point] : sides)
+        QVERIFY2(near(pixel(point.x(), point.y()), expected), qPrintable(QStringLiteral("%1 side at %2,%3: %4")
+                 .arg(QLatin1String(side)).arg(point.x()).arg(point.y()).arg(pixel(point.x(), point.y()).name())));
     const QString warnings = fixture.kit().unexpectedWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
 }

@@ -289,10 +289,16 @@ void tst_WindowFrame::titleButtonFocusBorder()
         hover(item);
     m_kit->setKeyboardNavigation(navigation);
     item->forceActiveFocus(Qt::TabFocusReason);
-    QObject *background = item->property("background").value<QObject *>();
-    QCOMPARE(readPath(background, QStringLiteral("border.width")).toInt(), width);
+    auto *background = item->property("background").value<QQuickItem *>();
+    QCOMPARE(readPath(background, QStringLiteral("border.width")).toInt(), 0);
+    // The frame lies one pixel inside the button, clear of the window outline and the divider.
+    QQuickItem *frame = itemByName(background, QStringLiteral("keyboardFocusFrame"));
+    QVERIFY(frame);
+    QCOMPARE(frame->isVisible(), width > 0);
+    QCOMPARE(frame->mapRectToItem(item, QRectF(0, 0, frame->width(), frame->height())), QRectF(1, 1, 44, 38));
+    QCOMPARE(readPath(frame, QStringLiteral("border.width")).toInt(), 1);
     if (width)
-        QCOMPARE(colorOf(background, "border.color"), token(colour));
+        QCOMPARE(colorOf(frame, "border.color"), token(colour));
 }
 
 void tst_WindowFrame::updateAndReportButtons()

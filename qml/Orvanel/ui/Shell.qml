@@ -51,7 +51,7 @@ Rectangle {
         pageStack.clear(StackView.Immediate)
         pushPage(sectionPage(section), {}, true)
         if (hintDue)
-            installationHint.open()
+            dialog(installationHint).open()
     }
 
     function openSystem(systemId, bypassGuard) {
@@ -383,6 +383,12 @@ Rectangle {
         pageStack.pop(StackView.Immediate)
     }
 
+    // The dialog a loader below holds, made on its first use.
+    function dialog(loader) {
+        loader.active = true
+        return loader.item
+    }
+
     function beginReport(game, incident) {
         if (reportDialog)
             reportDialog.begin(game, incident)
@@ -417,7 +423,7 @@ Rectangle {
             Layout.preferredWidth: Theme.sidebarWidth
             currentSection: root.currentSection
             onNavigateRequested: function(section) { root.navigate(section) }
-            onAboutRequested: aboutDialog.open()
+            onAboutRequested: root.dialog(aboutDialog).open()
         }
 
         ColumnLayout {
@@ -578,18 +584,27 @@ Rectangle {
     }
 
     // ---- Dialogs ----------------------------------------------------------------------------
+    // Each is made when it first opens (`dialog`): most runs never show them, and building them
+    // hidden would only delay the first frame.
 
-    AboutDialog {
+    Loader {
         id: aboutDialog
+        active: false
+        sourceComponent: AboutDialog {}
     }
 
-    InstallationHint {
+    Loader {
         id: installationHint
-        onInstallRequested: root.openInstallCenter()
+        active: false
+        sourceComponent: InstallationHint {
+            onInstallRequested: root.openInstallCenter()
+        }
     }
 
-    LinkFailureDialog {
+    Loader {
         id: linkFailureDialog
+        active: false
+        sourceComponent: LinkFailureDialog {}
     }
 
     Connections {
@@ -601,8 +616,9 @@ Rectangle {
         target: Backend.links
         ignoreUnknownSignals: true
         function onFailed(url) {
-            linkFailureDialog.failedUrl = url
-            linkFailureDialog.open()
+            const dialog = root.dialog(linkFailureDialog)
+            dialog.failedUrl = url
+            dialog.open()
         }
     }
 

@@ -2,7 +2,8 @@ pragma Singleton
 import QtQuick
 import Orvanel
 
-// The interface's colours, its two colour schemes and the few layout metrics pages share.
+// The interface's colours, its two colour schemes, its font family and the few layout metrics
+// pages share.
 // Every colour is a binding on the stored theme, so a change of scheme repaints every open
 // window in the same pass without recreating anything.
 QtObject {
@@ -47,6 +48,10 @@ QtObject {
     readonly property color dangerOnFill: "#FFFFFF"
     readonly property color hero: dark ? "#253D53" : "#DCEAF3"
     readonly property color heroSecondary: dark ? "#333954" : "#E7E7F3"
+
+    // The family of every text: the windows' font (AppWindow) and the text component (AppText),
+    // which asks for it by name because a plain Text does not follow its window's font.
+    readonly property string fontFamily: "Noto Sans"
 
     readonly property int sidebarWidth: 174
     readonly property int topBarHeight: 48

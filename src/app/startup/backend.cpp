@@ -103,10 +103,27 @@ std::optional<int> Backend::build()
     // InputBindingModel (no parent). Then setGameLibrary(gameLibraryModel) and
     //   setCrosshairProfiles(crosshairProfiles); m_guardLinks.inputDirty, .inputBusy,
     //   .inputEditorHoldsSession and .closeInputEditor read it.
-    // GameCoreClient "igspc", then GameCoreClient "konami-viper" (no parent). Then, for both:
-    //   setWindowPlacement, setCrosshairProfiles; inputBindingModel.setGameCore by family;
-    //   reportManager.configurationSnapshot; C++ ownership for QML of each client and of its
-    //   launch diagnostics; m_guardLinks.igsCore and .viperCore.
+    // GameCoreClient "igspc", then GameCoreClient "konami-viper" (no parent), each named by its
+    // family until a core is configured.
+    m_igsCore.emplace(nullptr);
+    m_igsCore->configure({}, {}, {}, {}, true, QStringLiteral("igspc"));
+    m_viperCore.emplace(nullptr);
+    m_viperCore->configure({}, {}, {}, {}, true, QStringLiteral("konami-viper"));
+    for (GameCoreClient *client : {&*m_igsCore, &*m_viperCore}) {
+        client->setWindowPlacement(&*m_windowPlacement);
+        client->setCaptureDirectory(m_settingsModel->captureDirectory());
+        QQmlEngine::setObjectOwnership(client, QQmlEngine::CppOwnership);
+        QQmlEngine::setObjectOwnership(client->launchDiagnostics(), QQmlEngine::CppOwnership);
+    }
+    const auto coreLinks = [](GameCoreClient *client) {
+        return CoreClientLinks{[client] { return client->commandBusy(); },
+                               [client] { return client->processRunning(); },
+                               [client] { client->leaveTools(); }};
+    };
+    m_guardLinks.igsCore = coreLinks(&*m_igsCore);
+    m_guardLinks.viperCore = coreLinks(&*m_viperCore);
+    // Then, for both: setCrosshairProfiles; inputBindingModel.setGameCore by family;
+    //   reportManager.configurationSnapshot.
     // The report manager's configuration snapshot reads the objects that exist; the library's
     // variant choice, the game installation folder and both clients join as they arrive.
     {
@@ -130,24 +147,35 @@ std::optional<int> Backend::build()
         qCritical("%s", error.what());
         return exitcode::kInvalidOptions;
     }
-    // For each of m_developerOptions.igsCore and .viperCore, on the client of its family:
-    //   configure(program, package, work, state, providers, family); setCaptureDirectory(
-    //   settingsModel.captureDirectory()); coreManager.registerRuntime(client); the Viper
-    //   client's catalogReceived goes to inputBindingModel.updateGameTitles; refreshCatalog
-    //   through a zero-delay single shot.
+    // Developer cores go to the client of their family (which keeps its capture folder).
+    for (const std::optional<DeveloperCore> &core : {m_developerOptions.igsCore, m_developerOptions.viperCore}) {
+        if (!core)
+            continue;
+        GameCoreClient &client = core->family == QLatin1String("konami-viper") ? *m_viperCore : *m_igsCore;
+        client.configure(core->program, core->packageFolder, core->workFolder, core->stateFolder, core->providers,
+                         core->family);
+    }
+    // Then, for each developer core: coreManager.registerRuntime(client); the Viper client's
+    //   catalogReceived goes to inputBindingModel.updateGameTitles; refreshCatalog through a
+    //   zero-delay single shot.
     // inputBindingModel.configureCore(...) for each of m_developerOptions.inputServices, in order,
     //   with an empty sixth value.
     // inputBindingModel.setPreviewDevices(*previewInputDevices(arguments)) when there is a list.
     applyAppearanceOptions(*m_settingsModel, arguments);
 
     m_translationManager.emplace(&*m_settingsModel); // TranslationManager
+    for (GameCoreClient *client : {&*m_igsCore, &*m_viperCore}) {
+        QObject::connect(&*m_settingsModel, &SettingsModel::captureDirectoryChanged, client,
+                         [this, client] { client->setCaptureDirectory(m_settingsModel->captureDirectory()); });
+    }
     // Then:
     //   the release feed's locale from TranslationManager::resolveLocale(settingsModel.language(),
     //   the system's UI languages), again on every languageChanged;
     //   coreManager.setReleaseFeed(releaseFeed); coreManager.setCaptureDirectory(captureDirectory);
-    //   on settingsModel.captureDirectoryChanged: the core manager, both clients and the storage
-    //   overview get the folder;
-    //   the storage overview gets the capture folder and both clients' state folders, "igspc" first;
+    //   on settingsModel.captureDirectoryChanged: the core manager and the storage overview get the
+    //   folder (both clients get it below);
+    //   the storage overview gets the capture folder, and its coreStateDirectories are both
+    //   clients' stateFolder(), "igspc" first;
     //   storageOverview.clearGuard = guards::clearGuard(m_guardLinks);
     //   languageChanged refreshes the library rows and both clients' snapshotChanged.
     // GameFileStore (no parent).
@@ -159,7 +187,9 @@ std::optional<int> Backend::build()
     //   packages::RuntimeCoordinator in the managed mode only; m_guardLinks.runtimeCoordinatorExists
     //   and .maintenanceBlocker read it;
     //   externalContent.importGuard = guards::importGuard(m_guardLinks);
-    //   aboutToQuit shuts both clients down (before the session manager stops every game).
+    //   aboutToQuit shuts both clients down first; the session manager stops every game after them:
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &*m_igsCore, &GameCoreClient::shutdown);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &*m_viperCore, &GameCoreClient::shutdown);
     // TrayController: the notification area exists for an ordinary run only; a self-test run
     // never hides or minimises the window behind the tests' backs.
     m_trayController.emplace(&*m_settingsModel, m_run.ordinaryRun());
@@ -242,7 +272,10 @@ QQmlApplicationEngine &Backend::createEngine()
         QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
     });
     context->setContextProperty(QStringLiteral("translationManager"), &*m_translationManager);
-    // coreManager, gameCore and igsCore (both the "igspc" client), viperCore.
+    // coreManager.
+    context->setContextProperty(QStringLiteral("gameCore"), &*m_igsCore);
+    context->setContextProperty(QStringLiteral("igsCore"), &*m_igsCore);
+    context->setContextProperty(QStringLiteral("viperCore"), &*m_viperCore);
     context->setContextProperty(QStringLiteral("windowPlacement"), &*m_windowPlacement);
     // igsDiagnostics and launchDiagnostics (both the "igspc" client's launch diagnostics).
     // For each client's launch diagnostics: copyRequested to the clipboard; languageChanged

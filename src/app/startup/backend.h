@@ -5,6 +5,7 @@
 #include "crosshairprofiles.h"
 #include "developeroptions.h"
 #include "externallinks.h"
+#include "gamecoreclient.h"
 #include "reportmanager.h"
 #include "runcontext.h"
 #include "settingsmodel.h"
@@ -107,7 +108,9 @@ private:
     //   CoreManager, GameLibraryModel, SystemModel
     std::optional<SettingsModel> m_settingsModel;
     std::optional<WindowPlacement> m_windowPlacement;
-    //   InputBindingModel, GameCoreClient "igspc", GameCoreClient "konami-viper"
+    //   InputBindingModel
+    std::optional<GameCoreClient> m_igsCore;   // the "igspc" family
+    std::optional<GameCoreClient> m_viperCore; // the "konami-viper" family
     std::optional<TranslationManager> m_translationManager;
     //   GameFileStore, SessionManager,
     //   packages::RuntimeCoordinator (managed library mode only, through a std::unique_ptr)

@@ -10,6 +10,7 @@
 #include "platform/startuplocation.h"
 #include "platform/storageroots.h"
 #include "platform/terminationsignals.h"
+#include "platform/writesignals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -57,6 +59,22 @@ void showStartupWarning(const QString &title, const QString &text)
     QMessageBox::warning(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
+#ifdef ORVANEL_TEST_BUILD
+// Compiled into test builds only: the start-up benchmark times a run to its first frame. The run
+// says so on stdout and ends there, so its peak memory is that of the start-up alone.
+void exitOnFirstFrameWhenAsked(QObject *root)
+{
+    auto *window = qobject_cast<QQuickWindow *>(root);
+    if (!window || qEnvironmentVariableIsEmpty("ORVANEL_TEST_EXIT_ON_FIRST_FRAME"))
+        return;
+    QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [] {
+        std::fputs("first frame\n", stdout);
+        std::fflush(stdout);
+        QCoreApplication::exit(exitcode::kSuccess);
+    }, Qt::QueuedConnection);
+}
+#endif
+
 } // namespace
 
 int qMain(int argc, char **argv)
@@ -66,6 +84,9 @@ int qMain(int argc, char **argv)
     if (!platform::checkStartupLocation())
         return exitcode::kStartupLocation;
     AppUpdater::runStartupHooks();
+    // A write past the file-size limit or into a closed pipe (a core's standard input, a full
+    // overlay file) must fail with an error the operation reports, not end the program.
+    platform::reportWriteSignalsAsErrors();
 
     // Styles are chosen before the application object exists, or Qt Quick Controls ignores them.
     QQuickStyle::setFallbackStyle(QStringLiteral("Fusion"));
@@ -121,6 +142,9 @@ int qMain(int argc, char **argv)
         return exitcode::kFailure;
     backend.attachMainWindow(engine.rootObjects().constFirst());
     qCInfo(lcStartup) << "Main window loaded";
+#ifdef ORVANEL_TEST_BUILD
+    exitOnFirstFrameWhenAsked(engine.rootObjects().constFirst());
+#endif
 
     // Every object above is a local: leaving this function destroys them in reverse order, so
     // the back end and QML go first, then the journal records the run as stopped, then the

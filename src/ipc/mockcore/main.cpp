@@ -1,11 +1,13 @@
 // orvanel_mock_core: a real core executable of this program for the built-in sample cores and
-// for end-to-end tests. It answers "--orvanel-core-info" and serves the protocol in service mode
-// on the endpoint named by "ORVANEL_SERVICE_ENDPOINT", accepting only the session token of
+// for end-to-end tests. It answers "--orvanel-core-info", plays a game core on the endpoint named
+// by "ORVANEL_GAME_ENDPOINT" (accepting only the session token of "ORVANEL_GAME_TOKEN"), and
+// otherwise serves the protocol in service mode on "ORVANEL_SERVICE_ENDPOINT" with the token of
 // "ORVANEL_SERVICE_TOKEN"; "--orvanel-maintenance" holds maintenance until it is released. See
-// mockbehaviour.h for the test behaviours it can be asked for, and mockscript.h for its scripted
-// mode.
+// mockbehaviour.h for the test behaviours it can be asked for, mockscript.h for its scripted mode
+// and mockgame.h for the game mode.
 
 #include "mockbehaviour.h"
+#include "mockcapabilities.h"
 #include "mockdescriptor.h"
 #include "mockmaintenance.h"
 #include "mockrecord.h"
@@ -39,8 +41,12 @@ void onTerminate(int)
 
 // SIGTERM is the front end's polite stop: leave the event loop and exit 0. The handler only writes
 // to a pipe; the event loop does the rest.
-void handleTerminate(QCoreApplication &app)
+void handleTerminate(QCoreApplication &app, bool ignore)
 {
+    if (ignore) {
+        std::signal(SIGTERM, SIG_IGN);
+        return;
+    }
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
     auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
@@ -79,7 +85,14 @@ int printDescriptor(const mockcore::MockBehaviour &behaviour)
         writeAll(stderr, QByteArray(500 * 1000, 'e'));
         sleepForever();
     }
-    writeAll(stdout, QJsonDocument(mockcore::mockDescriptor(behaviour)).toJson(QJsonDocument::Compact) + '\n');
+    QJsonObject descriptor;
+    try {
+        descriptor = mockcore::mockDescriptor(behaviour);
+    } catch (const std::exception &error) {
+        writeAll(stderr, QByteArray("orvanel_mock_core: ") + error.what() + '\n');
+        return 2;
+    }
+    writeAll(stdout, QJsonDocument(descriptor).toJson(QJsonDocument::Compact) + '\n');
     if (behaviour.has("info-remove-self"))
         QFile::remove(QCoreApplication::applicationFilePath());
     if (behaviour.has("info-exit-3")) {
@@ -111,15 +124,20 @@ int main(int argc, char *argv[])
     if (arguments.contains(QLatin1String("--orvanel-maintenance")))
         return mockcore::runMaintenance(behaviour, record);
 
+    // A game core without service initialisation is started on its game endpoint.
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString endpoint = environment.value(QStringLiteral("ORVANEL_SERVICE_ENDPOINT"));
-    const QString token = environment.value(QStringLiteral("ORVANEL_SERVICE_TOKEN"));
+    const bool gameEndpoint = environment.contains(QStringLiteral("ORVANEL_GAME_ENDPOINT"));
+    const QString prefix = gameEndpoint ? QStringLiteral("ORVANEL_GAME_") : QStringLiteral("ORVANEL_SERVICE_");
+    const QString endpoint = environment.value(prefix + QStringLiteral("ENDPOINT"));
+    const QString token = environment.value(prefix + QStringLiteral("TOKEN"));
     if (endpoint.isEmpty() || token.isEmpty()) {
-        writeAll(stderr, "orvanel_mock_core: no service endpoint or token given\n");
+        writeAll(stderr, "orvanel_mock_core: no endpoint or token given\n");
         return 2;
     }
 
-    handleTerminate(app);
+    handleTerminate(app, behaviour.has("ignore-sigterm"));
+    if (behaviour.stderrBytes > 0)
+        writeAll(stderr, QByteArray(behaviour.stderrBytes, 'e'));
     mockcore::MockScript script;
     if (!behaviour.scriptFile.isEmpty()) {
         try {
@@ -131,7 +149,15 @@ int main(int argc, char *argv[])
     }
     if (behaviour.has("no-listen"))
         return app.exec(); // until the front end gives up and ends it
-    mockcore::MockServer server(behaviour, std::move(script), endpoint, token, record);
+    try {
+        mockcore::mockCapabilities(behaviour);
+    } catch (const std::exception &error) {
+        writeAll(stderr, QByteArray("orvanel_mock_core: ") + error.what() + '\n');
+        return 2;
+    }
+    mockcore::MockServer server(behaviour, std::move(script), record,
+                                gameEndpoint ? mockcore::MockServer::Endpoint::Game : mockcore::MockServer::Endpoint::Service,
+                                endpoint, token);
     QString error;
     if (!server.listen(&error)) {
         writeAll(stderr, "orvanel_mock_core: cannot listen: " + error.toUtf8() + '\n');

@@ -26,8 +26,11 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
 
     MockBehaviour behaviour;
     const QStringList flags = setting("mock-behaviour", "ORVANEL_MOCK_BEHAVIOUR").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &flag : flags)
+    for (const QString &flag : flags) {
         behaviour.flags.insert(flag.trimmed());
+        if (flag.trimmed().startsWith(QLatin1String("stderr:")))
+            behaviour.stderrBytes = qMax(0, flag.trimmed().mid(7).toInt());
+    }
     if (const QString system = setting("mock-system", "ORVANEL_MOCK_SYSTEM"); !system.isEmpty())
         behaviour.systemId = system;
     behaviour.inputService = setting("mock-service", "ORVANEL_MOCK_SERVICE") == QLatin1String("input");
@@ -36,6 +39,8 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
     behaviour.pidFile = setting("mock-pid-file", "ORVANEL_MOCK_PID_FILE");
     behaviour.scriptFile = setting("mock-script", "ORVANEL_MOCK_SCRIPT");
     behaviour.recordFile = setting("mock-record", "ORVANEL_MOCK_RECORD");
+    for (const QString &entry : setting("mock-capabilities", "ORVANEL_MOCK_CAPABILITIES").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        behaviour.capabilityEdits.append(entry.trimmed());
     return behaviour;
 }
 

@@ -7,21 +7,24 @@
 namespace orvanel::mockcore {
 
 // How the mock core behaves, for tests: chosen by arguments ("--mock-behaviour=a,b",
-// "--mock-system=ID", "--mock-service=input", "--mock-job-delay-ms=N", "--mock-progress-ms=N") or,
-// since a core in service mode is started without arguments, by the environment variables
-// "ORVANEL_MOCK_BEHAVIOUR", "ORVANEL_MOCK_SYSTEM", "ORVANEL_MOCK_SERVICE", "ORVANEL_MOCK_JOB_DELAY_MS"
-// and "ORVANEL_MOCK_PROGRESS_MS". Only the mock core reads them; arguments win.
+// "--mock-system=ID", "--mock-service=input", "--mock-job-delay-ms=N", "--mock-progress-ms=N",
+// "--mock-capabilities=LIST") or, since a core in service or game mode is started without
+// arguments, by the environment variables "ORVANEL_MOCK_BEHAVIOUR", "ORVANEL_MOCK_SYSTEM",
+// "ORVANEL_MOCK_SERVICE", "ORVANEL_MOCK_JOB_DELAY_MS", "ORVANEL_MOCK_PROGRESS_MS" and
+// "ORVANEL_MOCK_CAPABILITIES" (mockcapabilities.h). Only the mock core reads them; arguments win.
 // "ORVANEL_MOCK_PID_FILE" names a file that receives the process id, so that tests can check that
 // nothing is left running. "ORVANEL_MOCK_SCRIPT" ("--mock-script=FILE") names the script of the
-// scripted mode (mockscript.h); "ORVANEL_MOCK_RECORD" names the log of what reached it
-// (mockrecord.h).
+// scripted mode (mockscript.h); "ORVANEL_MOCK_RECORD" ("--mock-record=FILE") the log of what
+// reached it (mockrecord.h).
 //
 // Behaviour flags (all off by default, giving a well-behaved core):
 //   probe:     info-format-2, info-exit-3, info-crash, info-flood, info-hang, info-unknown,
 //              info-init-v2, info-no-requirements, info-remove-self (answers, then deletes its
 //              own executable: a core that vanishes before the service starts),
-//              info-no-service-init (no "service.initialization" in the descriptor or the hello)
-//   start:     no-listen (runs without ever listening on its endpoint)
+//              info-no-service-init (no "service.initialization" in the descriptor or the hello:
+//              a game core is then started on its game endpoint)
+//   start:     no-listen (runs without ever listening on its endpoint), stderr:N (writes N bytes
+//              to standard error in one piece as it starts)
 //   handshake: hello-error, hello-wrong-id, hello-wrong-core, hello-requirements-mismatch,
 //              hello-silent, bad-magic, flood, exit-early
 //   service:   initialize-uppercase, stale-context, wrong-operation, invalid-utf8,
@@ -34,7 +37,10 @@ namespace orvanel::mockcore {
 //              (the same with bytes that are not UTF-8), maintenance-flood (8192 bytes, no READY),
 //              maintenance-silent (nothing), maintenance-ignore-release (stays after "release"),
 //              maintenance-chatter (keeps writing after READY)
-//   any time:  chatty (100 KiB on standard error before every frame it sends)
+//   game:      event-wrong-id (events under frame id 7), ignore-close (neither CLOSE nor the front
+//              end hanging up ends it)
+//   any time:  chatty (100 KiB on standard error before every frame it sends), ignore-sigterm
+//              (the polite stop does nothing)
 struct MockBehaviour {
     QSet<QString> flags;
     QString systemId = QStringLiteral("orvanel.mock");
@@ -44,6 +50,8 @@ struct MockBehaviour {
     QString pidFile;
     QString scriptFile;
     QString recordFile;
+    QStringList capabilityEdits;
+    int stderrBytes = 0; // the number of the stderr:N flag
 
     bool has(const char *flag) const { return flags.contains(QLatin1String(flag)); }
 

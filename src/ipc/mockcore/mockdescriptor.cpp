@@ -2,6 +2,7 @@
 
 #include "compatibility.h"
 #include "hostcontract.h"
+#include "mockcapabilities.h"
 
 namespace orvanel::mockcore {
 
@@ -26,8 +27,9 @@ QJsonObject mockDescriptor(const MockBehaviour &behaviour)
         {QStringLiteral("protocolMajor"), 1},
     };
     QJsonObject capabilities;
-    if (!behaviour.has("info-no-service-init"))
-        capabilities.insert(QStringLiteral("service.initialization"), behaviour.has("info-init-v2") ? 2 : 1);
+    const MockCapabilities declared = mockCapabilities(behaviour);
+    for (auto it = declared.begin(); it != declared.end(); ++it)
+        capabilities.insert(it.key(), double(it.value()));
     descriptor.insert(QStringLiteral("capabilities"), capabilities);
     if (!behaviour.has("info-no-requirements"))
         descriptor.insert(QStringLiteral("hostRequirements"), mockHostRequirements(behaviour.systemId));

@@ -10,7 +10,8 @@ namespace orvanel::mockcore {
 // lists, otherwise this front end's own version and service initialisation.
 QJsonObject mockHostRequirements(const QString &systemId);
 
-// The information descriptor printed for "--orvanel-core-info".
+// The information descriptor printed for "--orvanel-core-info". Throws std::invalid_argument for a
+// capability list it cannot read.
 QJsonObject mockDescriptor(const MockBehaviour &behaviour);
 
 } // namespace orvanel::mockcore

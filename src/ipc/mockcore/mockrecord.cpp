@@ -48,6 +48,21 @@ void MockRecord::input(const QByteArray &line)
                        {QStringLiteral("line"), QString::fromUtf8(line)}});
 }
 
+void MockRecord::overlay(const QString &path, bool mapped)
+{
+    append(QJsonObject{{QStringLiteral("event"), QStringLiteral("overlay")},
+                       {QStringLiteral("path"), path},
+                       {QStringLiteral("mapped"), mapped}});
+}
+
+void MockRecord::frame(std::uint64_t id, const QByteArray &envelope)
+{
+    // Ids beyond 2^53 lose precision in a JSON number; tests use small ones.
+    append(QJsonObject{{QStringLiteral("event"), QStringLiteral("frame")},
+                       {QStringLiteral("id"), double(id)},
+                       {QStringLiteral("envelope"), QString::fromLatin1(envelope.toBase64())}});
+}
+
 void MockRecord::append(const QJsonObject &entry)
 {
     if (file.isEmpty())

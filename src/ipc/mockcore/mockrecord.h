@@ -2,10 +2,12 @@
 
 #include "orvanel_protocol.pb.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <string>
 
 namespace orvanel::mockcore {
@@ -16,6 +18,8 @@ namespace orvanel::mockcore {
 //   {"event": "request", "operation": "MAINTENANCE_RELEASE", "leaseId": "...", "resourceId": "..."}
 //   {"event": "grant", "leaseId": "..."} (the lease id a MAINTENANCE_ACQUIRE is answered with)
 //   {"event": "input", "line": "release"} (a line read in maintenance mode)
+//   {"event": "overlay", "path": "...", "mapped": true} (game mode: the overlay file it was given)
+//   {"event": "frame", "id": 3, "envelope": "<Base64>"} (every frame received, as it came)
 // Each line is written before the mock answers, so a test that has the answer sees the line.
 // Without the variable nothing is written.
 class MockRecord
@@ -27,6 +31,8 @@ public:
     void request(const protocol::ServiceRequest &request);
     void grant(const std::string &leaseId);
     void input(const QByteArray &line);
+    void overlay(const QString &path, bool mapped);
+    void frame(std::uint64_t id, const QByteArray &envelope);
 
 private:
     void append(const QJsonObject &entry);

@@ -2,8 +2,10 @@
 
 #include "compatibility.h"
 #include "handshake.h"
+#include "mockcapabilities.h"
 #include "mockdescriptor.h"
 #include "protocollog.h"
+#include "serviceresult.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLocalSocket>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <cstdio>
@@ -57,11 +60,12 @@ QJsonObject dataLocations(const protocol::ServiceInitialize &setup, const std::s
 
 } // namespace
 
-MockServer::MockServer(const MockBehaviour &behaviour, MockScript script, const QString &endpoint, const QString &token,
-                       MockRecord &record)
+MockServer::MockServer(const MockBehaviour &behaviour, MockScript script, MockRecord &record, Endpoint kind,
+                       const QString &endpoint, const QString &token)
     : behaviour(behaviour)
     , script(std::move(script))
     , record(record)
+    , kind(kind)
     , endpoint(endpoint)
     , token(token)
 {
@@ -74,6 +78,7 @@ MockServer::MockServer(const MockBehaviour &behaviour, MockScript script, const 
 MockServer::~MockServer()
 {
     // The context waits for a running job; it must go before the connection it writes to.
+    game.reset();
     context.reset();
 }
 
@@ -97,7 +102,10 @@ void MockServer::acceptConnection()
         }
         connection = incoming;
         connect(incoming, &QLocalSocket::readyRead, this, [this] { readIncoming(); });
-        connect(incoming, &QLocalSocket::disconnected, this, [this] { finish(0); });
+        connect(incoming, &QLocalSocket::disconnected, this, [this] {
+            if (!dropped && !behaviour.has("ignore-close"))
+                finish(0);
+        });
         if (behaviour.has("exit-early"))
             exitNow(4, "mock core failed early");
     }
@@ -111,8 +119,12 @@ void MockServer::readIncoming()
     if (inbox.size() > ipc::kMaxReceiveBuffer)
         exitNow(2, "mock core: oversized request stream");
     QString error;
-    while (std::optional<ipc::Frame> frame = ipc::decodeFrame(inbox, &error))
+    while (std::optional<ipc::Frame> frame = ipc::decodeFrame(inbox, &error)) {
+        record.frame(frame->id, QByteArray::fromStdString(frame->envelope.SerializeAsString()));
+        if (silent)
+            continue;
         dispatch(*frame);
+    }
     if (!error.isEmpty())
         exitNow(2, qPrintable(QStringLiteral("mock core: ") + error));
 }
@@ -121,6 +133,14 @@ void MockServer::dispatch(const ipc::Frame &frame)
 {
     if (!greeted) {
         answerHello(frame);
+        return;
+    }
+    if (frame.envelope.has_game_request() && game && (kind == Endpoint::Game || context->accepts(frame.envelope, 0))) {
+        game->handle(frame.envelope.game_request(), frame.id);
+        return;
+    }
+    if (kind == Endpoint::Game) {
+        send(compat::errorEnvelope(QStringLiteral("Unsupported request")), frame.id);
         return;
     }
     if (frame.envelope.has_service_request()) {
@@ -149,6 +169,8 @@ void MockServer::answerHello(const ipc::Frame &frame)
         return refuse(QStringLiteral("Invalid session token"));
     if (hello.protocol_major() != ipc::kProtocolMajor)
         return refuse(QStringLiteral("Unsupported protocol major version"));
+    if (hello.role() != protocol::CLIENT_ROLE_FRONTEND)
+        return refuse(QStringLiteral("Unsupported client role"));
     QJsonObject offered;
     for (const protocol::Capability &capability : hello.capabilities()) {
         QJsonArray versions = offered.value(QString::fromStdString(capability.id())).toArray();
@@ -183,23 +205,40 @@ void MockServer::answerHello(const ipc::Frame &frame)
     serverHello->set_protocol_major(ipc::kProtocolMajor);
     serverHello->set_core_id(behaviour.has("hello-wrong-core") ? "other.system" : behaviour.systemId.toStdString());
     serverHello->set_core_name("Orvanel mock core");
-    if (!behaviour.has("info-no-service-init")) {
+    const MockCapabilities capabilities = mockCapabilities(behaviour);
+    for (auto it = capabilities.begin(); it != capabilities.end(); ++it) {
         protocol::Capability *capability = serverHello->add_capabilities();
-        capability->set_id("service.initialization");
-        capability->set_version(1);
+        capability->set_id(it.key().toStdString());
+        capability->set_version(it.value());
     }
     QJsonObject declared = requirements;
     if (behaviour.has("hello-requirements-mismatch"))
         declared.insert(QStringLiteral("minVersion"), QStringLiteral("0.1.0"));
     compat::fillHostRequirements(declared, *serverHello->mutable_host_requirements());
 
-    context = std::make_unique<ipc::ServiceContext>(
-        behaviour.systemId, behaviour.inputService,
-        [this](const Envelope &envelope, std::uint64_t id) { sendFromContext(envelope, id); });
-    context->operationHandler = [this](const ServiceRequest &request, const ipc::ServiceContext &owner,
-                                       std::stop_token stop) { return runOperation(request, owner, stop); };
-    context->maintenanceHandler = [](bool) {};
-    context->closeHandler = [this] { QMetaObject::invokeMethod(this, [this] { finish(0); }, Qt::QueuedConnection); };
+    if (kind == Endpoint::Game) {
+        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        startGame(environment.value(QStringLiteral("ORVANEL_GAME_WORK")), QString::fromStdString(harlix::overlay_surface_path()));
+    } else {
+        context = std::make_unique<ipc::ServiceContext>(
+            behaviour.systemId, behaviour.inputService,
+            [this](const Envelope &envelope, std::uint64_t id) { sendFromContext(envelope, id); });
+        context->operationHandler = [this](const ServiceRequest &request, const ipc::ServiceContext &owner,
+                                           std::stop_token stop) { return runOperation(request, owner, stop); };
+        context->maintenanceHandler = [](bool) {};
+        context->closeHandler = [this] { QMetaObject::invokeMethod(this, [this] { finish(0); }, Qt::QueuedConnection); };
+        // A runtime set-up makes this a game core; its paths come with the set-up.
+        context->initializeHandler = [this](const protocol::ServiceInitialize &setup) {
+            if (setup.usage() != protocol::ServiceInitialize::RUNTIME)
+                return;
+            QString content;
+            for (const protocol::ServiceResource &resource : setup.resources()) {
+                if (resource.id() == "content")
+                    content = QString::fromStdString(resource.path_utf8());
+            }
+            startGame(content, QString::fromStdString(setup.overlay_file()));
+        };
+    }
 
     greeted = true;
     if (!sendScripted(QStringLiteral("HELLO"), frame.id))
@@ -208,12 +247,64 @@ void MockServer::answerHello(const ipc::Frame &frame)
 
 bool MockServer::sendScripted(const QString &operation, std::uint64_t requestId)
 {
-    const std::optional<QList<QByteArray>> frames = script.nextFrames(operation, requestId);
-    if (!frames)
+    const std::optional<MockScript::Step> step = script.nextStep(operation, requestId);
+    if (!step)
         return false;
-    for (const QByteArray &frame : *frames)
+    // Outside game requests a step's reply and events are simply its frames.
+    for (const QByteArray &frame : step->frames)
         writeRaw(frame);
+    if (step->reply)
+        writeRaw(*step->reply);
+    for (const QByteArray &frame : step->events)
+        writeRaw(frame);
+    if (step->then != MockScript::Then::Nothing)
+        carryOut(step->then, step->exitCode);
     return true;
+}
+
+void MockServer::startGame(const QString &workFolder, const QString &overlayFile)
+{
+    MockGame::Output output;
+    output.send = [this](Envelope &envelope, std::uint64_t id) { sendGame(envelope, id); };
+    output.writeRaw = [this](const QByteArray &frame) { writeRaw(frame); };
+    output.then = [this](MockScript::Then then, int exitCode) { carryOut(then, exitCode); };
+    game = std::make_unique<MockGame>(behaviour, script, std::move(output), workFolder);
+    record.overlay(overlayFile, game->mapOverlay(overlayFile));
+}
+
+void MockServer::sendGame(Envelope &envelope, std::uint64_t id)
+{
+    if (context)
+        context->stampContext(envelope);
+    send(envelope, id);
+}
+
+void MockServer::carryOut(MockScript::Then then, int exitCode)
+{
+    switch (then) {
+    case MockScript::Then::Exit:
+    case MockScript::Then::Abort:
+        // At once, with what was written on its way: nothing else it received is answered.
+        if (connection) {
+            while (connection->bytesToWrite() > 0 && connection->waitForBytesWritten(kFlushMs)) {
+            }
+        }
+        if (then == MockScript::Then::Abort)
+            std::abort();
+        std::_Exit(exitCode);
+    case MockScript::Then::Drop:
+        dropped = true;
+        if (connection) {
+            connection->waitForBytesWritten(kFlushMs);
+            connection->abort();
+        }
+        break;
+    case MockScript::Then::Silent:
+        silent = true;
+        break;
+    case MockScript::Then::Nothing:
+        break;
+    }
 }
 
 void MockServer::sendFromContext(const Envelope &original, std::uint64_t id)

@@ -24,7 +24,7 @@ AppWindow {
         columnSpacing: 40
         rowSpacing: 14
 
-        Text { text: "Buttons"; color: Theme.textMuted; font.pixelSize: 12; Layout.columnSpan: 2 }
+        AppText { text: "Buttons"; color: Theme.textMuted; font.pixelSize: 12; Layout.columnSpan: 2 }
         Row {
             spacing: 10
             Layout.columnSpan: 2
@@ -54,7 +54,7 @@ AppWindow {
             }
         }
 
-        Text { text: "Toggles"; color: Theme.textMuted; font.pixelSize: 12; Layout.columnSpan: 2 }
+        AppText { text: "Toggles"; color: Theme.textMuted; font.pixelSize: 12; Layout.columnSpan: 2 }
         Row {
             spacing: 24
             Layout.columnSpan: 2
@@ -66,7 +66,7 @@ AppWindow {
             AppCheckBox { text: "Disabled"; enabled: false; checked: true }
         }
 
-        Text { text: "Values"; color: Theme.textMuted; font.pixelSize: 12; Layout.columnSpan: 2 }
+        AppText { text: "Values"; color: Theme.textMuted; font.pixelSize: 12; Layout.columnSpan: 2 }
         Row {
             spacing: 20
             Layout.columnSpan: 2
@@ -78,7 +78,7 @@ AppWindow {
             AppTextField { width: 140; text: "Read only"; enabled: false }
         }
 
-        Text { text: "Progress and status"; color: Theme.textMuted; font.pixelSize: 12; Layout.columnSpan: 2 }
+        AppText { text: "Progress and status"; color: Theme.textMuted; font.pixelSize: 12; Layout.columnSpan: 2 }
         ColumnLayout {
             Layout.columnSpan: 2
             Layout.maximumWidth: 420
@@ -103,7 +103,7 @@ AppWindow {
                 }
             }
         }
-        Text { text: "Choices"; color: Theme.textMuted; font.pixelSize: 12; Layout.columnSpan: 2 }
+        AppText { text: "Choices"; color: Theme.textMuted; font.pixelSize: 12; Layout.columnSpan: 2 }
         Row {
             spacing: 20
             Layout.columnSpan: 2
@@ -127,7 +127,7 @@ AppWindow {
         closePolicy: Popup.NoAutoClose
         Column {
             spacing: 14
-            Text { text: "The files are deleted."; color: Theme.text; font.pixelSize: 13 }
+            AppText { text: "The files are deleted."; color: Theme.text; font.pixelSize: 13 }
             Row {
                 spacing: 8
                 AppButton { text: "Cancel" }

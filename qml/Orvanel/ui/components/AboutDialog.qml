@@ -62,7 +62,7 @@ AppDialog {
                     Layout.preferredWidth: 128
                     Layout.preferredHeight: 128
                     Layout.alignment: Qt.AlignHCenter
-                    source: "qrc:/branding/orvanel-mascot.svg"
+                    source: SvgImages.resource("branding/orvanel-mascot.svg")
                     sourceSize: Qt.size(256, 256)
                     fillMode: Image.PreserveAspectFit
                     smooth: true
@@ -77,7 +77,7 @@ AppDialog {
                     }
                 }
 
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: "Orvanel Emulator"
@@ -86,7 +86,7 @@ AppDialog {
                     font.weight: Font.DemiBold
                 }
 
-                Text {
+                AppText {
                     objectName: "aboutVersion"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
@@ -102,7 +102,7 @@ AppDialog {
                 Layout.fillWidth: true
                 spacing: 6
 
-                Text {
+                AppText {
                     text: qsTranslate("Orvanel", "Credits")
                     color: Theme.text
                     font.pixelSize: 18
@@ -115,7 +115,7 @@ AppDialog {
                         qsTranslate("Orvanel", "Thanks to AsmJit for its JIT code generation library.")
                     ]
 
-                    delegate: Text {
+                    delegate: AppText {
                         required property string modelData
 
                         objectName: "aboutCredit"
@@ -134,7 +134,7 @@ AppDialog {
                 Layout.fillWidth: true
                 spacing: 12
 
-                Text {
+                AppText {
                     text: qsTranslate("Orvanel", "Special Thanks")
                     color: Theme.text
                     font.pixelSize: 16
@@ -180,7 +180,7 @@ AppDialog {
                             anchors.margins: 16
                             spacing: 10
 
-                            Text {
+                            AppText {
                                 text: card.modelData.title
                                 color: Theme.text
                                 font.pixelSize: 14
@@ -198,14 +198,14 @@ AppDialog {
                                     Layout.fillWidth: true
                                     spacing: 8
 
-                                    Text {
+                                    AppText {
                                         Layout.alignment: Qt.AlignTop
                                         text: "•"
                                         color: Theme.textMuted
                                         font.pixelSize: 13
                                     }
 
-                                    Text {
+                                    AppText {
                                         objectName: "aboutThanksEntry"
                                         Layout.fillWidth: true
                                         text: entryRow.modelData

@@ -26,7 +26,7 @@ T.CheckBox {
         border.width: 1
         border.color: control.checked ? Theme.accent : Theme.border
 
-        Text {
+        AppText {
             anchors.centerIn: parent
             text: control.checked ? "\u2713" : ""
             color: Theme.primaryText
@@ -45,7 +45,7 @@ T.CheckBox {
         }
     }
 
-    contentItem: Text {
+    contentItem: AppText {
         text: control.text
         color: control.enabled ? Theme.text : Theme.textFaint
         font.pixelSize: 12

@@ -44,7 +44,7 @@ T.ComboBox {
                           : model[control.textRole])
         highlighted: control.highlightedIndex === index
 
-        contentItem: Text {
+        contentItem: AppText {
             text: optionRow.text
             textFormat: Text.PlainText
             color: Theme.text
@@ -124,7 +124,7 @@ T.ComboBox {
         elide: Text.ElideRight
     }
 
-    indicator: Text {
+    indicator: AppText {
         text: "\u2304"
         x: control.width - 23
         y: (control.height - height) / 2 - 2

@@ -38,7 +38,7 @@ Dialog {
     header: Item {
         implicitHeight: 52
 
-        Text {
+        AppText {
             anchors.left: parent.left
             anchors.leftMargin: 22
             anchors.right: closeButton.left

@@ -2,7 +2,9 @@ import QtQuick
 import Orvanel
 
 // A monochrome line icon from a fixed vocabulary, drawn from SVG path data on a 24 by 24 grid.
-// No icon files: the figure is turned into an SVG data address and rasterised by an Image.
+// No icon files: the figure is turned into an SVG document that the module's image provider
+// rasterises with Qt SVG alone (a data address would make the image loader try every image
+// plugin it has), and identical icons share one picture.
 Item {
     id: root
 
@@ -62,7 +64,7 @@ Item {
     Image {
         id: image
         anchors.fill: parent
-        source: root.__svg === "" ? "" : "data:image/svg+xml," + encodeURIComponent(root.__svg)
+        source: SvgImages.address(root.__svg)
         // Rasterised at twice the shown size so thin round strokes stay smooth on both the
         // software and the hardware scene graph.
         sourceSize.width: Math.ceil(2 * root.width)

@@ -29,6 +29,7 @@ T.SpinBox {
     contentItem: TextInput {
         text: control.displayText
         clip: true
+        font.family: Theme.fontFamily
         font.pixelSize: 12
         color: control.enabled ? Theme.text : Theme.textFaint
         selectionColor: Theme.accent

@@ -57,7 +57,7 @@ T.Switch {
         }
     }
 
-    contentItem: Text {
+    contentItem: AppText {
         text: control.text
         color: Theme.textMuted
         font.pixelSize: 12

@@ -22,7 +22,7 @@ ApplicationWindow {
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowSystemMenuHint | Qt.WindowMinimizeButtonHint
            | Qt.WindowMaximizeButtonHint | Qt.WindowCloseButtonHint
     color: Theme.window
-    font.family: "Noto Sans"
+    font.family: Theme.fontFamily
 
     // Controls drawn by the style rather than the kit (the progress bar, scroll bars, text
     // fields) take their colours from here.

@@ -24,14 +24,14 @@ AppDialog {
     contentItem: ColumnLayout {
         spacing: 18
 
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: qsTranslate("Orvanel", "No core is installed yet. A core runs the games for its supported system; games are installed separately.")
             color: Theme.text
             wrapMode: Text.Wrap
         }
 
-        Text {
+        AppText {
             objectName: "installationHintSteps"
             Layout.fillWidth: true
             text: qsTranslate("Orvanel", "1. Open Install packages to download a core, or choose a local .ocore file.\n2. Install a .opkg game package, or use Add game to select an existing game directory.\n3. Select the game in your library and press Play.")

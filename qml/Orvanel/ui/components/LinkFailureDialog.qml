@@ -18,7 +18,7 @@ AppDialog {
     contentItem: ColumnLayout {
         spacing: 16
 
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: failure.directory
                   ? qsTranslate("Orvanel", "Check that the directory exists and your file manager is available, or copy the path and open it manually.")
@@ -28,7 +28,7 @@ AppDialog {
             wrapMode: Text.Wrap
         }
 
-        Text {
+        AppText {
             objectName: "linkFailureTarget"
             Layout.fillWidth: true
             text: failure.target

@@ -28,14 +28,13 @@ RowLayout {
         indeterminate: root.indeterminate
     }
 
-    Text {
+    AppText {
         objectName: "operationProgressPercentage"
         visible: !root.indeterminate
         Layout.minimumWidth: 40
         text: root.percentText(root.value)
         color: Theme.textMuted
         font.pixelSize: 12
-        font.family: "Noto Sans"
         horizontalAlignment: Text.AlignRight
     }
 }

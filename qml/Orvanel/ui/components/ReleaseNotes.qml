@@ -96,7 +96,7 @@ Column {
             width: notesView.width
             spacing: 10
 
-            Text {
+            AppText {
                 visible: block.kind === "list"
                 width: 18
                 horizontalAlignment: Text.AlignRight
@@ -106,7 +106,7 @@ Column {
                 lineHeight: 1.35
             }
 
-            Text {
+            AppText {
                 objectName: "releaseNoteBlock"
                 visible: block.kind !== "divider"
                 width: block.kind === "list" ? block.width - 28 : block.width

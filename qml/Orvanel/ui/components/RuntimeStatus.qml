@@ -19,7 +19,7 @@ RowLayout {
         color: root.__color
     }
 
-    Text {
+    AppText {
         objectName: "runtimeStatusLabel"
         text: I18n.t(root.__state)
         color: root.__color

@@ -54,7 +54,7 @@ Rectangle {
                 color: entry.highlighted ? Theme.accent : Theme.textMuted
             }
 
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 text: entry.label
@@ -93,7 +93,7 @@ Rectangle {
                 Layout.preferredWidth: 144
                 Layout.preferredHeight: 144
                 Layout.alignment: Qt.AlignHCenter
-                source: "qrc:/branding/orvanel-mascot.svg"
+                source: SvgImages.resource("branding/orvanel-mascot.svg")
                 // Twice the shown size, so the picture stays sharp on high-density displays.
                 sourceSize: Qt.size(288, 288)
                 fillMode: Image.PreserveAspectFit
@@ -106,7 +106,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 0
 
-                Text {
+                AppText {
                     objectName: "sidebarBrandName"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
@@ -117,7 +117,7 @@ Rectangle {
                     font.letterSpacing: 0.5
                 }
 
-                Text {
+                AppText {
                     objectName: "sidebarBrandSubtitle"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter

@@ -77,7 +77,7 @@ Rectangle {
             onClicked: bar.backRequested()
         }
 
-        Text {
+        AppText {
             objectName: "topBarTitle"
             Layout.alignment: Qt.AlignVCenter
             // Titles can carry names from outside (a system's name): never markup.
@@ -100,7 +100,7 @@ Rectangle {
             visible: bar.zoomVisible
             spacing: 4
 
-            Text {
+            AppText {
                 text: qsTranslate("Orvanel", "Card size")
                 color: Theme.textFaint
                 font.pixelSize: 11

@@ -17,8 +17,10 @@ Rectangle {
     property string updateKind: "app"
     property string updateHint
     readonly property bool maximized: !!targetWindow && targetWindow.visibility === Window.Maximized
-    readonly property bool titleFontsReady: titleRegular.status === FontLoader.Ready
-                                            && titleMedium.status === FontLoader.Ready
+    // The title face is compiled into the program when the build had it, and registered once by
+    // the program before it loads any QML. Without it the window's own family is used and the
+    // bar works the same.
+    readonly property bool titleFontsReady: Qt.fontFamilies().indexOf("IBM Plex Sans") >= 0
 
     signal reportRequested()
     signal updateRequested()
@@ -30,7 +32,7 @@ Rectangle {
             targetWindow.showMaximized()
     }
 
-    readonly property string __family: titleRegular.name !== "" ? titleRegular.name
+    readonly property string __family: titleFontsReady ? "IBM Plex Sans"
                                        : targetWindow && targetWindow.font ? targetWindow.font.family : ""
     readonly property real __spacing: secondaryText !== "" ? 8 : 0
     readonly property real __secondaryNatural: secondaryText !== "" ? subtitle.implicitWidth : 0
@@ -43,17 +45,16 @@ Rectangle {
     height: 40
     color: Theme.sidebar
 
-    // Embedded at build time when the fonts were available (the program registers them before
-    // it loads any QML); without them the window's own family is used and the bar works the same,
-    // without a loader complaining about a missing file.
-    readonly property bool __plexEmbedded: Qt.fontFamilies().indexOf("IBM Plex Sans") >= 0
-    FontLoader {
-        id: titleRegular
-        source: bar.__plexEmbedded ? "qrc:/fonts/IBMPlexSans-Regular.woff" : ""
-    }
-    FontLoader {
-        id: titleMedium
-        source: bar.__plexEmbedded ? "qrc:/fonts/IBMPlexSans-Medium.woff" : ""
+    // The keyboard focus frame of a title button, one pixel inside it on every side: the window
+    // outline covers the bar's top row (and the close button's last column), the divider below
+    // covers its bottom row, and a frame on either would lose a side.
+    component FocusFrame: Rectangle {
+        objectName: "keyboardFocusFrame"
+        anchors.fill: parent
+        anchors.margins: 1
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.accent
     }
 
     MouseArea {
@@ -153,17 +154,30 @@ Rectangle {
                 radius: 0
                 color: updateButton.down ? Theme.titleButtonPressed
                      : updateButton.hovered ? Theme.titleButtonHover : "transparent"
-                border.width: Theme.keyboardNavigation && updateButton.visualFocus ? 1 : 0
-                border.color: Theme.accent
+                border.width: 0
+
+                FocusFrame {
+                    visible: Theme.keyboardNavigation && updateButton.visualFocus
+                }
             }
 
-            ToolTip {
-                objectName: "titleUpdateHint"
-                text: bar.updateHint
-                y: updateButton.height + 6
-                delay: 600
-                visible: (updateButton.hovered || updateButton.visualFocus) && !updateButton.down
-                         && bar.updateHint !== ""
+            // Made when the pointer or the keyboard first reaches the button: most runs never
+            // show it.
+            onHoveredChanged: if (hovered) updateHint.active = true
+            onVisualFocusChanged: if (visualFocus) updateHint.active = true
+
+            Loader {
+                id: updateHint
+                active: false
+                sourceComponent: ToolTip {
+                    objectName: "titleUpdateHint"
+                    parent: updateButton
+                    text: bar.updateHint
+                    y: updateButton.height + 6
+                    delay: 600
+                    visible: (updateButton.hovered || updateButton.visualFocus) && !updateButton.down
+                             && bar.updateHint !== ""
+                }
             }
         }
 
@@ -195,9 +209,12 @@ Rectangle {
                 radius: 0
                 color: reportButton.down ? Theme.titleButtonPressed
                      : reportButton.hovered ? Theme.titleButtonHover : "transparent"
-                border.width: Theme.keyboardNavigation && reportButton.visualFocus
-                              && !reportButton.hovered && !reportButton.down ? 1 : 0
-                border.color: Theme.accent
+                border.width: 0
+
+                FocusFrame {
+                    visible: Theme.keyboardNavigation && reportButton.visualFocus
+                             && !reportButton.hovered && !reportButton.down
+                }
             }
         }
 
@@ -281,9 +298,13 @@ Rectangle {
                 background: Rectangle {
                     radius: 0
                     color: windowButton.stateColor
-                    border.width: Theme.keyboardNavigation && windowButton.visualFocus
-                                  && !windowButton.hovered && !windowButton.down ? 1 : 0
-                    border.color: windowButton.modelData === "close" ? Theme.dangerHover : Theme.accent
+                    border.width: 0
+
+                    FocusFrame {
+                        visible: Theme.keyboardNavigation && windowButton.visualFocus
+                                 && !windowButton.hovered && !windowButton.down
+                        border.color: windowButton.modelData === "close" ? Theme.dangerHover : Theme.accent
+                    }
                 }
             }
         }

@@ -1,0 +1,90 @@
+// The game core client's receive path on arbitrary bytes, as a misbehaving core could send them,
+// without a socket: before the hello is accepted, while a service set-up is answered, and after the
+// handshake with a command in flight. Whatever arrives, the client must not crash, must keep its
+// receive buffer within the limit, and after a failure must hold an error and read nothing more.
+//
+// Input: one byte of set-up (bits 0-1 the stage, bit 2 the core settings session, bits 3-5 the size
+// of the pieces the bytes arrive in), then the bytes the core sent.
+
+#include "gamecoreprobe.h"
+#include "protocollog.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace orvanel;
+using protocol::GameRequest;
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &)
+{
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication app(*argc, *argv); // the client's timers and sockets want one
+    ipc::installProtocolLogHandler();
+    qInstallMessageHandler(quiet);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::uint8_t setup = data[0];
+    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+
+    GameCoreClient client;
+    GameCoreClientProbe probe{client};
+    client.configure(QString(), {}, {}, {}, true, QStringLiteral("igspc"));
+    probe.currentGameId() = (setup & 4) ? QStringLiteral("@core") : QStringLiteral("igspc.rf5-m102cn");
+    probe.helloCommandId() = 1;
+    probe.lastCommandId() = 1;
+    switch (setup & 3) {
+    case 0: // waiting for the hello
+        break;
+    case 1: // waiting for the answer to the service set-up
+        probe.handshakeDone() = true;
+        probe.serviceInitialization() = true;
+        probe.serviceInitializeId() = 2;
+        probe.outstandingCommandId() = 2;
+        probe.lastCommandId() = 2;
+        break;
+    default: // the session is open, a QUERY in flight (stage 3: under a service context)
+        probe.handshakeDone() = true;
+        probe.sessionOpen() = true;
+        probe.keepSessionOpen() = true;
+        probe.pendingCommands() = std::make_shared<QHash<quint64, int>>();
+        probe.pendingCommands()->insert(2, GameRequest::QUERY);
+        probe.pendingCommands()->insert(3, GameRequest::START);
+        probe.outstandingCommandId() = 2;
+        probe.lastCommandId() = 3;
+        if ((setup & 3) == 3) {
+            probe.serviceInitialization() = true;
+            probe.serviceContextId() = QStringLiteral("0123456789abcdef0123456789abcdef");
+        }
+        break;
+    }
+
+    const qsizetype piece = qsizetype(1) << (((setup >> 3) & 7) * 2); // 1, 4, 16 ... 16384 bytes
+    for (qsizetype at = 0; at < bytes.size(); at += piece) {
+        const bool failedBefore = probe.launchFailed();
+        probe.receive(bytes.mid(at, piece));
+        if (probe.receiveBuffer().size() > ipc::kMaxReceiveBuffer)
+            std::abort();
+        if (probe.launchFailed() && !failedBefore) {
+            // A failure ends the conversation: nothing buffered is looked at again.
+            if (!probe.receiveBuffer().isEmpty())
+                std::abort();
+            break;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,148 @@
+#include "mockgame.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace orvanel::mockcore {
+
+using protocol::GameRequest;
+
+namespace {
+
+constexpr qint64 kMaxCatalogBytes = 8 * 1024 * 1024;
+constexpr std::uint64_t kWrongEventId = 7;
+
+std::string text(const QJsonObject &game, const char *key)
+{
+    return game.value(QLatin1String(key)).toString().toStdString();
+}
+
+// A member that is an object, as the compact JSON text the protocol carries; empty otherwise.
+std::string metadata(const QJsonObject &game, const char *key)
+{
+    const QJsonValue value = game.value(QLatin1String(key));
+    return value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).toStdString() : std::string();
+}
+
+} // namespace
+
+MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output output, const QString &workFolder)
+    : behaviour(behaviour)
+    , script(script)
+    , output(std::move(output))
+    , workFolder(workFolder)
+{
+}
+
+bool MockGame::mapOverlay(const QString &path)
+{
+    return !path.isEmpty() && surface.open(path.toStdString(), false);
+}
+
+void MockGame::handle(const GameRequest &request, std::uint64_t id)
+{
+    const QString operation = QString::fromStdString(GameRequest::Operation_Name(request.operation()));
+    const std::optional<MockScript::Step> step = script.nextStep(operation, id);
+    // The answer is built in any case: the session's state moves on even when a script speaks.
+    protocol::GameReply answer = reply(request);
+    const QList<protocol::GameEvent> ownEvents = events(request);
+
+    if (step) {
+        for (const QByteArray &frame : step->frames)
+            output.writeRaw(frame);
+    }
+    if (!step || step->ownReply) {
+        protocol::Envelope envelope;
+        *envelope.mutable_game_reply() = answer;
+        output.send(envelope, id);
+    } else if (step->reply) {
+        output.writeRaw(*step->reply);
+    }
+    if (!step || step->ownEvents) {
+        for (const protocol::GameEvent &event : ownEvents) {
+            protocol::Envelope envelope;
+            *envelope.mutable_game_event() = event;
+            output.send(envelope, behaviour.has("event-wrong-id") ? kWrongEventId : 0);
+        }
+    } else {
+        for (const QByteArray &frame : step->events)
+            output.writeRaw(frame);
+    }
+
+    if (step && step->then != MockScript::Then::Nothing)
+        output.then(step->then, step->exitCode);
+    else if (request.operation() == GameRequest::CLOSE && !behaviour.has("ignore-close"))
+        output.then(MockScript::Then::Exit, 0);
+}
+
+protocol::GameReply MockGame::reply(const GameRequest &request)
+{
+    if (request.operation() == GameRequest::OPEN_CORE)
+        coreScope = true;
+    else if (request.operation() == GameRequest::OPEN)
+        coreScope = false;
+
+    protocol::GameReply answer;
+    answer.set_operation(request.operation());
+    answer.set_status(protocol::ServiceResult::OK);
+    protocol::GameSnapshot *snapshot = answer.mutable_snapshot();
+    snapshot->set_game_id(request.game_id());
+    snapshot->set_revision(++revision);
+    snapshot->set_core_scope(coreScope);
+    if (request.operation() == GameRequest::CATALOG)
+        addCatalog(answer);
+    return answer;
+}
+
+QList<protocol::GameEvent> MockGame::events(const GameRequest &request)
+{
+    QList<protocol::GameEvent> list;
+    const auto next = [&](protocol::RuntimeState state) -> protocol::GameEvent & {
+        protocol::GameEvent &event = list.emplace_back();
+        event.set_native_session(++lastEventId);
+        event.set_state(state);
+        return event;
+    };
+    if (request.operation() == GameRequest::START) {
+        next(protocol::RUNTIME_STATE_STARTING);
+        protocol::GameEvent &running = next(protocol::RUNTIME_STATE_RUNNING);
+        running.set_window_ready(true);
+        running.set_fps(60.0);
+    } else if (request.operation() == GameRequest::STOP) {
+        next(protocol::RUNTIME_STATE_STOPPING);
+        next(protocol::RUNTIME_STATE_STOPPED);
+    }
+    return list;
+}
+
+void MockGame::addCatalog(protocol::GameReply &answer) const
+{
+    QFile file(QDir(workFolder).filePath(QStringLiteral("installed-games.json")));
+    if (workFolder.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonArray games =
+        QJsonDocument::fromJson(file.read(kMaxCatalogBytes)).object().value(QLatin1String("games")).toArray();
+    for (const QJsonValue entry : games) {
+        const QJsonObject game = entry.toObject();
+        protocol::InstalledGame *installed = answer.add_games();
+        installed->set_id(text(game, "nativeGameId"));
+        installed->set_title(text(game, "title"));
+        installed->set_error(text(game, "error"));
+        installed->set_region(text(game, "region"));
+        installed->set_version(text(game, "version"));
+        installed->set_compatibility(text(game, "compatibility"));
+        installed->set_description(text(game, "description"));
+        installed->set_input_supported(game.value(QLatin1String("inputSupported")).toBool());
+        installed->set_cards_supported(game.value(QLatin1String("cardsSupported")).toBool());
+        installed->set_patches_supported(game.value(QLatin1String("patchesSupported")).toBool());
+        installed->set_native_settings_supported(game.value(QLatin1String("nativeSettingsSupported")).toBool());
+        installed->set_offline_display_supported(game.value(QLatin1String("offlineDisplaySupported")).toBool());
+        installed->set_browser_metadata(metadata(game, "browser"));
+        installed->set_gallery_metadata(metadata(game, "gallery"));
+    }
+}
+
+} // namespace orvanel::mockcore

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "mockbehaviour.h"
+#include "mockscript.h"
+#include "orvanel_protocol.pb.h"
+#include "overlay_surface.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace orvanel::mockcore {
+
+// The game mode: the mock core playing a game core for a front end that has said hello on its
+// game endpoint ("ORVANEL_GAME_ENDPOINT"), or that initialised its service context for a runtime.
+// It maps the overlay file it was given and answers every game request with status 0 and a
+// snapshot of the game asked for (revision one higher each time; "core scope" set in a session
+// that OPEN_CORE opened):
+//   START  then the events "starting", and "running" with the window ready at 60 frames a second
+//   STOP   then the events "stopping" and "stopped"
+//   CLOSE  then the process exits with code 0 (not with ignore-close)
+//   CATALOG  one installed game per entry of "games" in "installed-games.json" of its work folder
+//            ("nativeGameId" is the id; "title" and the other members of an installed game copied)
+// Events go under frame id 0 (7 with event-wrong-id) and count their own ids from 1. A script
+// step of the operation replaces the reply, the events or both, and says what happens next.
+class MockGame
+{
+public:
+    // Where the answers go: an envelope the server stamps and frames, or a frame as it is.
+    struct Output {
+        std::function<void(protocol::Envelope &envelope, std::uint64_t id)> send;
+        std::function<void(const QByteArray &frame)> writeRaw;
+        std::function<void(MockScript::Then then, int exitCode)> then;
+    };
+
+    MockGame(const MockBehaviour &behaviour, MockScript &script, Output output, const QString &workFolder);
+
+    // Maps the overlay file; false when there is none or it does not check out.
+    bool mapOverlay(const QString &path);
+
+    void handle(const protocol::GameRequest &request, std::uint64_t id);
+
+private:
+    protocol::GameReply reply(const protocol::GameRequest &request);
+    QList<protocol::GameEvent> events(const protocol::GameRequest &request);
+    void addCatalog(protocol::GameReply &reply) const;
+
+    const MockBehaviour &behaviour;
+    MockScript &script;
+    Output output;
+    QString workFolder;
+    harlix::overlay_surface surface;
+    std::uint64_t revision = 0;
+    std::uint64_t lastEventId = 0;
+    bool coreScope = false;
+};
+
+} // namespace orvanel::mockcore

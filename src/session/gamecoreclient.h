@@ -1,0 +1,354 @@
+#pragma once
+
+#include "launchdiagnostics.h"
+#include "orvanel_protocol.pb.h"
+#include "overlay_surface.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLocalSocket>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvanel {
+
+class CrosshairProfiles;
+class WindowPlacement;
+
+// The client of one emulator core: it runs the core's executable as a child process with a private
+// folder, session token and overlay file, talks to it over a local socket in framed protocol
+// messages, and turns what the core and its process do into states, errors, signals and launch
+// evidence. One client serves one core family for the whole run; its process serves one session at
+// a time: a game, the core-wide settings session "@core", or catalogue validation.
+//
+// Everything runs on the GUI thread. Commands check their guard against the client's state and
+// refuse silently; pages disable their controls from the properties instead. Every failure of a
+// core session goes through fail(), which leaves the reason in `error`.
+class GameCoreClient : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool windowPlacementSupported READ windowPlacementSupported NOTIFY changed)
+    Q_PROPERTY(bool cpuPolicySupported READ cpuPolicySupported NOTIFY changed)
+    Q_PROPERTY(QVariantMap cpuPolicyReport READ cpuPolicyReport NOTIFY changed)
+    Q_PROPERTY(bool configured READ configured NOTIFY changed)
+    Q_PROPERTY(QString systemId READ systemId NOTIFY changed)
+    Q_PROPERTY(bool maintenance READ maintenance NOTIFY changed)
+    Q_PROPERTY(bool coreSettings READ coreSettings NOTIFY changed)
+    Q_PROPERTY(bool ready READ ready NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool active READ active NOTIFY changed)
+    Q_PROPERTY(bool stopRequested READ stopRequested NOTIFY changed)
+    Q_PROPERTY(bool forceStopAvailable READ forceStopAvailable NOTIFY changed)
+    Q_PROPERTY(QString state READ state NOTIFY changed)
+    Q_PROPERTY(QString gameId READ gameId NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(QVariantMap snapshot READ snapshot NOTIFY snapshotChanged)
+    Q_PROPERTY(QVariantMap cardDocument READ cardDocument NOTIFY cardDocumentChanged)
+    Q_PROPERTY(bool cardRawExportSupported READ cardRawExportSupported NOTIFY changed)
+    Q_PROPERTY(bool cardDeleteSupported READ cardDeleteSupported NOTIFY changed)
+    Q_PROPERTY(bool cardEditorSupported READ cardEditorSupported NOTIFY changed)
+    Q_PROPERTY(bool commandBusy READ commandBusy NOTIFY changed)
+    Q_PROPERTY(QVariantList outputs READ outputs NOTIFY outputsChanged)
+    Q_PROPERTY(bool windowReady READ windowReady NOTIFY changed)
+    Q_PROPERTY(bool fullscreen READ fullscreen NOTIFY changed)
+    Q_PROPERTY(bool inputReloadSupported READ inputReloadSupported NOTIFY changed)
+    Q_PROPERTY(double memoryMiB READ memoryMiB NOTIFY changed)
+    Q_PROPERTY(double fps READ fps NOTIFY changed)
+    Q_PROPERTY(QString lastCapturePath READ lastCapturePath NOTIFY changed)
+
+public:
+    // The waits of a session. The defaults are the real ones; tests shorten them.
+    struct Timings {
+        int connectRetryMs = 50;
+        int commandMs = 15000;
+        int longCommandMs = 120000;      // START and CATALOG, and the spawn of a catalogue run
+        int serviceInitializeMs = 15000;
+        int releaseMs = 15000;           // a core asked to release, or failed while running
+        int forceStopMs = 1000;          // from a stop request until force stop is offered
+        int snapshotPollMs = 1000;
+        int teardownWaitMs = 3000;       // the destructor's wait for a running core to end
+        int teardownKillWaitMs = 1000;   // and after killing it
+        int exitGraceMs = 250;           // a dropped connection waits this long for the core's exit
+    };
+
+    // Text for a core program whose path the graphics drivers cannot take; empty when it is fine.
+    using InstallationPathCheck = std::function<QString(const QString &program)>;
+
+    explicit GameCoreClient(QObject *parent = nullptr);
+    // Sends nothing to the core: a running core gets a few seconds to end, then is killed.
+    ~GameCoreClient() override;
+
+    GameCoreClient(const GameCoreClient &) = delete;
+    GameCoreClient &operator=(const GameCoreClient &) = delete;
+
+    // Sets the core of this client and returns it to "Stopped". A core process that still runs
+    // is neither stopped nor signalled.
+    void configure(const QString &program, const QString &package, const QString &work, const QString &state,
+                   bool providers, const QString &systemId);
+
+    Q_INVOKABLE bool openTools(const QString &game);
+    Q_INVOKABLE bool openCoreSettings();
+    Q_INVOKABLE void leaveTools();
+    Q_INVOKABLE bool start(const QString &game);
+    // start() with launch options that go to the core as NATIVE_OPTIONS just before START.
+    bool startWithOptions(const QString &game, const QVariantMap &options);
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void shutdown();
+
+    // What the application and the package side hand over.
+    void setWindowPlacement(WindowPlacement *placement) { windowPlacement = placement; }
+    void setCaptureDirectory(const QString &folder) { captureDirectory = folder; }
+    void setCpuPolicy(const QString &policy) { cpuPolicyRequested = policy; }
+    void setServiceResources(const QList<protocol::ServiceResource> &resources) { serviceResources = resources; }
+    void setNativeGameIds(const QHash<QString, QString> &ids) { nativeGameIds = ids; }
+    void setCatalogMediaKeys(const QHash<QString, QString> &keys) { catalogMediaKeys = keys; }
+    void setGamePackages(const QHash<QString, QVariantMap> &packages) { gamePackages = packages; }
+    void setCorePackage(const QString &id, const QString &version, const QString &manifestDigest);
+
+    void setTimings(const Timings &values);
+    void setInstallationPathCheck(InstallationPathCheck check) { installationPathCheck = std::move(check); }
+
+    // The request every command starts from: the operation, the core-side game id, the revisions
+    // of the last snapshot and event; START also carries the launch settings.
+    protocol::GameRequest request(int operation) const;
+    // The core-side id of a front-end game id, and back.
+    std::string nativeGameId(const QString &gameId) const;
+    QString frontendGameId(const std::string &nativeId) const;
+    // True when the outstanding command is one a new command may overtake (QUERY, INPUT_LIVE).
+    bool pendingOperation() const;
+    bool backgroundCommandPending() const;
+
+    LaunchDiagnostics *launchDiagnostics() { return &diagnostics; }
+    // The overlay file of the current core process (closed while none is mapped).
+    harlix::overlay_surface &surface() { return overlaySurface; }
+    // The process of the running core, for the statistics sampler.
+    qint64 coreProcessId() const { return processId; }
+    bool processRunning() const { return process.state() != QProcess::NotRunning; }
+    QString stateFolder() const { return stateDirectory; }
+
+    bool windowPlacementSupported() const { return windowPlacementCapable; }
+    bool cpuPolicySupported() const { return cpuPolicyCapable; }
+    QVariantMap cpuPolicyReport() const;
+    bool configured() const { return !coreProgram.isEmpty(); }
+    QString systemId() const { return systemName; }
+    bool maintenance() const { return maintenanceMode; }
+    bool coreSettings() const;
+    bool ready() const { return sessionOpen && !releasing; }
+    bool busy() const;
+    bool active() const;
+    bool stopRequested() const;
+    bool forceStopAvailable() const;
+    QString state() const { return stateText; }
+    QString gameId() const { return currentGameId; }
+    QString error() const { return errorText; }
+    QVariantMap snapshot() const;
+    QVariantMap cardDocument() const;
+    bool cardRawExportSupported() const { return cardRawExportCapable && lastSnapshot.card_raw_export_supported(); }
+    bool cardDeleteSupported() const { return cardDeleteCapable; }
+    bool cardEditorSupported() const { return cardEditorCapable; }
+    bool commandBusy() const;
+    QVariantList outputs() const;
+    bool windowReady() const { return lastEvent.window_ready(); }
+    bool fullscreen() const { return lastEvent.fullscreen(); }
+    bool inputReloadSupported() const { return inputReloadCapable; }
+    double memoryMiB() const { return active() ? memoryMegabytes : -1.0; }
+    double fps() const { return lastEvent.fps(); }
+    QString lastCapturePath() const { return lastCapture; }
+
+signals:
+    void changed();
+    void snapshotChanged();
+    void cardDocumentChanged();
+    void cardPreviewReady(const QVariantMap &document);
+    void outputsChanged();
+    void catalogReceived(const QVariantList &games);
+    void catalogStateChanged();
+    void gameStarted(const QString &game);
+    void controlsRequested(const QString &game);
+    void controlsActionRequested(const QString &game, int action);
+    void inputLiveResult(const orvanel::protocol::InputReply &reply);
+    void commandFinished(int operation, bool success);
+    void inputReady(const QString &game);
+    void inputDocumentResult(int operation, bool success, const QByteArray &profile, const QByteArray &actions,
+                             const QByteArray &defaults, const QVariantList &keyboard, qulonglong revision, bool saved,
+                             bool applied, const QString &error);
+    void cardCreated(int slot, const QString &id);
+    void closed();
+
+private:
+    friend struct GameCoreClientProbe; // tests and the receive-path fuzzer look inside
+
+    // Launch (gamecoreclient_launch.cpp).
+    bool open(const QString &game);
+    void launchProcess();
+    void continueLaunch();
+    void prepareCrosshairs();
+
+    // Connection and commands (gamecoreclient_connection.cpp).
+    void read();
+    bool admitReceived(qint64 available);
+    void processReceived();
+    void acceptHello(const protocol::Envelope &envelope, std::uint64_t id);
+    void acceptServiceInitialization(const protocol::Envelope &envelope, std::uint64_t id);
+    void acceptSessionMessage(const protocol::Envelope &envelope, std::uint64_t id);
+    void openSession();
+    bool send(const protocol::GameRequest &request, bool concurrent);
+    void fail(const QString &message, const QString &code);
+    void retryConnect();
+    void flushDeferred(bool success);
+    void recordLaunchFailure(const QString &stage, const QString &message, const QVariant &exitCode,
+                             const QVariant &signal, const QString &code);
+    void requestSnapshot(bool reload);
+    void resetStopClock();
+    std::uint64_t nextCommandId() { return ++lastCommandId; }
+    bool recordedAttempt() const { return attemptActive && currentGameId == attemptGameId; }
+    bool idleForRelease() const;
+
+    // Events, replies and release (gamecoreclient_session.cpp).
+    void handleEvent(const protocol::GameEvent &event);
+    void handleReply(const protocol::GameReply &reply, int operation);
+    void closeCore();
+    void collectDiagnostics();
+    void finishCatalog(const QString &error);
+    void validateCatalog();
+
+    // The core process and the socket (gamecoreclient_process.cpp).
+    void processStarted();
+    void readStandardError();
+    void processError(QProcess::ProcessError error);
+    void handleCoreExit(int exitCode, QProcess::ExitStatus status);
+    void socketConnected();
+    void socketDisconnected();
+    void releaseExpired();
+    void pollSnapshot();
+
+    // Members in the order the object releases them backwards.
+    QList<protocol::ServiceResource> serviceResources;
+    bool catalogReuseEnabled = false;
+    std::unique_ptr<QTemporaryDir> catalogDirectory;
+    LaunchDiagnostics diagnostics{nullptr, QString()};
+    bool attemptActive = false;
+    bool attemptFailureRecorded = false;
+    bool attemptEvidenceFinished = false;
+    bool diagnosticsCapability = false;
+    QString launchStage = QStringLiteral("core-connect");
+    QString attemptGameId;
+    QString systemName = QStringLiteral("igspc");
+    QString coreProgram;
+    QString packageDirectory;
+    QString workDirectory;
+    QString stateDirectory;
+    QString endpoint;
+    QString sessionToken;
+    QString currentGameId;
+    QString errorText;
+    QString pendingOpenGame;
+    QString pendingInputGame;
+    QString lastCapture;
+    QString captureDirectory;
+    QString stateText = QStringLiteral("Stopped");
+    QProcess process;
+    QLocalSocket socket;
+    QTimer connectRetryTimer;
+    QTimer commandDeadlineTimer;
+    QTimer snapshotPollTimer;
+    QTimer releaseTimer;
+    qint64 processId = 0;
+    QElapsedTimer stopClock;
+    QTimer forceStopTimer;
+    qint64 stopProcessId = 0;
+    bool forceStopIssued = false;
+    std::unique_ptr<QTemporaryDir> ipcDirectory;
+    harlix::overlay_surface overlaySurface;
+    QByteArray receiveBuffer;
+    double memoryMegabytes = -1.0;
+    quint64 lastCommandId = 0;
+    quint64 outstandingCommandId = 0;
+    quint64 helloCommandId = 0;
+    quint64 serviceInitializeId = 0;
+    bool serviceInitialization = false;
+    QString serviceContextId;
+    protocol::ServiceInitialize serviceInitialize;
+    std::shared_ptr<QHash<quint64, int>> pendingCommands;
+    protocol::GameSnapshot lastSnapshot;
+    protocol::GameEvent lastEvent;
+    protocol::CardEditorDocument cardEditorDocument;
+    bool cardEditorCapable = false;
+    bool cardDeleteCapable = false;
+    bool cardRawExportCapable = false;
+    bool settingsReloadCapable = false;
+    bool inputReloadCapable = false;
+    bool inputPositionCapable = false;
+    bool liveInputCapable = false;
+    bool aimCapable = false;
+    bool aimTestCapable = false;
+    bool crosshairCapable = false;
+    bool crosshairsPrepared = false;
+    QPointer<CrosshairProfiles> crosshairProfiles;
+    std::deque<protocol::GameRequest> crosshairAssetQueue;
+    std::vector<protocol::CrosshairAppearance> crosshairAppearances;
+    bool liveCrosshairCapable = false;
+    bool crosshairFlushPending = false;
+    QMetaObject::Connection crosshairProfilesConnection;
+    quint32 overlayVersion = 0;
+    bool providersEnabled = true;
+    bool handshakeDone = false;
+    bool sessionOpen = false;
+    bool opening = false;
+    bool releasing = false;
+    bool launchFailed = false;
+    bool keepSessionOpen = false;
+    bool launchPending = false;
+    bool startPending = false;
+    bool catalogMode = false;
+    bool gameStartedEmitted = false;
+    bool shuttingDown = false;
+    bool stopSent = false;
+    bool maintenanceMode = false;
+    bool catalogRefreshPending = false;
+    bool catalogValidating = false;
+    QString catalogError;
+    QElapsedTimer catalogClock;
+    bool nativeIdentifiersCapable = false;
+    QHash<QString, QString> nativeGameIds;
+    QHash<QString, QString> catalogMediaKeys;
+    QString corePackageId;
+    QString corePackageVersion;
+    QString coreManifestDigest;
+    QHash<QString, QVariantMap> gamePackages;
+    int requestedVolume = 0;
+    bool requestedMuted = false;
+    bool audioPending = false;
+    int sentVolume = 0;
+    bool sentMuted = false;
+    bool audioInFlight = false;
+    std::optional<protocol::GameRequest> deferredRequest;
+    QVariantMap pendingNativeOptions;
+    WindowPlacement *windowPlacement = nullptr;
+    bool windowPlacementCapable = false;
+    QString cpuPolicyGameId;
+    bool cpuPolicyCapable = false;
+    bool performanceCapable = false;
+    QString cpuPolicyRequested = QStringLiteral("automatic");
+    QVariantMap cpuPolicyReportMap;
+    std::string deferredSnapshot;
+
+    Timings timings;
+    InstallationPathCheck installationPathCheck;
+};
+
+} // namespace orvanel
