@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 using namespace orvanel;
 using testkit::HttpResponse;
@@ -647,6 +648,41 @@ private slots:
         QCOMPARE(updater->busy(), false);
         qunsetenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE");
         qunsetenv("ORVANEL_BACKUP_RELEASE_SOURCE");
+    }
+    void textsAreTranslated_data()
+    {
+        QTest::addColumn<QString>("text");
+        const char *const texts[] = {
+            // What the update page shows as the phase.
+            "Online updates are disabled in test builds", "Update source is not configured",
+            "Self-update is available in packaged releases", "Checking for updates", "Downloading update",
+            "Verifying update", "Cancelling", "Cancelled", "Up to date", "Update available", "Update failed",
+            "Ready to restart", "Update source changed", "Closing games and settings",
+            // The restart and apply guards' reasons, which become the phase or the error.
+            "Waiting for games to exit", "Waiting for input settings", "Closing input settings",
+            "Waiting for core settings", "Releasing the core", "Save or discard the input changes to continue",
+            "Wait for the report operation to finish", "Wait for the package operation to finish",
+            // The updater's own refusals.
+            "No downloaded application update", "Application update source changed before restart",
+            "Check for an authenticated update first", "Application update would downgrade or replace the same version",
+            "GitHub Latest application discovery is missing", "GitHub Latest did not select one full application package",
+            "Update candidate differs from the signed release index"};
+        for (const char *text : texts)
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+
+    // Each text the update page shows has its Chinese entry: one that a merge ran into its
+    // neighbour's would show in English.
+    void textsAreTranslated()
+    {
+        QFETCH(QString, text);
+        QTranslator catalogue;
+        QVERIFY(catalogue.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        QVERIFY(QCoreApplication::installTranslator(&catalogue));
+        const QString translated = QCoreApplication::translate("Orvanel", text.toUtf8().constData());
+        QCoreApplication::removeTranslator(&catalogue);
+        QVERIFY(!translated.isEmpty());
+        QVERIFY2(translated != text, qPrintable(text));
     }
 };
 
