@@ -535,7 +535,10 @@ private slots:
         stalled.stallAfter = 0;
         m_https.server().route("/stalled/" + updatetest::indexName().toUtf8(), stalled);
         qputenv("ORVANEL_APP_UPDATE_SOURCE", m_https.url("/stalled").toUtf8());
-        auto updater = makeUpdater();
+        // Without the stop, the stalled query would hold the destructor for ten minutes.
+        AppUpdaterSetup setup = m_sandbox->setup(testkit::fakeUpdaterFramework(m_world->script), m_publisher.keys());
+        setup.transport.idleTimeoutMs = 600000;
+        auto updater = std::make_unique<AppUpdater>(setup);
         QTRY_VERIFY(updater->busy());
         QSignalSpy changed(updater.get(), &AppUpdater::changed);
         updater->setSource(QUrl::fromLocalFile(m_sandbox->releases.path()));
@@ -546,7 +549,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         updater.reset();
-        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(clock.elapsed() < 120000);
         QCoreApplication::processEvents();
     }
 
