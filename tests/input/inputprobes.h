@@ -1,9 +1,11 @@
 #pragma once
 
-// A look inside the input service client for tests and the reply fuzzer: members by reference, and private steps called directly, so that a reply path can
+// A look inside the input service client and live input for tests and the
+// reply fuzzer: members by reference, and private steps called directly, so that a reply path can
 // be driven with bytes or replies instead of a process.
 
 #include "coreinputclient.h"
+#include "liveinput.h"
 
 namespace orvanel {
 
@@ -30,6 +32,24 @@ struct CoreInputClientProbe {
 
     // The receive path on bytes, as if they had come from the socket; false once the client failed.
     bool receive(const QByteArray &bytes) { return c.receive(bytes); }
+};
+
+struct LiveInputProbe {
+    LiveInput &c;
+
+    ORVANEL_PROBE(pendingSubject)
+    ORVANEL_PROBE(failedDevices)
+    ORVANEL_PROBE(deviceDetails)
+    ORVANEL_PROBE(monitoredDevices)
+    ORVANEL_PROBE(rotation)
+    ORVANEL_PROBE(ticket)
+    ORVANEL_PROBE(staleTicket)
+    ORVANEL_PROBE(pointerPreview)
+    ORVANEL_PROBE(queuedRequest)
+    ORVANEL_PROBE(pollTimer)
+    ORVANEL_PROBE(inventory)
+    ORVANEL_PROBE(focused)
+    ORVANEL_PROBE(selectedDevice)
 };
 
 #undef ORVANEL_PROBE
