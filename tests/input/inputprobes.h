@@ -1,10 +1,11 @@
 #pragma once
 
-// A look inside the input service client and live input for tests and the
+// A look inside the input service client, live input and the editing session for tests and the
 // reply fuzzer: members by reference, and private steps called directly, so that a reply path can
 // be driven with bytes or replies instead of a process.
 
 #include "coreinputclient.h"
+#include "coreinputsession.h"
 #include "liveinput.h"
 
 namespace orvanel {
@@ -50,6 +51,22 @@ struct LiveInputProbe {
     ORVANEL_PROBE(inventory)
     ORVANEL_PROBE(focused)
     ORVANEL_PROBE(selectedDevice)
+};
+
+struct CoreInputSessionProbe {
+    CoreInputSession &c;
+
+    ORVANEL_PROBE(busy)
+    ORVANEL_PROBE(loaded)
+    ORVANEL_PROBE(opening)
+    ORVANEL_PROBE(submitted)
+    ORVANEL_PROBE(submitPending)
+    ORVANEL_PROBE(transactionAssignments)
+    ORVANEL_PROBE(assignments)
+    ORVANEL_PROBE(document)
+    ORVANEL_PROBE(closePending)
+
+    void requestProfile() { c.requestProfile(); }
 };
 
 #undef ORVANEL_PROBE
