@@ -9,6 +9,7 @@
 #include "inputservicefixture.h"
 
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 #include <csignal>
@@ -157,6 +158,7 @@ private slots:
     void runningResultTexts_data();
     void runningResultTexts();
     void runningAssignmentCarriesTheRevision();
+    void textsAreInTheChineseCatalogue();
 };
 
 void tst_CoreInputSession::loadsInOneTransaction()
@@ -858,6 +860,69 @@ void tst_CoreInputSession::runningAssignmentCarriesTheRevision()
     QVERIFY(session.save());
     QTRY_VERIFY_WITH_TIMEOUT(serve() && fixture.core.saves.size() == 1, 5000);
     QCOMPARE(fixture.core.saves.first().revision, quint64(9));
+}
+
+void tst_CoreInputSession::textsAreInTheChineseCatalogue()
+{
+    // The texts the session, its client, live input and regional copy show; the pages pass them
+    // through the catalogue's "Orvanel" context.
+    const char *const texts[] = {
+        "Input service executable is unavailable",
+        "Cannot create private input IPC directory",
+        "Input service timed out; draft retained",
+        "Input service disconnected; draft retained",
+        "Oversized input response",
+        "Unexpected input response identity",
+        "Core lacks input configuration capability",
+        "Input bootstrap and handshake capabilities disagree",
+        "Input initialization failed",
+        "Cannot write input command",
+        "Input service exited before confirming a clean release",
+        "This core cannot select regional input profiles; update the core",
+        "Stale input service response",
+        "Input reply expected",
+        "Invalid input response",
+        "Core did not confirm durable input save; draft retained",
+        "Core returned an invalid native input choice",
+        "Core opened another native input choice",
+        "Oversized physical key catalog",
+        "Cannot update input focus",
+        "Invalid running input response",
+        "Input configuration is unavailable",
+        "Cannot read input profile",
+        "Input service cannot continue the transaction",
+        "Unexpected input transaction phase",
+        "Core rejected the input operation",
+        "This core did not negotiate aim profile support",
+        "Cannot assign selected device",
+        "Save acknowledgement has no matching snapshot",
+        "Cannot submit input draft",
+        "Wait for the game to finish starting before editing input",
+        "This core cannot reload input while a game is running",
+        "Running core cannot read input settings; try again when the current command completes",
+        "Running core cannot save input settings",
+        "Game stopped during input request; reopen settings to verify the result",
+        "Running core rejected the input operation",
+        "Running core did not confirm the saved input draft",
+        "Running game stopped; reopen input settings",
+        "Game stopped during input save; reopen settings to verify the result",
+        "Input capture cancelled",
+        "Device disconnected",
+        "Preparing input capture",
+        "Invalid learning ticket",
+        "Listening for input",
+        "Input captured",
+        "Input capture timed out",
+        "Opening MIDI input",
+        "Waiting for MIDI input",
+        "Device assigned for this session",
+        "Input service could not accept the save",
+        "Save could not be confirmed; reopen this region to verify",
+    };
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+    for (const char *text : texts)
+        QVERIFY2(!catalogue.translate("Orvanel", text).isEmpty(), text);
 }
 
 QTEST_GUILESS_MAIN(tst_CoreInputSession)
