@@ -469,6 +469,7 @@ void CoreInputClient::fail(const QString &message)
     m_connectTimer.stop();
     m_responseTimer.stop();
     m_pendingRequestId = 0;
+    m_receiveBuffer.clear(); // nothing that arrived is looked at again
     m_socket.abort();
     if (m_process.state() != QProcess::NotRunning) {
         platform::terminateProcessGroup(m_process);
