@@ -232,6 +232,9 @@ bool CoreInputClient::send(protocol::Envelope &envelope)
         fail(QStringLiteral("Cannot write input command"));
         return false;
     }
+    // Handed to the system now rather than on the next turn of the event loop: live input waits
+    // for each answer before it asks again.
+    m_socket.flush();
     m_responseTimer.start();
     return true;
 }
@@ -285,7 +288,7 @@ bool CoreInputClient::receive(const QByteArray &bytes)
     return !m_hasFailed;
 }
 
-void CoreInputClient::handleFrame(std::uint64_t, const protocol::Envelope &envelope)
+void CoreInputClient::handleFrame(std::uint64_t, protocol::Envelope &envelope)
 {
     if (!m_handshakeDone)
         handleHandshake(envelope);

@@ -110,7 +110,7 @@ private:
     void sendHello();
     bool send(protocol::Envelope &envelope);
     bool receive(const QByteArray &bytes);
-    void handleFrame(std::uint64_t id, const protocol::Envelope &envelope);
+    void handleFrame(std::uint64_t id, protocol::Envelope &envelope);
     void handleHandshake(const protocol::Envelope &envelope);
     void handleInitialization(const protocol::Envelope &envelope);
     void collectStandardError();
@@ -123,7 +123,7 @@ private:
 
     // Requests and replies (coreinputclient_requests.cpp).
     void sendOpenRequest();
-    void handleReply(const protocol::Envelope &envelope);
+    void handleReply(protocol::Envelope &envelope);
     void handleOpenReply(const protocol::InputReply &reply);
     void handleRunningReply(const protocol::InputReply &reply);
 

@@ -100,7 +100,7 @@ void CoreInputClient::setFocus(bool focused)
         fail(QStringLiteral("Cannot update input focus"));
 }
 
-void CoreInputClient::handleReply(const protocol::Envelope &envelope)
+void CoreInputClient::handleReply(protocol::Envelope &envelope)
 {
     if (m_serviceInitialization && QString::fromStdString(envelope.service_context_id()) != m_serviceContextId) {
         fail(QStringLiteral("Stale input service response"));
@@ -110,16 +110,18 @@ void CoreInputClient::handleReply(const protocol::Envelope &envelope)
         fail(QStringLiteral("Input reply expected"));
         return;
     }
-    const InputReply &reply = envelope.input_reply();
-    if (reply.operation() != m_pendingOperation || (m_sessionId != 0 && reply.session_id() != m_sessionId)
-        || (reply.has_native_choice() && m_pendingOperation != InputRequest::OPEN)
-        || reply.document().size() > kMaxDocumentBytes || !isKnownStatus(reply.status())) {
+    const InputReply &received = envelope.input_reply();
+    if (received.operation() != m_pendingOperation || (m_sessionId != 0 && received.session_id() != m_sessionId)
+        || (received.has_native_choice() && m_pendingOperation != InputRequest::OPEN)
+        || received.document().size() > kMaxDocumentBytes || !isKnownStatus(received.status())) {
         fail(QStringLiteral("Invalid input response"));
         return;
     }
-    if (reply.revision() != 0)
-        m_revision = reply.revision();
-    m_lastReply = reply;
+    if (received.revision() != 0)
+        m_revision = received.revision();
+    // Taken over rather than copied: a monitor reply carries hundreds of values, many times a second.
+    m_lastReply.Swap(envelope.mutable_input_reply());
+    const InputReply &reply = m_lastReply;
 
     switch (m_pendingOperation) {
     case InputRequest::SAVE:
