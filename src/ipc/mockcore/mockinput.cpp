@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -241,13 +240,14 @@ void MockInput::answer(const InputRequest &request, std::uint64_t id)
         answer.set_operation(answer.operation() == InputRequest::CLOSE ? InputRequest::DEVICE : InputRequest::CLOSE);
     if (behaviour.has("invalid-utf8"))
         answer.set_message("\xff\xfe"); // the protocol refuses such a string when it is read
+    const bool closing = request.operation() == InputRequest::CLOSE && answer.status() == InputReply::OK;
     protocol::Envelope envelope;
-    *envelope.mutable_input_reply() = answer;
+    envelope.mutable_input_reply()->Swap(&answer);
     output.send(envelope, behaviour.has("reply-wrong-id") ? id + 1 : id);
 
     if (request.operation() == InputRequest::OPEN && behaviour.exitCode >= 0 && session != 0)
         output.exit(behaviour.exitCode);
-    if (request.operation() == InputRequest::CLOSE && answer.status() == InputReply::OK && !behaviour.has("ignore-close"))
+    if (closing && !behaviour.has("ignore-close"))
         output.close();
 }
 
@@ -564,9 +564,8 @@ void MockInput::loadInventory()
     struct stat status {};
     if (::stat(QFile::encodeName(inventoryFile).constData(), &status) != 0)
         return;
-    const QFileInfo info(inventoryFile);
-    if (quint64(status.st_ino) == inventoryNode && qint64(status.st_size) == inventorySize
-        && info.lastModified() == inventoryModified)
+    const qint64 modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    if (quint64(status.st_ino) == inventoryNode && qint64(status.st_size) == inventorySize && modified == inventoryModified)
         return;
     QFile file(inventoryFile);
     if (!file.open(QIODevice::ReadOnly))
@@ -574,7 +573,7 @@ void MockInput::loadInventory()
     const QJsonObject root = QJsonDocument::fromJson(file.read(kMaxInventoryBytes)).object();
     inventoryNode = quint64(status.st_ino);
     inventorySize = qint64(status.st_size);
-    inventoryModified = info.lastModified();
+    inventoryModified = modified;
 
     devices.clear();
     fileCatalog.Clear();

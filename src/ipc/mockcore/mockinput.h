@@ -5,7 +5,6 @@
 #include "orvanel_protocol.pb.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -116,7 +115,7 @@ private:
     QList<LiveDevice> devices;
     protocol::InputCatalog fileCatalog;
     qint64 inventorySize = -1;
-    QDateTime inventoryModified;
+    qint64 inventoryModified = 0; // nanoseconds
     quint64 inventoryNode = 0;
 
     QObject timers; // context of the held-back answers

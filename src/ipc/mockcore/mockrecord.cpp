@@ -65,6 +65,8 @@ void MockRecord::frame(std::uint64_t id, const QByteArray &envelope)
 
 void MockRecord::inputRequest(const protocol::InputRequest &request)
 {
+    if (!enabled())
+        return;
     append(QJsonObject{
         {QStringLiteral("event"), QStringLiteral("inputRequest")},
         {QStringLiteral("operation"), QString::fromStdString(protocol::InputRequest_Operation_Name(request.operation()))},

@@ -31,6 +31,9 @@ class MockRecord
 public:
     explicit MockRecord(const QString &file);
 
+    // False without a record file: callers may skip preparing what they would log.
+    bool enabled() const { return !file.isEmpty(); }
+
     void start(const QStringList &arguments);
     void request(const protocol::ServiceRequest &request);
     void grant(const std::string &leaseId);

@@ -121,7 +121,8 @@ void MockServer::readIncoming()
         exitNow(2, "mock core: oversized request stream");
     QString error;
     while (std::optional<ipc::Frame> frame = ipc::decodeFrame(inbox, &error)) {
-        record.frame(frame->id, QByteArray::fromStdString(frame->envelope.SerializeAsString()));
+        if (record.enabled())
+            record.frame(frame->id, QByteArray::fromStdString(frame->envelope.SerializeAsString()));
         if (silent)
             continue;
         dispatch(*frame);
