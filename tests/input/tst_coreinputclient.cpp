@@ -238,6 +238,23 @@ void tst_CoreInputClient::startRefusals()
     QSignalSpy attachedFailed(&attached, &CoreInputClient::failed);
     QVERIFY(!service.start(attached));
     QVERIFY(attachedFailed.isEmpty());
+
+    // No folder with room for a socket address: neither the runtime folder nor the temporary one.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray temporary = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", temporary);
+    });
+    const QString deep = service.folder.filePath(QString(90, QLatin1Char('t')));
+    QVERIFY(QDir().mkpath(deep));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+    qputenv("TMPDIR", QFile::encodeName(deep));
+    CoreInputClient homeless;
+    QSignalSpy homelessFailed(&homeless, &CoreInputClient::failed);
+    QVERIFY(!service.start(homeless));
+    QCOMPARE(failureText(homelessFailed), QStringLiteral("Cannot create private input IPC directory"));
+    QCOMPARE(homeless.serviceState(), QProcess::NotRunning);
 }
 
 void tst_CoreInputClient::refusedProgramPath()
