@@ -641,8 +641,17 @@ void tst_MockCore::setupFileBesideTheProgram()
     const QJsonObject descriptor = QJsonDocument::fromJson(output).object();
     QCOMPARE(descriptor.value("systemId").toString(), QStringLiteral("igspc"));
     QCOMPARE(descriptor.value("service").toString(), QStringLiteral("input"));
+    // The file's service is an input service, which declares the input capabilities as well.
+    const QJsonObject inputCapabilities{{"input.configuration", 1}, {"input.live", 1},     {"input.aim", 1},
+                                        {"input.aim.test", 1},      {"input.position", 1}, {"input.native-choice", 1},
+                                        {"game.identifiers.native", 1}};
+    const auto withInput = [&](QJsonObject capabilities) {
+        for (auto entry = inputCapabilities.begin(); entry != inputCapabilities.end(); ++entry)
+            capabilities.insert(entry.key(), entry.value());
+        return capabilities;
+    };
     QCOMPARE(descriptor.value("capabilities").toObject(),
-             (QJsonObject{{"game.lifecycle", 2}, {"presentation.surface", 2}, {"core.configuration", 1}, {"package.catalog", 1}}));
+             withInput({{"game.lifecycle", 2}, {"presentation.surface", 2}, {"core.configuration", 1}, {"package.catalog", 1}}));
     QCOMPARE(descriptor.value("dataSchemas").toObject(), (QJsonObject{{"settings", 1}}));
     QCOMPARE(descriptor.value("aotAbi").toObject(), abi);
     QVERIFY(!descriptor.contains("hostRequirements")); // the environment's flag still counts
@@ -654,8 +663,8 @@ void tst_MockCore::setupFileBesideTheProgram()
     const QJsonObject argued = QJsonDocument::fromJson(output).object();
     QCOMPARE(argued.value("systemId").toString(), QStringLiteral("sega-nu"));
     QCOMPARE(argued.value("hostRequirements").toObject(), requirements);
-    QCOMPARE(argued.value("capabilities").toObject(), (QJsonObject{{"service.initialization", 1}, {"game.lifecycle", 1},
-                                                                    {"presentation.surface", 2}, {"core.configuration", 5}}));
+    QCOMPARE(argued.value("capabilities").toObject(), withInput({{"service.initialization", 1}, {"game.lifecycle", 1},
+                                                                  {"presentation.surface", 2}, {"core.configuration", 5}}));
 }
 
 void tst_MockCore::unusableSetupFile()
