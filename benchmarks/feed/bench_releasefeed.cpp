@@ -16,6 +16,7 @@
 #include "packages/sha256.h"
 
 #include "packagetestkit.h"
+#include "toolprocess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +29,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -37,6 +37,7 @@
 #include <sys/resource.h>
 
 using namespace orvanel;
+using orvanel::benchmarks::runTool;
 
 namespace {
 
@@ -56,15 +57,6 @@ QString g_core;
 QString hex(const QByteArray &bytes)
 {
     return QString::fromLatin1(packages::Sha256::hex(bytes));
-}
-
-bool run(const QString &program, const QStringList &arguments, const QString &directory = {})
-{
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 QByteArray noisePng(quint32 seed)
@@ -138,7 +130,7 @@ QJsonObject prepareCore(const testkit::TestSigner &signer)
     testkit::writeFile(source + "/manifest.json", bytes);
     testkit::writeFile(source + "/manifest.sig.json", signer.signatureDocument("bench-feed", packages::coreSignedText(bytes)));
     g_core = g_work->filePath("core.ocore");
-    if (!run("zip", QStringList{"-q", "-X", g_core} + names, source))
+    if (!runTool("zip", QStringList{"-q", "-X", g_core} + names, {.directory = source}))
         qFatal("zip failed");
     QDir(source).removeRecursively();
 
@@ -241,7 +233,7 @@ void BM_CacheReader_Orvanel(benchmark::State &state)
 void BM_CacheReader_Sha256sum(benchmark::State &state)
 {
     for (auto _ : state) {
-        if (!run("sha256sum", g_bannerFiles))
+        if (!runTool("sha256sum", g_bannerFiles))
             state.SkipWithError("sha256sum failed");
     }
     state.SetBytesProcessed(state.iterations() * bannerBytes());
@@ -262,7 +254,7 @@ void BM_PrepareCached_Orvanel(benchmark::State &state)
 void BM_PrepareCached_Sha256sumAndUnzipTest(benchmark::State &state)
 {
     for (auto _ : state) {
-        if (!run("sha256sum", {g_core}) || !run("unzip", {"-tq", g_core}))
+        if (!runTool("sha256sum", {g_core}) || !runTool("unzip", {"-tq", g_core}))
             state.SkipWithError("command-line tools failed");
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(g_core).size());
