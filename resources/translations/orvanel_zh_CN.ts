@@ -526,5 +526,97 @@ Be sure to try %1's new emulator as well.</source>
         <source>Staging files; review after installation finishes</source>
         <translation>暂存文件；请在安装完成后检查</translation>
     </message>
+    <message>
+        <source>Checking installed content</source>
+        <translation>正在检查已安装的内容</translation>
+    </message>
+    <message>
+        <source>Checking game %1 of %2: %3</source>
+        <translation>正在检查第 %1 个游戏（共 %2 个）：%3</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>就绪</translation>
+    </message>
+    <message>
+        <source>Inspecting</source>
+        <translation>正在检查软件包</translation>
+    </message>
+    <message>
+        <source>Installing</source>
+        <translation>正在安装</translation>
+    </message>
+    <message>
+        <source>Uninstalling</source>
+        <translation>正在卸载</translation>
+    </message>
+    <message>
+        <source>Verifying</source>
+        <translation>正在校验</translation>
+    </message>
+    <message>
+        <source>Installed</source>
+        <translation>已安装</translation>
+    </message>
+    <message>
+        <source>Uninstalled</source>
+        <translation>已卸载</translation>
+    </message>
+    <message>
+        <source>Verified</source>
+        <translation>已校验</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>已取消</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <source>Preserving damaged library record</source>
+        <translation>正在保留损坏的库记录</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>应用程序</translation>
+    </message>
+    <message>
+        <source>Games and cores</source>
+        <translation>游戏与核心</translation>
+    </message>
+    <message>
+        <source>Package staging</source>
+        <translation>软件包暂存区</translation>
+    </message>
+    <message>
+        <source>Game installation directory</source>
+        <translation>游戏安装目录</translation>
+    </message>
+    <message>
+        <source>Saves and data</source>
+        <translation>存档与数据</translation>
+    </message>
+    <message>
+        <source>Core data</source>
+        <translation>核心数据</translation>
+    </message>
+    <message>
+        <source>Screenshots</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>Cache</source>
+        <translation>缓存</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>下载</translation>
+    </message>
 </context>
 </TS>

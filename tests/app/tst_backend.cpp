@@ -5,11 +5,13 @@
 #include "settingstestsupport.h"
 #include "singleinstance.h"
 
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvanel;
@@ -135,6 +137,9 @@ private slots:
         QTest::newRow("igsCore") << QStringList() << "igsCore" << QVariant("orvanel::GameCoreClient");
         QTest::newRow("viperCore") << QStringList() << "viperCore" << QVariant("orvanel::GameCoreClient");
         QTest::newRow("updatePreferences") << QStringList() << "updatePreferences" << QVariant("orvanel::UpdatePreferences");
+        QTest::newRow("packageRegistry") << QStringList() << "packageRegistry" << QVariant("orvanel::packages::Registry");
+        QTest::newRow("packageManager") << QStringList() << "packageManager" << QVariant("orvanel::packages::Manager");
+        QTest::newRow("storageOverview") << QStringList() << "storageOverview" << QVariant("orvanel::StorageOverview");
         QTest::newRow("packageRuntime, preview") << QStringList{"--preview"} << "packageRuntime" << none;
         QTest::newRow("packageRuntime, developer core")
             << QStringList{"--input-core", "/c", "--input-package", "/p", "--input-state", "/s"} << "packageRuntime" << none;
@@ -188,12 +193,88 @@ private slots:
             connect(object, &QObject::destroyed, [&destroyed, name] { destroyed << name; });
         };
         follow(&engine, QStringLiteral("engine"));
-        for (const char *name : {"updatePreferences", "appUpdater", "crosshairProfiles", "settingsModel", "igsCore", "viperCore"})
+        for (const char *name : {"updatePreferences", "appUpdater", "packageRegistry", "packageManager", "storageOverview",
+                                 "crosshairProfiles", "settingsModel", "igsCore", "viperCore"})
             follow(engine.rootContext()->contextProperty(QLatin1String(name)).value<QObject *>(), QLatin1String(name));
         backend.reset();
-        QCOMPARE(destroyed, (QStringList{"engine", "viperCore", "igsCore", "settingsModel", "crosshairProfiles", "appUpdater",
+        QCOMPARE(destroyed, (QStringList{"engine", "viperCore", "igsCore", "settingsModel", "crosshairProfiles",
+                                         "storageOverview", "packageManager", "packageRegistry", "appUpdater",
                                          "updatePreferences"}));
     }
+
+    // Outside the managed library mode the package pages say why nothing can be installed.
+    void packageInstallAvailability_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("managed") << QStringList() << QString();
+        QTest::newRow("preview") << QStringList{"--preview"} << "Package installation is unavailable in the UI preview.";
+        QTest::newRow("developer core")
+            << QStringList{"--viper-core", "/c", "--viper-package", "/p", "--viper-state", "/s"}
+            << "This development launch uses external cores. Start the managed portable application to install packages.";
+    }
+
+    void packageInstallAvailability()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, reason);
+        const std::unique_ptr<Backend> backend = backendFor(options);
+        QCOMPARE(backend->build(), std::nullopt);
+        auto *manager = qobject_cast<packages::Manager *>(
+            backend->createEngine().rootContext()->contextProperty(QStringLiteral("packageManager")).value<QObject *>());
+        QVERIFY(manager);
+        QCOMPARE(manager->unavailableReason(), reason);
+        // An inspection is refused with the reason, or starts.
+        manager->inspect(QUrl::fromLocalFile(QStringLiteral("/nowhere/game.opkg")));
+        QCOMPARE(manager->error(), reason);
+        QCOMPARE(manager->phase(), reason.isEmpty() ? "Inspecting" : "Failed");
+        QTRY_VERIFY(!manager->busy());
+    }
+
+    // The guards handed between the package manager, the storage overview and the update
+    // preferences, and what follows the settings.
+    void packageObjectsAreWired()
+    {
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *manager = qobject_cast<packages::Manager *>(context->contextProperty(QStringLiteral("packageManager")).value<QObject *>());
+        auto *storage = qobject_cast<StorageOverview *>(context->contextProperty(QStringLiteral("storageOverview")).value<QObject *>());
+        auto *registry = qobject_cast<packages::Registry *>(context->contextProperty(QStringLiteral("packageRegistry")).value<QObject *>());
+        auto *settings = qobject_cast<SettingsModel *>(context->contextProperty(QStringLiteral("settingsModel")).value<QObject *>());
+        QVERIFY(manager && storage && registry && settings);
+
+        QCOMPARE(registry->root(), packages::Library(platform::libraryRoot(), QJsonObject()).root);
+        QCOMPARE(manager->gameInstallDirectory(), registry->root());
+        QVERIFY(manager->updateBlocker);
+        QCOMPARE(manager->updateBlocker(), QString());
+        QVERIFY(manager->releaseTokenCheck);
+        QVERIFY(storage->clearGuard);
+        QCOMPARE(storage->clearGuard(), QString());
+        QCOMPARE(storage->capturesDirectory, settings->captureDirectory());
+
+        // The capture folder follows the setting.
+        const QTemporaryDir captures;
+        settings->setCaptureDirectoryUrl(QUrl::fromLocalFile(captures.path()));
+        QCOMPARE(settings->captureDirectory(), captures.path());
+        QCOMPARE(storage->capturesDirectory, captures.path());
+
+        // A problem report names where games go.
+        auto *reports = qobject_cast<ReportManager *>(context->contextProperty(QStringLiteral("reportManager")).value<QObject *>());
+        QVERIFY(reports && reports->configurationProvider);
+        QCOMPARE(reports->configurationProvider(QString()).value("storage").toMap().value("games"), QVariant(registry->root()));
+
+        // While a package job runs, the download cache stays as it is.
+        manager->resetDamagedRegistry();
+        QVERIFY(manager->busy());
+        QCOMPARE(storage->clearGuard(), "Wait for the current operation before clearing downloads");
+        storage->clearDownloadCache();
+        QCOMPARE(storage->error(), "Wait for the current operation before clearing downloads");
+        QVERIFY(!storage->busy());
+        QTRY_VERIFY(!manager->busy());
+        QCOMPARE(storage->clearGuard(), QString());
+    }
+
 
     // The two family clients: "gameCore" is the "igspc" one; a developer core configures the client
     // of its family; both hold the window placement and follow the capture folder setting.
@@ -241,6 +322,11 @@ private slots:
         settings->setCaptureDirectoryUrl(QUrl::fromLocalFile(QStringLiteral("/srv/shots")));
         for (GameCoreClient *client : {igs, viper})
             QCOMPARE(GameCoreClientProbe{*client}.captureDirectory(), QStringLiteral("/srv/shots"));
+
+        // The storage overview reports both clients' state folders, "igspc" first.
+        auto *storage = qobject_cast<StorageOverview *>(context->contextProperty(QStringLiteral("storageOverview")).value<QObject *>());
+        QVERIFY(storage);
+        QCOMPARE(storage->coreStateDirectories, (QStringList{igsState, viperState}));
     }
 
     // The update preferences ask the busy guard before a change of source; nothing is busy here,

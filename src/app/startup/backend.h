@@ -6,10 +6,13 @@
 #include "developeroptions.h"
 #include "externallinks.h"
 #include "gamecoreclient.h"
+#include "packages/manager.h"
+#include "packages/registry.h"
 #include "reportmanager.h"
 #include "runcontext.h"
 #include "settingsmodel.h"
 #include "startupnavigation.h"
+#include "storageoverview.h"
 #include "translationmanager.h"
 #include "traycontroller.h"
 #include "updatepreferences.h"
@@ -99,7 +102,10 @@ private:
     std::optional<AppUpdater> m_appUpdater;
     //   ReleaseFeed
     std::optional<ExternalLinks> m_externalLinks;
-    //   packages::Registry, packages::Manager, packages::ExternalContent, StorageOverview
+    std::optional<packages::Registry> m_packageRegistry;
+    std::optional<packages::Manager> m_packageManager;
+    //   packages::ExternalContent
+    std::optional<StorageOverview> m_storageOverview;
     std::optional<CrosshairProfiles> m_crosshairProfiles;
     std::optional<ReportManager> m_reportManager;
     //   CoreManager, GameLibraryModel, SystemModel
