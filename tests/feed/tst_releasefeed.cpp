@@ -17,6 +17,7 @@
 #include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 #include <functional>
 
@@ -647,6 +648,38 @@ private slots:
         feed->setLocale("zh_CN");
         QCOMPARE(feed->news()[3].toMap()["title"].toString(), QString::fromUtf8("欢迎使用 Orvanel"));
         QVERIFY(feed->notices().isEmpty());
+    }
+
+    // What the pages show of the object (phases, refusals, catalogue reasons) is in the Chinese
+    // catalogue.
+    void textsReachTheCatalogue_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text :
+             {"Update source changed", "Refreshing release cache", "Cache refreshed", "Refresh failed", "Caching package",
+              "Downloading package", "Verifying package", "Package cached", "Download failed", "Cancelling", "Cancelled",
+              "Update source is not configured", "Wait for the current package operation",
+              "Wait for download cache cleanup to finish", "Refresh the selected source before downloading",
+              "Only cores from the release catalog can be installed",
+              "The selected release source changed; download the core again",
+              "This core version is no longer offered; check the catalog again", "Another feed refresh is in progress",
+              "Network feed requires a publisher signature",
+              "An authenticated feed cannot be replaced by an unsigned feed", "Signing key is not authorized for this feed",
+              "Invalid feed cache pointer", "Cached feed checksum mismatch", "Cached publisher signature is missing",
+              "Cached network feed is not authenticated", "Cached banner checksum mismatch",
+              "Selected release is not in the authenticated index",
+              "Online core packages require an official package signature", "Release index does not match the package",
+              "This core requires a newer Orvanel IPC version", "This core lacks a required Orvanel capability",
+              "The installed core has a different package identity"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+
+    void textsReachTheCatalogue()
+    {
+        QFETCH(QString, text);
+        QTranslator catalogue;
+        QVERIFY(catalogue.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        QVERIFY(!catalogue.translate("Orvanel", text.toUtf8().constData()).isEmpty());
     }
 
     void aFeedReplacesTheBuiltInNewsEvenWithoutNotices()
