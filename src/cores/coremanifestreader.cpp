@@ -59,11 +59,13 @@ std::optional<QByteArray> readFileBytes(const QString &path, qint64 limit)
     } else if (path.isEmpty() || !platform::openFileForReading(file, path)) {
         return std::nullopt;
     }
-    if (file.size() > limit)
+    const qint64 size = file.size();
+    if (size > limit)
         return std::nullopt;
-    // One byte past the limit tells a file that grew since its size was read.
-    QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit || file.error() != QFileDevice::NoError)
+    // Sized to the file, not to the limit: a 32 MiB buffer per small file costs more than the read.
+    // One byte past the size tells a file that changed while it was read.
+    QByteArray bytes = file.read(size + 1);
+    if (bytes.size() > size || file.error() != QFileDevice::NoError)
         return std::nullopt;
     return bytes;
 }
