@@ -4,6 +4,7 @@
 #include "coremanager.h"
 
 #include "coremanifestreader.h"
+#include "coretexts.h"
 #include "frontenddocumentstore.h"
 #include "packages/compatibility.h"
 #include "packages/externalcontent.h"
@@ -19,9 +20,10 @@
 #include <QUrl>
 
 namespace orvanel {
-namespace {
 
-const QString kCheckingText = QStringLiteral("Checking with installed core");
+using coretexts::text;
+
+namespace {
 
 QString text(const QJsonObject &object, QLatin1StringView key)
 {
@@ -71,7 +73,7 @@ void CoreManager::fillCoreSlot(CoreDescriptor &core) const
     core.installed = false;
     core.version.clear();
     core.executable.clear();
-    core.system.status = QStringLiteral("Core not installed");
+    core.system.status = text(coretexts::kCoreNotInstalled);
 
     const QJsonObject record = m_registry->installedCore(core.system.id);
     if (record.isEmpty())
@@ -86,7 +88,7 @@ void CoreManager::fillCoreSlot(CoreDescriptor &core) const
         core.inputExecutable = packageFile(core.packageDirectory, text(services, QLatin1StringView("input")));
         core.runtimeDirectory = packageFile(core.packageDirectory, text(manifest, QLatin1StringView("runtimeDirectory")));
         core.installed = QFileInfo(core.executable).isFile() && QFileInfo(core.inputExecutable).isFile();
-        core.system.status = core.installed ? QStringLiteral("Installed") : QStringLiteral("Core files missing");
+        core.system.status = text(core.installed ? coretexts::kInstalled : coretexts::kCoreFilesMissing);
     } catch (const std::exception &error) {
         core.installed = false;
         core.system.status = packages::errorText(error);
@@ -127,7 +129,7 @@ void CoreManager::addPackageGames(const QJsonObject &supportStatus)
                                    {QStringLiteral("title"), game.title}};
 
         game.coreAvailable = core->installed;
-        game.compatibility = core->installed ? QStringLiteral("Installed") : QStringLiteral("Core not installed");
+        game.compatibility = text(core->installed ? coretexts::kInstalled : coretexts::kCoreNotInstalled);
         if (!core->installed)
             game.error = core->system.status;
         const QJsonObject coreRecord = coreRecordOf(core->system.id);
@@ -154,7 +156,7 @@ void CoreManager::addPackageGames(const QJsonObject &supportStatus)
             }
 
             if (!QFileInfo(QDir(game.contentPath).filePath(QStringLiteral("manifest.json"))).isFile()) {
-                game.error = QStringLiteral("Game package files missing");
+                game.error = text(coretexts::kGameFilesMissing);
                 game.coreAvailable = false;
             } else if (game.coreAvailable && game.error.isEmpty()) {
                 // A verdict stands only for the core package and game package it was written for.
@@ -164,12 +166,13 @@ void CoreManager::addPackageGames(const QJsonObject &supportStatus)
                     && status.value(QLatin1StringView("sourceDigest")) == record.value(QLatin1StringView("manifestDigest"));
                 if (current) {
                     game.error = text(status, QLatin1StringView("error"));
-                    game.compatibility = status.value(QLatin1StringView("compatibility")).toString(QStringLiteral("Installed"));
+                    game.compatibility =
+                        status.value(QLatin1StringView("compatibility")).toString(text(coretexts::kInstalled));
                 } else {
                     game.error = m_catalogErrors.value(game.systemId).toString();
-                    game.compatibility = game.error.isEmpty() ? QStringLiteral("Checking") : QStringLiteral("Unavailable");
+                    game.compatibility = text(game.error.isEmpty() ? coretexts::kChecking : coretexts::kUnavailable);
                     if (game.error.isEmpty())
-                        game.error = kCheckingText;
+                        game.error = text(coretexts::kCheckingWithCore);
                 }
             }
 
@@ -215,12 +218,13 @@ void CoreManager::addExternalGames()
         if (QFileInfo::exists(game.contentPath)) {
             game.error = m_catalogErrors.value(core->system.id).toString();
             if (game.error.isEmpty())
-                game.error = kCheckingText;
+                game.error = text(coretexts::kCheckingWithCore);
         } else {
-            game.error = QStringLiteral("External content is unavailable; locate it again");
+            game.error = text(coretexts::kExternalUnavailable);
             game.coreAvailable = false;
         }
-        game.compatibility = game.error == kCheckingText ? QStringLiteral("Checking") : QStringLiteral("Unavailable");
+        const bool checking = game.error == QLatin1StringView(coretexts::kCheckingWithCore);
+        game.compatibility = text(checking ? coretexts::kChecking : coretexts::kUnavailable);
         core->games.append(std::move(game));
     }
 }

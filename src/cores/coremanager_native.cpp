@@ -3,6 +3,7 @@
 // remembered in "library/support-status", and the attachments that make the manager rescan.
 #include "coremanager.h"
 
+#include "coretexts.h"
 #include "feed/releasefeed.h"
 #include "frontenddocumentstore.h"
 #include "igs_canonical_title.h"
@@ -14,12 +15,12 @@
 #include <QUrl>
 
 namespace orvanel {
+
+using coretexts::text;
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcCores, "orvanel.cores")
-
-const QString kUnrecognized =
-    QStringLiteral("The installed core did not recognize this content; verify or update the package");
 
 // A developer core's games come from the catalogue alone.
 GameDescriptor newCatalogEntry()
@@ -73,9 +74,9 @@ void applyCatalogEntry(GameDescriptor &game, const QVariantMap &entry, const Cor
 
     const QString error = entry.value(QStringLiteral("error")).toString();
     const QString compatibility = entry.value(QStringLiteral("compatibility")).toString();
-    game.compatibility = !error.isEmpty()         ? QStringLiteral("Unavailable")
+    game.compatibility = !error.isEmpty()           ? text(coretexts::kUnavailable)
                          : !compatibility.isEmpty() ? compatibility
-                                                    : QStringLiteral("Installed");
+                                                    : text(coretexts::kInstalled);
     game.description = error.isEmpty() ? entry.value(QStringLiteral("description")).toString() : error;
     game.error = error;
     game.inputSupported = entry.value(QStringLiteral("inputSupported")).toBool();
@@ -104,7 +105,7 @@ void CoreManager::useNativeSystem(const QString &system, const QVariantList &gam
     } else {
         core->mock = false;
         core->executable.clear();
-        core->version = QStringLiteral("External");
+        core->version = text(coretexts::kExternal);
         core->games.clear();
         core->settings.clear();
     }
@@ -136,9 +137,9 @@ void CoreManager::useNativeSystem(const QString &system, const QVariantList &gam
             if (!game.coreAvailable || recognized.contains(game.id))
                 continue;
             game.coreAvailable = false;
-            game.error = kUnrecognized;
-            game.compatibility = QStringLiteral("Unavailable");
-            game.description = kUnrecognized;
+            game.error = text(coretexts::kUnrecognized);
+            game.compatibility = text(coretexts::kUnavailable);
+            game.description = text(coretexts::kUnrecognized);
         }
         if (m_registry)
             saveSupportStatus(system, *core);

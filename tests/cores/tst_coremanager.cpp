@@ -2,12 +2,14 @@
 // places, the lookups and the QML surface, runtimes and the catalogue state of each system.
 #include "coremanager.h"
 #include "coretestsupport.h"
+#include "coretexts.h"
 #include "packages/registry.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 using namespace orvanel;
 using namespace coretest;
@@ -440,6 +442,30 @@ private slots:
         manager->setExternalContent(nullptr);
         manager->setReleaseFeed(nullptr);
         QCOMPARE(cores.size(), 4);
+    }
+
+    // The texts the manager writes into its records, and those of the sample cores, are in the
+    // Chinese catalogue, where the pages find them.
+    void textsReachTheCatalogue()
+    {
+        QStringList texts;
+        for (const char *text : {coretexts::kCoreNotInstalled, coretexts::kCoreFilesMissing, coretexts::kInstalled,
+                                 coretexts::kChecking, coretexts::kUnavailable, coretexts::kExternal,
+                                 coretexts::kCheckingWithCore, coretexts::kGameFilesMissing,
+                                 coretexts::kExternalUnavailable, coretexts::kUnrecognized})
+            texts << QString::fromLatin1(text);
+        const std::unique_ptr<CoreManager> manager = makeManager();
+        for (const CoreDescriptor &core : manager->cores()) {
+            texts << core.system.status << core.system.description;
+            for (const GameDescriptor &game : core.games)
+                texts << game.compatibility << game.description;
+            for (const SettingDefinition &setting : core.settings)
+                texts << setting.name << setting.description;
+        }
+        QTranslator catalogue;
+        QVERIFY(catalogue.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        for (const QString &text : std::as_const(texts))
+            QVERIFY2(!catalogue.translate("Orvanel", text.toUtf8().constData()).isEmpty(), qPrintable(text));
     }
 
     // With a registry the folders are not read, whatever makes the manager rescan; without one
