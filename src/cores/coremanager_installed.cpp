@@ -134,8 +134,14 @@ void CoreManager::addPackageGames(const QJsonObject &supportStatus)
             game.error = core->system.status;
         const QJsonObject coreRecord = coreRecordOf(core->system.id);
         if (core->installed) {
-            const QString mismatch =
-                packages::gameCoreMismatch(coreRecord.value(QLatin1StringView("manifest")).toObject(), manifest);
+            // The registry validated both manifests; should a version still not parse, its message
+            // is the reason the game does not fit, rather than an exception out of a rescan.
+            QString mismatch;
+            try {
+                mismatch = packages::gameCoreMismatch(coreRecord.value(QLatin1StringView("manifest")).toObject(), manifest);
+            } catch (const std::exception &error) {
+                mismatch = packages::errorText(error);
+            }
             if (!mismatch.isEmpty()) {
                 game.coreAvailable = false;
                 game.error = mismatch;
