@@ -463,6 +463,30 @@ private slots:
         qunsetenv("ORVANEL_BACKUP_RELEASE_SOURCE");
     }
 
+    // The updater gets its guards (nothing blocks an apply or a restart here) and follows a new
+    // update scope.
+    void appUpdaterIsWired()
+    {
+        qputenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE", "/srv/app");
+        qputenv("ORVANEL_BACKUP_RELEASE_SOURCE", "/srv/feed");
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *updater = qobject_cast<AppUpdater *>(context->contextProperty(QStringLiteral("appUpdater")).value<QObject *>());
+        auto *preferences =
+            qobject_cast<UpdatePreferences *>(context->contextProperty(QStringLiteral("updatePreferences")).value<QObject *>());
+        QVERIFY(updater && preferences);
+        QVERIFY(updater->applyGuard && updater->restartGuard);
+        QCOMPARE(updater->applyGuard(), QString());
+        QCOMPARE(updater->restartGuard(), QString());
+
+        QVERIFY(preferences->selectSource(QStringLiteral("backup")));
+        QCOMPARE(updater->source(), QStringLiteral("/srv/app"));
+        QCOMPARE(updater->phase(), QStringLiteral("Update source changed"));
+        qunsetenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE");
+        qunsetenv("ORVANEL_BACKUP_RELEASE_SOURCE");
+    }
+
     // The modules the interface imports resolve in the engine the back end sets up.
     void modulesResolve_data()
     {

@@ -92,7 +92,8 @@ std::optional<int> Backend::build()
     m_crosshairProfiles.emplace(nullptr, QString(), QString()); // the default database and folder
     m_reportManager.emplace(nullptr, QString()); // ReportManager, on the default diagnostics root
     m_guardLinks.reportOperationRunning = [this] { return m_reportManager->busy(); };
-    // Then m_guardLinks.updaterBusy and .updateApplying, once the updater reports them.
+    m_guardLinks.updaterBusy = [this] { return m_appUpdater->busy(); };
+    m_guardLinks.updateApplying = [this] { return m_appUpdater->applying(); };
     m_updatePreferences->busyGuard = guards::changeGuard(m_guardLinks);
     m_updateScope = m_updatePreferences->scope();
     QObject::connect(&*m_updatePreferences, &UpdatePreferences::changed, qApp, [this] { followUpdateScope(); });
@@ -248,7 +249,19 @@ void Backend::followUpdateScope()
     }
     // Each of these does nothing while its own scope is unchanged:
     m_releaseFeed->reloadPreferences();
-    //   appUpdater.reloadPreferences();
+    m_appUpdater->reloadPreferences();
+}
+
+void Backend::followUpdateApply(bool applying)
+{
+    qCInfo(lcBackend) << (applying ? "Application update: closing games and settings"
+                                   : "Application update ended without a restart");
+    // For each game core client, "igspc" first, as the clients arrive:
+    //   client.setMaintenance(applying);
+    //   inputBindingModel.setMaintenance(client.systemId(), applying);
+    // Then, only when applying: sessionManager.stopAll();
+    // Until then nothing runs that the update would have to stop: the restart guard reads every
+    // link that is still empty as idle.
 }
 
 QQmlApplicationEngine &Backend::createEngine()
@@ -317,11 +330,11 @@ QQmlApplicationEngine &Backend::createEngine()
     QObject::connect(&*m_releaseFeed, &ReleaseFeed::packageReady, &*m_packageManager,
                      &packages::Manager::inspectDownload, Qt::DirectConnection);
     m_packageManager->updateBlocker = guards::updateGuard(m_guardLinks);
-    // appUpdater.applyGuard = guards::applyGuard(m_guardLinks);
-    // On appUpdater.applyingChanged: both clients and the input model into (or out of)
-    //   maintenance, "igspc" first, and every session stopped when applying.
-    // appUpdater.restartGuard = guards::shutdownStatus(m_guardLinks);
-    // appUpdater.quitForUpdate quits the application.
+    m_appUpdater->applyGuard = guards::applyGuard(m_guardLinks);
+    QObject::connect(&*m_appUpdater, &AppUpdater::applyingChanged, qApp,
+                     [this](bool applying) { followUpdateApply(applying); });
+    m_appUpdater->restartGuard = guards::shutdownStatus(m_guardLinks);
+    QObject::connect(&*m_appUpdater, &AppUpdater::quitForUpdate, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     // The release feed's start-up refresh, 1500 ms after the event loop starts.
     QTimer::singleShot(1500, &*m_releaseFeed, [this] { m_releaseFeed->start(); });
     return *m_engine;

@@ -85,6 +85,9 @@ public:
 private:
     // On every change of the update preferences that was not refused.
     void followUpdateScope();
+    // When an application update starts to apply (true) or ends without a restart (false): the
+    // game cores and the input settings go into maintenance, and every game stops, or come back.
+    void followUpdateApply(bool applying);
 
     const RunContext &m_run;
     SingleInstance &m_singleInstance;

@@ -29,11 +29,13 @@ std::string metadata(const QJsonObject &game, const char *key)
 
 } // namespace
 
-MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output output, const QString &workFolder)
+MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output output, const QString &workFolder,
+                   MockInput *input)
     : behaviour(behaviour)
     , script(script)
     , output(std::move(output))
     , workFolder(workFolder)
+    , input(input)
 {
 }
 
@@ -94,6 +96,12 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
     snapshot->set_core_scope(coreScope);
     if (request.operation() == GameRequest::CATALOG)
         addCatalog(answer);
+    if (input && request.operation() == GameRequest::INPUT_READ)
+        input->read(request.game_id(), answer);
+    else if (input && request.operation() == GameRequest::INPUT_SAVE)
+        input->save(request, answer);
+    else if (input && request.operation() == GameRequest::INPUT_LIVE)
+        input->live(request.input_request(), answer);
     return answer;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mockbehaviour.h"
+#include "mockinput.h"
 #include "mockscript.h"
 #include "orvanel_protocol.pb.h"
 #include "overlay_surface.h"
@@ -23,6 +24,8 @@ namespace orvanel::mockcore {
 //   CLOSE  then the process exits with code 0 (not with ignore-close)
 //   CATALOG  one installed game per entry of "games" in "installed-games.json" of its work folder
 //            ("nativeGameId" is the id; "title" and the other members of an installed game copied)
+//   INPUT_READ, INPUT_SAVE, INPUT_LIVE  from the input mode's documents, saved profiles and
+//            inventory (mockinput.h)
 // Events go under frame id 0 (7 with event-wrong-id) and count their own ids from 1. A script
 // step of the operation replaces the reply, the events or both, and says what happens next.
 class MockGame
@@ -35,7 +38,8 @@ public:
         std::function<void(MockScript::Then then, int exitCode)> then;
     };
 
-    MockGame(const MockBehaviour &behaviour, MockScript &script, Output output, const QString &workFolder);
+    MockGame(const MockBehaviour &behaviour, MockScript &script, Output output, const QString &workFolder,
+             MockInput *input);
 
     // Maps the overlay file; false when there is none or it does not check out.
     bool mapOverlay(const QString &path);
@@ -51,6 +55,7 @@ private:
     MockScript &script;
     Output output;
     QString workFolder;
+    MockInput *input;
     harlix::overlay_surface surface;
     std::uint64_t revision = 0;
     std::uint64_t lastEventId = 0;
