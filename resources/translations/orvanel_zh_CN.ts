@@ -1053,6 +1053,150 @@ Be sure to try %1's new emulator as well.</source>
         <translation>已安装的核心属于不同的软件包</translation>
     </message>
     <message>
+        <source>Core not installed</source>
+        <translation>核心未安装</translation>
+    </message>
+    <message>
+        <source>Core files missing</source>
+        <translation>核心文件缺失</translation>
+    </message>
+    <message>
+        <source>Checking</source>
+        <translation>正在检查</translation>
+    </message>
+    <message>
+        <source>Unavailable</source>
+        <translation>不可用</translation>
+    </message>
+    <message>
+        <source>External</source>
+        <translation>外部</translation>
+    </message>
+    <message>
+        <source>Checking with installed core</source>
+        <translation>正在由已安装的核心检查</translation>
+    </message>
+    <message>
+        <source>Game package files missing</source>
+        <translation>游戏包文件缺失</translation>
+    </message>
+    <message>
+        <source>External content is unavailable; locate it again</source>
+        <translation>外部内容不可用；请重新定位</translation>
+    </message>
+    <message>
+        <source>The installed core did not recognize this content; verify or update the package</source>
+        <translation>已安装的核心无法识别此内容；请校验或更新软件包</translation>
+    </message>
+    <message>
+        <source>Core Ready</source>
+        <translation>核心就绪</translation>
+    </message>
+    <message>
+        <source>Playable</source>
+        <translation>可游玩</translation>
+    </message>
+    <message>
+        <source>In Game</source>
+        <translation>可进入游戏</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>IGS PC-derived arcade platforms spanning multiple cabinet generations.</source>
+        <translation>源自 IGS PC、涵盖多代机台的街机平台。</translation>
+    </message>
+    <message>
+        <source>Konami PowerPC arcade platform with Voodoo-class graphics.</source>
+        <translation>采用 Voodoo 级图形的 Konami PowerPC 街机平台。</translation>
+    </message>
+    <message>
+        <source>IGS PC rhythm game using IGS036A security hardware.</source>
+        <translation>使用 IGS036A 安全硬件的 IGS PC 音乐节奏游戏。</translation>
+    </message>
+    <message>
+        <source>IGS027A-based rhythm title.</source>
+        <translation>基于 IGS027A 的音乐节奏游戏。</translation>
+    </message>
+    <message>
+        <source>Percussion rhythm title for IGS PC hardware.</source>
+        <translation>IGS PC 硬件上的打击乐节奏游戏。</translation>
+    </message>
+    <message>
+        <source>Police-action title for Konami Viper hardware.</source>
+        <translation>Konami Viper 硬件上的警察动作游戏。</translation>
+    </message>
+    <message>
+        <source>Dual-display light-gun title for Konami Viper.</source>
+        <translation>Konami Viper 上的双屏光枪游戏。</translation>
+    </message>
+    <message>
+        <source>Hardware generation</source>
+        <translation>硬件世代</translation>
+    </message>
+    <message>
+        <source>E-Series board generation selected for automatic composition.</source>
+        <translation>自动组合时选用的 E 系列主板世代。</translation>
+    </message>
+    <message>
+        <source>Security device</source>
+        <translation>安全器件</translation>
+    </message>
+    <message>
+        <source>Security ASIC family used by the title.</source>
+        <translation>游戏使用的安全 ASIC 系列。</translation>
+    </message>
+    <message>
+        <source>Legacy OSS gain</source>
+        <translation>旧版 OSS 增益</translation>
+    </message>
+    <message>
+        <source>Gain applied to legacy OSS audio output.</source>
+        <translation>应用于旧版 OSS 音频输出的增益。</translation>
+    </message>
+    <message>
+        <source>Input sample interval</source>
+        <translation>输入采样间隔</translation>
+    </message>
+    <message>
+        <source>Cabinet input sampling period.</source>
+        <translation>机台输入的采样周期。</translation>
+    </message>
+    <message>
+        <source>Machine region</source>
+        <translation>机台地区</translation>
+    </message>
+    <message>
+        <source>Region presented by the emulated cabinet.</source>
+        <translation>模拟机台所呈现的地区。</translation>
+    </message>
+    <message>
+        <source>Power-on test mode</source>
+        <translation>开机测试模式</translation>
+    </message>
+    <message>
+        <source>Hold the cabinet test input during boot.</source>
+        <translation>启动时按住机台测试输入。</translation>
+    </message>
+    <message>
+        <source>Secondary display</source>
+        <translation>副显示器</translation>
+    </message>
+    <message>
+        <source>Enable the physical secondary video feed when supported.</source>
+        <translation>在支持时启用实体副显示器视频输出。</translation>
+    </message>
+    <message>
+        <source>Cabinet profile</source>
+        <translation>机台配置</translation>
+    </message>
+    <message>
+        <source>Cabinet-specific input and output topology.</source>
+        <translation>机台专用的输入输出拓扑。</translation>
+    </message>
+    <message>
         <source>Input service executable is unavailable</source>
         <translation>输入服务可执行文件不可用</translation>
     </message>

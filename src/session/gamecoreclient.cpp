@@ -10,7 +10,7 @@
 namespace orvanel {
 
 GameCoreClient::GameCoreClient(QObject *parent)
-    : QObject(parent)
+    : CoreRuntime(parent)
     , installationPathCheck(platform::installationPathWarning)
 {
     forceStopTimer.setSingleShot(true);

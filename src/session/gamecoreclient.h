@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coreruntime.h"
 #include "launchdiagnostics.h"
 #include "orvanel_protocol.pb.h"
 #include "overlay_surface.h"
@@ -38,7 +39,7 @@ class WindowPlacement;
 // Everything runs on the GUI thread. Commands check their guard against the client's state and
 // refuse silently; pages disable their controls from the properties instead. Every failure of a
 // core session goes through fail(), which leaves the reason in `error`.
-class GameCoreClient : public QObject
+class GameCoreClient : public CoreRuntime
 {
     Q_OBJECT
     Q_PROPERTY(bool windowPlacementSupported READ windowPlacementSupported NOTIFY changed)
@@ -132,7 +133,7 @@ public:
     bool pendingOperation() const;
     bool backgroundCommandPending() const;
 
-    LaunchDiagnostics *launchDiagnostics() { return &diagnostics; }
+    LaunchDiagnostics *launchDiagnostics() override { return &diagnostics; }
     // The overlay file of the current core process (closed while none is mapped).
     harlix::overlay_surface &surface() { return overlaySurface; }
     // The process of the running core, for the statistics sampler.
@@ -144,7 +145,10 @@ public:
     bool cpuPolicySupported() const { return cpuPolicyCapable; }
     QVariantMap cpuPolicyReport() const;
     bool configured() const { return !coreProgram.isEmpty(); }
-    QString systemId() const { return systemName; }
+    QString systemId() const override { return systemName; }
+    QString catalogErrorText() const override { return catalogError; }
+    // Catalogue validation does not run in this client yet: nothing is queued.
+    void refreshCatalog() override {}
     bool maintenance() const { return maintenanceMode; }
     bool coreSettings() const;
     bool ready() const { return sessionOpen && !releasing; }
@@ -175,8 +179,6 @@ signals:
     void cardDocumentChanged();
     void cardPreviewReady(const QVariantMap &document);
     void outputsChanged();
-    void catalogReceived(const QVariantList &games);
-    void catalogStateChanged();
     void gameStarted(const QString &game);
     void controlsRequested(const QString &game);
     void controlsActionRequested(const QString &game, int action);

@@ -2,7 +2,7 @@
 // process and how it is classified, the connection and its hello, and the deadlines around them.
 #include "gamecoreclient.h"
 
-#include "compatibility.h"
+#include "ipc/compatibility.h"
 #include "frame.h"
 #include "processgroup.h"
 

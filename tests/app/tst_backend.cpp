@@ -131,6 +131,7 @@ private slots:
 
         const QVariant none = QVariant::fromValue<QObject *>(nullptr);
         QTest::newRow("settingsModel") << QStringList() << "settingsModel" << QVariant("orvanel::SettingsModel");
+        QTest::newRow("coreManager") << QStringList() << "coreManager" << QVariant("orvanel::CoreManager");
         QTest::newRow("crosshairProfiles") << QStringList() << "crosshairProfiles" << QVariant("orvanel::CrosshairProfiles");
         QTest::newRow("appUpdater") << QStringList() << "appUpdater" << QVariant("orvanel::AppUpdater");
         QTest::newRow("gameCore") << QStringList() << "gameCore" << QVariant("orvanel::GameCoreClient");
@@ -195,12 +196,13 @@ private slots:
         };
         follow(&engine, QStringLiteral("engine"));
         for (const char *name : {"updatePreferences", "appUpdater", "releaseFeed", "packageRegistry", "packageManager",
-                                 "storageOverview", "crosshairProfiles", "settingsModel", "igsCore", "viperCore"})
+                                 "storageOverview", "crosshairProfiles", "coreManager", "settingsModel", "igsCore",
+                                 "viperCore"})
             follow(engine.rootContext()->contextProperty(QLatin1String(name)).value<QObject *>(), QLatin1String(name));
         backend.reset();
-        QCOMPARE(destroyed, (QStringList{"engine", "viperCore", "igsCore", "settingsModel", "crosshairProfiles",
-                                         "storageOverview", "packageManager", "packageRegistry", "releaseFeed",
-                                         "appUpdater", "updatePreferences"}));
+        QCOMPARE(destroyed, (QStringList{"engine", "viperCore", "igsCore", "settingsModel", "coreManager", "crosshairProfiles",
+                                         "storageOverview", "packageManager", "packageRegistry", "releaseFeed", "appUpdater",
+                                         "updatePreferences"}));
     }
 
     // Outside the managed library mode the package pages say why nothing can be installed.
@@ -328,6 +330,74 @@ private slots:
         auto *storage = qobject_cast<StorageOverview *>(context->contextProperty(QStringLiteral("storageOverview")).value<QObject *>());
         QVERIFY(storage);
         QCOMPARE(storage->coreStateDirectories, (QStringList{igsState, viperState}));
+    }
+
+    // The core manager: built before the settings model, which asks it about cores; it follows the
+    // registry only in a managed run, the capture folder always, and developer cores register their
+    // family's client as the system's runtime.
+    void coreManagerIsWired_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("registry");
+        QTest::addColumn<QString>("igsRuntime"); // the client registered for "igspc": "igs" or none
+        QTest::addColumn<QString>("viperRuntime");
+        QTest::newRow("managed") << QStringList() << true << "" << "";
+        QTest::newRow("preview") << QStringList{"--preview"} << false << "" << "";
+        QTest::newRow("game core") << QStringList{"--game-core", "/c", "--game-package", "/p", "--game-work", "/w",
+                                                  "--game-state", "/s"}
+                                   << false << "igs" << "";
+        QTest::newRow("viper core") << QStringList{"--viper-core", "/v", "--viper-package", "/vp", "--viper-state", "/vs"}
+                                    << false << "" << "viper";
+    }
+
+    void coreManagerIsWired()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, registry);
+        QFETCH(QString, igsRuntime);
+        QFETCH(QString, viperRuntime);
+        const std::unique_ptr<Backend> backend = backendFor(options);
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *cores = qobject_cast<CoreManager *>(context->contextProperty(QStringLiteral("coreManager")).value<QObject *>());
+        auto *igs = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("igsCore")).value<QObject *>());
+        auto *viper = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("viperCore")).value<QObject *>());
+        auto *settings = qobject_cast<SettingsModel *>(context->contextProperty(QStringLiteral("settingsModel")).value<QObject *>());
+        QVERIFY(cores && igs && viper && settings);
+        QVERIFY(!cores->parent());
+        QCOMPARE(cores->hasPackageRegistry(), registry);
+        QCOMPARE(cores->runtimeForSystem(QStringLiteral("igspc")), igsRuntime.isEmpty() ? nullptr : igs);
+        QCOMPARE(cores->runtimeForSystem(QStringLiteral("konami-viper")), viperRuntime.isEmpty() ? nullptr : viper);
+        QVERIFY(qobject_cast<CoreRuntime *>(igs));
+
+        // The capture folder reached the manager at start; a change of the setting follows.
+        QSignalSpy rescans(cores, &CoreManager::coresChanged);
+        cores->setCaptureDirectory(settings->captureDirectory());
+        QCOMPARE(rescans.size(), 0);
+        const QTemporaryDir captures;
+        settings->setCaptureDirectoryUrl(QUrl::fromLocalFile(captures.path()));
+        QCOMPARE(rescans.size(), 1);
+        cores->setCaptureDirectory(captures.path());
+        QCOMPARE(rescans.size(), 1);
+
+        // The release feed: its content makes the manager rescan, its language is the one of the
+        // game information.
+        auto *feed = qobject_cast<ReleaseFeed *>(context->contextProperty(QStringLiteral("releaseFeed")).value<QObject *>());
+        QVERIFY(feed);
+        emit feed->contentChanged();
+        QCOMPARE(rescans.size(), 2);
+        QVERIFY(settings->writeOverride(QStringLiteral("general.language"), QStringLiteral("chinese-simplified"), false,
+                                        QStringLiteral("global")));
+        QTRY_COMPARE(feed->locale(), "zh-CN");
+        GameDescriptor game;
+        game.id = QStringLiteral("igspc.rf5-m102cn");
+        game.systemId = QStringLiteral("igspc");
+        QCOMPARE(cores->informationForGame(game).value(QStringLiteral("genre")), QStringLiteral("音乐节奏"));
+
+        // The settings model reads the cores through the manager: the sample core's system settings
+        // without a library, none from an empty library.
+        settings->configureCore(QStringLiteral("igspc"));
+        QCOMPARE(settings->availableCategories().isEmpty(), registry);
     }
 
     // The update preferences ask the busy guard before a change of source; nothing is busy here,

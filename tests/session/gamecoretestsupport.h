@@ -3,7 +3,7 @@
 // Shared by the game core client tests: a client configured for the mock core, the core's end of
 // the client's socket played by the test itself, and the messages a core sends.
 
-#include "compatibility.h"
+#include "ipc/compatibility.h"
 #include "frame.h"
 #include "gamecoreclient.h"
 #include "gamecoreprobe.h"

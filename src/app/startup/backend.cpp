@@ -97,12 +97,15 @@ std::optional<int> Backend::build()
     m_updatePreferences->busyGuard = guards::changeGuard(m_guardLinks);
     m_updateScope = m_updatePreferences->scope();
     QObject::connect(&*m_updatePreferences, &UpdatePreferences::changed, qApp, [this] { followUpdateScope(); });
-    // CoreManager (no parent). Then:
-    //   coreManager.setRegistry(registry) only when coreManagerFollowsRegistry(arguments);
+    // The core manager reads its sample cores before any engine exists; preview and developer-core
+    // runs keep to them and the core folders.
+    m_coreManager.emplace(); // CoreManager (no parent)
+    if (coreManagerFollowsRegistry(arguments))
+        m_coreManager->setRegistry(&*m_packageRegistry);
     //   coreManager.setExternalContent(externalContent) in every run.
     // GameLibraryModel (the core manager; no parent).
     // SystemModel (the core manager; no parent).
-    m_settingsModel.emplace(/* the core manager, once it exists */ nullptr); // SettingsModel
+    m_settingsModel.emplace(&*m_coreManager); // SettingsModel
     m_windowPlacement.emplace(nullptr, QString()); // WindowPlacement, on the default document store
     // InputBindingModel (no parent). Then setGameLibrary(gameLibraryModel) and
     //   setCrosshairProfiles(crosshairProfiles); m_guardLinks.inputDirty, .inputBusy,
@@ -161,30 +164,37 @@ std::optional<int> Backend::build()
         client.configure(core->program, core->packageFolder, core->workFolder, core->stateFolder, core->providers,
                          core->family);
     }
-    // Then, for each developer core: coreManager.registerRuntime(client); the Viper client's
-    //   catalogReceived goes to inputBindingModel.updateGameTitles; refreshCatalog through a
-    //   zero-delay single shot.
+    // A developer core's client answers for its system's catalogue.
+    for (const std::optional<DeveloperCore> &core : {m_developerOptions.igsCore, m_developerOptions.viperCore}) {
+        if (core)
+            m_coreManager->registerRuntime(core->family == QLatin1String("konami-viper") ? &*m_viperCore : &*m_igsCore);
+    }
+    // Then, for each developer core: the Viper client's catalogReceived goes to
+    //   inputBindingModel.updateGameTitles; refreshCatalog through a zero-delay single shot.
     // inputBindingModel.configureCore(...) for each of m_developerOptions.inputServices, in order,
     //   with an empty sixth value.
     // inputBindingModel.setPreviewDevices(*previewInputDevices(arguments)) when there is a list.
     applyAppearanceOptions(*m_settingsModel, arguments);
 
     m_translationManager.emplace(&*m_settingsModel); // TranslationManager
-    for (GameCoreClient *client : {&*m_igsCore, &*m_viperCore}) {
-        QObject::connect(&*m_settingsModel, &SettingsModel::captureDirectoryChanged, client,
-                         [this, client] { client->setCaptureDirectory(m_settingsModel->captureDirectory()); });
-    }
-    // Then:
-    //   the release feed's locale from the interface language, again on every languageChanged;
+    // The release feed's locale from the interface language, again on every languageChanged.
     const auto followLanguage = [this] {
         m_releaseFeed->setLocale(
             TranslationManager::resolveLocale(m_settingsModel->language(), QLocale::system().uiLanguages()));
     };
     followLanguage();
     QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, &*m_releaseFeed, followLanguage);
-    //   coreManager.setReleaseFeed(releaseFeed); coreManager.setCaptureDirectory(captureDirectory);
-    //   on settingsModel.captureDirectoryChanged: the core manager and the storage overview get the
-    //   folder (both clients get it above);
+    // The core manager reads the feed's game presentation and rescans when its content changes.
+    m_coreManager->setReleaseFeed(&*m_releaseFeed);
+    // The capture folder: the core manager, both clients ("igspc" first) and the storage overview
+    // follow the setting.
+    m_coreManager->setCaptureDirectory(m_settingsModel->captureDirectory());
+    QObject::connect(&*m_settingsModel, &SettingsModel::captureDirectoryChanged, &*m_coreManager,
+                     [this] { m_coreManager->setCaptureDirectory(m_settingsModel->captureDirectory()); });
+    for (GameCoreClient *client : {&*m_igsCore, &*m_viperCore}) {
+        QObject::connect(&*m_settingsModel, &SettingsModel::captureDirectoryChanged, client,
+                         [this, client] { client->setCaptureDirectory(m_settingsModel->captureDirectory()); });
+    }
     QObject::connect(&*m_settingsModel, &SettingsModel::captureDirectoryChanged, &*m_storageOverview,
                      [this] { m_storageOverview->capturesDirectory = m_settingsModel->captureDirectory(); });
     // The storage overview reports the capture folder and both clients' state folders, "igspc"
@@ -291,7 +301,7 @@ QQmlApplicationEngine &Backend::createEngine()
         QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
     });
     context->setContextProperty(QStringLiteral("translationManager"), &*m_translationManager);
-    // coreManager.
+    context->setContextProperty(QStringLiteral("coreManager"), &*m_coreManager);
     context->setContextProperty(QStringLiteral("gameCore"), &*m_igsCore);
     context->setContextProperty(QStringLiteral("igsCore"), &*m_igsCore);
     context->setContextProperty(QStringLiteral("viperCore"), &*m_viperCore);

@@ -2,6 +2,7 @@
 
 #include "appupdater.h"
 #include "busyguards.h"
+#include "coremanager.h"
 #include "crosshairprofiles.h"
 #include "developeroptions.h"
 #include "externallinks.h"
@@ -112,7 +113,8 @@ private:
     std::optional<StorageOverview> m_storageOverview;
     std::optional<CrosshairProfiles> m_crosshairProfiles;
     std::optional<ReportManager> m_reportManager;
-    //   CoreManager, GameLibraryModel, SystemModel
+    std::optional<CoreManager> m_coreManager;
+    //   GameLibraryModel, SystemModel
     std::optional<SettingsModel> m_settingsModel;
     std::optional<WindowPlacement> m_windowPlacement;
     //   InputBindingModel
