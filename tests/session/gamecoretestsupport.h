@@ -7,6 +7,7 @@
 #include "frame.h"
 #include "gamecoreclient.h"
 #include "gamecoreprobe.h"
+#include "launchjournal.h"
 #include "mockcorefixture.h"
 
 #include <QDir>
@@ -175,8 +176,10 @@ struct ClientFixture {
         : environment(mock)
     {
         environment.set("ORVANEL_MOCK_SYSTEM", system.toUtf8());
-        for (const char *name : {"package", "work", "state", "captures"})
+        for (const char *name : {"package", "work", "state", "captures", "state-root"})
             QDir(folders.path()).mkpath(QLatin1String(name));
+        // Launch records of one test stay apart from another's.
+        environment.set("ORVANEL_STATE_ROOT", QFile::encodeName(folder("state-root")));
         client = std::make_unique<GameCoreClient>();
         GameCoreClient::Timings timings;
         timings.teardownWaitMs = 300; // cores of the tests that stay are killed quickly
@@ -231,13 +234,7 @@ inline QList<protocol::Envelope> recordedFrames(const QString &file)
     return frames;
 }
 
-// The stages of a launch attempt's event lines, in order.
-inline QStringList stages(const LaunchDiagnostics &diagnostics)
-{
-    QStringList list;
-    for (const QJsonObject &line : diagnostics.events())
-        list << line.value(QLatin1String("stage")).toString();
-    return list;
-}
+using launchtest::journal;
+using launchtest::stages;
 
 } // namespace gamecoretest

@@ -550,7 +550,7 @@ private slots:
         probe.fail(QString(2000, QLatin1Char('x')), QStringLiteral("command-timeout"));
         const LaunchDiagnostics &diagnostics = *client.launchDiagnostics();
         QList<QJsonObject> failures;
-        for (const QJsonObject &line : diagnostics.events()) {
+        for (const QJsonObject &line : journal(diagnostics)) {
             if (line.value(QLatin1String("stage")).toString() == QLatin1String("connection-failed"))
                 failures << line;
         }

@@ -1,6 +1,7 @@
 // The launch attempt record kept in memory: a fresh attempt per begin, its event lines, the failure
 // recorded as given, the standard error tail and the evidence stream's rules.
 #include "launchdiagnostics.h"
+#include "launchjournal.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -38,7 +39,7 @@ private slots:
         diagnostics.writeStderr("noise");
         diagnostics.finishAttempt();
         QVERIFY(diagnostics.currentRecord().isEmpty());
-        QVERIFY(diagnostics.events().isEmpty());
+        QVERIFY(launchtest::journal(diagnostics).isEmpty());
         QCOMPARE(changed.count(), 0);
     }
 
@@ -60,7 +61,7 @@ private slots:
         QCOMPARE(second.value(QStringLiteral("frontendPid")).toLongLong(), QCoreApplication::applicationPid());
         QCOMPARE(second.value(QStringLiteral("failed")), QVariant(false));
         QCOMPARE(second.value(QStringLiteral("complete")), QVariant(false));
-        QVERIFY(diagnostics.events().isEmpty()); // the journal belongs to the attempt
+        QVERIFY(launchtest::journal(diagnostics).isEmpty()); // the journal belongs to the attempt
     }
 
     // An event line has its data and code only when they are given.
@@ -70,7 +71,7 @@ private slots:
         diagnostics.begin(QStringLiteral("igspc.a"), QString());
         diagnostics.appendEvent(QStringLiteral("launch-request"), {}, {});
         diagnostics.appendEvent(QStringLiteral("core-process-started"), QStringLiteral("x"), {{QStringLiteral("pid"), 42}});
-        const QList<QJsonObject> lines = diagnostics.events();
+        const QList<QJsonObject> lines = launchtest::journal(diagnostics);
         QCOMPARE(lines.size(), 2);
         QStringList keys = lines.at(0).keys();
         QCOMPARE(keys, (QStringList{"role", "schema", "session", "stage", "time"}));
@@ -106,7 +107,7 @@ private slots:
         LaunchDiagnostics diagnostics;
         diagnostics.begin(QStringLiteral("igspc.a"), QString());
         diagnostics.writeStderr(QByteArray(70000, 'a') + "end");
-        QCOMPARE(diagnostics.stderrBytes(), 70003);
+        QCOMPARE(launchtest::attemptFile(diagnostics, QStringLiteral("frontend-stderr.log")).size(), 70003);
         QCOMPARE(diagnostics.stderrTail().size(), LaunchDiagnostics::kStderrTailBytes);
         QVERIFY(diagnostics.stderrTail().endsWith("end"));
         QCOMPARE(diagnostics.currentRecord().value(QStringLiteral("stderrTruncated")), QVariant(true));
