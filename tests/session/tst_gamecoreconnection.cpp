@@ -427,8 +427,9 @@ private slots:
         GameCoreClientProbe &probe = *wired.probe;
         GameCoreClient &client = *wired.client;
         quint64 revision = 1;
-        for (const auto &[operation, deadline] : {std::pair{GameRequest::START, 120000}, std::pair{GameRequest::CATALOG, 120000},
-                                                   std::pair{GameRequest::QUERY, 15000}, std::pair{GameRequest::AUDIO, 15000}}) {
+        // CATALOG last: its answer ends the session (the core is asked to close).
+        for (const auto &[operation, deadline] : {std::pair{GameRequest::START, 120000}, std::pair{GameRequest::QUERY, 15000},
+                                                   std::pair{GameRequest::AUDIO, 15000}, std::pair{GameRequest::CATALOG, 120000}}) {
             QVERIFY(probe.send(client.request(operation), false));
             QCOMPARE(probe.deadlineMs(), deadline);
             const std::optional<ipc::Frame> sent = wired.core.nextFrame();
@@ -447,6 +448,13 @@ private slots:
                 QCOMPARE(window->envelope.game_request().operation(), GameRequest::WINDOW);
             }
             wired.core.write(gameReply(operation, "rf5_m102cn", ++revision), sent->id);
+            if (operation == GameRequest::CATALOG) {
+                const std::optional<ipc::Frame> close = wired.core.nextFrame();
+                QVERIFY(close);
+                QCOMPARE(close->envelope.game_request().operation(), GameRequest::CLOSE);
+                QCOMPARE(probe.deadlineMs(), 15000);
+                break;
+            }
             QTRY_COMPARE(probe.outstandingCommandId(), quint64(0));
             QCOMPARE(probe.deadlineMs(), -1);
         }
