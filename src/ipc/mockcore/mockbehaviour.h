@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace orvanel::mockcore {
 
 // How the mock core behaves, for tests: chosen by arguments ("--mock-behaviour=a,b",
@@ -15,7 +17,9 @@ namespace orvanel::mockcore {
 // "ORVANEL_MOCK_PID_FILE" names a file that receives the process id, so that tests can check that
 // nothing is left running. "ORVANEL_MOCK_SCRIPT" ("--mock-script=FILE") names the script of the
 // scripted mode (mockscript.h); "ORVANEL_MOCK_RECORD" ("--mock-record=FILE") the log of what
-// reached it (mockrecord.h).
+// reached it (mockrecord.h). In game mode "ORVANEL_MOCK_EVIDENCE" ("--mock-evidence=FILE") names the
+// file it serves as its diagnostic evidence, and "ORVANEL_MOCK_NATIVE_OPTIONS"
+// ("--mock-native-options=JSON") the native options object its snapshots start from (mockgame.h).
 //
 // Behaviour flags (all off by default, giving a well-behaved core):
 //   probe:     info-format-2, info-exit-3, info-crash, info-flood, info-hang, info-unknown,
@@ -50,6 +54,8 @@ struct MockBehaviour {
     QString pidFile;
     QString scriptFile;
     QString recordFile;
+    QString evidenceFile;
+    std::optional<QString> nativeOptions; // a JSON object's text, when given
     QStringList capabilityEdits;
     int stderrBytes = 0; // the number of the stderr:N flag
 
