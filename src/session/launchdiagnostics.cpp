@@ -113,6 +113,9 @@ LaunchDiagnostics::LaunchDiagnostics(QObject *parent, const QString &root)
     : QObject(parent)
     , sessions(root)
 {
+    // A child, so that its poll can be found and checked like the client's command deadline.
+    exportTimer.setParent(this);
+    exportTimer.setObjectName(QStringLiteral("launchExportPoll"));
     exportTimer.setInterval(kExportPollMs);
     connect(&exportTimer, &QTimer::timeout, this, &LaunchDiagnostics::collectExport);
     restore();
