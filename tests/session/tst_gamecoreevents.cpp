@@ -36,6 +36,11 @@ protocol::Envelope bareReply(GameRequest::Operation operation, bool success = tr
     return envelope;
 }
 
+QByteArray base64(const protocol::Envelope &envelope)
+{
+    return QByteArray::fromStdString(envelope.SerializeAsString()).toBase64();
+}
+
 } // namespace
 
 class tst_GameCoreEvents : public QObject
@@ -704,6 +709,53 @@ private slots:
         again.mutable_game_reply()->mutable_snapshot()->add_cards()->set_id("card-7");
         wired.reply(again, 8);
         QCOMPARE(order, (QStringList{"changed", "finished 3 1"}));
+    }
+
+    // What a misbehaving core sends, scripted into the mock core: a crash while the game runs, a
+    // snapshot older than the one shown, a report out of bounds.
+    void scriptedCore_data()
+    {
+        QTest::addColumn<QByteArray>("operations");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("error");
+        protocol::Envelope running = gameEvent(protocol::RUNTIME_STATE_RUNNING, 1);
+        protocol::Envelope crashed = gameEvent(protocol::RUNTIME_STATE_CRASHED, 2);
+        crashed.mutable_game_event()->set_detail("GPU_ERROR code=hardware-unavailable: llvmpipe only");
+        QTest::newRow("a crash")
+            << "\"START\":[{\"events\":[\"" + base64(running) + "\",\"" + base64(crashed) + "\"]}]" << "Crashed"
+            << "No supported hardware GPU was found. Software rendering is unavailable.\n"
+               "GPU_ERROR code=hardware-unavailable: llvmpipe only";
+        protocol::Envelope stale = gameReply(GameRequest::START, "rf5_m102cn", 0); // OPEN brought revision 1
+        QTest::newRow("a stale snapshot") << "\"START\":[{\"reply\":\"" + base64(stale) + "\"}]" << "Crashed"
+                                          << "Invalid game settings identity.";
+        protocol::Envelope slow = gameEvent(protocol::RUNTIME_STATE_RUNNING, 1);
+        slow.mutable_game_event()->mutable_performance()->set_simulation_speed(std::nan(""));
+        QTest::newRow("a speed that is not a number") << "\"START\":[{\"events\":[\"" + base64(slow) + "\"]}]"
+                                                      << "Crashed" << "Invalid performance metrics.";
+    }
+
+    void scriptedCore()
+    {
+        QFETCH(QByteArray, operations);
+        QFETCH(QString, state);
+        QFETCH(QString, error);
+        ClientFixture fixture({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"},
+                               {"ORVANEL_MOCK_CAPABILITIES", "game.performance:1"}});
+        QFile script(fixture.folder("script.json"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("{\"formatVersion\":1,\"operations\":{" + operations + "}}");
+        script.close();
+        fixture.environment.set("ORVANEL_MOCK_SCRIPT", QFile::encodeName(script.fileName()));
+        GameCoreClient &client = *fixture.client;
+        QSignalSpy closed(&client, &GameCoreClient::closed);
+        QVERIFY(client.start(kGame));
+        QTRY_COMPARE_WITH_TIMEOUT(client.error(), error, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 20000); // the core is released or gone
+        QCOMPARE(client.state(), state);
+        const QVariantMap failure = client.launchDiagnostics()->currentFailure(kGame);
+        QVERIFY(failure.value(QStringLiteral("failed")).toBool());
+        QVERIFY(failure.value(QStringLiteral("complete")).toBool());
+        QTRY_VERIFY(fixture.environment.allGone());
     }
 
     // A successful CATALOG ends the opening and releases the core; the reply of a catalogue run
