@@ -1,11 +1,23 @@
-// The two heavy steps of an application update beside the command-line tools doing the same work
-// on the same disk: verifying a downloaded 1 GiB package (sha256sum) and the update helper's install
-// of a 200 MiB package (unzip -q). Run by hand: bench_update [--benchmark_filter=...]. The data is
-// generated once per run in a temporary folder (about 2 GiB at the peak) and removed afterwards.
+// The heavy steps of an application update beside the command-line tools doing the same work on
+// the same disk: verifying a downloaded 1 GiB package (sha256sum), the updater's start-up with that
+// package waiting for the restart (it verifies the package on the GUI thread before the window can
+// appear; test builds only, which can hand it a fake framework and keys made for the run), and the
+// update helper's install of a 200 MiB package (unzip -q). Run by hand: bench_update
+// [--benchmark_filter=...]. The data is generated once per run in a temporary folder (about 2 GiB
+// at the peak) and removed afterwards.
 #include "appreleaseindex.h"
 #include "packages/sha256.h"
 #include "platform/versionmanifest.h"
 #include "updatehelper/packageinstall.h"
+
+#if defined(ORVANEL_TEST_BUILD) && ORVANEL_TEST_BUILD
+#include "app/frontenddocumentstore.h"
+#include "appupdater.h"
+#include "authenticatedupdatecache.h"
+#include "fakeupdatemanager.h"
+#include "updatepreferences.h"
+#include "updatetestsupport.h"
+#endif
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +92,8 @@ QByteArray digestOf(const QString &path)
 
 void prepareDownload()
 {
-    g_download = g_work->filePath("Orvanel-2.0.0-full.nupkg");
+    // Where the updater's framework keeps its packages, below the cache root of the run.
+    g_download = g_work->filePath("cache/app-packages/Orvanel-2.0.0-full.nupkg");
     g_downloadDigest = writeContent(g_download, 7, kDownloadBytes);
 }
 
@@ -129,6 +142,69 @@ void BM_Verify_Sha256sum(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * kDownloadBytes);
 }
+
+#if defined(ORVANEL_TEST_BUILD) && ORVANEL_TEST_BUILD
+updatetest::Publisher *g_publisher = nullptr;
+std::shared_ptr<testkit::FakeUpdaterScript> g_script;
+
+// The downloaded package waits for the restart, as a download leaves it: the framework reports it
+// pending, the signed index is in the authenticated cache and "updates/app" records both.
+void preparePendingUpdate()
+{
+    qputenv("ORVANEL_CONFIG_ROOT", g_work->filePath("config").toUtf8());
+    qputenv("ORVANEL_CACHE_ROOT", g_work->filePath("cache").toUtf8());
+    const QString source = g_work->filePath("source");
+    qputenv("ORVANEL_APP_UPDATE_SOURCE", source.toUtf8());
+    const QString installation = g_work->filePath("installation");
+    QDir().mkpath(installation + "/current");
+    testkit::writeFile(installation + "/.portable", {});
+    testkit::writeFile(installation + "/Update", "#!/bin/sh\n");
+    QFile::setPermissions(installation + "/Update", QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    testkit::writeFile(installation + "/current/sq.version", platform::versionManifestBytes({"Orvanel", "1.0.0", "orvanel"}));
+    testkit::writeFile(installation + "/current/orvanel", "program");
+
+    static QTemporaryDir keys;
+    static updatetest::Publisher publisher;
+    if (!publisher.generate(keys.path()))
+        qFatal("openssl could not make a key");
+    g_publisher = &publisher;
+    const QJsonObject entry = updatetest::fullAsset("2.0.0", kDownloadBytes, QString::fromLatin1(g_downloadDigest));
+    const QByteArray index = updatetest::bytesOf(updatetest::indexOf({entry}));
+    const QString digest = QString::fromLatin1(packages::Sha256::hex(index));
+    const QDir cached(authenticatedIndexFolder("github/stable", digest));
+    saveAuthenticatedIndex(cached.filePath("index.json"), index);
+    saveAuthenticatedIndex(cached.filePath("signature.json"), publisher.sign(index));
+    FrontendDocumentStore().update("updates/app", [&](QJsonObject &document) {
+        document["pendingScope"] = "github/stable";
+        document["pendingSource"] = source;
+        document["pendingVersion"] = "2.0.0";
+        document["pendingIndexHash"] = digest;
+    });
+    g_script = std::make_shared<testkit::FakeUpdaterScript>();
+    platform::UpdaterAsset pending = platform::assetFromJson(entry);
+    pending.sha1 = pending.notesHtml = QStringLiteral("");
+    g_script->currentVersion = "1.0.0";
+    g_script->pendingAsset = pending;
+}
+
+// The stall the GUI thread sees at start-up with a 1 GiB update waiting: the updater's
+// constructor, which proves the package against the cached signed index before anything shows.
+void BM_Verify_UpdaterStartup(benchmark::State &state)
+{
+    AppUpdaterSetup setup;
+    setup.framework = testkit::fakeUpdaterFramework(g_script);
+    setup.trustedKeys = g_publisher->keys();
+    setup.applicationDirectory = g_work->filePath("installation/current");
+    setup.applicationFile = g_work->filePath("installation/current/orvanel");
+    setup.applicationVersion = "1.0.0";
+    for (auto _ : state) {
+        const AppUpdater updater(setup);
+        if (!updater.downloaded())
+            state.SkipWithError(qPrintable(updater.error()));
+    }
+    state.SetBytesProcessed(state.iterations() * kDownloadBytes);
+}
+#endif
 
 // What the application waits for before it starts again: verify, extract beside "current", flush
 // to disk, exchange. The old folder is removed afterwards, while the application starts; that is
@@ -185,6 +261,9 @@ void BM_Install_UnzipAndSync(benchmark::State &state)
 
 BENCHMARK(BM_Verify_OrvanelPackage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Verify_Sha256sum)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+#if defined(ORVANEL_TEST_BUILD) && ORVANEL_TEST_BUILD
+BENCHMARK(BM_Verify_UpdaterStartup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+#endif
 BENCHMARK(BM_Install_OrvanelHelper)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Install_OrvanelHelperRemovesOldFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Install_Unzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -199,6 +278,9 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     g_work = &work;
     prepareDownload();
+#if defined(ORVANEL_TEST_BUILD) && ORVANEL_TEST_BUILD
+    preparePendingUpdate();
+#endif
     preparePackage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -539,6 +539,308 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Wait for the current operation before changing update preferences</source>
         <translation>请等待当前操作完成后再更改更新设置</translation>
+    </message>
+    <message>
+        <source>Online updates are disabled in test builds</source>
+        <translation>测试版本已禁用在线更新</translation>
+    </message>
+    <message>
+        <source>Update source is not configured</source>
+        <translation>未配置更新源</translation>
+    </message>
+    <message>
+        <source>Self-update is available in packaged releases</source>
+        <translation>仅正式发布的安装包支持自动更新</translation>
+    </message>
+    <message>
+        <source>Checking for updates</source>
+        <translation>正在检查更新</translation>
+    </message>
+    <message>
+        <source>Downloading update</source>
+        <translation>正在下载更新</translation>
+    </message>
+    <message>
+        <source>Verifying update</source>
+        <translation>正在校验更新</translation>
+    </message>
+    <message>
+        <source>Cancelling</source>
+        <translation>正在取消</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>已取消</translation>
+    </message>
+    <message>
+        <source>Up to date</source>
+        <translation>已是最新版本</translation>
+    </message>
+    <message>
+        <source>Update available</source>
+        <translation>有可用更新</translation>
+    </message>
+    <message>
+        <source>Update failed</source>
+        <translation>更新失败</translation>
+    </message>
+    <message>
+        <source>Ready to restart</source>
+        <translation>已准备好重启</translation>
+    </message>
+    <message>
+        <source>Update source changed</source>
+        <translation>更新源已更改</translation>
+    </message>
+    <message>
+        <source>Closing games and settings</source>
+        <translation>正在关闭游戏和设置</translation>
+    </message>
+    <message>
+        <source>No downloaded application update</source>
+        <translation>没有已下载的应用更新</translation>
+    </message>
+    <message>
+        <source>Application update source changed before restart</source>
+        <translation>重启前应用更新源已更改</translation>
+    </message>
+    <message>
+        <source>Check for an authenticated update first</source>
+        <translation>请先检查经过验证的更新</translation>
+    </message>
+    <message>
+        <source>Application update would downgrade or replace the same version</source>
+        <translation>该应用更新会降级或覆盖相同版本</translation>
+    </message>
+    <message>
+        <source>GitHub Latest application discovery is missing</source>
+        <translation>未能从 GitHub 最新发布中找到应用</translation>
+    </message>
+    <message>
+        <source>GitHub Latest did not select one full application package</source>
+        <translation>GitHub 最新发布未指定唯一的完整应用安装包</translation>
+    </message>
+    <message>
+        <source>Update candidate differs from the signed release index</source>
+        <translation>更新候选版本与已签名的发布索引不一致</translation>
+    </message>
+    <message>
+        <source>Application release history limit reached</source>
+        <translation>应用发布历史记录已达上限</translation>
+    </message>
+    <message>
+        <source>Application release index exceeds size limit</source>
+        <translation>应用发布索引超出大小限制</translation>
+    </message>
+    <message>
+        <source>Application source has an older release index</source>
+        <translation>应用更新源的发布索引比已接受的旧</translation>
+    </message>
+    <message>
+        <source>Application update cache changed</source>
+        <translation>应用更新缓存已被更改</translation>
+    </message>
+    <message>
+        <source>Application update cache exceeds size limit</source>
+        <translation>应用更新缓存超出大小限制</translation>
+    </message>
+    <message>
+        <source>Application update check timed out</source>
+        <translation>应用更新检查超时</translation>
+    </message>
+    <message>
+        <source>Application update notes exceed size limit</source>
+        <translation>应用更新说明超出大小限制</translation>
+    </message>
+    <message>
+        <source>Application updates require HTTPS</source>
+        <translation>应用更新需要使用 HTTPS</translation>
+    </message>
+    <message>
+        <source>Application version changed its signed package identity</source>
+        <translation>应用版本的已签名安装包标识发生了变化</translation>
+    </message>
+    <message>
+        <source>Cannot create application update cache</source>
+        <translation>无法创建应用更新缓存</translation>
+    </message>
+    <message>
+        <source>Cannot read authenticated application update</source>
+        <translation>无法读取已验证的应用更新</translation>
+    </message>
+    <message>
+        <source>Cannot read downloaded application package</source>
+        <translation>无法读取已下载的应用安装包</translation>
+    </message>
+    <message>
+        <source>Cannot save authenticated application update</source>
+        <translation>无法保存已验证的应用更新</translation>
+    </message>
+    <message>
+        <source>Cannot start the updater framework</source>
+        <translation>无法启动更新框架</translation>
+    </message>
+    <message>
+        <source>Cannot verify downloaded application package</source>
+        <translation>无法校验已下载的应用安装包</translation>
+    </message>
+    <message>
+        <source>Downloaded application package checksum mismatch</source>
+        <translation>已下载的应用安装包校验和不匹配</translation>
+    </message>
+    <message>
+        <source>Downloaded application package is missing or changed</source>
+        <translation>已下载的应用安装包缺失或已被更改</translation>
+    </message>
+    <message>
+        <source>Application package directory is unavailable</source>
+        <translation>应用安装包目录不可用</translation>
+    </message>
+    <message>
+        <source>Duplicate application platform index in GitHub Latest</source>
+        <translation>GitHub 最新发布中有重复的应用平台索引</translation>
+    </message>
+    <message>
+        <source>Duplicate full application version</source>
+        <translation>完整应用版本重复</translation>
+    </message>
+    <message>
+        <source>GitHub Latest application release is missing the requested platform update index</source>
+        <translation>GitHub 最新应用发布缺少所需的平台更新索引</translation>
+    </message>
+    <message>
+        <source>GitHub Latest index does not describe the Orvanel application</source>
+        <translation>GitHub 最新发布的索引描述的不是 Orvanel 应用</translation>
+    </message>
+    <message>
+        <source>GitHub Latest is not an application release; publish the application as Latest</source>
+        <translation>GitHub 最新发布不是应用发布；请将应用发布为 Latest</translation>
+    </message>
+    <message>
+        <source>GitHub Latest must be a published stable application release</source>
+        <translation>GitHub 最新发布必须是已公开的稳定应用版本</translation>
+    </message>
+    <message>
+        <source>GitHub application updates require a stable platform index</source>
+        <translation>GitHub 应用更新需要稳定版平台索引</translation>
+    </message>
+    <message>
+        <source>GitHub release version is required</source>
+        <translation>需要 GitHub 发布版本</translation>
+    </message>
+    <message>
+        <source>GitHub update source must be an owner/repository URL</source>
+        <translation>GitHub 更新源必须是 owner/repository 形式的网址</translation>
+    </message>
+    <message>
+        <source>Invalid GitHub Latest asset</source>
+        <translation>GitHub 最新发布的资源无效</translation>
+    </message>
+    <message>
+        <source>Invalid GitHub Latest asset list</source>
+        <translation>GitHub 最新发布的资源列表无效</translation>
+    </message>
+    <message>
+        <source>Invalid GitHub Latest response</source>
+        <translation>GitHub 最新发布的响应无效</translation>
+    </message>
+    <message>
+        <source>Invalid GitHub release asset URL</source>
+        <translation>GitHub 发布资源网址无效</translation>
+    </message>
+    <message>
+        <source>Invalid application asset</source>
+        <translation>应用资源无效</translation>
+    </message>
+    <message>
+        <source>Invalid application asset hash</source>
+        <translation>应用资源哈希无效</translation>
+    </message>
+    <message>
+        <source>Invalid application asset size</source>
+        <translation>应用资源大小无效</translation>
+    </message>
+    <message>
+        <source>Invalid application package filename</source>
+        <translation>应用安装包文件名无效</translation>
+    </message>
+    <message>
+        <source>Invalid application release index</source>
+        <translation>应用发布索引无效</translation>
+    </message>
+    <message>
+        <source>Invalid application release list</source>
+        <translation>应用发布列表无效</translation>
+    </message>
+    <message>
+        <source>Invalid application update cache identity</source>
+        <translation>应用更新缓存标识无效</translation>
+    </message>
+    <message>
+        <source>Invalid application update host</source>
+        <translation>应用更新主机无效</translation>
+    </message>
+    <message>
+        <source>Invalid application update source</source>
+        <translation>应用更新源无效</translation>
+    </message>
+    <message>
+        <source>Invalid or duplicate application asset filename</source>
+        <translation>应用资源文件名无效或重复</translation>
+    </message>
+    <message>
+        <source>Publisher key is not authorized for application releases</source>
+        <translation>发布者密钥无权签署应用发布</translation>
+    </message>
+    <message>
+        <source>Selected application version is absent from the signed index</source>
+        <translation>所选应用版本不在已签名的索引中</translation>
+    </message>
+    <message>
+        <source>Stable channel cannot install a prerelease application version</source>
+        <translation>稳定通道无法安装预发布的应用版本</translation>
+    </message>
+    <message>
+        <source>Unexpected application release identity</source>
+        <translation>应用发布标识与预期不符</translation>
+    </message>
+    <message>
+        <source>Wait for the report operation to finish</source>
+        <translation>请等待报告操作完成</translation>
+    </message>
+    <message>
+        <source>Wait for the package operation to finish</source>
+        <translation>请等待软件包操作完成</translation>
+    </message>
+    <message>
+        <source>Save or discard the input changes to continue</source>
+        <translation>请先保存或放弃输入更改再继续</translation>
+    </message>
+    <message>
+        <source>Waiting for games to exit</source>
+        <translation>正在等待游戏退出</translation>
+    </message>
+    <message>
+        <source>Waiting for input settings</source>
+        <translation>正在等待输入设置</translation>
+    </message>
+    <message>
+        <source>Closing input settings</source>
+        <translation>正在关闭输入设置</translation>
+    </message>
+    <message>
+        <source>Waiting for core settings</source>
+        <translation>正在等待核心设置</translation>
+    </message>
+    <message>
+        <source>Releasing the core</source>
+        <translation>正在释放核心</translation>
+    </message>
+    <message>
+        <source>Application update is being applied</source>
+        <translation>正在安装应用更新</translation>
+    </message>
+    <message>
         <source>Unregistered content; review before removing</source>
         <translation>未登记的内容；删除前请检查</translation>
     </message>
@@ -585,6 +887,98 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Launch failed. No specific cause was provided; inspect the retained evidence.</source>
         <translation>启动失败，未提供具体原因；请查看保留的诊断数据。</translation>
+    </message>
+    <message>
+        <source>Checking installed content</source>
+        <translation>正在检查已安装的内容</translation>
+    </message>
+    <message>
+        <source>Checking game %1 of %2: %3</source>
+        <translation>正在检查第 %1 个游戏（共 %2 个）：%3</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>就绪</translation>
+    </message>
+    <message>
+        <source>Inspecting</source>
+        <translation>正在检查软件包</translation>
+    </message>
+    <message>
+        <source>Installing</source>
+        <translation>正在安装</translation>
+    </message>
+    <message>
+        <source>Uninstalling</source>
+        <translation>正在卸载</translation>
+    </message>
+    <message>
+        <source>Verifying</source>
+        <translation>正在校验</translation>
+    </message>
+    <message>
+        <source>Installed</source>
+        <translation>已安装</translation>
+    </message>
+    <message>
+        <source>Uninstalled</source>
+        <translation>已卸载</translation>
+    </message>
+    <message>
+        <source>Verified</source>
+        <translation>已校验</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>已取消</translation>
+    </message>
+    <message>
+        <source>Finished</source>
+        <translation>已完成</translation>
+    </message>
+    <message>
+        <source>Preserving damaged library record</source>
+        <translation>正在保留损坏的库记录</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>应用程序</translation>
+    </message>
+    <message>
+        <source>Games and cores</source>
+        <translation>游戏与核心</translation>
+    </message>
+    <message>
+        <source>Package staging</source>
+        <translation>软件包暂存区</translation>
+    </message>
+    <message>
+        <source>Game installation directory</source>
+        <translation>游戏安装目录</translation>
+    </message>
+    <message>
+        <source>Saves and data</source>
+        <translation>存档与数据</translation>
+    </message>
+    <message>
+        <source>Core data</source>
+        <translation>核心数据</translation>
+    </message>
+    <message>
+        <source>Screenshots</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>Cache</source>
+        <translation>缓存</translation>
+    </message>
+    <message>
+        <source>Downloads</source>
+        <translation>下载</translation>
     </message>
 </context>
 </TS>

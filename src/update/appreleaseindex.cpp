@@ -153,7 +153,7 @@ void matchSignedAsset(const QJsonObject &signedAsset, const QString &packageId, 
     require(is("PackageId", packageId) && is("Version", version) && is("Type", type) && is("FileName", fileName)
                 && digest.isString() && digest.toString().compare(sha256, Qt::CaseInsensitive) == 0
                 && signedSize(signedAsset) == size,
-            QStringLiteral("Velopack candidate differs from the signed release index"));
+            QStringLiteral("Update candidate differs from the signed release index"));
 }
 
 void matchFrameworkAsset(const QJsonObject &signedAsset, const platform::UpdaterAsset &candidate)

@@ -11,8 +11,6 @@ using packages::require;
 
 namespace {
 
-const QString kHistoryKey = QStringLiteral("updates/app-publisher");
-
 QJsonObject packageIdentity(const QJsonObject &entry)
 {
     return QJsonObject{
@@ -78,14 +76,14 @@ QJsonObject mergeAppTrustHistory(const QJsonObject &index, const QString &channe
 QJsonObject trustHistory(const QJsonObject &index, const QString &channel, const FrontendDocumentStore &store)
 {
     QString error;
-    const QJsonObject stored = store.read(kHistoryKey, &error);
+    const QJsonObject stored = store.read(kAppTrustHistoryDocument, &error);
     require(error.isEmpty(), error);
     // Computed in full first: a refusal throws here, before the store is touched.
     const QJsonObject merged = mergeAppTrustHistory(index, channel, stored);
     // Recomputed on the document read inside the transaction, so a concurrent writer's history is
     // never overwritten.
     const bool updated = store.update(
-        kHistoryKey, [&](QJsonObject &document) { document = mergeAppTrustHistory(index, channel, document); }, &error);
+        kAppTrustHistoryDocument, [&](QJsonObject &document) { document = mergeAppTrustHistory(index, channel, document); }, &error);
     require(updated, error);
     return merged;
 }

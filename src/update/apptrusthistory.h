@@ -13,6 +13,7 @@
 namespace orvanel {
 
 inline constexpr int kMaxAppHistoryVersions = 4096;
+inline const QString kAppTrustHistoryDocument = QStringLiteral("updates/app-publisher");
 
 // The channel record ({"latestVersion", "versions"}) after merging the index's full entries into it;
 // a record holding only "versions" merges the same way without the older-index test.

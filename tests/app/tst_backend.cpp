@@ -7,11 +7,13 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvanel;
@@ -139,6 +141,9 @@ private slots:
         QTest::newRow("igsDiagnostics") << QStringList() << "igsDiagnostics" << QVariant("orvanel::LaunchDiagnostics");
         QTest::newRow("launchDiagnostics") << QStringList() << "launchDiagnostics" << QVariant("orvanel::LaunchDiagnostics");
         QTest::newRow("updatePreferences") << QStringList() << "updatePreferences" << QVariant("orvanel::UpdatePreferences");
+        QTest::newRow("packageRegistry") << QStringList() << "packageRegistry" << QVariant("orvanel::packages::Registry");
+        QTest::newRow("packageManager") << QStringList() << "packageManager" << QVariant("orvanel::packages::Manager");
+        QTest::newRow("storageOverview") << QStringList() << "storageOverview" << QVariant("orvanel::StorageOverview");
         QTest::newRow("packageRuntime, preview") << QStringList{"--preview"} << "packageRuntime" << none;
         QTest::newRow("packageRuntime, developer core")
             << QStringList{"--input-core", "/c", "--input-package", "/p", "--input-state", "/s"} << "packageRuntime" << none;
@@ -192,12 +197,88 @@ private slots:
             connect(object, &QObject::destroyed, [&destroyed, name] { destroyed << name; });
         };
         follow(&engine, QStringLiteral("engine"));
-        for (const char *name : {"updatePreferences", "appUpdater", "crosshairProfiles", "settingsModel", "igsCore", "viperCore"})
+        for (const char *name : {"updatePreferences", "appUpdater", "packageRegistry", "packageManager", "storageOverview",
+                                 "crosshairProfiles", "settingsModel", "igsCore", "viperCore"})
             follow(engine.rootContext()->contextProperty(QLatin1String(name)).value<QObject *>(), QLatin1String(name));
         backend.reset();
-        QCOMPARE(destroyed, (QStringList{"engine", "viperCore", "igsCore", "settingsModel", "crosshairProfiles", "appUpdater",
+        QCOMPARE(destroyed, (QStringList{"engine", "viperCore", "igsCore", "settingsModel", "crosshairProfiles",
+                                         "storageOverview", "packageManager", "packageRegistry", "appUpdater",
                                          "updatePreferences"}));
     }
+
+    // Outside the managed library mode the package pages say why nothing can be installed.
+    void packageInstallAvailability_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("managed") << QStringList() << QString();
+        QTest::newRow("preview") << QStringList{"--preview"} << "Package installation is unavailable in the UI preview.";
+        QTest::newRow("developer core")
+            << QStringList{"--viper-core", "/c", "--viper-package", "/p", "--viper-state", "/s"}
+            << "This development launch uses external cores. Start the managed portable application to install packages.";
+    }
+
+    void packageInstallAvailability()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, reason);
+        const std::unique_ptr<Backend> backend = backendFor(options);
+        QCOMPARE(backend->build(), std::nullopt);
+        auto *manager = qobject_cast<packages::Manager *>(
+            backend->createEngine().rootContext()->contextProperty(QStringLiteral("packageManager")).value<QObject *>());
+        QVERIFY(manager);
+        QCOMPARE(manager->unavailableReason(), reason);
+        // An inspection is refused with the reason, or starts.
+        manager->inspect(QUrl::fromLocalFile(QStringLiteral("/nowhere/game.opkg")));
+        QCOMPARE(manager->error(), reason);
+        QCOMPARE(manager->phase(), reason.isEmpty() ? "Inspecting" : "Failed");
+        QTRY_VERIFY(!manager->busy());
+    }
+
+    // The guards handed between the package manager, the storage overview and the update
+    // preferences, and what follows the settings.
+    void packageObjectsAreWired()
+    {
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *manager = qobject_cast<packages::Manager *>(context->contextProperty(QStringLiteral("packageManager")).value<QObject *>());
+        auto *storage = qobject_cast<StorageOverview *>(context->contextProperty(QStringLiteral("storageOverview")).value<QObject *>());
+        auto *registry = qobject_cast<packages::Registry *>(context->contextProperty(QStringLiteral("packageRegistry")).value<QObject *>());
+        auto *settings = qobject_cast<SettingsModel *>(context->contextProperty(QStringLiteral("settingsModel")).value<QObject *>());
+        QVERIFY(manager && storage && registry && settings);
+
+        QCOMPARE(registry->root(), packages::Library(platform::libraryRoot(), QJsonObject()).root);
+        QCOMPARE(manager->gameInstallDirectory(), registry->root());
+        QVERIFY(manager->updateBlocker);
+        QCOMPARE(manager->updateBlocker(), QString());
+        QVERIFY(manager->releaseTokenCheck);
+        QVERIFY(storage->clearGuard);
+        QCOMPARE(storage->clearGuard(), QString());
+        QCOMPARE(storage->capturesDirectory, settings->captureDirectory());
+
+        // The capture folder follows the setting.
+        const QTemporaryDir captures;
+        settings->setCaptureDirectoryUrl(QUrl::fromLocalFile(captures.path()));
+        QCOMPARE(settings->captureDirectory(), captures.path());
+        QCOMPARE(storage->capturesDirectory, captures.path());
+
+        // A problem report names where games go.
+        auto *reports = qobject_cast<ReportManager *>(context->contextProperty(QStringLiteral("reportManager")).value<QObject *>());
+        QVERIFY(reports && reports->configurationProvider);
+        QCOMPARE(reports->configurationProvider(QString()).value("storage").toMap().value("games"), QVariant(registry->root()));
+
+        // While a package job runs, the download cache stays as it is.
+        manager->resetDamagedRegistry();
+        QVERIFY(manager->busy());
+        QCOMPARE(storage->clearGuard(), "Wait for the current operation before clearing downloads");
+        storage->clearDownloadCache();
+        QCOMPARE(storage->error(), "Wait for the current operation before clearing downloads");
+        QVERIFY(!storage->busy());
+        QTRY_VERIFY(!manager->busy());
+        QCOMPARE(storage->clearGuard(), QString());
+    }
+
 
     // The two family clients: "gameCore" is the "igspc" one; a developer core configures the client
     // of its family; both hold the window placement and follow the capture folder setting.
@@ -245,6 +326,11 @@ private slots:
         settings->setCaptureDirectoryUrl(QUrl::fromLocalFile(QStringLiteral("/srv/shots")));
         for (GameCoreClient *client : {igs, viper})
             QCOMPARE(GameCoreClientProbe{*client}.captureDirectory(), QStringLiteral("/srv/shots"));
+
+        // The storage overview reports both clients' state folders, "igspc" first.
+        auto *storage = qobject_cast<StorageOverview *>(context->contextProperty(QStringLiteral("storageOverview")).value<QObject *>());
+        QVERIFY(storage);
+        QCOMPARE(storage->coreStateDirectories, (QStringList{igsState, viperState}));
     }
 
     // Both names of the launch records are the "igspc" client's; each client's records copy to the
@@ -324,6 +410,30 @@ private slots:
         QCOMPARE(preferences->busyGuard(), QString());
         QVERIFY(preferences->selectSource(QStringLiteral("backup")));
         QCOMPARE(preferences->scope(), "backup/stable");
+        qunsetenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE");
+        qunsetenv("ORVANEL_BACKUP_RELEASE_SOURCE");
+    }
+
+    // The updater gets its guards (nothing blocks an apply or a restart here) and follows a new
+    // update scope.
+    void appUpdaterIsWired()
+    {
+        qputenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE", "/srv/app");
+        qputenv("ORVANEL_BACKUP_RELEASE_SOURCE", "/srv/feed");
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *updater = qobject_cast<AppUpdater *>(context->contextProperty(QStringLiteral("appUpdater")).value<QObject *>());
+        auto *preferences =
+            qobject_cast<UpdatePreferences *>(context->contextProperty(QStringLiteral("updatePreferences")).value<QObject *>());
+        QVERIFY(updater && preferences);
+        QVERIFY(updater->applyGuard && updater->restartGuard);
+        QCOMPARE(updater->applyGuard(), QString());
+        QCOMPARE(updater->restartGuard(), QString());
+
+        QVERIFY(preferences->selectSource(QStringLiteral("backup")));
+        QCOMPARE(updater->source(), QStringLiteral("/srv/app"));
+        QCOMPARE(updater->phase(), QStringLiteral("Update source changed"));
         qunsetenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE");
         qunsetenv("ORVANEL_BACKUP_RELEASE_SOURCE");
     }

@@ -3,7 +3,10 @@
 #include "compatibility.h"
 #include "frame.h"
 #include "mockcorefixture.h"
+#include "serviceclient.h"
+#include "serviceenvironment.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -135,6 +138,12 @@ private slots:
     void gameMode();
     void gameSettingsAndEvidence();
     void withoutServiceInitialization();
+    void setupFileBesideTheProgram();
+    void unusableSetupFile();
+    void helperCommandLines_data();
+    void helperCommandLines();
+    void validationJobsAnswerLikeTheHelpers();
+    void addonJobNeedsItsApproval();
 };
 
 void tst_MockCore::acceptsItsToken()
@@ -560,6 +569,259 @@ void tst_MockCore::withoutServiceInitialization()
     QVERIFY(answer->envelope.has_server_hello());
     for (const protocol::Capability &capability : answer->envelope.server_hello().capabilities())
         QVERIFY(capability.id() != "service.initialization");
+}
+
+namespace {
+
+// A copy of the mock core in a folder of its own, so that a set-up file can lie beside it.
+class MockCopy
+{
+public:
+    explicit MockCopy(const QByteArray &setup)
+    {
+        program = folder.filePath(QStringLiteral("bin/runtime"));
+        QDir().mkpath(folder.filePath(QStringLiteral("bin")));
+        QFile::copy(mocktest::mockCorePath(), program);
+        QFile file(program + QStringLiteral(".mock.json"));
+        if (!setup.isNull() && file.open(QIODevice::WriteOnly))
+            file.write(setup);
+    }
+
+    // Runs it to its end: exit code, standard output and standard error.
+    std::tuple<int, QByteArray, QByteArray> run(const QStringList &arguments) const
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(20000))
+            return {-1, {}, {}};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2, process.readAllStandardOutput(),
+                process.readAllStandardError()};
+    }
+
+    QTemporaryDir folder;
+    QString program;
+};
+
+} // namespace
+
+// The set-up file wins over the environment (adding its flags to the environment's), arguments
+// win over both; its capabilities edit the declared set.
+void tst_MockCore::setupFileBesideTheProgram()
+{
+    const QJsonObject abi{{"name", "viper-native-worker"}, {"version", 1}, {"binding", QString(64, u'b')}};
+    const QJsonObject requirements{{"minVersion", "0.1.4"}, {"capabilities", QJsonObject{{"host.contract", 1}}}};
+    const MockCopy mock(QJsonDocument(QJsonObject{{"systemId", "igspc"},
+                                                  {"service", "input"},
+                                                  {"capabilities", QJsonObject{{"game.lifecycle", 2}, {"service.initialization", QJsonValue::Null}}},
+                                                  {"dataSchemas", QJsonObject{{"settings", 1}}},
+                                                  {"aotAbi", abi},
+                                                  {"hostRequirements", requirements},
+                                                  {"behaviour", QJsonArray{"info-exit-3"}}})
+                            .toJson());
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_SYSTEM", "konami-viper"},
+                                                 {"ORVANEL_MOCK_SERVICE", "runtime"},
+                                                 {"ORVANEL_MOCK_BEHAVIOUR", "info-no-requirements"},
+                                                 {"ORVANEL_MOCK_CAPABILITIES", "game.lifecycle:3,package.catalog:1"}});
+
+    auto [code, output, errors] = mock.run({QStringLiteral("--orvanel-core-info")});
+    QCOMPARE(code, 3); // the file's flag
+    QCOMPARE(errors, QByteArray("mock core refused the probe\n"));
+    const QJsonObject descriptor = QJsonDocument::fromJson(output).object();
+    QCOMPARE(descriptor.value("systemId").toString(), QStringLiteral("igspc"));
+    QCOMPARE(descriptor.value("service").toString(), QStringLiteral("input"));
+    QCOMPARE(descriptor.value("capabilities").toObject(),
+             (QJsonObject{{"game.lifecycle", 2}, {"presentation.surface", 2}, {"core.configuration", 1}, {"package.catalog", 1}}));
+    QCOMPARE(descriptor.value("dataSchemas").toObject(), (QJsonObject{{"settings", 1}}));
+    QCOMPARE(descriptor.value("aotAbi").toObject(), abi);
+    QVERIFY(!descriptor.contains("hostRequirements")); // the environment's flag still counts
+
+    std::tie(code, output, errors) = mock.run({QStringLiteral("--orvanel-core-info"), QStringLiteral("--mock-system=sega-nu"),
+                                               QStringLiteral("--mock-behaviour="),
+                                               QStringLiteral("--mock-capabilities=core.configuration:5")});
+    QCOMPARE(code, 0);
+    const QJsonObject argued = QJsonDocument::fromJson(output).object();
+    QCOMPARE(argued.value("systemId").toString(), QStringLiteral("sega-nu"));
+    QCOMPARE(argued.value("hostRequirements").toObject(), requirements);
+    QCOMPARE(argued.value("capabilities").toObject(), (QJsonObject{{"service.initialization", 1}, {"game.lifecycle", 1},
+                                                                    {"presentation.surface", 2}, {"core.configuration", 5}}));
+}
+
+void tst_MockCore::unusableSetupFile()
+{
+    for (const QByteArray &setup : {QByteArray("{"), QByteArray("[]"), QByteArray(R"({"capabilities":{"a":"1"}})"),
+                                    QByteArray(R"({"behaviour":"validate-refuse"})")}) {
+        const MockCopy mock(setup);
+        const auto [code, output, errors] = mock.run({QStringLiteral("--orvanel-core-info")});
+        QCOMPARE(code, 2);
+        QVERIFY2(errors.startsWith("orvanel_mock_core: invalid set-up file " + QFile::encodeName(mock.program) + ".mock.json: "),
+                 errors.constData());
+    }
+}
+
+void tst_MockCore::helperCommandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // G: the game folder, RT: a folder, P: content folder, F: content file
+    QTest::addColumn<QByteArray>("flags");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output"); // "identity:<path key>=<path>" for an identity
+    QTest::addColumn<QByteArray>("errors");
+
+    QTest::newRow("description with a runtime directory") << QStringList{"--orvanel-core-info", "--runtime-directory", "RT"}
+                                                          << QByteArray() << 0 << QByteArray("descriptor") << QByteArray();
+    QTest::newRow("description without a runtime directory")
+        << QStringList{"--orvanel-core-info", "--runtime-directory", "G/game.json"} << QByteArray() << 1 << QByteArray()
+        << QByteArray("mock core: no runtime directory\n");
+    QTest::newRow("a game") << QStringList{"--orvanel-validate-game", "G", "game.json", "RT"} << QByteArray() << 0
+                            << QByteArray() << QByteArray();
+    QTest::newRow("a game without its definition") << QStringList{"--orvanel-validate-game", "G", "data/none.json", "RT"}
+                                                   << QByteArray() << 1 << QByteArray()
+                                                   << QByteArray("mock core: game definition missing: data/none.json\n");
+    QTest::newRow("a definition that is a folder") << QStringList{"--orvanel-validate-game", "G", "data", "RT"} << QByteArray()
+                                                   << 1 << QByteArray() << QByteArray("mock core: game definition missing: data\n");
+    QTest::newRow("a game without a runtime folder") << QStringList{"--orvanel-validate-game", "G", "game.json", "G/game.json"}
+                                                     << QByteArray() << 1 << QByteArray()
+                                                     << QByteArray("mock core: no runtime directory\n");
+    QTest::newRow("a game refused") << QStringList{"--orvanel-validate-game", "G", "game.json", "RT"}
+                                    << QByteArray("validate-refuse") << 1 << QByteArray()
+                                    << QByteArray("mock core refused game.json\n");
+    QTest::newRow("a game flooded") << QStringList{"--orvanel-validate-game", "G", "game.json", "RT"}
+                                    << QByteArray("validate-flood") << 0 << QByteArray(2 * 1024 * 1024, 'v') << QByteArray();
+    QTest::newRow("content in a folder") << QStringList{"--orvanel-probe-external", "P", "RT"} << QByteArray() << 0
+                                         << QByteArray("identity:media=P") << QByteArray();
+    QTest::newRow("content in a file") << QStringList{"--orvanel-probe-external", "F"} << QByteArray() << 0
+                                       << QByteArray("identity:media=F") << QByteArray();
+    QTest::newRow("content of another media key") << QStringList{"--orvanel-probe-external", "P"}
+                                                  << QByteArray("probe-other-media-key") << 0
+                                                  << QByteArray("identity:media=P:changed") << QByteArray();
+    QTest::newRow("content not recognised") << QStringList{"--orvanel-probe-external", "G"} << QByteArray() << 1 << QByteArray()
+                                            << QByteArray("mock core: content not recognised\n");
+    QTest::newRow("content missing") << QStringList{"--orvanel-probe-external", "G/none"} << QByteArray() << 1 << QByteArray()
+                                     << QByteArray("mock core: content not recognised\n");
+    QTest::newRow("content refused in silence") << QStringList{"--orvanel-probe-external", "P"}
+                                                << QByteArray("probe-silent-fail") << 1 << QByteArray() << QByteArray();
+    QTest::newRow("content flooded") << QStringList{"--orvanel-probe-external", "P"} << QByteArray("probe-flood") << 0
+                                     << QByteArray(2 * 1024 * 1024, 'p') << QByteArray();
+}
+
+void tst_MockCore::helperCommandLines()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, flags);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, errors);
+
+    QTemporaryDir folder;
+    const QJsonObject identity{{"formatVersion", 1}, {"gameId", "orvanel.mock.game"}, {"mediaKey", "rev"}};
+    QVERIFY(QDir().mkpath(folder.filePath("G/data")) && QDir().mkpath(folder.filePath("RT")) && QDir().mkpath(folder.filePath("P")));
+    for (const auto &[name, content] : {std::pair{"G/game.json", QByteArray("{}")},
+                                        std::pair{"P/mock-identity.json", QJsonDocument(identity).toJson()},
+                                        std::pair{"F", QJsonDocument(identity).toJson()}}) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    }
+    QStringList resolved;
+    for (const QString &argument : arguments) {
+        const QString head = argument.section(QLatin1Char('/'), 0, 0);
+        resolved.append(QStringList{"G", "RT", "P", "F"}.contains(head) ? folder.filePath(argument) : argument);
+    }
+
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", flags}});
+    QProcess process;
+    process.start(mocktest::mockCorePath(), resolved);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QByteArray printed = process.readAllStandardOutput();
+    if (output == "descriptor") {
+        QCOMPARE(QJsonDocument::fromJson(printed).object().value("formatVersion"), QJsonValue(1));
+    } else if (output.startsWith("identity:")) {
+        const QList<QByteArray> parts = output.mid(9).split('=');
+        const QJsonObject printedIdentity = QJsonDocument::fromJson(printed).object();
+        const QByteArray place = parts.at(1).split(':').at(0);
+        QCOMPARE(printedIdentity.value(QString::fromLatin1(parts.at(0))).toString(), folder.filePath(QString::fromLatin1(place)));
+        QCOMPARE(printedIdentity.value("gameId").toString(), QStringLiteral("orvanel.mock.game"));
+        QCOMPARE(printedIdentity.value("mediaKey").toString(), parts.at(1).endsWith(":changed") ? "rev-changed" : "rev");
+    } else {
+        QCOMPARE(printed, output);
+    }
+    QCOMPARE(process.readAllStandardError(), errors);
+}
+
+// The validation service judges its resources the way the helpers judge their arguments.
+void tst_MockCore::validationJobsAnswerLikeTheHelpers()
+{
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(folder.filePath("game")) && QDir().mkpath(folder.filePath("runtime")) && QDir().mkpath(folder.filePath("media")));
+    QFile definition(folder.filePath("game/game.json"));
+    QVERIFY(definition.open(QIODevice::WriteOnly) && definition.write("{}") == 2);
+    QFile identity(folder.filePath("media/mock-identity.json"));
+    QVERIFY(identity.open(QIODevice::WriteOnly) && identity.write(R"({"gameId":"orvanel.mock.game","mediaKey":"rev"})") > 0);
+    identity.close();
+
+    protocol::ServiceInitialize setup = ipc::makeServiceInitialize(protocol::ServiceInitialize::VALIDATION,
+                                                                    folder.filePath("runtime"), QString(), QString(),
+                                                                    QString(), false);
+    ipc::addServiceResource(setup, "game", protocol::ServiceResource::GAME_PACKAGE, folder.filePath("game"), "game.json");
+    ipc::addServiceResource(setup, "broken", protocol::ServiceResource::GAME_PACKAGE, folder.filePath("game"), "none.json");
+    ipc::addServiceResource(setup, "media", protocol::ServiceResource::MEDIA, folder.filePath("media"), QString());
+    ipc::addServiceResource(setup, "nothing", protocol::ServiceResource::MEDIA, folder.filePath("game"), QString());
+
+    const mocktest::MockEnvironment environment;
+    ipc::ServiceClient client(mocktest::mockCorePath(), "orvanel.mock", false, setup, {});
+    QCOMPARE(client.operation(protocol::ServiceRequest::VALIDATE_GAME, "game", {}, {}, 20000).value("valid"), QJsonValue(true));
+    const QJsonObject media = client.operation(protocol::ServiceRequest::IDENTIFY_MEDIA, "media", {}, {}, 20000);
+    QCOMPARE(media.value("gameId").toString(), QStringLiteral("orvanel.mock.game"));
+    QCOMPARE(media.value("media").toString(), folder.filePath("media"));
+    const auto refusal = [&](protocol::ServiceRequest_Operation operation, const char *resource) {
+        try {
+            client.operation(operation, resource, {}, {}, 20000);
+        } catch (const std::exception &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
+    QCOMPARE(refusal(protocol::ServiceRequest::VALIDATE_GAME, "broken"), QStringLiteral("mock core: game definition missing: none.json"));
+    QCOMPARE(refusal(protocol::ServiceRequest::IDENTIFY_MEDIA, "nothing"), QStringLiteral("mock core: content not recognised"));
+}
+
+// An add-on is validated only with the executable approval, for the manifest that was approved.
+void tst_MockCore::addonJobNeedsItsApproval()
+{
+    QTemporaryDir folder;
+    QVERIFY(QDir().mkpath(folder.filePath("addon")) && QDir().mkpath(folder.filePath("runtime")));
+    QFile manifest(folder.filePath("addon/manifest.json"));
+    QVERIFY(manifest.open(QIODevice::WriteOnly) && manifest.write("{\"kind\":\"resource\"}") > 0);
+    manifest.close();
+    const std::string digest = QCryptographicHash::hash("{\"kind\":\"resource\"}", QCryptographicHash::Sha256).toHex().toStdString();
+
+    protocol::ServiceInitialize setup = ipc::makeServiceInitialize(protocol::ServiceInitialize::VALIDATION,
+                                                                    folder.filePath("runtime"), QString(), QString(),
+                                                                    QString(), false);
+    const auto addAddon = [&](const char *id, const std::string &sha256, bool executable) {
+        ipc::addServiceResource(setup, id, protocol::ServiceResource::AOT_ADDON, folder.filePath("addon"), QString());
+        protocol::ServiceResource *resource = setup.mutable_resources(setup.resources_size() - 1);
+        resource->set_manifest_sha256(sha256);
+        resource->set_executable(executable);
+    };
+    addAddon("approved", digest, true);
+    addAddon("unapproved", digest, false);
+    addAddon("other", std::string(64, '0'), true);
+
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_SYSTEM", "konami-viper"}});
+    ipc::ServiceClient client(mocktest::mockCorePath(), "konami-viper", false, setup, {});
+    QCOMPARE(client.operation(protocol::ServiceRequest::VALIDATE_ADDON, "approved", {}, {}, 20000).value("valid"),
+             QJsonValue(true));
+    const auto refusal = [&](const char *resource) {
+        try {
+            client.operation(protocol::ServiceRequest::VALIDATE_ADDON, resource, {}, {}, 20000);
+        } catch (const std::exception &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
+    QCOMPARE(refusal("unapproved"), QStringLiteral("mock core: add-on without executable approval"));
+    QCOMPARE(refusal("other"), QStringLiteral("mock core: add-on manifest is not the one approved"));
 }
 
 QTEST_GUILESS_MAIN(tst_MockCore)

@@ -142,23 +142,7 @@ QByteArray document(QJsonObject operations)
 
 } // namespace script
 
-// Requests a stop after a delay, from another thread, as an owner cancelling an operation would.
-class DelayedStop
-{
-public:
-    explicit DelayedStop(int ms)
-        : thread([this, ms] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            source.request_stop();
-        })
-    {
-    }
-    std::stop_token token() const { return source.get_token(); }
-
-private:
-    std::stop_source source;
-    std::jthread thread;
-};
+using mocktest::DelayedStop;
 
 } // namespace
 
@@ -220,7 +204,16 @@ void tst_ServiceClient::registeredGameIsValidated()
 {
     MockEnvironment environment;
     QTemporaryDir package;
-    const auto client = connectClient();
+    // The mock core accepts a game whose definition is a file, with a runtime folder to run it.
+    QVERIFY(QDir(package.path()).mkpath(QStringLiteral("games")) && QDir(package.path()).mkpath(QStringLiteral("runtime")));
+    QFile definition(package.filePath(QStringLiteral("games/sample.json")));
+    QVERIFY(definition.open(QIODevice::WriteOnly) && definition.write("{}") == 2);
+    definition.close();
+    const auto client = std::make_unique<ipc::ServiceClient>(
+        mocktest::mockCorePath(), kSystem, false,
+        ipc::makeServiceInitialize(ServiceInitialize::VALIDATION, package.filePath(QStringLiteral("runtime")), QString(),
+                                   QString(), QString(), false),
+        std::stop_token(), fastLimits());
     client->registerResource(QStringLiteral("game-1"), protocol::ServiceResource::GAME_PACKAGE, package.path(),
                              QStringLiteral("games/sample.json"), {});
     const QJsonObject report = client->operation(ServiceRequest::VALIDATE_GAME, "game-1", {}, {}, 5000);

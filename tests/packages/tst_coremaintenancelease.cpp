@@ -36,57 +36,9 @@ CoreMaintenanceLimits testLimits(int readyMs)
     return limits;
 }
 
-// The mock core's record of what reached it, one object per line.
-class Record
-{
-public:
-    QByteArray variable() const { return QFile::encodeName(folder.filePath("record.jsonl")); }
+using Record = mocktest::MockRecordLog;
 
-    QList<QJsonObject> lines(const QString &event) const
-    {
-        QList<QJsonObject> found;
-        QFile file(folder.filePath("record.jsonl"));
-        if (file.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &line : file.readAll().split('\n')) {
-                const QJsonObject entry = QJsonDocument::fromJson(line).object();
-                if (entry.value("event").toString() == event)
-                    found.append(entry);
-            }
-        }
-        return found;
-    }
-
-    QList<QJsonObject> requests(const char *operation) const
-    {
-        QList<QJsonObject> found;
-        for (const QJsonObject &request : lines("request")) {
-            if (request.value("operation").toString() == QLatin1String(operation))
-                found.append(request);
-        }
-        return found;
-    }
-
-private:
-    QTemporaryDir folder;
-};
-
-// Requests a stop after a delay, from another thread, as the package manager's cancel would.
-class DelayedStop
-{
-public:
-    explicit DelayedStop(int ms)
-        : thread([this, ms] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            source.request_stop();
-        })
-    {
-    }
-    std::stop_token token() const { return source.get_token(); }
-
-private:
-    std::stop_source source;
-    std::jthread thread;
-};
+using mocktest::DelayedStop;
 
 } // namespace
 

@@ -100,22 +100,27 @@ QString FakeUpdateManager::packagesDirectory() const
     return m_locator ? m_locator->packagesDirectory : QDir::temp().filePath(QStringLiteral("fake-update-packages"));
 }
 
+UpdateManagerFactory fakeUpdaterFramework(std::shared_ptr<FakeUpdaterScript> script)
+{
+    return [script](std::shared_ptr<UpdateSource> source, const UpdateOptions &options,
+                    const std::optional<UpdateLocator> &locator, QString *error) -> std::unique_ptr<UpdateManager> {
+        const std::lock_guard lock(script->mutex);
+        if (!script->createError.isEmpty()) {
+            if (error)
+                *error = script->createError;
+            return nullptr;
+        }
+        ++script->managersCreated;
+        script->lastOptions = options;
+        script->lastLocator = locator;
+        script->lastSource = source;
+        return std::make_unique<FakeUpdateManager>(script, std::move(source), options, locator);
+    };
+}
+
 FakeUpdaterInstallation::FakeUpdaterInstallation(std::shared_ptr<FakeUpdaterScript> script)
 {
-    setUpdateManagerFactoryForTesting(
-        [script](std::shared_ptr<UpdateSource> source, const UpdateOptions &options,
-                 const std::optional<UpdateLocator> &locator, QString *error) -> std::unique_ptr<UpdateManager> {
-            const std::lock_guard lock(script->mutex);
-            if (!script->createError.isEmpty()) {
-                if (error)
-                    *error = script->createError;
-                return nullptr;
-            }
-            ++script->managersCreated;
-            script->lastOptions = options;
-            script->lastLocator = locator;
-            return std::make_unique<FakeUpdateManager>(script, std::move(source), options, locator);
-        });
+    setUpdateManagerFactoryForTesting(fakeUpdaterFramework(std::move(script)));
 }
 
 FakeUpdaterInstallation::~FakeUpdaterInstallation()

@@ -48,6 +48,7 @@ struct FakeUpdaterScript
     QList<Apply> applies;
     orvanel::platform::UpdateOptions lastOptions;
     std::optional<orvanel::platform::UpdateLocator> lastLocator;
+    std::shared_ptr<orvanel::platform::UpdateSource> lastSource; // of the latest manager
 };
 
 class FakeUpdateManager : public orvanel::platform::UpdateManager
@@ -73,6 +74,10 @@ private:
     std::optional<orvanel::platform::UpdateLocator> m_locator;
     QString m_lastError;
 };
+
+// A framework that builds a FakeUpdateManager on the script for every manager asked of it, failing
+// with the script's createError when that is set.
+orvanel::platform::UpdateManagerFactory fakeUpdaterFramework(std::shared_ptr<FakeUpdaterScript> script);
 
 // Makes every createUpdateManager build a FakeUpdateManager on the script until the returned
 // object goes.

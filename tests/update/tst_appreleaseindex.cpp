@@ -302,7 +302,7 @@ private slots:
         else if (member == u"Size")
             candidate.size = value.toULongLong();
         QCOMPARE(testkit::failureOfType<packages::Error>([&] { matchFrameworkAsset(signedAsset, candidate); }),
-                 matches ? QString() : "Velopack candidate differs from the signed release index");
+                 matches ? QString() : "Update candidate differs from the signed release index");
     }
 
     // A signed entry without a whole size matches no candidate.
@@ -314,7 +314,7 @@ private slots:
                      matchSignedAsset(signedAsset, "Orvanel", "1.2.0", "Full", updatetest::fileNameFor("1.2.0"),
                                       signedAsset["SHA256"].toString(), 1000);
                  }),
-                 "Velopack candidate differs from the signed release index");
+                 "Update candidate differs from the signed release index");
     }
 
     void downloadedPackage_data()

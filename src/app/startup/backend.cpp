@@ -77,18 +77,21 @@ std::optional<int> Backend::build()
     m_appUpdater.emplace(); // AppUpdater
     // ReleaseFeed (no parent).
     m_externalLinks.emplace(); // ExternalLinks, with the desktop's opener
-    // packages::Registry (the default library root; no parent).
-    // packages::Manager (the registry; no parent). Then:
+    m_packageRegistry.emplace(QString()); // packages::Registry, on the default library root
+    m_packageManager.emplace(&*m_packageRegistry); // packages::Manager
+    // Then:
     //   releaseFeed.setRegistry(registry);
     //   releaseFeed.busyGuard = guards::packageGuard(m_guardLinks);
-    //   packageManager.releaseTokenCheck = guards::releaseTokenCheck(m_guardLinks);
-    //   m_guardLinks.packageOperationRunning, .feedBusy and .verifyReleaseToken read these two.
+    m_packageManager->releaseTokenCheck = guards::releaseTokenCheck(m_guardLinks);
+    m_guardLinks.packageOperationRunning = [this] { return m_packageManager->busy(); };
+    //   m_guardLinks.feedBusy and .verifyReleaseToken read the release feed.
     // packages::ExternalContent (the registry; no parent).
-    // StorageOverview (no parent).
+    m_storageOverview.emplace(); // StorageOverview
     m_crosshairProfiles.emplace(nullptr, QString(), QString()); // the default database and folder
     m_reportManager.emplace(nullptr, QString()); // ReportManager, on the default diagnostics root
     m_guardLinks.reportOperationRunning = [this] { return m_reportManager->busy(); };
-    // Then m_guardLinks.updaterBusy and .updateApplying, once the updater reports them.
+    m_guardLinks.updaterBusy = [this] { return m_appUpdater->busy(); };
+    m_guardLinks.updateApplying = [this] { return m_appUpdater->applying(); };
     m_updatePreferences->busyGuard = guards::changeGuard(m_guardLinks);
     m_updateScope = m_updatePreferences->scope();
     QObject::connect(&*m_updatePreferences, &UpdatePreferences::changed, qApp, [this] { followUpdateScope(); });
@@ -132,6 +135,8 @@ std::optional<int> Backend::build()
         sources.theme = [settings] { return settings->theme(); };
         sources.statistics = [settings] { return settings->statistics(); };
         sources.captureDirectory = [settings] { return settings->captureDirectory(); };
+        packages::Manager *packageManager = &*m_packageManager;
+        sources.gameInstallDirectory = [packageManager] { return packageManager->gameInstallDirectory(); };
         sources.windowPlacement = [placement](const QString &gameId) { return placement->resolve(gameId); };
         const auto clientView = [](GameCoreClient *client) {
             return ReportCoreClientView{[client] { return client->gameId(); }, [client] { return client->snapshot(); },
@@ -178,10 +183,14 @@ std::optional<int> Backend::build()
     //   the system's UI languages), again on every languageChanged;
     //   coreManager.setReleaseFeed(releaseFeed); coreManager.setCaptureDirectory(captureDirectory);
     //   on settingsModel.captureDirectoryChanged: the core manager and the storage overview get the
-    //   folder (both clients get it below);
-    //   the storage overview gets the capture folder, and its coreStateDirectories are both
-    //   clients' stateFolder(), "igspc" first;
-    //   storageOverview.clearGuard = guards::clearGuard(m_guardLinks);
+    //   folder (both clients get it above);
+    QObject::connect(&*m_settingsModel, &SettingsModel::captureDirectoryChanged, &*m_storageOverview,
+                     [this] { m_storageOverview->capturesDirectory = m_settingsModel->captureDirectory(); });
+    // The storage overview reports the capture folder and both clients' state folders, "igspc"
+    // first (a client without a developer core gives an empty entry, which it skips).
+    m_storageOverview->capturesDirectory = m_settingsModel->captureDirectory();
+    m_storageOverview->coreStateDirectories = {m_igsCore->stateFolder(), m_viperCore->stateFolder()};
+    m_storageOverview->clearGuard = guards::clearGuard(m_guardLinks);
     //   languageChanged refreshes the library rows.
     // The snapshot map carries translated texts ("No card"): a new language makes QML read it again.
     for (GameCoreClient *client : {&*m_igsCore, &*m_viperCore}) {
@@ -192,8 +201,11 @@ std::optional<int> Backend::build()
     // SessionManager (the core manager, the settings model; no parent). Then:
     //   registerCore for each client that has a developer core, "igspc" first;
     //   m_guardLinks.activeSessions;
-    //   outside the managed mode the package manager's unavailable reason becomes
-    //   packageInstallUnavailableReason(m_developerOptions.libraryMode), then its changed;
+    // Outside the managed mode packages cannot be installed; the pages say why.
+    if (m_developerOptions.libraryMode != LibraryMode::Managed) {
+        m_packageManager->setUnavailableReason(packageInstallUnavailableReason(m_developerOptions.libraryMode));
+        emit m_packageManager->changed();
+    }
     //   packages::RuntimeCoordinator in the managed mode only; m_guardLinks.runtimeCoordinatorExists
     //   and .maintenanceBlocker read it;
     //   externalContent.importGuard = guards::importGuard(m_guardLinks);
@@ -225,12 +237,25 @@ void Backend::followUpdateScope()
         return;
     const QString scope = m_updatePreferences->scope();
     if (scope != m_updateScope) {
-        // packageManager.clearPreview(): a preview of the old scope's package no longer applies.
+        // A preview of the old scope's package no longer applies.
+        m_packageManager->clearPreview();
         m_updateScope = scope;
     }
     // Each of these does nothing while its own scope is unchanged:
     //   releaseFeed.reloadPreferences();
-    //   appUpdater.reloadPreferences();
+    m_appUpdater->reloadPreferences();
+}
+
+void Backend::followUpdateApply(bool applying)
+{
+    qCInfo(lcBackend) << (applying ? "Application update: closing games and settings"
+                                   : "Application update ended without a restart");
+    // For each game core client, "igspc" first, as the clients arrive:
+    //   client.setMaintenance(applying);
+    //   inputBindingModel.setMaintenance(client.systemId(), applying);
+    // Then, only when applying: sessionManager.stopAll();
+    // Until then nothing runs that the update would have to stop: the restart guard reads every
+    // link that is still empty as idle.
 }
 
 QQmlApplicationEngine &Backend::createEngine()
@@ -292,7 +317,10 @@ QQmlApplicationEngine &Backend::createEngine()
     context->setContextProperty(QStringLiteral("settingsModel"), &*m_settingsModel);
     // inputBindingModel, gameFileStore, sessionManager.
     context->setContextProperty(QStringLiteral("trayController"), &*m_trayController);
-    // packageRegistry, packageManager, externalContent, storageOverview.
+    context->setContextProperty(QStringLiteral("packageRegistry"), &*m_packageRegistry);
+    context->setContextProperty(QStringLiteral("packageManager"), &*m_packageManager);
+    // externalContent.
+    context->setContextProperty(QStringLiteral("storageOverview"), &*m_storageOverview);
     // Null outside the managed library mode; pages treat it as optional.
     context->setContextProperty(QStringLiteral("packageRuntime"), static_cast<QObject *>(nullptr));
     context->setContextProperty(QStringLiteral("appUpdater"), &*m_appUpdater);
@@ -301,12 +329,12 @@ QQmlApplicationEngine &Backend::createEngine()
     context->setContextProperty(QStringLiteral("externalLinks"), &*m_externalLinks);
 
     // The release feed's packageReady goes to the package manager's inspectDownload.
-    // packageManager.updateBlocker = guards::updateGuard(m_guardLinks);
-    // appUpdater.applyGuard = guards::applyGuard(m_guardLinks);
-    // On appUpdater.applyingChanged: both clients and the input model into (or out of)
-    //   maintenance, "igspc" first, and every session stopped when applying.
-    // appUpdater.restartGuard = guards::shutdownStatus(m_guardLinks);
-    // appUpdater.quitForUpdate quits the application.
+    m_packageManager->updateBlocker = guards::updateGuard(m_guardLinks);
+    m_appUpdater->applyGuard = guards::applyGuard(m_guardLinks);
+    QObject::connect(&*m_appUpdater, &AppUpdater::applyingChanged, qApp,
+                     [this](bool applying) { followUpdateApply(applying); });
+    m_appUpdater->restartGuard = guards::shutdownStatus(m_guardLinks);
+    QObject::connect(&*m_appUpdater, &AppUpdater::quitForUpdate, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     // The release feed's start-up refresh, 1500 ms after the event loop starts.
     return *m_engine;
 }

@@ -6,10 +6,13 @@
 #include "developeroptions.h"
 #include "externallinks.h"
 #include "gamecoreclient.h"
+#include "packages/manager.h"
+#include "packages/registry.h"
 #include "reportmanager.h"
 #include "runcontext.h"
 #include "settingsmodel.h"
 #include "startupnavigation.h"
+#include "storageoverview.h"
 #include "translationmanager.h"
 #include "traycontroller.h"
 #include "updatepreferences.h"
@@ -80,6 +83,9 @@ public:
 private:
     // On every change of the update preferences that was not refused.
     void followUpdateScope();
+    // When an application update starts to apply (true) or ends without a restart (false): the
+    // game cores and the input settings go into maintenance, and every game stops, or come back.
+    void followUpdateApply(bool applying);
 
     const RunContext &m_run;
     SingleInstance &m_singleInstance;
@@ -99,7 +105,10 @@ private:
     std::optional<AppUpdater> m_appUpdater;
     //   ReleaseFeed
     std::optional<ExternalLinks> m_externalLinks;
-    //   packages::Registry, packages::Manager, packages::ExternalContent, StorageOverview
+    std::optional<packages::Registry> m_packageRegistry;
+    std::optional<packages::Manager> m_packageManager;
+    //   packages::ExternalContent
+    std::optional<StorageOverview> m_storageOverview;
     std::optional<CrosshairProfiles> m_crosshairProfiles;
     std::optional<ReportManager> m_reportManager;
     //   CoreManager, GameLibraryModel, SystemModel

@@ -29,6 +29,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcStartup, "orvanel.startup")
 
+// The application's version. A test build's second program runs as another one (qMainWithVersion);
+// nothing else changes it.
+const char *applicationVersion = "0.1.4";
+
 using namespace orvanel;
 using namespace orvanel::startup;
 
@@ -94,7 +98,7 @@ int qMain(int argc, char **argv)
     // The cache root's default depends on these names.
     QCoreApplication::setOrganizationName(QStringLiteral("Orvanel"));
     QCoreApplication::setApplicationName(QStringLiteral("Orvanel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.4"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(applicationVersion));
     if (QGuiApplication::desktopFileName().isEmpty()
         && !QStandardPaths::locate(QStandardPaths::ApplicationsLocation, QStringLiteral("orvanel.desktop")).isEmpty())
         QGuiApplication::setDesktopFileName(QStringLiteral("orvanel"));
@@ -147,3 +151,11 @@ int qMain(int argc, char **argv)
     // single-instance lock is released, and the application object goes last.
     return app.exec();
 }
+
+#if defined(ORVANEL_TEST_BUILD) && ORVANEL_TEST_BUILD
+int qMainWithVersion(int argc, char **argv, const char *version)
+{
+    applicationVersion = version;
+    return qMain(argc, argv);
+}
+#endif

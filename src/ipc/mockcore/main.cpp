@@ -2,9 +2,10 @@
 // for end-to-end tests. It answers "--orvanel-core-info", plays a game core on the endpoint named
 // by "ORVANEL_GAME_ENDPOINT" (accepting only the session token of "ORVANEL_GAME_TOKEN"), and
 // otherwise serves the protocol in service mode on "ORVANEL_SERVICE_ENDPOINT" with the token of
-// "ORVANEL_SERVICE_TOKEN"; "--orvanel-maintenance" holds maintenance until it is released. See
-// mockbehaviour.h for the test behaviours it can be asked for, mockscript.h for its scripted mode
-// and mockgame.h for the game mode.
+// "ORVANEL_SERVICE_TOKEN"; "--orvanel-maintenance" holds maintenance until it is released;
+// "--orvanel-validate-game" and "--orvanel-probe-external" judge content (mockvalidation.h). See
+// mockbehaviour.h for the test behaviours it can be asked for, mocksetup.h for the set-up file
+// beside the program, mockscript.h for its scripted mode and mockgame.h for the game mode.
 
 #include "mockbehaviour.h"
 #include "mockcapabilities.h"
@@ -13,6 +14,8 @@
 #include "mockrecord.h"
 #include "mockscript.h"
 #include "mockserver.h"
+#include "mocksetup.h"
+#include "mockvalidation.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -111,7 +114,13 @@ int main(int argc, char *argv[])
     qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    const mockcore::MockBehaviour behaviour = mockcore::MockBehaviour::fromProcess(arguments);
+    mockcore::MockBehaviour behaviour = mockcore::MockBehaviour::fromProcess(arguments);
+    try {
+        mockcore::applySetupFile(behaviour, QCoreApplication::applicationFilePath(), arguments);
+    } catch (const std::exception &error) {
+        writeAll(stderr, QByteArray("orvanel_mock_core: ") + error.what() + '\n');
+        return 2;
+    }
     if (!behaviour.pidFile.isEmpty()) {
         QFile pid(behaviour.pidFile);
         if (pid.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -119,6 +128,8 @@ int main(int argc, char *argv[])
     }
     mockcore::MockRecord record(behaviour.recordFile);
     record.start(arguments);
+    if (const std::optional<int> code = mockcore::runHelperCommand(behaviour, arguments))
+        return *code;
     if (arguments.contains(QLatin1String("--orvanel-core-info")))
         return printDescriptor(behaviour);
     if (arguments.contains(QLatin1String("--orvanel-maintenance")))

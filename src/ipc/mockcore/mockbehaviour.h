@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -17,9 +18,11 @@ namespace orvanel::mockcore {
 // "ORVANEL_MOCK_PID_FILE" names a file that receives the process id, so that tests can check that
 // nothing is left running. "ORVANEL_MOCK_SCRIPT" ("--mock-script=FILE") names the script of the
 // scripted mode (mockscript.h); "ORVANEL_MOCK_RECORD" ("--mock-record=FILE") the log of what
-// reached it (mockrecord.h). In game mode "ORVANEL_MOCK_EVIDENCE" ("--mock-evidence=FILE") names the
-// file it serves as its diagnostic evidence, and "ORVANEL_MOCK_NATIVE_OPTIONS"
-// ("--mock-native-options=JSON") the native options object its snapshots start from (mockgame.h).
+// reached it (mockrecord.h). A set-up file beside the program ("<program>.mock.json", mocksetup.h)
+// wins over the environment and adds to its flags and capability edits; arguments win over both.
+// In game mode "ORVANEL_MOCK_EVIDENCE" ("--mock-evidence=FILE") names the file it serves as its
+// diagnostic evidence, and "ORVANEL_MOCK_NATIVE_OPTIONS" ("--mock-native-options=JSON") the native
+// options object its snapshots start from (mockgame.h).
 //
 // Behaviour flags (all off by default, giving a well-behaved core):
 //   probe:     info-format-2, info-exit-3, info-crash, info-flood, info-hang, info-unknown,
@@ -41,6 +44,9 @@ namespace orvanel::mockcore {
 //              (the same with bytes that are not UTF-8), maintenance-flood (8192 bytes, no READY),
 //              maintenance-silent (nothing), maintenance-ignore-release (stays after "release"),
 //              maintenance-chatter (keeps writing after READY)
+//   helper command lines and their service jobs (mockvalidation.h):
+//              validate-refuse, validate-hang, validate-flood, probe-silent-fail, probe-hang,
+//              probe-flood, probe-other-media-key
 //   game:      event-wrong-id (events under frame id 7), ignore-close (neither CLOSE nor the front
 //              end hanging up ends it)
 //   any time:  chatty (100 KiB on standard error before every frame it sends), ignore-sigterm
@@ -56,8 +62,13 @@ struct MockBehaviour {
     QString recordFile;
     QString evidenceFile;
     std::optional<QString> nativeOptions; // a JSON object's text, when given
+    // Edits of the declared capabilities, applied in order (mockcapabilities.h).
     QStringList capabilityEdits;
     int stderrBytes = 0; // the number of the stderr:N flag
+    // What the set-up file declares in place of the defaults; undefined when it says nothing.
+    QJsonValue hostRequirements{QJsonValue::Undefined};
+    QJsonValue dataSchemas{QJsonValue::Undefined};
+    QJsonValue aotAbi{QJsonValue::Undefined};
 
     bool has(const char *flag) const { return flags.contains(QLatin1String(flag)); }
 

@@ -16,6 +16,13 @@ QJsonObject mockHostRequirements(const QString &systemId)
     }
 }
 
+QJsonObject declaredHostRequirements(const MockBehaviour &behaviour)
+{
+    if (behaviour.hostRequirements.isObject())
+        return behaviour.hostRequirements.toObject();
+    return mockHostRequirements(behaviour.systemId);
+}
+
 QJsonObject mockDescriptor(const MockBehaviour &behaviour)
 {
     QJsonObject descriptor{
@@ -32,7 +39,11 @@ QJsonObject mockDescriptor(const MockBehaviour &behaviour)
         capabilities.insert(it.key(), double(it.value()));
     descriptor.insert(QStringLiteral("capabilities"), capabilities);
     if (!behaviour.has("info-no-requirements"))
-        descriptor.insert(QStringLiteral("hostRequirements"), mockHostRequirements(behaviour.systemId));
+        descriptor.insert(QStringLiteral("hostRequirements"), declaredHostRequirements(behaviour));
+    if (!behaviour.dataSchemas.isUndefined())
+        descriptor.insert(QStringLiteral("dataSchemas"), behaviour.dataSchemas);
+    if (!behaviour.aotAbi.isUndefined())
+        descriptor.insert(QStringLiteral("aotAbi"), behaviour.aotAbi);
     return descriptor;
 }
 

@@ -4,13 +4,13 @@
 #include "handshake.h"
 #include "mockcapabilities.h"
 #include "mockdescriptor.h"
+#include "mockvalidation.h"
 #include "protocollog.h"
 #include "serviceresult.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QLocalSocket>
 #include <QProcessEnvironment>
@@ -177,7 +177,7 @@ void MockServer::answerHello(const ipc::Frame &frame)
         versions.append(double(capability.version()));
         offered.insert(QString::fromStdString(capability.id()), versions);
     }
-    const QJsonObject requirements = mockHostRequirements(behaviour.systemId);
+    const QJsonObject requirements = declaredHostRequirements(behaviour);
     if (const QString error = compat::requirementError(requirements, QString::fromStdString(hello.frontend_version()), offered);
         !error.isEmpty())
         return refuse(error);
@@ -211,6 +211,8 @@ void MockServer::answerHello(const ipc::Frame &frame)
         capability->set_id(it.key().toStdString());
         capability->set_version(it.value());
     }
+    if (behaviour.aotAbi.isObject())
+        compat::fillAotWorkerAbi(behaviour.aotAbi.toObject(), *serverHello->mutable_aot_abi());
     QJsonObject declared = requirements;
     if (behaviour.has("hello-requirements-mismatch"))
         declared.insert(QStringLiteral("minVersion"), QStringLiteral("0.1.0"));
@@ -412,24 +414,10 @@ QJsonObject MockServer::runOperation(const ServiceRequest &request, const ipc::S
     switch (request.operation()) {
     case ServiceRequest::VALIDATE_RUNTIME:
         return mockDescriptor(behaviour);
-    case ServiceRequest::VALIDATE_GAME: {
-        const ServiceResource &game = owner.resource(request.resource_id(), ServiceResource::GAME_PACKAGE);
-        return QJsonObject{{QStringLiteral("formatVersion"), 1},
-                           {QStringLiteral("valid"), true},
-                           {QStringLiteral("resourceId"), QString::fromStdString(game.id())},
-                           {QStringLiteral("path"), owner.resourcePath(game.id(), ServiceResource::GAME_PACKAGE)},
-                           {QStringLiteral("definition"), QString::fromStdString(game.definition())}};
-    }
-    case ServiceRequest::IDENTIFY_MEDIA: {
-        const QFileInfo media(owner.resourcePath(request.resource_id(), ServiceResource::MEDIA));
-        return QJsonObject{{QStringLiteral("formatVersion"), 1},
-                           {QStringLiteral("mediaKey"), QStringLiteral("mock:") + media.fileName()},
-                           {QStringLiteral("directory"), media.isDir()}};
-    }
+    case ServiceRequest::VALIDATE_GAME:
+    case ServiceRequest::IDENTIFY_MEDIA:
     case ServiceRequest::VALIDATE_ADDON:
-        return QJsonObject{{QStringLiteral("formatVersion"), 1},
-                           {QStringLiteral("valid"), true},
-                           {QStringLiteral("path"), owner.resourcePath(request.resource_id(), ServiceResource::AOT_ADDON)}};
+        return runValidationJob(behaviour, request, owner, stop);
     case ServiceRequest::DATA_LOCATIONS:
         return dataLocations(owner.setup(), request.game_id());
     default:

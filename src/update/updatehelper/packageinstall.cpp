@@ -8,13 +8,13 @@
 #include "platform/versionmanifest.h"
 #include "zipdevicesource.h"
 #include "platform/safeopen.h"
+#include "platform/testpause.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -30,23 +30,6 @@ constexpr qsizetype kMaxEntryNameBytes = 4096;
 constexpr quint32 kTypeMask = 0170000;
 constexpr quint32 kRegularType = 0100000;
 constexpr quint32 kDirectoryType = 0040000;
-
-#if defined(ORVANEL_TEST_BUILD) && ORVANEL_TEST_BUILD
-// Test builds only: "ORVANEL_TEST_UPDATE_PAUSE" names a step at which the helper announces itself
-// on stderr and waits, so that a test can kill it there for real.
-void pauseForTests(const char *step)
-{
-    if (qgetenv("ORVANEL_TEST_UPDATE_PAUSE") != step)
-        return;
-    std::fprintf(stderr, "paused at %s\n", step);
-    std::fflush(stderr);
-    std::this_thread::sleep_for(std::chrono::seconds(60));
-}
-#else
-void pauseForTests(const char *)
-{
-}
-#endif
 
 struct ArchiveClose { void operator()(zip_t *archive) const { zip_discard(archive); } };
 struct EntryClose { void operator()(zip_file_t *entry) const { zip_fclose(entry); } };
@@ -158,7 +141,7 @@ void extractArchive(QFile &package, const QString &stagingPath)
         if (const qsizetype slash = relative.lastIndexOf(u'/'); slash > 0)
             makeFolders(staging, relative.left(slash));
         extractFile(archive.get(), index, stat.size, staging.filePath(relative), kind.executable, buffer);
-        pauseForTests("extracting");
+        platform::pauseForTests("extracting");
     }
 }
 
@@ -225,7 +208,7 @@ QString installPackage(const InstallRequest &request)
         std::error_code error;
         require(platform::exchangeDirectories(current, staging, error),
                 QStringLiteral("Cannot swap in the updated application: ") + platform::systemErrorText(error));
-        pauseForTests("exchanged");
+        platform::pauseForTests("exchanged");
     } catch (const std::exception &) {
         QDir(staging).removeRecursively();
         throw;
