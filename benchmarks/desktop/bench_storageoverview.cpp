@@ -6,11 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "toolprocess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 using namespace orvanel;
+
+using orvanel::benchmarks::runTool;
 
 namespace {
 
@@ -46,16 +49,6 @@ void prepareTree()
     }
 }
 
-bool run(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, arguments);
-    const bool ok = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (output)
-        *output = process.readAllStandardOutput();
-    return ok;
-}
 
 void BM_StorageOverview_Refresh(benchmark::State &state)
 {
@@ -84,7 +77,7 @@ void BM_Du(benchmark::State &state)
 {
     QByteArray output;
     for (auto _ : state) {
-        if (!run("du", {"-sB1", g_tree}, &output))
+        if (!runTool("du", {"-sB1", g_tree}, {.directory = {}, .output = &output}))
             state.SkipWithError("du failed");
     }
     state.counters["bytes"] = output.split('\t').value(0).toDouble();
@@ -109,7 +102,7 @@ int main(int argc, char **argv)
     }
     prepareTree();
     // One untimed pass, so both contenders start from a warm cache.
-    run("du", {"-sB1", g_tree});
+    runTool("du", {"-sB1", g_tree});
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

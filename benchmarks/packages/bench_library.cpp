@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "toolprocess.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,10 +20,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace orvanel::packages;
+
+using orvanel::benchmarks::runTool;
 
 namespace {
 
@@ -114,14 +117,6 @@ void prepareRegistry()
     writeRegistry(g_registryRoot, packages);
 }
 
-bool run(const QString &command, const QString &directory)
-{
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start("sh", {"-c", command});
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 void BM_Verify_Orvanel(benchmark::State &state)
 {
@@ -135,7 +130,7 @@ void BM_Verify_Orvanel(benchmark::State &state)
 void BM_Verify_Sha256sum(benchmark::State &state)
 {
     for (auto _ : state) {
-        if (!run("find . -type f -print0 | xargs -0 sha256sum > /dev/null", g_packageDirectory))
+        if (!runTool("sh", {"-c", "find . -type f -print0 | xargs -0 sha256sum > /dev/null"}, {.directory = g_packageDirectory}))
             state.SkipWithError("sha256sum failed");
     }
     state.SetBytesProcessed(state.iterations() * (kLargeFiles * kLargeBytes + kSmallFiles * kSmallBytes));
@@ -177,7 +172,7 @@ int main(int argc, char **argv)
     prepareVerification();
     prepareRegistry();
     // One untimed pass over the files, so both contenders start from a warm page cache.
-    run("find . -type f -exec cat {} + > /dev/null", g_packageDirectory);
+    runTool("sh", {"-c", "find . -type f -exec cat {} + > /dev/null"}, {.directory = g_packageDirectory});
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

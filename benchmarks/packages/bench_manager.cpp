@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "toolprocess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,7 +26,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -34,6 +35,8 @@
 #include <sys/resource.h>
 
 using namespace orvanel::packages;
+
+using orvanel::benchmarks::runTool;
 
 namespace {
 
@@ -89,14 +92,6 @@ QByteArray writeContent(const QString &path, quint64 seed, qint64 size)
     return hash.hexResult();
 }
 
-bool run(const QString &program, const QStringList &arguments, const QString &directory = {})
-{
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 QJsonObject fileRecord(const QString &path, qint64 size, const QByteArray &digest, bool executable)
 {
@@ -149,7 +144,7 @@ void preparePackage()
     manifestFile.write(QJsonDocument(manifest).toJson(QJsonDocument::Compact));
     manifestFile.close();
     g_package = g_work->filePath("bench.ocore");
-    if (!run("zip", QStringList{"-q", "-X", g_package} + names, source))
+    if (!runTool("zip", QStringList{"-q", "-X", g_package} + names, {.directory = source}))
         qFatal("zip failed");
     QDir(source).removeRecursively();
     QFile package(g_package);
@@ -163,7 +158,7 @@ QString freshLibrary()
 {
     const QString previous = g_work->filePath(QString("libraries/%1").arg(g_libraries));
     if (QFileInfo::exists(previous)) {
-        run("chmod", {"-R", "u+w", previous});
+        runTool("chmod", {"-R", "u+w", previous});
         QDir(previous).removeRecursively();
     }
     const QString root = g_work->filePath(QString("libraries/%1/library").arg(++g_libraries));
@@ -271,7 +266,7 @@ void BM_Sha256sumAndUnzip(benchmark::State &state)
         QDir(target).removeRecursively();
         QDir().mkpath(target);
         state.ResumeTiming();
-        if (!run("sha256sum", {g_package}) || !run("unzip", {"-q", g_package, "-d", target}))
+        if (!runTool("sha256sum", {g_package}) || !runTool("unzip", {"-q", g_package, "-d", target}))
             state.SkipWithError("command-line tools failed");
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(g_package).size());
@@ -295,6 +290,6 @@ int main(int argc, char **argv)
     preparePackage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    run("chmod", {"-R", "u+w", work.path()});
+    runTool("chmod", {"-R", "u+w", work.path()});
     return 0;
 }

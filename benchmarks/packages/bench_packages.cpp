@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "toolprocess.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -15,12 +17,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
 using namespace orvanel::packages;
+
+using orvanel::benchmarks::runTool;
 
 namespace {
 
@@ -64,14 +67,6 @@ QByteArray writeContent(const QString &path, quint64 seed, qint64 size)
     return hash.hexResult();
 }
 
-bool run(const QString &program, const QStringList &arguments, const QString &directory = {})
-{
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -99,7 +94,7 @@ void preparePackage()
                                {"gameId", "igspc.bench"}, {"nativeGameId", "bench"}, {"definition", "game.json"}};
     writeFile(source + "/manifest.json", QJsonDocument(manifest).toJson(QJsonDocument::Compact));
     g_package = g_work->filePath("bench.opkg");
-    if (!run("zip", QStringList{"-q", "-X", g_package} + names, source))
+    if (!runTool("zip", QStringList{"-q", "-X", g_package} + names, {.directory = source}))
         qFatal("zip failed");
     QDir(source).removeRecursively();
 }
@@ -117,13 +112,13 @@ void prepareBundle()
                                    {"sha256", QString::fromLatin1(digest)}, {"descriptor", QJsonObject()}});
     }
     const QString tar = g_work->filePath("bundle.tar");
-    if (!run("tar", QStringList{"--format=ustar", "-cf", tar, "-C", source, "--"} + paths))
+    if (!runTool("tar", QStringList{"--format=ustar", "-cf", tar, "-C", source, "--"} + paths))
         qFatal("tar failed");
     QDir(source).removeRecursively();
     g_addon = g_work->filePath("addon");
     const QString blob = g_addon + "/payload/linux/workers.tar.zst";
     QDir().mkpath(QFileInfo(blob).path());
-    if (!run("zstd", {"-q", "--check", "-T0", tar, "-o", blob}))
+    if (!runTool("zstd", {"-q", "--check", "-T0", tar, "-o", blob}))
         qFatal("zstd failed");
     const qint64 expanded = QFileInfo(tar).size();
     QFile::remove(tar);
@@ -174,7 +169,7 @@ void BM_Package_Sha256sumAndUnzip(benchmark::State &state)
         state.PauseTiming();
         const QString target = freshFolder("extract-unzip");
         state.ResumeTiming();
-        if (!run("sha256sum", {g_package}) || !run("unzip", {"-q", g_package, "-d", target}))
+        if (!runTool("sha256sum", {g_package}) || !runTool("unzip", {"-q", g_package, "-d", target}))
             state.SkipWithError("command-line tools failed");
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(g_package).size());
@@ -201,7 +196,7 @@ void BM_Bundle_Sha256sumAndTar(benchmark::State &state)
         state.PauseTiming();
         const QString target = freshFolder("extract-tar");
         state.ResumeTiming();
-        if (!run("sha256sum", {blob}) || !run("tar", {"--zstd", "-xf", blob, "-C", target}))
+        if (!runTool("sha256sum", {blob}) || !runTool("tar", {"--zstd", "-xf", blob, "-C", target}))
             state.SkipWithError("command-line tools failed");
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(blob).size());
@@ -213,7 +208,7 @@ void BM_Bundle_Sha256sumAndTarToNull(benchmark::State &state)
 {
     const QString blob = g_addon + "/payload/linux/workers.tar.zst";
     for (auto _ : state) {
-        if (!run("sh", {"-c", "sha256sum \"$0\" > /dev/null && tar --zstd -xOf \"$0\" > /dev/null", blob}))
+        if (!runTool("sh", {"-c", "sha256sum \"$0\" > /dev/null && tar --zstd -xOf \"$0\" > /dev/null", blob}))
             state.SkipWithError("command-line tools failed");
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(blob).size());

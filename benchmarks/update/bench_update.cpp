@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "toolprocess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -30,6 +32,8 @@
 #include <QTemporaryDir>
 
 using namespace orvanel;
+
+using orvanel::benchmarks::runTool;
 
 namespace {
 
@@ -74,14 +78,6 @@ QByteArray writeContent(const QString &path, quint64 seed, qint64 size)
     return hash.hexResult();
 }
 
-bool run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 QByteArray digestOf(const QString &path)
 {
@@ -137,7 +133,7 @@ void BM_Verify_OrvanelPackage(benchmark::State &state)
 void BM_Verify_Sha256sum(benchmark::State &state)
 {
     for (auto _ : state) {
-        if (!run("sha256sum", {g_download}))
+        if (!runTool("sha256sum", {g_download}))
             state.SkipWithError("sha256sum failed");
     }
     state.SetBytesProcessed(state.iterations() * kDownloadBytes);
@@ -240,7 +236,7 @@ void BM_Install_Unzip(benchmark::State &state)
         state.PauseTiming();
         const QString target = freshFolder("unzipped");
         state.ResumeTiming();
-        if (!run("unzip", {"-q", g_package, "-d", target}))
+        if (!runTool("unzip", {"-q", g_package, "-d", target}))
             state.SkipWithError("unzip failed");
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(g_package).size());
@@ -253,7 +249,7 @@ void BM_Install_UnzipAndSync(benchmark::State &state)
         state.PauseTiming();
         const QString target = freshFolder("unzipped");
         state.ResumeTiming();
-        if (!run("unzip", {"-q", g_package, "-d", target}) || !run("sync", {"-f", target}))
+        if (!runTool("unzip", {"-q", g_package, "-d", target}) || !runTool("sync", {"-f", target}))
             state.SkipWithError("unzip failed");
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(g_package).size());

@@ -933,10 +933,6 @@ Be sure to try %1's new emulator as well.</source>
         <translation>失败</translation>
     </message>
     <message>
-        <source>Cancelled</source>
-        <translation>已取消</translation>
-    </message>
-    <message>
         <source>Finished</source>
         <translation>已完成</translation>
     </message>
@@ -979,6 +975,210 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Downloads</source>
         <translation>下载</translation>
+    </message>
+    <message>
+        <source>Input service executable is unavailable</source>
+        <translation>输入服务可执行文件不可用</translation>
+    </message>
+    <message>
+        <source>Cannot create private input IPC directory</source>
+        <translation>无法创建专用输入 IPC 目录</translation>
+    </message>
+    <message>
+        <source>Input service timed out; draft retained</source>
+        <translation>输入服务超时；草稿已保留</translation>
+    </message>
+    <message>
+        <source>Input service disconnected; draft retained</source>
+        <translation>输入服务已断开；草稿已保留</translation>
+    </message>
+    <message>
+        <source>Oversized input response</source>
+        <translation>输入响应过大</translation>
+    </message>
+    <message>
+        <source>Unexpected input response identity</source>
+        <translation>输入响应标识异常</translation>
+    </message>
+    <message>
+        <source>Core lacks input configuration capability</source>
+        <translation>核心缺少输入配置能力</translation>
+    </message>
+    <message>
+        <source>Input bootstrap and handshake capabilities disagree</source>
+        <translation>输入服务的启动方式与握手声明的能力不一致</translation>
+    </message>
+    <message>
+        <source>Input initialization failed</source>
+        <translation>输入服务初始化失败</translation>
+    </message>
+    <message>
+        <source>Cannot write input command</source>
+        <translation>无法写入输入命令</translation>
+    </message>
+    <message>
+        <source>Input service exited before confirming a clean release</source>
+        <translation>输入服务在确认正常释放前已退出</translation>
+    </message>
+    <message>
+        <source>This core cannot select regional input profiles; update the core</source>
+        <translation>此核心无法选择地区输入配置；请更新核心</translation>
+    </message>
+    <message>
+        <source>Stale input service response</source>
+        <translation>输入服务响应已过期</translation>
+    </message>
+    <message>
+        <source>Input reply expected</source>
+        <translation>应为输入回复</translation>
+    </message>
+    <message>
+        <source>Invalid input response</source>
+        <translation>输入响应无效</translation>
+    </message>
+    <message>
+        <source>Core did not confirm durable input save; draft retained</source>
+        <translation>核心未确认输入已持久保存；草稿已保留</translation>
+    </message>
+    <message>
+        <source>Core returned an invalid native input choice</source>
+        <translation>核心返回了无效的原生输入选择</translation>
+    </message>
+    <message>
+        <source>Core opened another native input choice</source>
+        <translation>核心打开了另一个原生输入选择</translation>
+    </message>
+    <message>
+        <source>Oversized physical key catalog</source>
+        <translation>物理按键目录过大</translation>
+    </message>
+    <message>
+        <source>Cannot update input focus</source>
+        <translation>无法更新输入焦点</translation>
+    </message>
+    <message>
+        <source>Invalid running input response</source>
+        <translation>运行中的输入响应无效</translation>
+    </message>
+    <message>
+        <source>Input configuration is unavailable</source>
+        <translation>输入配置不可用</translation>
+    </message>
+    <message>
+        <source>Cannot read input profile</source>
+        <translation>无法读取输入配置文件</translation>
+    </message>
+    <message>
+        <source>Input service cannot continue the transaction</source>
+        <translation>输入服务无法继续此事务</translation>
+    </message>
+    <message>
+        <source>Unexpected input transaction phase</source>
+        <translation>输入事务阶段异常</translation>
+    </message>
+    <message>
+        <source>Core rejected the input operation</source>
+        <translation>核心拒绝了输入操作</translation>
+    </message>
+    <message>
+        <source>This core did not negotiate aim profile support</source>
+        <translation>此核心未协商瞄准配置支持</translation>
+    </message>
+    <message>
+        <source>Cannot assign selected device</source>
+        <translation>无法分配所选设备</translation>
+    </message>
+    <message>
+        <source>Save acknowledgement has no matching snapshot</source>
+        <translation>保存确认没有匹配的快照</translation>
+    </message>
+    <message>
+        <source>Cannot submit input draft</source>
+        <translation>无法提交输入草稿</translation>
+    </message>
+    <message>
+        <source>Wait for the game to finish starting before editing input</source>
+        <translation>请等待游戏启动完成后再编辑输入</translation>
+    </message>
+    <message>
+        <source>This core cannot reload input while a game is running</source>
+        <translation>此核心无法在游戏运行时重新加载输入</translation>
+    </message>
+    <message>
+        <source>Running core cannot read input settings; try again when the current command completes</source>
+        <translation>运行中的核心无法读取输入设置；请在当前命令完成后重试</translation>
+    </message>
+    <message>
+        <source>Running core cannot save input settings</source>
+        <translation>运行中的核心无法保存输入设置</translation>
+    </message>
+    <message>
+        <source>Game stopped during input request; reopen settings to verify the result</source>
+        <translation>游戏在输入请求期间停止；请重新打开设置以确认结果</translation>
+    </message>
+    <message>
+        <source>Running core rejected the input operation</source>
+        <translation>运行中的核心拒绝了输入操作</translation>
+    </message>
+    <message>
+        <source>Running core did not confirm the saved input draft</source>
+        <translation>运行中的核心未确认已保存的输入草稿</translation>
+    </message>
+    <message>
+        <source>Running game stopped; reopen input settings</source>
+        <translation>运行中的游戏已停止；请重新打开输入设置</translation>
+    </message>
+    <message>
+        <source>Game stopped during input save; reopen settings to verify the result</source>
+        <translation>游戏在保存输入期间停止；请重新打开设置以确认结果</translation>
+    </message>
+    <message>
+        <source>Input capture cancelled</source>
+        <translation>输入捕获已取消</translation>
+    </message>
+    <message>
+        <source>Device disconnected</source>
+        <translation>设备已断开</translation>
+    </message>
+    <message>
+        <source>Preparing input capture</source>
+        <translation>正在准备输入捕获</translation>
+    </message>
+    <message>
+        <source>Invalid learning ticket</source>
+        <translation>学习票据无效</translation>
+    </message>
+    <message>
+        <source>Listening for input</source>
+        <translation>正在监听输入</translation>
+    </message>
+    <message>
+        <source>Input captured</source>
+        <translation>已捕获输入</translation>
+    </message>
+    <message>
+        <source>Input capture timed out</source>
+        <translation>输入捕获超时</translation>
+    </message>
+    <message>
+        <source>Opening MIDI input</source>
+        <translation>正在打开 MIDI 输入</translation>
+    </message>
+    <message>
+        <source>Waiting for MIDI input</source>
+        <translation>正在等待 MIDI 输入</translation>
+    </message>
+    <message>
+        <source>Device assigned for this session</source>
+        <translation>已为本次会话分配设备</translation>
+    </message>
+    <message>
+        <source>Input service could not accept the save</source>
+        <translation>输入服务无法接受保存</translation>
+    </message>
+    <message>
+        <source>Save could not be confirmed; reopen this region to verify</source>
+        <translation>无法确认保存；请重新打开此地区以确认</translation>
     </message>
 </context>
 </TS>

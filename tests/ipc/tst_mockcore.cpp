@@ -81,10 +81,10 @@ public:
         protocol::GameRequest request;
         request.set_operation(operation);
         request.set_game_id(game);
-        send(request, id);
+        sendGame(request, id);
     }
 
-    void send(const protocol::GameRequest &request, std::uint64_t id)
+    void sendGame(const protocol::GameRequest &request, std::uint64_t id)
     {
         protocol::Envelope envelope;
         envelope.set_request_id(id);
@@ -136,6 +136,7 @@ private slots:
     void unreadableCapabilities();
     void refusesAnotherRole();
     void gameMode();
+    void gameModeInput();
     void gameSettingsAndEvidence();
     void withoutServiceInitialization();
     void setupFileBesideTheProgram();
@@ -483,6 +484,87 @@ void tst_MockCore::gameMode()
     QCOMPARE(mock.process.exitCode(), 0);
 }
 
+void tst_MockCore::gameModeInput()
+{
+    QTemporaryDir folder;
+    const QString state = folder.filePath(QStringLiteral("state"));
+    QFile inventory(folder.filePath(QStringLiteral("inventory.json")));
+    QVERIFY(inventory.open(QIODevice::WriteOnly));
+    inventory.write(R"({"devices":[{"id":5,"backend":"xinput","key":"pad-0","kind":2,
+                       "elements":[{"kind":2,"index":0}]}]})");
+    inventory.close();
+    const QString record = folder.filePath(QStringLiteral("record.jsonl"));
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"},
+                                                 {"ORVANEL_GAME_PACKAGE", QFile::encodeName(folder.path())},
+                                                 {"ORVANEL_GAME_STATE", QFile::encodeName(state)},
+                                                 {"ORVANEL_MOCK_INPUT_INVENTORY", QFile::encodeName(inventory.fileName())},
+                                                 {"ORVANEL_MOCK_RECORD", QFile::encodeName(record)}});
+    RunningMock mock(folder.path());
+    mock.sendHello(mock.token);
+    QVERIFY(mock.nextFrame());
+
+    // The running game's input documents: the built-in light-gun game.
+    using protocol::GameRequest;
+    mock.sendGame(GameRequest::INPUT_READ, 2, "gun-game");
+    std::optional<ipc::Frame> frame = mock.nextFrame();
+    QVERIFY(frame);
+    const protocol::GameInputDocument read = frame->envelope.game_reply().input_document();
+    QJsonObject profile = QJsonDocument::fromJson(QByteArray::fromStdString(read.profile())).object();
+    QCOMPARE(profile.value("game").toString(), QStringLiteral("gun-game"));
+    QCOMPARE(profile.value("version").toInt(), 7);
+    QVERIFY(QJsonDocument::fromJson(QByteArray::fromStdString(read.actions())).object().contains("aim"));
+    QCOMPARE(read.keyboard_size(), 42);
+
+    GameRequest save;
+    save.set_operation(GameRequest::INPUT_SAVE);
+    save.set_game_id("gun-game");
+    profile.insert("roles", QJsonArray());
+    profile.insert("bindings", QJsonArray());
+    save.set_input_profile(QJsonDocument(profile).toJson(QJsonDocument::Compact).toStdString());
+    save.set_input_revision(read.revision());
+    protocol::InputRoleAssignment *role = save.add_role_assignments();
+    role->set_role("p1");
+    role->set_device_id(5);
+    mock.sendGame(save, 3);
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    QCOMPARE(frame->envelope.game_reply().status(), protocol::ServiceResult::OK);
+    QVERIFY(frame->envelope.game_reply().input_document().saved());
+    QVERIFY(frame->envelope.game_reply().input_document().applied());
+    QCOMPARE(frame->envelope.game_reply().input_document().revision(), read.revision() + 1);
+
+    mock.sendGame(GameRequest::INPUT_READ, 4, "gun-game");
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    QCOMPARE(frame->envelope.game_reply().input_document().profile(), save.input_profile());
+
+    // Live requests answer from the inventory, with the saved role assignment.
+    GameRequest live;
+    live.set_operation(GameRequest::INPUT_LIVE);
+    live.mutable_input_request()->set_operation(protocol::InputRequest::CATALOG);
+    mock.sendGame(live, 5);
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    const protocol::InputReply &catalog = frame->envelope.game_reply().input_reply();
+    QCOMPARE(catalog.status(), protocol::InputReply::OK);
+    QCOMPARE(catalog.catalog().devices_size(), 1);
+    QCOMPARE(catalog.catalog().roles_size(), 1);
+    QCOMPARE(catalog.catalog().roles(0).device_id(), quint64(5));
+    live.mutable_input_request()->set_operation(protocol::InputRequest::MONITOR);
+    live.mutable_input_request()->set_handle(99);
+    mock.sendGame(live, 6);
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    QCOMPARE(frame->envelope.game_reply().input_reply().status(), protocol::InputReply::UNAVAILABLE);
+
+    QStringList recorded;
+    for (const QJsonObject &line : recordLines(record)) {
+        if (line.value("event") == QLatin1String("inputRequest"))
+            recorded.append(line.value("operation").toString());
+    }
+    QCOMPARE(recorded, (QStringList{"CATALOG", "MONITOR"}));
+}
+
 // What a game session keeps: AUDIO's values in the snapshot's audio, NATIVE_OPTIONS merged into
 // the options it started from; DIAGNOSTICS serves its evidence file in pieces from the offset asked.
 void tst_MockCore::gameSettingsAndEvidence()
@@ -512,7 +594,7 @@ void tst_MockCore::gameSettingsAndEvidence()
     audio.set_operation(GameRequest::AUDIO);
     audio.set_volume(250);
     audio.set_muted(true);
-    mock.send(audio, 3);
+    mock.sendGame(audio, 3);
     frame = mock.nextFrame();
     QVERIFY(frame);
     QCOMPARE(frame->envelope.game_reply().snapshot().audio().volume(), 250u);
@@ -521,7 +603,7 @@ void tst_MockCore::gameSettingsAndEvidence()
     GameRequest options;
     options.set_operation(GameRequest::NATIVE_OPTIONS);
     options.set_native_options(R"({"audioStretch":false,"region":"china"})");
-    mock.send(options, 4);
+    mock.sendGame(options, 4);
     frame = mock.nextFrame();
     QVERIFY(frame);
     QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(frame->envelope.game_reply().snapshot().native_options())).object(),
@@ -535,7 +617,7 @@ void tst_MockCore::gameSettingsAndEvidence()
         GameRequest request;
         request.set_operation(GameRequest::DIAGNOSTICS);
         request.set_diagnostic_offset(offset);
-        mock.send(request, id);
+        mock.sendGame(request, id);
         frame = mock.nextFrame();
         QVERIFY(frame);
         QCOMPARE(frame->id, id++);
@@ -629,8 +711,17 @@ void tst_MockCore::setupFileBesideTheProgram()
     const QJsonObject descriptor = QJsonDocument::fromJson(output).object();
     QCOMPARE(descriptor.value("systemId").toString(), QStringLiteral("igspc"));
     QCOMPARE(descriptor.value("service").toString(), QStringLiteral("input"));
+    // The file's service is an input service, which declares the input capabilities as well.
+    const QJsonObject inputCapabilities{{"input.configuration", 1}, {"input.live", 1},     {"input.aim", 1},
+                                        {"input.aim.test", 1},      {"input.position", 1}, {"input.native-choice", 1},
+                                        {"game.identifiers.native", 1}};
+    const auto withInput = [&](QJsonObject capabilities) {
+        for (auto entry = inputCapabilities.begin(); entry != inputCapabilities.end(); ++entry)
+            capabilities.insert(entry.key(), entry.value());
+        return capabilities;
+    };
     QCOMPARE(descriptor.value("capabilities").toObject(),
-             (QJsonObject{{"game.lifecycle", 2}, {"presentation.surface", 2}, {"core.configuration", 1}, {"package.catalog", 1}}));
+             withInput({{"game.lifecycle", 2}, {"presentation.surface", 2}, {"core.configuration", 1}, {"package.catalog", 1}}));
     QCOMPARE(descriptor.value("dataSchemas").toObject(), (QJsonObject{{"settings", 1}}));
     QCOMPARE(descriptor.value("aotAbi").toObject(), abi);
     QVERIFY(!descriptor.contains("hostRequirements")); // the environment's flag still counts
@@ -642,8 +733,8 @@ void tst_MockCore::setupFileBesideTheProgram()
     const QJsonObject argued = QJsonDocument::fromJson(output).object();
     QCOMPARE(argued.value("systemId").toString(), QStringLiteral("sega-nu"));
     QCOMPARE(argued.value("hostRequirements").toObject(), requirements);
-    QCOMPARE(argued.value("capabilities").toObject(), (QJsonObject{{"service.initialization", 1}, {"game.lifecycle", 1},
-                                                                    {"presentation.surface", 2}, {"core.configuration", 5}}));
+    QCOMPARE(argued.value("capabilities").toObject(), withInput({{"service.initialization", 1}, {"game.lifecycle", 1},
+                                                                  {"presentation.surface", 2}, {"core.configuration", 5}}));
 }
 
 void tst_MockCore::unusableSetupFile()

@@ -1,11 +1,13 @@
 // orvanel_mock_core: a real core executable of this program for the built-in sample cores and
 // for end-to-end tests. It answers "--orvanel-core-info", plays a game core on the endpoint named
-// by "ORVANEL_GAME_ENDPOINT" (accepting only the session token of "ORVANEL_GAME_TOKEN"), and
-// otherwise serves the protocol in service mode on "ORVANEL_SERVICE_ENDPOINT" with the token of
-// "ORVANEL_SERVICE_TOKEN"; "--orvanel-maintenance" holds maintenance until it is released;
+// by "ORVANEL_GAME_ENDPOINT" (accepting only the session token of "ORVANEL_GAME_TOKEN"), an input
+// service on "ORVANEL_INPUT_ENDPOINT" (token "ORVANEL_INPUT_TOKEN") when it is started without service
+// initialisation, and otherwise serves the protocol in service mode on "ORVANEL_SERVICE_ENDPOINT" with
+// the token of "ORVANEL_SERVICE_TOKEN"; "--orvanel-maintenance" holds maintenance until it is released;
 // "--orvanel-validate-game" and "--orvanel-probe-external" judge content (mockvalidation.h). See
 // mockbehaviour.h for the test behaviours it can be asked for, mocksetup.h for the set-up file
-// beside the program, mockscript.h for its scripted mode and mockgame.h for the game mode.
+// beside the program, mockscript.h for its scripted mode, mockgame.h for the game mode and
+// mockinput.h for the input mode.
 
 #include "mockbehaviour.h"
 #include "mockcapabilities.h"
@@ -16,6 +18,7 @@
 #include "mockserver.h"
 #include "mocksetup.h"
 #include "mockvalidation.h"
+#include "platform/writesignals.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,6 +30,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -135,10 +139,23 @@ int main(int argc, char *argv[])
     if (arguments.contains(QLatin1String("--orvanel-maintenance")))
         return mockcore::runMaintenance(behaviour, record);
 
-    // A game core without service initialisation is started on its game endpoint.
+    if (behaviour.fileSizeLimit > 0) {
+        // Writes past the limit fail with EFBIG, as on a full disk, instead of ending the program.
+        platform::reportWriteSignalsAsErrors();
+        const rlimit limit{rlim_t(behaviour.fileSizeLimit), rlim_t(behaviour.fileSizeLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+    // A game core without service initialisation is started on its game endpoint, an input service
+    // on its input endpoint.
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const bool gameEndpoint = environment.contains(QStringLiteral("ORVANEL_GAME_ENDPOINT"));
-    const QString prefix = gameEndpoint ? QStringLiteral("ORVANEL_GAME_") : QStringLiteral("ORVANEL_SERVICE_");
+    const bool inputEndpoint = !gameEndpoint && environment.contains(QStringLiteral("ORVANEL_INPUT_ENDPOINT"));
+    if (inputEndpoint)
+        behaviour.inputService = true;
+    const QString prefix = gameEndpoint ? QStringLiteral("ORVANEL_GAME_")
+        : inputEndpoint                 ? QStringLiteral("ORVANEL_INPUT_")
+                                        : QStringLiteral("ORVANEL_SERVICE_");
     const QString endpoint = environment.value(prefix + QStringLiteral("ENDPOINT"));
     const QString token = environment.value(prefix + QStringLiteral("TOKEN"));
     if (endpoint.isEmpty() || token.isEmpty()) {
@@ -166,9 +183,10 @@ int main(int argc, char *argv[])
         writeAll(stderr, QByteArray("orvanel_mock_core: ") + error.what() + '\n');
         return 2;
     }
-    mockcore::MockServer server(behaviour, std::move(script), record,
-                                gameEndpoint ? mockcore::MockServer::Endpoint::Game : mockcore::MockServer::Endpoint::Service,
-                                endpoint, token);
+    const mockcore::MockServer::Endpoint kind = gameEndpoint ? mockcore::MockServer::Endpoint::Game
+        : inputEndpoint                                       ? mockcore::MockServer::Endpoint::Input
+                                                              : mockcore::MockServer::Endpoint::Service;
+    mockcore::MockServer server(behaviour, std::move(script), record, kind, endpoint, token);
     QString error;
     if (!server.listen(&error)) {
         writeAll(stderr, "orvanel_mock_core: cannot listen: " + error.toUtf8() + '\n');

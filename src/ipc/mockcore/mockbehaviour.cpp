@@ -30,12 +30,15 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
         behaviour.flags.insert(flag.trimmed());
         if (flag.trimmed().startsWith(QLatin1String("stderr:")))
             behaviour.stderrBytes = qMax(0, flag.trimmed().mid(7).toInt());
+        if (flag.trimmed().startsWith(QLatin1String("exit:")))
+            behaviour.exitCode = qBound(0, flag.trimmed().mid(5).toInt(), 255);
     }
     if (const QString system = setting("mock-system", "ORVANEL_MOCK_SYSTEM"); !system.isEmpty())
         behaviour.systemId = system;
     behaviour.inputService = setting("mock-service", "ORVANEL_MOCK_SERVICE") == QLatin1String("input");
     behaviour.jobDelayMs = qMax(0, setting("mock-job-delay-ms", "ORVANEL_MOCK_JOB_DELAY_MS").toInt());
     behaviour.progressMs = qMax(0, setting("mock-progress-ms", "ORVANEL_MOCK_PROGRESS_MS").toInt());
+    behaviour.fileSizeLimit = qMax<qint64>(0, setting("mock-fsize-limit", "ORVANEL_MOCK_FSIZE_LIMIT").toLongLong());
     behaviour.pidFile = setting("mock-pid-file", "ORVANEL_MOCK_PID_FILE");
     behaviour.scriptFile = setting("mock-script", "ORVANEL_MOCK_SCRIPT");
     behaviour.recordFile = setting("mock-record", "ORVANEL_MOCK_RECORD");

@@ -16,7 +16,8 @@ namespace orvanel::mockcore {
 // "ORVANEL_MOCK_SERVICE", "ORVANEL_MOCK_JOB_DELAY_MS", "ORVANEL_MOCK_PROGRESS_MS" and
 // "ORVANEL_MOCK_CAPABILITIES" (mockcapabilities.h). Only the mock core reads them; arguments win.
 // "ORVANEL_MOCK_PID_FILE" names a file that receives the process id, so that tests can check that
-// nothing is left running. "ORVANEL_MOCK_SCRIPT" ("--mock-script=FILE") names the script of the
+// nothing is left running. "ORVANEL_MOCK_FSIZE_LIMIT" ("--mock-fsize-limit=N") limits the size of
+// the files it writes to N bytes (RLIMIT_FSIZE), as a full disk would. "ORVANEL_MOCK_SCRIPT" ("--mock-script=FILE") names the script of the
 // scripted mode (mockscript.h); "ORVANEL_MOCK_RECORD" ("--mock-record=FILE") the log of what
 // reached it (mockrecord.h). A set-up file beside the program ("<program>.mock.json", mocksetup.h)
 // wins over the environment and adds to its flags and capability edits; arguments win over both.
@@ -47,6 +48,10 @@ namespace orvanel::mockcore {
 //   helper command lines and their service jobs (mockvalidation.h):
 //              validate-refuse, validate-hang, validate-flood, probe-silent-fail, probe-hang,
 //              probe-flood, probe-other-media-key
+//   input:     reply-wrong-id, status-5, wrong-operation, stale-context, invalid-utf8, catalog-native-choice,
+//              native-choice-invalid, native-choice-other, keys-257, save-not-durable, save-conflict,
+//              exit:N (exits with code N right after opening an input session), ignore-close
+//              (mockinput.h)
 //   game:      event-wrong-id (events under frame id 7), ignore-close (neither CLOSE nor the front
 //              end hanging up ends it)
 //   any time:  chatty (100 KiB on standard error before every frame it sends), ignore-sigterm
@@ -69,6 +74,8 @@ struct MockBehaviour {
     QJsonValue hostRequirements{QJsonValue::Undefined};
     QJsonValue dataSchemas{QJsonValue::Undefined};
     QJsonValue aotAbi{QJsonValue::Undefined};
+    int exitCode = -1;   // the number of the exit:N flag; -1 without it
+    qint64 fileSizeLimit = 0; // bytes; 0 for no limit
 
     bool has(const char *flag) const { return flags.contains(QLatin1String(flag)); }
 

@@ -7,6 +7,11 @@ MockCapabilities mockCapabilities(const MockBehaviour &behaviour)
     MockCapabilities capabilities{{QStringLiteral("game.lifecycle"), 1},
                                   {QStringLiteral("presentation.surface"), 2},
                                   {QStringLiteral("core.configuration"), 1}};
+    if (behaviour.inputService) {
+        for (const char *id : {"input.configuration", "input.live", "input.aim", "input.aim.test", "input.position",
+                               "input.native-choice", "game.identifiers.native"})
+            capabilities.insert(QLatin1String(id), 1);
+    }
     if (!behaviour.has("info-no-service-init"))
         capabilities.insert(QStringLiteral("service.initialization"), behaviour.has("info-init-v2") ? 2 : 1);
 

@@ -32,11 +32,13 @@ std::string metadata(const QJsonObject &game, const char *key)
 
 } // namespace
 
-MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output output, const QString &workFolder)
+MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output output, const QString &workFolder,
+                   MockInput *input)
     : behaviour(behaviour)
     , script(script)
     , output(std::move(output))
     , workFolder(workFolder)
+    , input(input)
 {
     audio.set_volume(100);
     audio.set_writable(true);
@@ -114,7 +116,12 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
     if (request.operation() == GameRequest::DIAGNOSTICS) {
         answer.clear_snapshot(); // evidence comes without the game's settings
         addEvidence(answer, request.diagnostic_offset());
-    }
+    } else if (input && request.operation() == GameRequest::INPUT_READ)
+        input->read(request.game_id(), answer);
+    else if (input && request.operation() == GameRequest::INPUT_SAVE)
+        input->save(request, answer);
+    else if (input && request.operation() == GameRequest::INPUT_LIVE)
+        input->live(request.input_request(), answer);
     return answer;
 }
 

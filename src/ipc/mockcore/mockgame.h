@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mockbehaviour.h"
+#include "mockinput.h"
 #include "mockscript.h"
 #include "orvanel_protocol.pb.h"
 #include "overlay_surface.h"
@@ -32,6 +33,8 @@ namespace orvanel::mockcore {
 //   DIAGNOSTICS  the file of "ORVANEL_MOCK_EVIDENCE" as the evidence stream of session 1: from the
 //            requested offset at most 65,536 bytes, with the file's size as the total (status 3
 //            without the file, or for an offset past its end)
+//   INPUT_READ, INPUT_SAVE, INPUT_LIVE  from the input mode's documents, saved profiles and
+//            inventory (mockinput.h)
 // Events go under frame id 0 (7 with event-wrong-id) and count their own ids from 1. A script
 // step of the operation replaces the reply, the events or both, and says what happens next.
 class MockGame
@@ -44,7 +47,8 @@ public:
         std::function<void(MockScript::Then then, int exitCode)> then;
     };
 
-    MockGame(const MockBehaviour &behaviour, MockScript &script, Output output, const QString &workFolder);
+    MockGame(const MockBehaviour &behaviour, MockScript &script, Output output, const QString &workFolder,
+             MockInput *input);
 
     // Maps the overlay file; false when there is none or it does not check out.
     bool mapOverlay(const QString &path);
@@ -62,6 +66,7 @@ private:
     MockScript &script;
     Output output;
     QString workFolder;
+    MockInput *input;
     harlix::overlay_surface surface;
     std::uint64_t revision = 0;
     std::uint64_t lastEventId = 0;

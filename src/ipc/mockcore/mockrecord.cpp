@@ -63,6 +63,30 @@ void MockRecord::frame(std::uint64_t id, const QByteArray &envelope)
                        {QStringLiteral("envelope"), QString::fromLatin1(envelope.toBase64())}});
 }
 
+void MockRecord::inputRequest(const protocol::InputRequest &request)
+{
+    if (!enabled())
+        return;
+    append(QJsonObject{
+        {QStringLiteral("event"), QStringLiteral("inputRequest")},
+        {QStringLiteral("operation"), QString::fromStdString(protocol::InputRequest_Operation_Name(request.operation()))},
+        {QStringLiteral("gameId"), QString::fromStdString(request.game_id())},
+        {QStringLiteral("sessionId"), double(request.session_id())},
+        {QStringLiteral("revision"), double(request.revision())},
+        {QStringLiteral("handle"), double(request.handle())},
+        {QStringLiteral("learnTarget"), double(request.learn_target())},
+        {QStringLiteral("selector"), QString::fromStdString(request.selector())},
+        {QStringLiteral("enabled"), request.enabled()},
+        {QStringLiteral("documentBytes"), double(request.document().size())}});
+}
+
+void MockRecord::inputFocus(const protocol::InputFocus &focus)
+{
+    append(QJsonObject{{QStringLiteral("event"), QStringLiteral("inputFocus")},
+                       {QStringLiteral("sessionId"), double(focus.session_id())},
+                       {QStringLiteral("focused"), focus.focused()}});
+}
+
 void MockRecord::append(const QJsonObject &entry)
 {
     if (file.isEmpty())

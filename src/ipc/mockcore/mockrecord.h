@@ -20,6 +20,10 @@ namespace orvanel::mockcore {
 //   {"event": "input", "line": "release"} (a line read in maintenance mode)
 //   {"event": "overlay", "path": "...", "mapped": true} (game mode: the overlay file it was given)
 //   {"event": "frame", "id": 3, "envelope": "<Base64>"} (every frame received, as it came)
+//   {"event": "inputRequest", "operation": "MONITOR", "gameId": "...", "sessionId": 9, "revision": 2,
+//    "handle": 5, "learnTarget": 0, "selector": "...", "enabled": false, "documentBytes": 0}
+//    (input mode, and the live requests of the game mode)
+//   {"event": "inputFocus", "sessionId": 9, "focused": true}
 // Each line is written before the mock answers, so a test that has the answer sees the line.
 // Without the variable nothing is written.
 class MockRecord
@@ -27,12 +31,17 @@ class MockRecord
 public:
     explicit MockRecord(const QString &file);
 
+    // False without a record file: callers may skip preparing what they would log.
+    bool enabled() const { return !file.isEmpty(); }
+
     void start(const QStringList &arguments);
     void request(const protocol::ServiceRequest &request);
     void grant(const std::string &leaseId);
     void input(const QByteArray &line);
     void overlay(const QString &path, bool mapped);
     void frame(std::uint64_t id, const QByteArray &envelope);
+    void inputRequest(const protocol::InputRequest &request);
+    void inputFocus(const protocol::InputFocus &focus);
 
 private:
     void append(const QJsonObject &entry);

@@ -79,6 +79,7 @@ MockServer::~MockServer()
 {
     // The context waits for a running job; it must go before the connection it writes to.
     game.reset();
+    input.reset();
     context.reset();
 }
 
@@ -120,7 +121,8 @@ void MockServer::readIncoming()
         exitNow(2, "mock core: oversized request stream");
     QString error;
     while (std::optional<ipc::Frame> frame = ipc::decodeFrame(inbox, &error)) {
-        record.frame(frame->id, QByteArray::fromStdString(frame->envelope.SerializeAsString()));
+        if (record.enabled())
+            record.frame(frame->id, QByteArray::fromStdString(frame->envelope.SerializeAsString()));
         if (silent)
             continue;
         dispatch(*frame);
@@ -139,7 +141,10 @@ void MockServer::dispatch(const ipc::Frame &frame)
         game->handle(frame.envelope.game_request(), frame.id);
         return;
     }
-    if (kind == Endpoint::Game) {
+    // Input usage is the second one the context knows (counted from 0).
+    if (input && (kind == Endpoint::Input || context->accepts(frame.envelope, 1)) && input->handle(frame.envelope, frame.id))
+        return;
+    if (kind != Endpoint::Service) {
         send(compat::errorEnvelope(QStringLiteral("Unsupported request")), frame.id);
         return;
     }
@@ -218,9 +223,12 @@ void MockServer::answerHello(const ipc::Frame &frame)
         declared.insert(QStringLiteral("minVersion"), QStringLiteral("0.1.0"));
     compat::fillHostRequirements(declared, *serverHello->mutable_host_requirements());
 
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (kind == Endpoint::Game) {
-        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        startGame(environment.value(QStringLiteral("ORVANEL_GAME_WORK")), QString::fromStdString(harlix::overlay_surface_path()));
+        startGame(environment.value(QStringLiteral("ORVANEL_GAME_WORK")), QString::fromStdString(harlix::overlay_surface_path()),
+                  environment.value(QStringLiteral("ORVANEL_GAME_PACKAGE")), environment.value(QStringLiteral("ORVANEL_GAME_STATE")));
+    } else if (kind == Endpoint::Input) {
+        startInput(environment.value(QStringLiteral("ORVANEL_INPUT_PACKAGE")), environment.value(QStringLiteral("ORVANEL_INPUT_STATE")));
     } else {
         context = std::make_unique<ipc::ServiceContext>(
             behaviour.systemId, behaviour.inputService,
@@ -229,16 +237,22 @@ void MockServer::answerHello(const ipc::Frame &frame)
                                            std::stop_token stop) { return runOperation(request, owner, stop); };
         context->maintenanceHandler = [](bool) {};
         context->closeHandler = [this] { QMetaObject::invokeMethod(this, [this] { finish(0); }, Qt::QueuedConnection); };
-        // A runtime set-up makes this a game core; its paths come with the set-up.
+        // A runtime set-up makes this a game core, an input set-up an input service; their paths
+        // come with the set-up.
         context->initializeHandler = [this](const protocol::ServiceInitialize &setup) {
-            if (setup.usage() != protocol::ServiceInitialize::RUNTIME)
-                return;
             QString content;
+            QString runtime;
             for (const protocol::ServiceResource &resource : setup.resources()) {
                 if (resource.id() == "content")
                     content = QString::fromStdString(resource.path_utf8());
+                else if (resource.id() == "runtime")
+                    runtime = QString::fromStdString(resource.path_utf8());
             }
-            startGame(content, QString::fromStdString(setup.overlay_file()));
+            const QString state = QString::fromStdString(setup.state_root());
+            if (setup.usage() == protocol::ServiceInitialize::RUNTIME)
+                startGame(content, QString::fromStdString(setup.overlay_file()), runtime, state);
+            else if (setup.usage() == protocol::ServiceInitialize::INPUT)
+                startInput(runtime, state);
         };
     }
 
@@ -264,13 +278,30 @@ bool MockServer::sendScripted(const QString &operation, std::uint64_t requestId)
     return true;
 }
 
-void MockServer::startGame(const QString &workFolder, const QString &overlayFile)
+void MockServer::startInput(const QString &package, const QString &state)
 {
+    MockInput::Output output;
+    output.send = [this](Envelope &envelope, std::uint64_t id) {
+        if (context && !behaviour.has("stale-context"))
+            context->stampContext(envelope);
+        send(envelope, id);
+    };
+    output.exit = [this](int code) { carryOut(MockScript::Then::Exit, code); };
+    output.close = [this] { finish(0); };
+    input = std::make_unique<MockInput>(behaviour, record, std::move(output), package, state,
+                                        mockCapabilities(behaviour).value(QStringLiteral("input.native-choice")) == 1);
+}
+
+void MockServer::startGame(const QString &workFolder, const QString &overlayFile, const QString &package,
+                           const QString &state)
+{
+    // Its input documents and live input are those of the input mode.
+    startInput(package, state);
     MockGame::Output output;
     output.send = [this](Envelope &envelope, std::uint64_t id) { sendGame(envelope, id); };
     output.writeRaw = [this](const QByteArray &frame) { writeRaw(frame); };
     output.then = [this](MockScript::Then then, int exitCode) { carryOut(then, exitCode); };
-    game = std::make_unique<MockGame>(behaviour, script, std::move(output), workFolder);
+    game = std::make_unique<MockGame>(behaviour, script, std::move(output), workFolder, input.get());
     record.overlay(overlayFile, game->mapOverlay(overlayFile));
 }
 
