@@ -133,5 +133,4 @@ bool GameCoreClient::busy() const
     return outstandingCommandId != 0 || opening || releasing || deferredRequest.has_value();
 }
 
-
 } // namespace orvanel
