@@ -11,12 +11,12 @@
 // cache after the first round.
 
 #include "launchdiagnostics.h"
+#include "toolprocess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -102,12 +102,10 @@ void BM_BeginOn256MiBCore(benchmark::State &state)
 void BM_Sha256sum256MiB(benchmark::State &state)
 {
     const QString core = coreExecutable();
+    QByteArray output;
     for (auto _ : state) {
-        QProcess sha256sum;
-        sha256sum.start(QStringLiteral("sha256sum"), {core});
-        if (!sha256sum.waitForFinished(-1) || sha256sum.exitCode() != 0)
+        if (!benchmarks::runTool(QStringLiteral("sha256sum"), {core}, {QString(), &output}))
             state.SkipWithError("sha256sum failed");
-        benchmark::DoNotOptimize(sha256sum.readAllStandardOutput());
     }
 }
 
