@@ -78,11 +78,39 @@ struct RecordText {
     QString base64; // empty when the text is exact
 };
 
+// Standard Base64 with its "=" fill, written straight into the text the record carries: for 16 MiB
+// of evidence that spares an intermediate copy of 22 MiB.
+QString base64Text(const QByteArray &bytes)
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto *in = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    QString text((size + 2) / 3 * 4, Qt::Uninitialized);
+    QChar *out = text.data();
+    qsizetype at = 0;
+    for (; at + 3 <= size; at += 3) {
+        const uint triple = (uint(in[at]) << 16) | (uint(in[at + 1]) << 8) | in[at + 2];
+        *out++ = QLatin1Char(alphabet[triple >> 18]);
+        *out++ = QLatin1Char(alphabet[(triple >> 12) & 63]);
+        *out++ = QLatin1Char(alphabet[(triple >> 6) & 63]);
+        *out++ = QLatin1Char(alphabet[triple & 63]);
+    }
+    if (at < size) {
+        const bool two = at + 1 < size;
+        const uint triple = (uint(in[at]) << 16) | (two ? uint(in[at + 1]) << 8 : 0);
+        *out++ = QLatin1Char(alphabet[triple >> 18]);
+        *out++ = QLatin1Char(alphabet[(triple >> 12) & 63]);
+        *out++ = two ? QLatin1Char(alphabet[(triple >> 6) & 63]) : QLatin1Char('=');
+        *out++ = QLatin1Char('=');
+    }
+    return text;
+}
+
 RecordText recordText(const QByteArray &bytes)
 {
     RecordText result{QString::fromUtf8(bytes), {}};
     if (!decodesExactly(bytes, result.text))
-        result.base64 = QString::fromLatin1(bytes.toBase64());
+        result.base64 = base64Text(bytes);
     return result;
 }
 
@@ -295,6 +323,9 @@ bool LaunchDiagnostics::ingestDiagnostic(const protocol::GameDiagnostic &diagnos
         chunkIdentityKnown = true;
         chunkSession = session;
         chunkTotal = total;
+        // Room for the whole announced evidence (at most 16 MiB) at once: growing it piece by piece
+        // would copy it again and again.
+        evidence.reserve(qsizetype(total));
         const QString phase = QString::fromStdString(diagnostic.phase());
         const QString stage = QString::fromStdString(diagnostic.stage());
         const QString code = QString::fromStdString(diagnostic.code());

@@ -446,6 +446,7 @@ private slots:
         QTest::newRow("Chinese in UTF-8") << QByteArray("\xe6\x97\xa5\xe5\xbf\x97") << false;
         QTest::newRow("a NUL byte") << QByteArray("a\0b", 3) << false;
         QTest::newRow("0xFF alone") << QByteArray("\xff") << true;
+        QTest::newRow("0xFF in a longer text") << QByteArray("line one\nline \xff two\n") << true;
         QTest::newRow("a sequence cut short") << QByteArray("ok \xe6\x97") << true;
         QTest::newRow("an overlong NUL") << QByteArray("\xc0\x80") << true;
         QTest::newRow("an encoded surrogate") << QByteArray("\xed\xa0\x80") << true;
@@ -463,7 +464,7 @@ private slots:
         for (const auto &[text, encoded] : {std::pair{"log", "logBase64"}, std::pair{"stderr", "stderrBase64"}}) {
             QCOMPARE(record.contains(QLatin1String(encoded)), base64);
             if (base64)
-                QCOMPARE(QByteArray::fromBase64(record.value(QLatin1String(encoded)).toString().toLatin1()), bytes);
+                QCOMPARE(record.value(QLatin1String(encoded)).toString(), QString::fromLatin1(bytes.toBase64()));
             else
                 QCOMPARE(record.value(QLatin1String(text)).toString().toUtf8(), bytes);
         }
