@@ -977,6 +977,142 @@ Be sure to try %1's new emulator as well.</source>
         <translation>下载</translation>
     </message>
     <message>
+        <source>Refreshing release cache</source>
+        <translation>正在刷新发布缓存</translation>
+    </message>
+    <message>
+        <source>Cache refreshed</source>
+        <translation>缓存已刷新</translation>
+    </message>
+    <message>
+        <source>Refresh failed</source>
+        <translation>刷新失败</translation>
+    </message>
+    <message>
+        <source>Caching package</source>
+        <translation>正在缓存软件包</translation>
+    </message>
+    <message>
+        <source>Downloading package</source>
+        <translation>正在下载软件包</translation>
+    </message>
+    <message>
+        <source>Verifying package</source>
+        <translation>正在校验软件包</translation>
+    </message>
+    <message>
+        <source>Package cached</source>
+        <translation>软件包已缓存</translation>
+    </message>
+    <message>
+        <source>Download failed</source>
+        <translation>下载失败</translation>
+    </message>
+    <message>
+        <source>Wait for the current package operation</source>
+        <translation>请等待当前软件包操作完成</translation>
+    </message>
+    <message>
+        <source>Wait for download cache cleanup to finish</source>
+        <translation>请等待下载缓存清理完成</translation>
+    </message>
+    <message>
+        <source>Refresh the selected source before downloading</source>
+        <translation>下载前请先刷新所选的更新源</translation>
+    </message>
+    <message>
+        <source>Only cores from the release catalog can be installed</source>
+        <translation>只能安装发布目录中的核心</translation>
+    </message>
+    <message>
+        <source>The selected release source changed; download the core again</source>
+        <translation>所选的发布源已更改，请重新下载核心</translation>
+    </message>
+    <message>
+        <source>This core version is no longer offered; check the catalog again</source>
+        <translation>此核心版本已不再提供，请重新查看目录</translation>
+    </message>
+    <message>
+        <source>Cannot create feed cache</source>
+        <translation>无法创建发布信息缓存</translation>
+    </message>
+    <message>
+        <source>Another feed refresh is in progress</source>
+        <translation>另一个发布信息刷新正在进行</translation>
+    </message>
+    <message>
+        <source>Network feed requires a publisher signature</source>
+        <translation>网络发布信息必须带有发布者签名</translation>
+    </message>
+    <message>
+        <source>An authenticated feed cannot be replaced by an unsigned feed</source>
+        <translation>已验证的发布信息不能被未签名的发布信息替换</translation>
+    </message>
+    <message>
+        <source>Feed belongs to another channel</source>
+        <translation>发布信息属于其他渠道</translation>
+    </message>
+    <message>
+        <source>Signing key is not authorized for this feed</source>
+        <translation>签名密钥无权签署此发布信息</translation>
+    </message>
+    <message>
+        <source>Cannot create feed staging</source>
+        <translation>无法创建发布信息暂存区</translation>
+    </message>
+    <message>
+        <source>Cannot stage feed</source>
+        <translation>无法暂存发布信息</translation>
+    </message>
+    <message>
+        <source>Cannot create feed snapshot directory</source>
+        <translation>无法创建发布信息快照目录</translation>
+    </message>
+    <message>
+        <source>Invalid feed cache pointer</source>
+        <translation>发布信息缓存指针无效</translation>
+    </message>
+    <message>
+        <source>Cached feed checksum mismatch</source>
+        <translation>缓存的发布信息校验和不匹配</translation>
+    </message>
+    <message>
+        <source>Cached publisher signature is missing</source>
+        <translation>缓存的发布者签名缺失</translation>
+    </message>
+    <message>
+        <source>Cached network feed is not authenticated</source>
+        <translation>缓存的网络发布信息未经验证</translation>
+    </message>
+    <message>
+        <source>Cached banner checksum mismatch</source>
+        <translation>缓存的横幅图片校验和不匹配</translation>
+    </message>
+    <message>
+        <source>Selected release is not in the authenticated index</source>
+        <translation>所选版本不在已验证的发布索引中</translation>
+    </message>
+    <message>
+        <source>Online core packages require an official package signature</source>
+        <translation>在线核心软件包必须带有官方软件包签名</translation>
+    </message>
+    <message>
+        <source>Release index does not match the package</source>
+        <translation>发布索引与软件包不符</translation>
+    </message>
+    <message>
+        <source>This core requires a newer Orvanel IPC version</source>
+        <translation>此核心需要更新版本的 Orvanel IPC</translation>
+    </message>
+    <message>
+        <source>This core lacks a required Orvanel capability</source>
+        <translation>此核心缺少 Orvanel 所需的功能</translation>
+    </message>
+    <message>
+        <source>The installed core has a different package identity</source>
+        <translation>已安装的核心属于不同的软件包</translation>
+    </message>
+    <message>
         <source>Input service executable is unavailable</source>
         <translation>输入服务可执行文件不可用</translation>
     </message>

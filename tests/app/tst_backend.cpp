@@ -141,6 +141,7 @@ private slots:
         QTest::newRow("igsDiagnostics") << QStringList() << "igsDiagnostics" << QVariant("orvanel::LaunchDiagnostics");
         QTest::newRow("launchDiagnostics") << QStringList() << "launchDiagnostics" << QVariant("orvanel::LaunchDiagnostics");
         QTest::newRow("updatePreferences") << QStringList() << "updatePreferences" << QVariant("orvanel::UpdatePreferences");
+        QTest::newRow("releaseFeed") << QStringList() << "releaseFeed" << QVariant("orvanel::ReleaseFeed");
         QTest::newRow("packageRegistry") << QStringList() << "packageRegistry" << QVariant("orvanel::packages::Registry");
         QTest::newRow("packageManager") << QStringList() << "packageManager" << QVariant("orvanel::packages::Manager");
         QTest::newRow("storageOverview") << QStringList() << "storageOverview" << QVariant("orvanel::StorageOverview");
@@ -197,13 +198,13 @@ private slots:
             connect(object, &QObject::destroyed, [&destroyed, name] { destroyed << name; });
         };
         follow(&engine, QStringLiteral("engine"));
-        for (const char *name : {"updatePreferences", "appUpdater", "packageRegistry", "packageManager", "storageOverview",
-                                 "crosshairProfiles", "settingsModel", "igsCore", "viperCore"})
+        for (const char *name : {"updatePreferences", "appUpdater", "releaseFeed", "packageRegistry", "packageManager",
+                                 "storageOverview", "crosshairProfiles", "settingsModel", "igsCore", "viperCore"})
             follow(engine.rootContext()->contextProperty(QLatin1String(name)).value<QObject *>(), QLatin1String(name));
         backend.reset();
         QCOMPARE(destroyed, (QStringList{"engine", "viperCore", "igsCore", "settingsModel", "crosshairProfiles",
-                                         "storageOverview", "packageManager", "packageRegistry", "appUpdater",
-                                         "updatePreferences"}));
+                                         "storageOverview", "packageManager", "packageRegistry", "releaseFeed",
+                                         "appUpdater", "updatePreferences"}));
     }
 
     // Outside the managed library mode the package pages say why nothing can be installed.
@@ -410,6 +411,50 @@ private slots:
         QCOMPARE(preferences->busyGuard(), QString());
         QVERIFY(preferences->selectSource(QStringLiteral("backup")));
         QCOMPARE(preferences->scope(), "backup/stable");
+        qunsetenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE");
+        qunsetenv("ORVANEL_BACKUP_RELEASE_SOURCE");
+    }
+
+    // The release feed between the package manager, the update preferences and the language: its
+    // busy guard, the release token check, the hand-over of a downloaded core, its locale and scope.
+    void releaseFeedIsWired()
+    {
+        qputenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE", "/srv/app");
+        qputenv("ORVANEL_BACKUP_RELEASE_SOURCE", "/srv/feed");
+        const std::unique_ptr<Backend> backend = backendFor({"--language", "chinese-simplified"});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *feed = qobject_cast<ReleaseFeed *>(context->contextProperty(QStringLiteral("releaseFeed")).value<QObject *>());
+        auto *manager = qobject_cast<packages::Manager *>(context->contextProperty(QStringLiteral("packageManager")).value<QObject *>());
+        auto *settings = qobject_cast<SettingsModel *>(context->contextProperty(QStringLiteral("settingsModel")).value<QObject *>());
+        auto *preferences = qobject_cast<UpdatePreferences *>(
+            context->contextProperty(QStringLiteral("updatePreferences")).value<QObject *>());
+        QVERIFY(feed && manager && settings && preferences);
+
+        QCOMPARE(feed->locale(), "zh-CN");
+        QVERIFY(settings->writeOverride(QStringLiteral("general.language"), QStringLiteral("english"), false, QStringLiteral("global")));
+        QTRY_COMPARE(feed->locale(), "en");
+
+        // The package manager's work holds back a refresh.
+        QVERIFY(feed->busyGuard);
+        QCOMPARE(feed->busyGuard(), QString());
+        manager->resetDamagedRegistry();
+        QVERIFY(manager->busy());
+        feed->refresh();
+        QCOMPARE(feed->error(), "Wait for the current package operation");
+        QTRY_VERIFY(!manager->busy());
+
+        // A downloaded core reaches the package manager, whose token check asks the feed.
+        const QVariantMap token{{"source", feed->source()}, {"scope", feed->scope()}, {"packageId", "core.orvanel.igspc"}};
+        QCOMPARE(manager->releaseTokenCheck(token), "The selected release source changed; download the core again");
+        emit feed->packageReady(QUrl::fromLocalFile(QStringLiteral("/nowhere/core.ocore")), token);
+        QCOMPARE(manager->error(), "The selected release source changed; download the core again");
+
+        // A change of scope reloads the feed.
+        QCOMPARE(feed->scope(), "primary/stable");
+        QVERIFY(preferences->selectSource(QStringLiteral("backup")));
+        QCOMPARE(feed->scope(), "backup/stable");
+        QCOMPARE(feed->source(), "/srv/feed");
         qunsetenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE");
         qunsetenv("ORVANEL_BACKUP_RELEASE_SOURCE");
     }

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
@@ -274,6 +275,34 @@ private slots:
         }));
         QLockFile lock(sandbox(QStringLiteral("runtime/orvanel/launcher.lock")));
         QVERIFY(lock.tryLock(0));
+    }
+
+    // The release feed refreshes 1.5 s after start: a local folder with an unsigned feed is taken as
+    // it is, and the interface binds to the feed without a warning.
+    void startupRefreshOfALocalFolder()
+    {
+        const QString source = sandbox(QStringLiteral("feed"));
+        QVERIFY(QDir().mkpath(source));
+        const QJsonObject feed{{"format", "orvanel-feed"}, {"formatVersion", 1},          {"feedId", "orvanel"},
+                               {"channel", "stable"},      {"revision", 1},               {"updatedAt", "2026-01-01T00:00:00Z"},
+                               {"notices", QJsonArray()},  {"presentation", QJsonArray()}, {"releases", QJsonArray()}};
+        QFile index(source + QStringLiteral("/index.json"));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write(QJsonDocument(feed).toJson());
+        index.close();
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("ORVANEL_RELEASE_SOURCE"), source);
+
+        QProcess program;
+        startAndWaitForWindow(program, {}, env);
+        const QString pointer = sandbox(QStringLiteral("roots/cache/feeds/production-v1/primary/stable/active.json"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pointer), 15000);
+        QCOMPARE(readJson(pointer).value("authenticated"), QJsonValue(false));
+        QCOMPARE(readJson(pointer).value("source").toString(), source);
+        const QByteArray journal = journalOf(program.processId());
+        QCOMPARE(terminate(program), 0);
+        for (const QByteArray &line : journal.split('\n'))
+            QVERIFY2(!(line.contains("\"severity\":\"warning\"") && line.contains("qrc:/")), line.constData());
     }
 
     // A run that ended without tear-down stays "running" until the next ordinary start, which

@@ -10,10 +10,12 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -75,16 +77,16 @@ std::optional<int> Backend::build()
     // still to come, with what follows its construction; it becomes a member and a line here.
     m_updatePreferences.emplace(); // UpdatePreferences (no parent)
     m_appUpdater.emplace(); // AppUpdater
-    // ReleaseFeed (no parent).
+    m_releaseFeed.emplace(); // ReleaseFeed (no parent)
     m_externalLinks.emplace(); // ExternalLinks, with the desktop's opener
     m_packageRegistry.emplace(QString()); // packages::Registry, on the default library root
     m_packageManager.emplace(&*m_packageRegistry); // packages::Manager
-    // Then:
-    //   releaseFeed.setRegistry(registry);
-    //   releaseFeed.busyGuard = guards::packageGuard(m_guardLinks);
+    m_releaseFeed->setRegistry(&*m_packageRegistry);
+    m_releaseFeed->busyGuard = guards::packageGuard(m_guardLinks);
     m_packageManager->releaseTokenCheck = guards::releaseTokenCheck(m_guardLinks);
     m_guardLinks.packageOperationRunning = [this] { return m_packageManager->busy(); };
-    //   m_guardLinks.feedBusy and .verifyReleaseToken read the release feed.
+    m_guardLinks.feedBusy = [this] { return m_releaseFeed->busy(); };
+    m_guardLinks.verifyReleaseToken = [this](const QVariantMap &token) { return m_releaseFeed->verifyReleaseToken(token); };
     // packages::ExternalContent (the registry; no parent).
     m_storageOverview.emplace(); // StorageOverview
     m_crosshairProfiles.emplace(nullptr, QString(), QString()); // the default database and folder
@@ -179,8 +181,13 @@ std::optional<int> Backend::build()
                          [this, client] { client->setCaptureDirectory(m_settingsModel->captureDirectory()); });
     }
     // Then:
-    //   the release feed's locale from TranslationManager::resolveLocale(settingsModel.language(),
-    //   the system's UI languages), again on every languageChanged;
+    //   the release feed's locale from the interface language, again on every languageChanged;
+    const auto followLanguage = [this] {
+        m_releaseFeed->setLocale(
+            TranslationManager::resolveLocale(m_settingsModel->language(), QLocale::system().uiLanguages()));
+    };
+    followLanguage();
+    QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, &*m_releaseFeed, followLanguage);
     //   coreManager.setReleaseFeed(releaseFeed); coreManager.setCaptureDirectory(captureDirectory);
     //   on settingsModel.captureDirectoryChanged: the core manager and the storage overview get the
     //   folder (both clients get it above);
@@ -242,7 +249,7 @@ void Backend::followUpdateScope()
         m_updateScope = scope;
     }
     // Each of these does nothing while its own scope is unchanged:
-    //   releaseFeed.reloadPreferences();
+    m_releaseFeed->reloadPreferences();
     m_appUpdater->reloadPreferences();
 }
 
@@ -325,10 +332,12 @@ QQmlApplicationEngine &Backend::createEngine()
     context->setContextProperty(QStringLiteral("packageRuntime"), static_cast<QObject *>(nullptr));
     context->setContextProperty(QStringLiteral("appUpdater"), &*m_appUpdater);
     context->setContextProperty(QStringLiteral("updatePreferences"), &*m_updatePreferences);
-    // releaseFeed.
+    context->setContextProperty(QStringLiteral("releaseFeed"), &*m_releaseFeed);
     context->setContextProperty(QStringLiteral("externalLinks"), &*m_externalLinks);
 
-    // The release feed's packageReady goes to the package manager's inspectDownload.
+    // A downloaded core goes straight to the package manager, while the feed still leases the cache.
+    QObject::connect(&*m_releaseFeed, &ReleaseFeed::packageReady, &*m_packageManager,
+                     &packages::Manager::inspectDownload, Qt::DirectConnection);
     m_packageManager->updateBlocker = guards::updateGuard(m_guardLinks);
     m_appUpdater->applyGuard = guards::applyGuard(m_guardLinks);
     QObject::connect(&*m_appUpdater, &AppUpdater::applyingChanged, qApp,
@@ -336,6 +345,7 @@ QQmlApplicationEngine &Backend::createEngine()
     m_appUpdater->restartGuard = guards::shutdownStatus(m_guardLinks);
     QObject::connect(&*m_appUpdater, &AppUpdater::quitForUpdate, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     // The release feed's start-up refresh, 1500 ms after the event loop starts.
+    QTimer::singleShot(1500, &*m_releaseFeed, [this] { m_releaseFeed->start(); });
     return *m_engine;
 }
 

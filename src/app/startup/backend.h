@@ -5,6 +5,7 @@
 #include "crosshairprofiles.h"
 #include "developeroptions.h"
 #include "externallinks.h"
+#include "feed/releasefeed.h"
 #include "gamecoreclient.h"
 #include "packages/manager.h"
 #include "packages/registry.h"
@@ -103,7 +104,7 @@ private:
     // that each one arrives as a member here and a few lines in build().
     std::optional<UpdatePreferences> m_updatePreferences;
     std::optional<AppUpdater> m_appUpdater;
-    //   ReleaseFeed
+    std::optional<ReleaseFeed> m_releaseFeed;
     std::optional<ExternalLinks> m_externalLinks;
     std::optional<packages::Registry> m_packageRegistry;
     std::optional<packages::Manager> m_packageManager;
