@@ -103,6 +103,30 @@
         <source>This core does not provide structured diagnostics.</source>
         <translation>此核心不提供结构化诊断。</translation>
     </message>
+    <message>
+        <source>Invalid CPU policy report.</source>
+        <translation>CPU 策略报告无效。</translation>
+    </message>
+    <message>
+        <source>Invalid performance metrics.</source>
+        <translation>性能数据无效。</translation>
+    </message>
+    <message>
+        <source>Invalid game settings identity.</source>
+        <translation>游戏设置的标识无效。</translation>
+    </message>
+    <message>
+        <source>Invalid card export payload.</source>
+        <translation>卡片导出数据无效。</translation>
+    </message>
+    <message>
+        <source>Core catalog validation failed.</source>
+        <translation>核心游戏目录验证失败。</translation>
+    </message>
+    <message>
+        <source>Invalid input profile response.</source>
+        <translation>输入配置响应无效。</translation>
+    </message>
 </context>
 <context>
     <name>Orvanel</name>
@@ -827,6 +851,42 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Staging files; review after installation finishes</source>
         <translation>暂存文件；请在安装完成后检查</translation>
+    </message>
+    <message>
+        <source>No card</source>
+        <translation>无卡片</translation>
+    </message>
+    <message>
+        <source>The system denied the sandbox UID mapping; the game has not started.</source>
+        <translation>系统拒绝了沙盒的 UID 映射；游戏未启动。</translation>
+    </message>
+    <message>
+        <source>The game process ended with signal %1.</source>
+        <translation>游戏进程因信号 %1 而结束。</translation>
+    </message>
+    <message>
+        <source>The native Windows process reported an exception.</source>
+        <translation>原生 Windows 进程报告了异常。</translation>
+    </message>
+    <message>
+        <source>The native Linux process reported an unhandled fault.</source>
+        <translation>原生 Linux 进程报告了未处理的故障。</translation>
+    </message>
+    <message>
+        <source>The session timed out.</source>
+        <translation>会话超时。</translation>
+    </message>
+    <message>
+        <source>The game failed and its log could not be read. Inspect the available details.</source>
+        <translation>游戏运行失败，且无法读取其日志。请查看现有的详细信息。</translation>
+    </message>
+    <message>
+        <source>The process exited with code %1. No more specific cause was provided.</source>
+        <translation>进程以代码 %1 退出，未提供更具体的原因。</translation>
+    </message>
+    <message>
+        <source>Launch failed. No specific cause was provided; inspect the retained evidence.</source>
+        <translation>启动失败，未提供具体原因；请查看保留的诊断数据。</translation>
     </message>
     <message>
         <source>Checking installed content</source>

@@ -7,12 +7,18 @@
 #include "processgroup.h"
 #include "startuplocation.h"
 
+#include <chrono>
+
 namespace orvanel {
 
 GameCoreClient::GameCoreClient(QObject *parent)
     : CoreRuntime(parent)
     , installationPathCheck(platform::installationPathWarning)
 {
+    monotonicMs = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
     forceStopTimer.setSingleShot(true);
     forceStopTimer.setTimerType(Qt::PreciseTimer);
     // Force stop turns available by itself after the wait: QML reads the property again.
@@ -125,22 +131,6 @@ bool GameCoreClient::coreSettings() const
 bool GameCoreClient::busy() const
 {
     return outstandingCommandId != 0 || opening || releasing || deferredRequest.has_value();
-}
-
-QVariantMap GameCoreClient::snapshot() const
-{
-    // The maps the tools pages read arrive with those pages; until then QML sees empty ones.
-    return {};
-}
-
-QVariantMap GameCoreClient::cardDocument() const
-{
-    return {};
-}
-
-QVariantList GameCoreClient::outputs() const
-{
-    return {};
 }
 
 } // namespace orvanel

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVariantList>
@@ -108,7 +109,25 @@ public:
     // start() with launch options that go to the core as NATIVE_OPTIONS just before START.
     bool startWithOptions(const QString &game, const QVariantMap &options);
     Q_INVOKABLE void stop();
+    // Kills the core of a stop that has waited long enough; true when it was killed.
+    Q_INVOKABLE bool forceStop();
     Q_INVOKABLE void shutdown();
+
+    // Session commands. Each checks its guard against the client's state and otherwise does
+    // nothing; the core's answer arrives through the reply path (snapshot, commandFinished).
+    Q_INVOKABLE void setAudio(int volume, bool muted);
+    Q_INVOKABLE void setFullscreen(bool value);
+    Q_INVOKABLE void foreground();
+    Q_INVOKABLE void setWindowFullscreen(int index, bool fullscreen);
+    Q_INVOKABLE void setSd1View(int mode);
+    Q_INVOKABLE void setOutput(const QString &id);
+    Q_INVOKABLE void refreshOutputs();
+    Q_INVOKABLE void setNativeOptions(const QVariantMap &values);
+    Q_INVOKABLE void savePatches(const QStringList &ids);
+    Q_INVOKABLE void setReaders(bool enabled, const QStringList &cards);
+    Q_INVOKABLE void insertCard(int slot, const QString &card);
+    Q_INVOKABLE void ejectCard(int slot);
+    Q_INVOKABLE void refresh();
 
     // What the application and the package side hand over.
     void setWindowPlacement(WindowPlacement *placement) { windowPlacement = placement; }
@@ -121,6 +140,8 @@ public:
     void setCorePackage(const QString &id, const QString &version, const QString &manifestDigest);
 
     void setTimings(const Timings &values);
+    // The monotonic milliseconds a stop is timed by; tests set their own.
+    void setClock(std::function<qint64()> clock) { monotonicMs = std::move(clock); }
     void setInstallationPathCheck(InstallationPathCheck check) { installationPathCheck = std::move(check); }
 
     // The request every command starts from: the operation, the core-side game id, the revisions
@@ -166,6 +187,9 @@ public:
     bool cardEditorSupported() const { return cardEditorCapable; }
     bool commandBusy() const;
     QVariantList outputs() const;
+    // The frame intervals of the last performance report, oldest first; empty for a core that
+    // does not report performance.
+    QList<double> frameIntervals() const;
     bool windowReady() const { return lastEvent.window_ready(); }
     bool fullscreen() const { return lastEvent.fullscreen(); }
     bool inputReloadSupported() const { return inputReloadCapable; }
@@ -198,7 +222,6 @@ private:
     bool open(const QString &game);
     void launchProcess();
     void continueLaunch();
-    void prepareCrosshairs();
 
     // Connection and commands (gamecoreclient_connection.cpp).
     void read();
@@ -220,13 +243,36 @@ private:
     bool recordedAttempt() const { return attemptActive && currentGameId == attemptGameId; }
     bool idleForRelease() const;
 
-    // Events, replies and release (gamecoreclient_session.cpp).
+    // Events and replies (gamecoreclient_events.cpp).
     void handleEvent(const protocol::GameEvent &event);
     void handleReply(const protocol::GameReply &reply, int operation);
+    void handleInputLiveReply(const protocol::GameReply &reply, bool success);
+    void handleInputDocumentReply(const protocol::GameReply &reply, int operation, bool success);
+    void handleDiagnosticsReply(const protocol::GameReply &reply, bool success);
+    bool acceptSnapshot(const protocol::GameSnapshot &snapshot);
+    bool replySucceeded(const protocol::GameReply &reply, int operation);
+    void replyFailed(int operation);
+    bool acceptCardDocument(const protocol::GameReply &reply, int operation);
+
+    // Session commands, release and evidence (gamecoreclient_session.cpp).
     void closeCore();
     void collectDiagnostics();
+    void flushAudio();
+    bool idle() const;
+    bool strictlyIdle() const;
+
+    // Catalogue validation (gamecoreclient_catalog.cpp).
+    bool catalogAnswerCurrent() const;
+    void receiveCatalog(const protocol::GameReply &reply);
     void finishCatalog(const QString &error);
     void validateCatalog();
+
+    // Crosshair delivery (gamecoreclient_crosshairs.cpp).
+    void prepareCrosshairs();
+    void flushCrosshairs();
+
+    // The card editor (gamecoreclient_cards.cpp).
+    QVariantMap cardEditorMap(const protocol::CardEditorDocument &document) const;
 
     // The core process and the socket (gamecoreclient_process.cpp).
     void processStarted();
@@ -270,7 +316,8 @@ private:
     QTimer snapshotPollTimer;
     QTimer releaseTimer;
     qint64 processId = 0;
-    QElapsedTimer stopClock;
+    std::optional<qint64> stopClock; // when the stop in progress began, by monotonicMs
+    std::function<qint64()> monotonicMs;
     QTimer forceStopTimer;
     qint64 stopProcessId = 0;
     bool forceStopIssued = false;

@@ -386,7 +386,7 @@ void GameCoreClient::retryConnect()
 void GameCoreClient::resetStopClock()
 {
     forceStopTimer.stop();
-    stopClock.invalidate();
+    stopClock.reset();
     stopProcessId = 0;
     forceStopIssued = false;
 }

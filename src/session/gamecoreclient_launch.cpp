@@ -251,6 +251,9 @@ void GameCoreClient::launchProcess()
     inputReloadCapable = false;
     gameStartedEmitted = false;
     deferredRequest.reset();
+    // Volume asked for in the previous session is not the new game's.
+    audioPending = false;
+    audioInFlight = false;
     emit snapshotChanged();
     emit cardDocumentChanged();
     if (hadOutputs)
@@ -395,12 +398,6 @@ void GameCoreClient::continueLaunch()
     else
         snapshotPollTimer.stop();
     emit changed();
-}
-
-void GameCoreClient::prepareCrosshairs()
-{
-    // Without a crosshair library to deliver from, the core keeps its own crosshairs.
-    crosshairsPrepared = true;
 }
 
 } // namespace orvanel

@@ -85,13 +85,13 @@ bool GameCoreClient::active() const
 
 bool GameCoreClient::stopRequested() const
 {
-    return stopClock.isValid() && stopProcessId > 0 && stopProcessId == process.processId()
+    return stopClock.has_value() && stopProcessId > 0 && stopProcessId == process.processId()
         && process.state() != QProcess::NotRunning && active();
 }
 
 bool GameCoreClient::forceStopAvailable() const
 {
-    return stopRequested() && !forceStopIssued && stopClock.elapsed() >= timings.forceStopMs;
+    return stopRequested() && !forceStopIssued && monotonicMs() - *stopClock >= timings.forceStopMs;
 }
 
 } // namespace orvanel

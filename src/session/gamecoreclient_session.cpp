@@ -1,8 +1,12 @@
-// What the core's events and replies do to the session, and the commands that end it: stop,
-// shutdown, the release of an idle core and the collection of a failed launch's evidence.
+// The commands that steer a running session: stop, force stop, shutdown, audio, windows, outputs,
+// native options, patches and card readers; and what the client does on its own around them: the
+// release of an idle core and the collection of a failed launch's evidence.
 #include "gamecoreclient.h"
 
 #include "processgroup.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace orvanel {
 
@@ -10,168 +14,26 @@ using protocol::GameRequest;
 
 namespace {
 
-QString stateName(protocol::RuntimeState state)
+constexpr int kMaxVolume = 400;
+constexpr int kLastWindow = 3;
+constexpr int kLastSd1View = 3;
+
+std::string utf8(const QString &text)
 {
-    switch (state) {
-    case protocol::RUNTIME_STATE_STARTING:
-        return QStringLiteral("Starting");
-    case protocol::RUNTIME_STATE_RUNNING:
-        return QStringLiteral("Running");
-    case protocol::RUNTIME_STATE_STOPPING:
-        return QStringLiteral("Stopping");
-    case protocol::RUNTIME_STATE_CRASHED:
-        return QStringLiteral("Crashed");
-    default:
-        return QStringLiteral("Stopped");
-    }
+    return text.toStdString();
 }
 
 } // namespace
 
-void GameCoreClient::handleEvent(const protocol::GameEvent &event)
+bool GameCoreClient::idle() const
 {
-    const bool wasActive = active();
-    const QString previousState = stateText;
-    lastEvent = event;
-    stateText = stateName(event.state());
-    if (!event.capture_path().empty())
-        lastCapture = QString::fromStdString(event.capture_path());
-    if (stateText != previousState && recordedAttempt())
-        diagnostics.appendEvent(QStringLiteral("runtime-state"), stateText,
-                                {{QStringLiteral("nativeSession"), QString::number(event.native_session())},
-                                 {QStringLiteral("sourceFrames"), quint64(event.source_frames())}});
-    if (event.state() == protocol::RUNTIME_STATE_RUNNING) {
-        launchStage = QStringLiteral("game-run");
-        startPending = false;
-        if (!gameStartedEmitted) {
-            gameStartedEmitted = true;
-            emit gameStarted(currentGameId);
-        }
-    }
-    if (stateText == QLatin1String("Crashed")) {
-        startPending = false;
-        errorText = QString::fromStdString(event.detail());
-        recordLaunchFailure(launchStage, errorText, event.has_exit_code() ? QVariant(qint64(event.exit_code())) : QVariant(),
-                            event.has_signal() ? QVariant(int(event.signal())) : QVariant(), {});
-        collectDiagnostics();
-    }
-    if (stateText == QLatin1String("Stopped")) {
-        if (!launchPending)
-            startPending = false;
-        if (gameStartedEmitted && recordedAttempt())
-            diagnostics.finishAttempt();
-    }
-    emit changed();
-    // The game is over: release the core, or keep a tools session and show its settings again.
-    if (wasActive && !active() && outstandingCommandId == 0 && !opening && !releasing && !deferredRequest) {
-        if (keepSessionOpen)
-            requestSnapshot(true);
-        else
-            closeCore();
-    }
+    // A QUERY or INPUT_LIVE in flight runs in the background: one command may wait behind it.
+    return !opening && !deferredRequest && (outstandingCommandId == 0 || backgroundCommandPending());
 }
 
-void GameCoreClient::handleReply(const protocol::GameReply &reply, int operation)
+bool GameCoreClient::strictlyIdle() const
 {
-    const bool success = reply.status() == protocol::ServiceResult::OK;
-    const QString message = QString::fromStdString(reply.message());
-
-    if (operation == GameRequest::DIAGNOSTICS) {
-        bool finished = true;
-        if (success && reply.has_diagnostic()) {
-            try {
-                finished = diagnostics.ingestDiagnostic(reply.diagnostic());
-            } catch (const std::exception &error) {
-                diagnostics.setEvidenceError(QString::fromUtf8(error.what()));
-            }
-        } else {
-            diagnostics.setEvidenceError(message.isEmpty() ? QStringLiteral("Diagnostic service returned no record")
-                                                           : message);
-        }
-        if (finished) {
-            attemptFailureRecorded = false;
-            attemptEvidenceFinished = true;
-        }
-        emit changed();
-        collectDiagnostics();
-        if (idleForRelease())
-            closeCore();
-        return;
-    }
-
-    if (reply.has_snapshot())
-        lastSnapshot = reply.snapshot();
-    if (success) {
-        if (operation != GameRequest::QUERY && operation != GameRequest::CLOSE)
-            errorText.clear();
-        switch (operation) {
-        case GameRequest::OPEN:
-        case GameRequest::OPEN_CORE:
-            opening = false;
-            sessionOpen = true;
-            continueLaunch();
-            break;
-        case GameRequest::NATIVE_OPTIONS:
-            if (launchPending)
-                continueLaunch();
-            break;
-        case GameRequest::CLOSE:
-            releasing = true;
-            releaseTimer.start(timings.releaseMs);
-            break;
-        default:
-            break;
-        }
-    } else {
-        errorText = message;
-        launchPending = false;
-        const auto launchFailedAt = [this](const QString &stage) {
-            recordLaunchFailure(stage, errorText, {}, {}, {});
-            startPending = false;
-            stateText = QStringLiteral("Crashed");
-        };
-        switch (operation) {
-        case GameRequest::OPEN:
-            if (attemptActive)
-                launchFailedAt(QStringLiteral("core-open"));
-            opening = false;
-            sessionOpen = false;
-            break;
-        case GameRequest::OPEN_CORE:
-            opening = false;
-            sessionOpen = false;
-            break;
-        case GameRequest::START:
-            if (attemptActive)
-                launchFailedAt(QStringLiteral("preflight"));
-            break;
-        case GameRequest::NATIVE_OPTIONS:
-        case GameRequest::CROSSHAIR_ASSET:
-            if (attemptActive && startPending)
-                launchFailedAt(QStringLiteral("preflight"));
-            break;
-        case GameRequest::CLOSE:
-            releasing = true;
-            releaseTimer.start(timings.releaseMs);
-            break;
-        case GameRequest::STOP:
-            stopSent = false;
-            break;
-        default:
-            break;
-        }
-    }
-
-    emit changed();
-    emit commandFinished(operation, success);
-    if (!reply.created_card().empty())
-        emit cardCreated(int(reply.created_slot()), QString::fromStdString(reply.created_card()));
-    flushDeferred(success);
-    if (launchPending && sessionOpen && !releasing && outstandingCommandId == 0 && !opening && !deferredRequest)
-        continueLaunch();
-    collectDiagnostics();
-    if (idleForRelease() && !catalogMode && operation != GameRequest::CLOSE)
-        closeCore();
+    return !opening && !releasing && !deferredRequest && outstandingCommandId == 0;
 }
 
 void GameCoreClient::stop()
@@ -180,7 +42,7 @@ void GameCoreClient::stop()
         return;
     if (process.state() != QProcess::NotRunning && !stopRequested()) {
         stopProcessId = process.processId();
-        stopClock.start();
+        stopClock = monotonicMs();
         forceStopTimer.start(timings.forceStopMs);
     }
     if (recordedAttempt())
@@ -201,6 +63,23 @@ void GameCoreClient::stop()
     emit changed();
 }
 
+bool GameCoreClient::forceStop()
+{
+    if (!forceStopAvailable())
+        return false;
+    forceStopIssued = true;
+    releasing = true;
+    keepSessionOpen = false;
+    launchPending = false;
+    forceStopTimer.stop();
+    if (recordedAttempt())
+        diagnostics.appendEvent(QStringLiteral("force-stop"), QStringLiteral("user-request"),
+                                {{QStringLiteral("pid"), qint64(process.processId())}});
+    platform::killProcessGroup(process);
+    emit changed();
+    return true;
+}
+
 void GameCoreClient::shutdown()
 {
     catalogRefreshPending = false;
@@ -212,6 +91,145 @@ void GameCoreClient::shutdown()
         stop();
     else
         closeCore();
+}
+
+void GameCoreClient::setAudio(int volume, bool muted)
+{
+    if (!ready() || coreSettings() || volume < 0 || volume > kMaxVolume)
+        return;
+    requestedVolume = volume;
+    requestedMuted = muted;
+    audioPending = true;
+    errorText.clear();
+    flushAudio();
+    // The page follows the user at once; the core's answer confirms it later.
+    emit snapshotChanged();
+    emit changed();
+}
+
+void GameCoreClient::flushAudio()
+{
+    // At most one AUDIO in flight: values asked for meanwhile wait for its answer and go next.
+    if (!audioPending || !strictlyIdle() || !sessionOpen || !errorText.isEmpty())
+        return;
+    GameRequest audio = request(GameRequest::AUDIO);
+    audio.set_volume(quint32(requestedVolume));
+    audio.set_muted(requestedMuted);
+    sentVolume = requestedVolume;
+    sentMuted = requestedMuted;
+    audioInFlight = true;
+    send(audio, false);
+}
+
+void GameCoreClient::setFullscreen(bool value)
+{
+    if (!ready() || !idle() || !(active() || coreSettings()))
+        return;
+    // A running game switches its window; the core-wide session stores the start-up mode.
+    GameRequest command = request(active() ? GameRequest::WINDOW : GameRequest::DISPLAY);
+    command.set_fullscreen(value);
+    send(command, false);
+}
+
+void GameCoreClient::foreground()
+{
+    if (!ready() || !active())
+        return;
+    GameRequest command = request(GameRequest::WINDOW);
+    command.set_foreground(true);
+    send(command, true);
+}
+
+void GameCoreClient::setWindowFullscreen(int index, bool fullscreen)
+{
+    if (systemName != QLatin1String("konami-viper") || !ready() || !active() || index < 0 || index > kLastWindow)
+        return;
+    GameRequest command = request(GameRequest::WINDOW);
+    command.set_slot(quint32(index));
+    command.set_fullscreen(fullscreen);
+    send(command, false);
+}
+
+void GameCoreClient::setSd1View(int mode)
+{
+    if (!ready() || !idle() || !lastSnapshot.sd1_view_supported() || mode < 0 || mode > kLastSd1View)
+        return;
+    GameRequest command = request(GameRequest::SD1_VIEW);
+    command.set_sd1_view(quint32(mode));
+    send(command, false);
+}
+
+void GameCoreClient::setOutput(const QString &id)
+{
+    if (!ready() || !idle() || !coreSettings())
+        return;
+    GameRequest command = request(GameRequest::OUTPUT);
+    command.set_output_id(utf8(id));
+    send(command, false);
+}
+
+void GameCoreClient::refreshOutputs()
+{
+    if (!ready() || !idle() || !coreSettings())
+        return;
+    send(request(GameRequest::OUTPUTS), false);
+}
+
+void GameCoreClient::setNativeOptions(const QVariantMap &values)
+{
+    // While a game runs only the audio smoothing may change, on its own.
+    const bool runtimeChange = values.size() == 1 && values.contains(QStringLiteral("audioStretch"));
+    if (!ready() || (active() && !runtimeChange) || lastSnapshot.native_options().empty())
+        return;
+    GameRequest command = request(GameRequest::NATIVE_OPTIONS);
+    command.set_native_options(QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact).toStdString());
+    send(command, false);
+}
+
+void GameCoreClient::savePatches(const QStringList &ids)
+{
+    GameRequest command = request(GameRequest::PATCHES);
+    for (const QString &id : ids)
+        command.add_patches(utf8(id));
+    send(command, false);
+}
+
+void GameCoreClient::setReaders(bool enabled, const QStringList &cards)
+{
+    GameRequest command = request(GameRequest::READERS);
+    command.set_readers_enabled(enabled);
+    for (const QString &card : cards)
+        command.add_cards(utf8(card));
+    send(command, false);
+}
+
+void GameCoreClient::insertCard(int slot, const QString &card)
+{
+    if (slot < 0 || slot >= lastSnapshot.readers_size())
+        return;
+    // The two revisions go back as the core gave them: they tell it which reader state the user saw.
+    GameRequest command = request(GameRequest::INSERT);
+    command.set_slot(quint32(slot));
+    command.set_card(utf8(card));
+    command.set_readers_revision(lastSnapshot.readers_revision());
+    command.set_reader_revision(lastSnapshot.readers(slot).revision());
+    send(command, false);
+}
+
+void GameCoreClient::ejectCard(int slot)
+{
+    if (slot < 0 || slot >= lastSnapshot.readers_size())
+        return;
+    GameRequest command = request(GameRequest::EJECT);
+    command.set_slot(quint32(slot));
+    command.set_readers_revision(lastSnapshot.readers_revision());
+    command.set_reader_revision(lastSnapshot.readers(slot).revision());
+    send(command, false);
+}
+
+void GameCoreClient::refresh()
+{
+    requestSnapshot(true);
 }
 
 void GameCoreClient::closeCore()
@@ -242,6 +260,7 @@ void GameCoreClient::collectDiagnostics()
     if (!attemptFailureRecorded || outstandingCommandId != 0 || opening || releasing || active())
         return;
     if (diagnosticsCapability && handshakeDone) {
+        // Piece by piece: each reply brings the next request, from where the evidence stands.
         GameRequest evidence = request(GameRequest::DIAGNOSTICS);
         evidence.set_native_session(diagnostics.evidenceSession());
         evidence.set_diagnostic_offset(diagnostics.evidenceBytes());
@@ -253,15 +272,6 @@ void GameCoreClient::collectDiagnostics()
     }
     attemptFailureRecorded = false;
     attemptEvidenceFinished = true;
-}
-
-void GameCoreClient::finishCatalog(const QString &error)
-{
-    Q_UNUSED(error) // no catalogue validation runs in this client yet
-}
-
-void GameCoreClient::validateCatalog()
-{
 }
 
 } // namespace orvanel

@@ -5,6 +5,8 @@
 #include "settingstestsupport.h"
 #include "singleinstance.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -137,6 +139,8 @@ private slots:
         QTest::newRow("gameCore") << QStringList() << "gameCore" << QVariant("orvanel::GameCoreClient");
         QTest::newRow("igsCore") << QStringList() << "igsCore" << QVariant("orvanel::GameCoreClient");
         QTest::newRow("viperCore") << QStringList() << "viperCore" << QVariant("orvanel::GameCoreClient");
+        QTest::newRow("igsDiagnostics") << QStringList() << "igsDiagnostics" << QVariant("orvanel::LaunchDiagnostics");
+        QTest::newRow("launchDiagnostics") << QStringList() << "launchDiagnostics" << QVariant("orvanel::LaunchDiagnostics");
         QTest::newRow("updatePreferences") << QStringList() << "updatePreferences" << QVariant("orvanel::UpdatePreferences");
         QTest::newRow("releaseFeed") << QStringList() << "releaseFeed" << QVariant("orvanel::ReleaseFeed");
         QTest::newRow("packageRegistry") << QStringList() << "packageRegistry" << QVariant("orvanel::packages::Registry");
@@ -398,6 +402,68 @@ private slots:
         // without a library, none from an empty library.
         settings->configureCore(QStringLiteral("igspc"));
         QCOMPARE(settings->availableCategories().isEmpty(), registry);
+    }
+
+    // Both names of the launch records are the "igspc" client's; each client's records copy to the
+    // clipboard, and a new language makes QML read the records and both snapshots again.
+    void launchDiagnostics()
+    {
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *igs = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("igsCore")).value<QObject *>());
+        auto *viper = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("viperCore")).value<QObject *>());
+        QVERIFY(igs && viper);
+        QCOMPARE(context->contextProperty(QStringLiteral("igsDiagnostics")).value<QObject *>(), igs->launchDiagnostics());
+        QCOMPARE(context->contextProperty(QStringLiteral("launchDiagnostics")).value<QObject *>(), igs->launchDiagnostics());
+
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        for (GameCoreClient *client : {igs, viper}) {
+            const QString text = QStringLiteral("{\"game\": \"%1\"}").arg(client->systemId());
+            emit client->launchDiagnostics()->copyRequested(text);
+            QCOMPARE(clipboard->text(QClipboard::Clipboard), text);
+        }
+
+        auto *translations =
+            qobject_cast<TranslationManager *>(context->contextProperty(QStringLiteral("translationManager")).value<QObject *>());
+        QVERIFY(translations);
+        QSignalSpy igsRecords(igs->launchDiagnostics(), &LaunchDiagnostics::changed);
+        QSignalSpy viperRecords(viper->launchDiagnostics(), &LaunchDiagnostics::changed);
+        QSignalSpy igsSnapshot(igs, &GameCoreClient::snapshotChanged);
+        QSignalSpy viperSnapshot(viper, &GameCoreClient::snapshotChanged);
+        emit translations->languageChanged();
+        QCOMPARE(igsRecords.count(), 1);
+        QCOMPARE(viperRecords.count(), 1);
+        QCOMPARE(igsSnapshot.count(), 1);
+        QCOMPARE(viperSnapshot.count(), 1);
+    }
+
+    // A problem report's configuration snapshot reads the client that serves the game.
+    void reportReadsTheClients()
+    {
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *reports = qobject_cast<ReportManager *>(context->contextProperty(QStringLiteral("reportManager")).value<QObject *>());
+        auto *viper = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("viperCore")).value<QObject *>());
+        QVERIFY(reports && viper);
+        GameCoreClientProbe probe{*viper};
+        probe.currentGameId() = QStringLiteral("konami-viper.gx");
+        probe.stateText() = QStringLiteral("Running");
+        probe.lastSnapshot().set_sd1_view(2);
+        probe.lastSnapshot().set_native_options(R"({"scale":3,"private":1})");
+        probe.cpuPolicyGameId() = QStringLiteral("konami-viper.gx");
+        probe.cpuPolicyReportMap() = {{QStringLiteral("effective"), QStringLiteral("balanced")}};
+
+        const QVariantMap snapshot = reports->configurationProvider(QStringLiteral("konami-viper.gx"));
+        const QVariantMap options = snapshot.value(QStringLiteral("gameOptions")).toMap();
+        QCOMPARE(options.value(QStringLiteral("state")).toString(), QStringLiteral("Running"));
+        QCOMPARE(options.value(QStringLiteral("sd1View")).toUInt(), 2u);
+        QCOMPARE(options.value(QStringLiteral("nativeOptions")).toMap(), (QVariantMap{{QStringLiteral("scale"), 3}}));
+        QCOMPARE(snapshot.value(QStringLiteral("cpuPolicy")).toMap().value(QStringLiteral("effective")).toString(),
+                 QStringLiteral("balanced"));
+        // The "igspc" client serves no such game.
+        QVERIFY(!reports->configurationProvider(QStringLiteral("igspc.gx")).contains(QStringLiteral("gameOptions")));
     }
 
     // The update preferences ask the busy guard before a change of source; nothing is busy here,

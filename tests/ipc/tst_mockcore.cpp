@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <tuple>
 
 using namespace orvanel;
 
@@ -136,6 +137,7 @@ private slots:
     void refusesAnotherRole();
     void gameMode();
     void gameModeInput();
+    void gameSettingsAndEvidence();
     void withoutServiceInitialization();
     void setupFileBesideTheProgram();
     void unusableSetupFile();
@@ -561,6 +563,74 @@ void tst_MockCore::gameModeInput()
             recorded.append(line.value("operation").toString());
     }
     QCOMPARE(recorded, (QStringList{"CATALOG", "MONITOR"}));
+}
+
+// What a game session keeps: AUDIO's values in the snapshot's audio, NATIVE_OPTIONS merged into
+// the options it started from; DIAGNOSTICS serves its evidence file in pieces from the offset asked.
+void tst_MockCore::gameSettingsAndEvidence()
+{
+    QTemporaryDir folder;
+    QFile evidenceFile(folder.filePath(QStringLiteral("evidence.log")));
+    QVERIFY(evidenceFile.open(QIODevice::WriteOnly));
+    QByteArray evidence(70000, 'e');
+    evidence[65536] = 'X';
+    evidenceFile.write(evidence);
+    evidenceFile.close();
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"},
+                                                 {"ORVANEL_MOCK_NATIVE_OPTIONS", R"({"audioStretch":true,"scale":1})"},
+                                                 {"ORVANEL_MOCK_EVIDENCE", QFile::encodeName(evidenceFile.fileName())}});
+    RunningMock mock(folder.path());
+    mock.sendHello(mock.token);
+    QVERIFY(mock.nextFrame());
+
+    using protocol::GameRequest;
+    mock.sendGame(GameRequest::OPEN, 2, "g");
+    std::optional<ipc::Frame> frame = mock.nextFrame();
+    QVERIFY(frame);
+    QCOMPARE(frame->envelope.game_reply().snapshot().audio().volume(), 100u);
+    QCOMPARE(frame->envelope.game_reply().snapshot().native_options(), std::string(R"({"audioStretch":true,"scale":1})"));
+
+    GameRequest audio;
+    audio.set_operation(GameRequest::AUDIO);
+    audio.set_volume(250);
+    audio.set_muted(true);
+    mock.sendGame(audio, 3);
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    QCOMPARE(frame->envelope.game_reply().snapshot().audio().volume(), 250u);
+    QVERIFY(frame->envelope.game_reply().snapshot().audio().muted());
+
+    GameRequest options;
+    options.set_operation(GameRequest::NATIVE_OPTIONS);
+    options.set_native_options(R"({"audioStretch":false,"region":"china"})");
+    mock.sendGame(options, 4);
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(frame->envelope.game_reply().snapshot().native_options())).object(),
+             (QJsonObject{{"audioStretch", false}, {"scale", 1}, {"region", "china"}}));
+    QCOMPARE(frame->envelope.game_reply().snapshot().audio().volume(), 250u); // kept
+
+    // Offsets as a client asks them: from the start, after the first piece, and past the end.
+    const std::tuple<quint64, qsizetype, bool> pieces[] = {{0, 65536, true}, {65536, 70000 - 65536, true}, {70001, 0, false}};
+    std::uint64_t id = 5;
+    for (const auto &[offset, length, served] : pieces) {
+        GameRequest request;
+        request.set_operation(GameRequest::DIAGNOSTICS);
+        request.set_diagnostic_offset(offset);
+        mock.sendGame(request, id);
+        frame = mock.nextFrame();
+        QVERIFY(frame);
+        QCOMPARE(frame->id, id++);
+        const protocol::GameReply &reply = frame->envelope.game_reply();
+        QCOMPARE(reply.status() == protocol::ServiceResult::OK, served);
+        QCOMPARE(reply.has_diagnostic(), served);
+        if (!served)
+            continue;
+        QCOMPARE(reply.diagnostic().native_session(), quint64(1));
+        QCOMPARE(reply.diagnostic().log_bytes(), quint64(70000));
+        QCOMPARE(reply.diagnostic().log_offset(), offset);
+        QCOMPARE(QByteArray::fromStdString(reply.diagnostic().log_chunk()), evidence.mid(qsizetype(offset), length));
+    }
 }
 
 void tst_MockCore::withoutServiceInitialization()

@@ -7,6 +7,7 @@
 #include "frame.h"
 #include "gamecoreclient.h"
 #include "gamecoreprobe.h"
+#include "launchjournal.h"
 #include "mockcorefixture.h"
 
 #include <QDir>
@@ -175,8 +176,10 @@ struct ClientFixture {
         : environment(mock)
     {
         environment.set("ORVANEL_MOCK_SYSTEM", system.toUtf8());
-        for (const char *name : {"package", "work", "state", "captures"})
+        for (const char *name : {"package", "work", "state", "captures", "state-root"})
             QDir(folders.path()).mkpath(QLatin1String(name));
+        // Launch records of one test stay apart from another's.
+        environment.set("ORVANEL_STATE_ROOT", QFile::encodeName(folder("state-root")));
         client = std::make_unique<GameCoreClient>();
         GameCoreClient::Timings timings;
         timings.teardownWaitMs = 300; // cores of the tests that stay are killed quickly
@@ -200,6 +203,86 @@ struct ClientFixture {
     QTemporaryDir folders;
     std::unique_ptr<GameCoreClient> client;
     std::unique_ptr<GameCoreClientProbe> probe;
+};
+
+// A client whose core process is the silent mock core and whose core is this test.
+struct WiredClient : ClientFixture {
+    WiredClient()
+        : ClientFixture({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init,no-listen"}})
+    {
+        // A tools session polls its snapshot; here the test decides what is in flight.
+        setTimings([](GameCoreClient::Timings &timings) { timings.snapshotPollMs = 3600 * 1000; });
+    }
+
+    // Starts the session (a tools session, or a start) and listens where the core would.
+    bool begin(bool startGame, const QString &game = QStringLiteral("igspc.rf5-m102cn"))
+    {
+        const bool accepted = startGame ? client->start(game) : client->openTools(game);
+        return accepted && core.listen(probe->endpoint());
+    }
+
+    // Through the hello with these capabilities and the answer to the opening request.
+    bool openSession(Capabilities capabilities = kGameCapabilities)
+    {
+        if (!core.answerHello(serverHello("igspc", capabilities)))
+            return false;
+        std::optional<ipc::Frame> opening = core.answerNext(1);
+        return opening && QTest::qWaitFor([this] { return client->ready(); }, 10000);
+    }
+
+    FakeCore core;
+};
+
+// A client whose hello went out under id 1, ready to take the core's answer without a socket (or,
+// after wire(), with a socket to this test but still without a core process). Its launch records
+// stay under its own state root.
+struct UnwiredClient {
+    UnwiredClient()
+    {
+        client.configure(QString(), {}, {}, {}, true, QStringLiteral("igspc"));
+        probe.currentGameId() = QStringLiteral("igspc.rf5-m102cn");
+        probe.helloCommandId() = 1;
+        probe.lastCommandId() = 1;
+    }
+    // As if the hello and the opening had been accepted, with a command of this operation under id 5.
+    void afterHandshake(int outstanding = -1)
+    {
+        probe.handshakeDone() = true;
+        probe.sessionOpen() = true;
+        probe.pendingCommands() = std::make_shared<QHash<quint64, int>>();
+        if (outstanding >= 0) {
+            probe.pendingCommands()->insert(5, outstanding);
+            probe.outstandingCommandId() = 5;
+        }
+    }
+    // Connects the client's socket to `core`; the hello it sends on connecting is read away.
+    bool wire()
+    {
+        const QString endpoint = folder.filePath(QStringLiteral("ipc"));
+        if (!core.listen(endpoint))
+            return false;
+        probe.socket().connectToServer(endpoint);
+        return core.waitForConnection() && core.nextFrame().has_value();
+    }
+    // A launch attempt of the current game being recorded, as start() leaves it.
+    void recordAttempt()
+    {
+        client.launchDiagnostics()->begin(probe.currentGameId(), QString());
+        probe.attemptActive() = true;
+        probe.attemptGameId() = probe.currentGameId();
+    }
+    // A reply to the command of this operation, taken as it would come off the socket.
+    void reply(const protocol::Envelope &envelope, quint64 id = 7)
+    {
+        probe.pendingCommands()->insert(id, int(envelope.game_reply().operation()));
+        probe.receive(envelope, id);
+    }
+
+    QTemporaryDir folder;
+    mocktest::MockEnvironment environment{{{"ORVANEL_STATE_ROOT", QFile::encodeName(folder.filePath(QStringLiteral("state")))}}};
+    GameCoreClient client;
+    GameCoreClientProbe probe{client};
+    FakeCore core;
 };
 
 // The lines of a mock record file, parsed.
@@ -231,13 +314,7 @@ inline QList<protocol::Envelope> recordedFrames(const QString &file)
     return frames;
 }
 
-// The stages of a launch attempt's event lines, in order.
-inline QStringList stages(const LaunchDiagnostics &diagnostics)
-{
-    QStringList list;
-    for (const QJsonObject &line : diagnostics.events())
-        list << line.value(QLatin1String("stage")).toString();
-    return list;
-}
+using launchtest::journal;
+using launchtest::stages;
 
 } // namespace gamecoretest

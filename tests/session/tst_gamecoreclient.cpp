@@ -192,6 +192,8 @@ private slots:
                      .arg(1)
                      .arg(2),
                  QStringLiteral("此核心的游戏内叠加层不兼容（版本 1；需要 2）。请更新核心或 Orvanel。"));
+        QCOMPARE(GameCoreClient::tr("Invalid game settings identity."), QStringLiteral("游戏设置的标识无效。"));
+        QCOMPARE(GameCoreClient::tr("Invalid input profile response."), QStringLiteral("输入配置响应无效。"));
         // The client's own failure, as it reaches its error text.
         client.findChild<QTimer *>(QStringLiteral("coreCommandDeadline"))->start(0);
         QTRY_COMPARE(client.error(), QStringLiteral("核心命令超时。"));

@@ -19,58 +19,6 @@ namespace {
 
 const QString kGame = QStringLiteral("igspc.rf5-m102cn");
 
-// A client whose core process is the silent mock core and whose core is this test.
-struct WiredClient : ClientFixture {
-    WiredClient()
-        : ClientFixture({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init,no-listen"}})
-    {
-        // A tools session polls its snapshot; here the test decides what is in flight.
-        setTimings([](GameCoreClient::Timings &timings) { timings.snapshotPollMs = 3600 * 1000; });
-    }
-
-    // Starts the session (a tools session, or a start) and listens where the core would.
-    bool begin(bool startGame, const QString &game = kGame)
-    {
-        const bool accepted = startGame ? client->start(game) : client->openTools(game);
-        return accepted && core.listen(probe->endpoint());
-    }
-
-    // Through the hello with these capabilities and the answer to the opening request.
-    bool openSession(Capabilities capabilities = kGameCapabilities)
-    {
-        if (!core.answerHello(serverHello("igspc", capabilities)))
-            return false;
-        std::optional<ipc::Frame> opening = core.answerNext(1);
-        return opening && QTest::qWaitFor([this] { return client->ready(); }, 10000);
-    }
-
-    FakeCore core;
-};
-
-// A client whose hello went out under id 1, ready to take the core's answer without a socket.
-struct UnwiredClient {
-    UnwiredClient()
-    {
-        client.configure(QString(), {}, {}, {}, true, QStringLiteral("igspc"));
-        probe.currentGameId() = kGame;
-        probe.helloCommandId() = 1;
-        probe.lastCommandId() = 1;
-    }
-    // As if the hello and the opening had been accepted, with a command of this operation under id 5.
-    void afterHandshake(int outstanding = -1)
-    {
-        probe.handshakeDone() = true;
-        probe.sessionOpen() = true;
-        probe.pendingCommands() = std::make_shared<QHash<quint64, int>>();
-        if (outstanding >= 0) {
-            probe.pendingCommands()->insert(5, outstanding);
-            probe.outstandingCommandId() = 5;
-        }
-    }
-    GameCoreClient client;
-    GameCoreClientProbe probe{client};
-};
-
 QByteArray protocDecode(const QByteArray &payload)
 {
     QProcess protoc;
@@ -427,8 +375,9 @@ private slots:
         GameCoreClientProbe &probe = *wired.probe;
         GameCoreClient &client = *wired.client;
         quint64 revision = 1;
-        for (const auto &[operation, deadline] : {std::pair{GameRequest::START, 120000}, std::pair{GameRequest::CATALOG, 120000},
-                                                   std::pair{GameRequest::QUERY, 15000}, std::pair{GameRequest::AUDIO, 15000}}) {
+        // CATALOG last: its answer ends the session (the core is asked to close).
+        for (const auto &[operation, deadline] : {std::pair{GameRequest::START, 120000}, std::pair{GameRequest::QUERY, 15000},
+                                                   std::pair{GameRequest::AUDIO, 15000}, std::pair{GameRequest::CATALOG, 120000}}) {
             QVERIFY(probe.send(client.request(operation), false));
             QCOMPARE(probe.deadlineMs(), deadline);
             const std::optional<ipc::Frame> sent = wired.core.nextFrame();
@@ -447,6 +396,13 @@ private slots:
                 QCOMPARE(window->envelope.game_request().operation(), GameRequest::WINDOW);
             }
             wired.core.write(gameReply(operation, "rf5_m102cn", ++revision), sent->id);
+            if (operation == GameRequest::CATALOG) {
+                const std::optional<ipc::Frame> close = wired.core.nextFrame();
+                QVERIFY(close);
+                QCOMPARE(close->envelope.game_request().operation(), GameRequest::CLOSE);
+                QCOMPARE(probe.deadlineMs(), 15000);
+                break;
+            }
             QTRY_COMPARE(probe.outstandingCommandId(), quint64(0));
             QCOMPARE(probe.deadlineMs(), -1);
         }
@@ -550,7 +506,7 @@ private slots:
         probe.fail(QString(2000, QLatin1Char('x')), QStringLiteral("command-timeout"));
         const LaunchDiagnostics &diagnostics = *client.launchDiagnostics();
         QList<QJsonObject> failures;
-        for (const QJsonObject &line : diagnostics.events()) {
+        for (const QJsonObject &line : journal(diagnostics)) {
             if (line.value(QLatin1String("stage")).toString() == QLatin1String("connection-failed"))
                 failures << line;
         }

@@ -28,7 +28,7 @@ QString writeScript(const ClientFixture &fixture, const QByteArray &operations)
 QJsonObject lastEventOf(const LaunchDiagnostics &diagnostics, const QString &stage)
 {
     QJsonObject found;
-    for (const QJsonObject &line : diagnostics.events()) {
+    for (const QJsonObject &line : journal(diagnostics)) {
         if (line.value(QLatin1String("stage")).toString() == stage)
             found = line;
     }
@@ -213,7 +213,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QByteArray("igspc core: " + QByteArray(8192, 'e')).constData());
         QVERIFY(client.start(kGame));
         QTRY_COMPARE_WITH_TIMEOUT(client.state(), QStringLiteral("Running"), 20000);
-        QTRY_COMPARE(client.launchDiagnostics()->stderrBytes(), 10000);
+        QTRY_COMPARE(launchtest::attemptFile(*client.launchDiagnostics(), QStringLiteral("frontend-stderr.log")).size(), 10000);
         QCOMPARE(client.launchDiagnostics()->stderrTail(), QByteArray(10000, 'e'));
     }
 

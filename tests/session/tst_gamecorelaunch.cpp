@@ -59,7 +59,9 @@ QVariantMap sessionVariables(const QJsonObject &start)
 {
     QVariantMap variables = start.value(QLatin1String("environment")).toObject().toVariantMap();
     for (const QString &name : variables.keys()) {
-        if (name.startsWith(QLatin1String("ORVANEL_MOCK_")) || name == QLatin1String("ORVANEL_BINARY_DIR"))
+        // The test's own settings, which every child inherits.
+        if (name.startsWith(QLatin1String("ORVANEL_MOCK_")) || name == QLatin1String("ORVANEL_BINARY_DIR")
+            || name == QLatin1String("ORVANEL_STATE_ROOT"))
             variables.remove(name);
     }
     return variables;
@@ -105,7 +107,7 @@ private slots:
         QCOMPARE(stages(diagnostics), (QStringList{"launch-request", "core-process-spawn", "core-process-started",
                                                    "core-handshake", "cpu-policy", "runtime-state"}));
         // START itself showed "Starting"; only the change to "Running" is a new state.
-        QCOMPARE(diagnostics.events().last().value(QLatin1String("code")).toString(), QStringLiteral("Running"));
+        QCOMPARE(journal(diagnostics).last().value(QLatin1String("code")).toString(), QStringLiteral("Running"));
         const QVariantMap attempt = diagnostics.currentRecord();
         QCOMPARE(attempt.value(QStringLiteral("nativeGameId")).toString(), QStringLiteral("rf5_m102cn"));
         QCOMPARE(attempt.value(QStringLiteral("system")).toString(), QStringLiteral("igspc"));
@@ -513,7 +515,7 @@ private slots:
         QVERIFY(client.start(kGame));
         QTRY_COMPARE_WITH_TIMEOUT(client.error(), QStringLiteral("Core command timed out."), 30000);
         QVERIFY2(clock.elapsed() >= 14000, qPrintable(QString::number(clock.elapsed())));
-        const QList<QJsonObject> events = client.launchDiagnostics()->events();
+        const QList<QJsonObject> events = journal(*client.launchDiagnostics());
         const auto failure = std::find_if(events.begin(), events.end(), [](const QJsonObject &line) {
             return line.value(QLatin1String("stage")).toString() == QLatin1String("connection-failed");
         });

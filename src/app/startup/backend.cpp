@@ -129,10 +129,9 @@ std::optional<int> Backend::build()
     };
     m_guardLinks.igsCore = coreLinks(&*m_igsCore);
     m_guardLinks.viperCore = coreLinks(&*m_viperCore);
-    // Then, for both: setCrosshairProfiles; inputBindingModel.setGameCore by family;
-    //   reportManager.configurationSnapshot.
+    // Then, for both: setCrosshairProfiles; inputBindingModel.setGameCore by family.
     // The report manager's configuration snapshot reads the objects that exist; the library's
-    // variant choice, the game installation folder and both clients join as they arrive.
+    // variant choice and the game installation folder join as they arrive.
     {
         ReportConfigurationSources sources;
         SettingsModel *settings = &*m_settingsModel;
@@ -144,6 +143,13 @@ std::optional<int> Backend::build()
         packages::Manager *packageManager = &*m_packageManager;
         sources.gameInstallDirectory = [packageManager] { return packageManager->gameInstallDirectory(); };
         sources.windowPlacement = [placement](const QString &gameId) { return placement->resolve(gameId); };
+        const auto clientView = [](GameCoreClient *client) {
+            return ReportCoreClientView{[client] { return client->gameId(); }, [client] { return client->snapshot(); },
+                                        [client] { return client->state(); },
+                                        [client] { return client->cpuPolicyReport(); }};
+        };
+        sources.igspcClient = clientView(&*m_igsCore);
+        sources.viperClient = clientView(&*m_viperCore);
         m_reportManager->configurationProvider = reportConfigurationProvider(std::move(sources));
     }
 
@@ -202,7 +208,12 @@ std::optional<int> Backend::build()
     m_storageOverview->capturesDirectory = m_settingsModel->captureDirectory();
     m_storageOverview->coreStateDirectories = {m_igsCore->stateFolder(), m_viperCore->stateFolder()};
     m_storageOverview->clearGuard = guards::clearGuard(m_guardLinks);
-    //   languageChanged refreshes the library rows and both clients' snapshotChanged.
+    //   languageChanged refreshes the library rows.
+    // The snapshot map carries translated texts ("No card"): a new language makes QML read it again.
+    for (GameCoreClient *client : {&*m_igsCore, &*m_viperCore}) {
+        QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, client,
+                         &GameCoreClient::snapshotChanged);
+    }
     // GameFileStore (no parent).
     // SessionManager (the core manager, the settings model; no parent). Then:
     //   registerCore for each client that has a developer core, "igspc" first;
@@ -306,9 +317,17 @@ QQmlApplicationEngine &Backend::createEngine()
     context->setContextProperty(QStringLiteral("igsCore"), &*m_igsCore);
     context->setContextProperty(QStringLiteral("viperCore"), &*m_viperCore);
     context->setContextProperty(QStringLiteral("windowPlacement"), &*m_windowPlacement);
-    // igsDiagnostics and launchDiagnostics (both the "igspc" client's launch diagnostics).
-    // For each client's launch diagnostics: copyRequested to the clipboard; languageChanged
-    // re-reads its records.
+    context->setContextProperty(QStringLiteral("igsDiagnostics"), m_igsCore->launchDiagnostics());
+    context->setContextProperty(QStringLiteral("launchDiagnostics"), m_igsCore->launchDiagnostics());
+    for (GameCoreClient *client : {&*m_igsCore, &*m_viperCore}) {
+        LaunchDiagnostics *diagnostics = client->launchDiagnostics();
+        QObject::connect(diagnostics, &LaunchDiagnostics::copyRequested, qApp, [](const QString &text) {
+            QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+        });
+        // The summaries are translated when read: a new language makes the pages read them again.
+        QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, diagnostics,
+                         &LaunchDiagnostics::changed);
+    }
     // gameLibraryModel.
     context->setContextProperty(QStringLiteral("crosshairProfiles"), &*m_crosshairProfiles);
     // systemModel.

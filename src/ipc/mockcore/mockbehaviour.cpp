@@ -42,6 +42,9 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
     behaviour.pidFile = setting("mock-pid-file", "ORVANEL_MOCK_PID_FILE");
     behaviour.scriptFile = setting("mock-script", "ORVANEL_MOCK_SCRIPT");
     behaviour.recordFile = setting("mock-record", "ORVANEL_MOCK_RECORD");
+    behaviour.evidenceFile = setting("mock-evidence", "ORVANEL_MOCK_EVIDENCE");
+    if (const QString options = setting("mock-native-options", "ORVANEL_MOCK_NATIVE_OPTIONS"); !options.isEmpty())
+        behaviour.nativeOptions = options;
     for (const QString &entry : setting("mock-capabilities", "ORVANEL_MOCK_CAPABILITIES").split(QLatin1Char(','), Qt::SkipEmptyParts))
         behaviour.capabilityEdits.append(entry.trimmed());
     return behaviour;

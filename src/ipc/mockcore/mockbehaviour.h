@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace orvanel::mockcore {
 
 // How the mock core behaves, for tests: chosen by arguments ("--mock-behaviour=a,b",
@@ -19,6 +21,9 @@ namespace orvanel::mockcore {
 // scripted mode (mockscript.h); "ORVANEL_MOCK_RECORD" ("--mock-record=FILE") the log of what
 // reached it (mockrecord.h). A set-up file beside the program ("<program>.mock.json", mocksetup.h)
 // wins over the environment and adds to its flags and capability edits; arguments win over both.
+// In game mode "ORVANEL_MOCK_EVIDENCE" ("--mock-evidence=FILE") names the file it serves as its
+// diagnostic evidence, and "ORVANEL_MOCK_NATIVE_OPTIONS" ("--mock-native-options=JSON") the native
+// options object its snapshots start from (mockgame.h).
 //
 // Behaviour flags (all off by default, giving a well-behaved core):
 //   probe:     info-format-2, info-exit-3, info-crash, info-flood, info-hang, info-unknown,
@@ -60,6 +65,8 @@ struct MockBehaviour {
     QString pidFile;
     QString scriptFile;
     QString recordFile;
+    QString evidenceFile;
+    std::optional<QString> nativeOptions; // a JSON object's text, when given
     // Edits of the declared capabilities, applied in order (mockcapabilities.h).
     QStringList capabilityEdits;
     int stderrBytes = 0; // the number of the stderr:N flag

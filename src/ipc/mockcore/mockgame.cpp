@@ -13,6 +13,9 @@ using protocol::GameRequest;
 namespace {
 
 constexpr qint64 kMaxCatalogBytes = 8 * 1024 * 1024;
+constexpr qint64 kMaxEvidenceBytes = 16 * 1024 * 1024;
+constexpr qint64 kEvidenceChunkBytes = 65536;
+constexpr std::uint64_t kEvidenceSession = 1;
 constexpr std::uint64_t kWrongEventId = 7;
 
 std::string text(const QJsonObject &game, const char *key)
@@ -37,6 +40,11 @@ MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output ou
     , workFolder(workFolder)
     , input(input)
 {
+    audio.set_volume(100);
+    audio.set_writable(true);
+    audio.set_playback_open(true);
+    if (behaviour.nativeOptions)
+        nativeOptions = QJsonDocument::fromJson(behaviour.nativeOptions->toUtf8()).object();
 }
 
 bool MockGame::mapOverlay(const QString &path)
@@ -86,6 +94,12 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
         coreScope = true;
     else if (request.operation() == GameRequest::OPEN)
         coreScope = false;
+    if (request.operation() == GameRequest::AUDIO) {
+        audio.set_volume(request.volume());
+        audio.set_muted(request.muted());
+    }
+    if (request.operation() == GameRequest::NATIVE_OPTIONS)
+        mergeNativeOptions(request.native_options());
 
     protocol::GameReply answer;
     answer.set_operation(request.operation());
@@ -94,15 +108,51 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
     snapshot->set_game_id(request.game_id());
     snapshot->set_revision(++revision);
     snapshot->set_core_scope(coreScope);
+    *snapshot->mutable_audio() = audio;
+    if (nativeOptions)
+        snapshot->set_native_options(QJsonDocument(*nativeOptions).toJson(QJsonDocument::Compact).toStdString());
     if (request.operation() == GameRequest::CATALOG)
         addCatalog(answer);
-    if (input && request.operation() == GameRequest::INPUT_READ)
+    if (request.operation() == GameRequest::DIAGNOSTICS) {
+        answer.clear_snapshot(); // evidence comes without the game's settings
+        addEvidence(answer, request.diagnostic_offset());
+    } else if (input && request.operation() == GameRequest::INPUT_READ)
         input->read(request.game_id(), answer);
     else if (input && request.operation() == GameRequest::INPUT_SAVE)
         input->save(request, answer);
     else if (input && request.operation() == GameRequest::INPUT_LIVE)
         input->live(request.input_request(), answer);
     return answer;
+}
+
+void MockGame::mergeNativeOptions(const std::string &json)
+{
+    QJsonObject merged = nativeOptions.value_or(QJsonObject());
+    const QJsonObject changes = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        merged.insert(it.key(), it.value());
+    nativeOptions = merged;
+}
+
+void MockGame::addEvidence(protocol::GameReply &answer, std::uint64_t offset) const
+{
+    QFile file(behaviour.evidenceFile);
+    if (behaviour.evidenceFile.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxEvidenceBytes
+        || offset > std::uint64_t(file.size()) || !file.seek(qint64(offset))) {
+        answer.set_status(protocol::ServiceResult::INVALID_STATE);
+        answer.set_message("Mock core has no evidence there");
+        return;
+    }
+    protocol::GameDiagnostic *diagnostic = answer.mutable_diagnostic();
+    diagnostic->set_native_session(kEvidenceSession);
+    diagnostic->set_phase("runtime");
+    diagnostic->set_code("mock-failure");
+    diagnostic->set_summary("The mock core failed as asked.");
+    diagnostic->set_program("orvanel_mock_core");
+    diagnostic->set_log_bytes(std::uint64_t(file.size()));
+    diagnostic->set_log_offset(offset);
+    diagnostic->set_log_chunk(file.read(kEvidenceChunkBytes).toStdString());
+    diagnostic->set_log_created(true);
 }
 
 QList<protocol::GameEvent> MockGame::events(const GameRequest &request)

@@ -7,10 +7,12 @@
 #include "overlay_surface.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace orvanel::mockcore {
 
@@ -24,6 +26,13 @@ namespace orvanel::mockcore {
 //   CLOSE  then the process exits with code 0 (not with ignore-close)
 //   CATALOG  one installed game per entry of "games" in "installed-games.json" of its work folder
 //            ("nativeGameId" is the id; "title" and the other members of an installed game copied)
+//   AUDIO    stores the volume and mute in the snapshot's audio (writable, playback open)
+//   NATIVE_OPTIONS  merges the request's JSON object into the native options the snapshots carry
+//            (which start from "ORVANEL_MOCK_NATIVE_OPTIONS"; without it and before any merge,
+//            the snapshots carry none)
+//   DIAGNOSTICS  the file of "ORVANEL_MOCK_EVIDENCE" as the evidence stream of session 1: from the
+//            requested offset at most 65,536 bytes, with the file's size as the total (status 3
+//            without the file, or for an offset past its end)
 //   INPUT_READ, INPUT_SAVE, INPUT_LIVE  from the input mode's documents, saved profiles and
 //            inventory (mockinput.h)
 // Events go under frame id 0 (7 with event-wrong-id) and count their own ids from 1. A script
@@ -50,6 +59,8 @@ private:
     protocol::GameReply reply(const protocol::GameRequest &request);
     QList<protocol::GameEvent> events(const protocol::GameRequest &request);
     void addCatalog(protocol::GameReply &reply) const;
+    void addEvidence(protocol::GameReply &reply, std::uint64_t offset) const;
+    void mergeNativeOptions(const std::string &json);
 
     const MockBehaviour &behaviour;
     MockScript &script;
@@ -60,6 +71,8 @@ private:
     std::uint64_t revision = 0;
     std::uint64_t lastEventId = 0;
     bool coreScope = false;
+    protocol::GameAudio audio;
+    std::optional<QJsonObject> nativeOptions;
 };
 
 } // namespace orvanel::mockcore
