@@ -219,8 +219,13 @@ void tst_CoreInputSession::saveRoundTrip()
     QVERIFY(!fixture.session.dirty());
     QVERIFY(!fixture.session.busy());
     QCOMPARE(savedFile(fixture.service), draft);
-    // The inventory is asked for again at the next chance.
-    QCOMPARE(fixture.session.live().nextCatalogAt(), 0);
+    // The inventory is asked for again at the next chance: either that chance is still to come, or
+    // (on a loaded machine) the poll has already sent it since the save.
+    const auto catalogueSinceSave = [&] {
+        const QStringList operations = fixture.service.operations();
+        return operations.mid(operations.lastIndexOf(QStringLiteral("SAVE"))).contains(QStringLiteral("CATALOG"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.session.live().nextCatalogAt() == 0 || catalogueSinceSave(), 5000);
 
     // Closed and opened again, the service serves the saved profile.
     QSignalSpy closed(&fixture.session, &CoreInputSession::closed);
