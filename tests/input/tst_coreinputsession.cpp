@@ -211,6 +211,8 @@ void tst_CoreInputSession::saveRoundTrip()
 {
     ServiceSession fixture;
     fixture.load();
+    // The regular inventory poll is slowed down so that only the save can bring the next one early.
+    fixture.session.live().setCatalogIntervalMs(60000);
     QVERIFY(fixture.session.addKey(QStringLiteral("service"), 4));
     QVERIFY(fixture.session.dirty());
     const QByteArray draft = fixture.session.document().toJson();
