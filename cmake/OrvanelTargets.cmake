@@ -68,3 +68,47 @@ function(orvanel_add_fuzzer name)
             sh -c "rm -rf '${corpus}' && mkdir -p '${corpus}' && cp -r '${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}/.' '${corpus}/' && exec '$<TARGET_FILE:${name}>' -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 '${corpus}'")
     set_tests_properties(${name} PROPERTIES TIMEOUT 120 LABELS fuzz)
 endfunction()
+
+# orvanel_add_selftest(selftest_settings_image ARGS --screenshot s.png --page settings
+#                      [EXIT_CODE 0] [XVFB [SCREEN 1920x1080x24]] [PNG s.png 1280x720 ...] [ABSENT file ...]
+#                      [OUTPUT "a line"] [ENV NAME=value ...] [TIMEOUT 60])
+# A CTest entry, label "selftest", that runs the built program as one self-test through
+# tests/run-isolated.sh with scratch storage roots and QT_QUICK_BACKEND=software: on the offscreen
+# platform, or with XVFB on a display of its own with the xcb platform. It checks the exit code,
+# the images (PNG files of the given size), files that must not appear and a line of the output.
+function(orvanel_add_selftest name)
+    cmake_parse_arguments(ARG "XVFB" "EXIT_CODE;SCREEN;OUTPUT;TIMEOUT" "ARGS;PNG;ABSENT;ENV" ${ARGN})
+    if(NOT DEFINED ARG_EXIT_CODE)
+        set(ARG_EXIT_CODE 0)
+    endif()
+    if(NOT ARG_SCREEN)
+        set(ARG_SCREEN 1920x1080x24)
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 60)
+    endif()
+    set(checks --exit-code ${ARG_EXIT_CODE})
+    if(ARG_XVFB)
+        list(APPEND checks --xvfb ${ARG_SCREEN})
+    endif()
+    list(LENGTH ARG_PNG png_values)
+    if(png_values GREATER 0)
+        math(EXPR last "${png_values} - 1")
+        foreach(index RANGE 0 ${last} 2)
+            math(EXPR size_index "${index} + 1")
+            list(GET ARG_PNG ${index} file)
+            list(GET ARG_PNG ${size_index} size)
+            list(APPEND checks --png ${file} ${size})
+        endforeach()
+    endif()
+    foreach(file IN LISTS ARG_ABSENT)
+        list(APPEND checks --absent ${file})
+    endforeach()
+    if(ARG_OUTPUT)
+        list(APPEND checks --output ${ARG_OUTPUT})
+    endif()
+    add_test(NAME ${name}
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/run-isolated.sh ${CMAKE_SOURCE_DIR}/tests/selftest/run-selftest.sh
+            ${checks} -- $<TARGET_FILE:orvanel> ${ARG_ARGS})
+    set_tests_properties(${name} PROPERTIES LABELS selftest TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+endfunction()

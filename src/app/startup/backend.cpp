@@ -1,10 +1,12 @@
 #include "backend.h"
 
 #include "appearanceoptions.h"
+#include "autovipercheck.h"
 #include "filepicker.h"
 #include "frontenddocumentstore.h"
 #include "reportconfigurationsnapshot.h"
 #include "singleinstance.h"
+#include "startupfixtures.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -129,6 +131,9 @@ std::optional<int> Backend::build()
     };
     m_guardLinks.igsCore = coreLinks(&*m_igsCore);
     m_guardLinks.viperCore = coreLinks(&*m_viperCore);
+    // Self-test launch evidence of the report and diagnostics scenarios.
+    selftest::seedLaunchEvidence(arguments, *m_igsCore->launchDiagnostics(), *m_viperCore->launchDiagnostics(),
+                                 *m_reportManager);
     // Then, for both: setCrosshairProfiles; inputBindingModel.setGameCore by family.
     // The report manager's configuration snapshot reads the objects that exist; the library's
     // variant choice and the game installation folder join as they arrive.
@@ -157,7 +162,10 @@ std::optional<int> Backend::build()
     // or written, so a refused command line leaves the stored settings as they were.
     try {
         // The automatic Viper self-test passes its adjacent-core discovery here.
-        m_developerOptions = DeveloperOptions::fromArguments(arguments);
+        std::optional<DiscoveredCore> adjacentViper;
+        if (const auto core = selftest::adjacentViperCore(arguments, QCoreApplication::applicationDirPath()))
+            adjacentViper = DiscoveredCore{core->program, core->packageFolder, core->stateFolder};
+        m_developerOptions = DeveloperOptions::fromArguments(arguments, adjacentViper);
     } catch (const OptionError &error) {
         qCritical("%s", error.what());
         return exitcode::kInvalidOptions;
@@ -175,6 +183,12 @@ std::optional<int> Backend::build()
         if (core)
             m_coreManager->registerRuntime(core->family == QLatin1String("konami-viper") ? &*m_viperCore : &*m_igsCore);
     }
+    // The navigation-state self-test keeps the IGS catalogue pending on its client from the start.
+    if (m_run.hasOption(u"--navigation-state-smoke-test") && !m_developerOptions.igsCore)
+        m_coreManager->registerRuntime(&*m_igsCore);
+    // Self-test fixtures that follow the developer cores (add-on resources, Viper catalogues).
+    if (const std::optional<int> code = selftest::seedCoreFixtures(arguments, *m_viperCore, *m_coreManager))
+        return code;
     // Then, for each developer core: the Viper client's catalogReceived goes to
     //   inputBindingModel.updateGameTitles; refreshCatalog through a zero-delay single shot.
     // inputBindingModel.configureCore(...) for each of m_developerOptions.inputServices, in order,
@@ -245,6 +259,25 @@ std::optional<int> Backend::build()
 
     m_startupNavigation.emplace(FrontendDocumentStore(), QDate::currentDate()); // StartupNavigation
     return std::nullopt;
+}
+
+selftest::SelfTestObjects Backend::selfTestObjects()
+{
+    selftest::SelfTestObjects objects;
+    objects.arguments = m_run.arguments;
+    objects.window = m_mainWindow;
+    objects.qmlWarningsSeen = [this] { return m_qmlWarningsSeen; };
+    objects.dailyNoticeAtStartup = m_dailyNoticeAtStartup;
+    // Until the input binding model reports whether its service runs, a configured set-up says so.
+    objects.inputServiceConfigured = !m_developerOptions.inputServices.isEmpty();
+    objects.igsCore = &*m_igsCore;
+    objects.viperCore = &*m_viperCore;
+    objects.coreManager = &*m_coreManager;
+    objects.settingsModel = &*m_settingsModel;
+    objects.trayController = &*m_trayController;
+    // Still to come, as their objects arrive: the game library, the input binding model, the
+    // session manager, the overlay controller and the crosshair profiles.
+    return objects;
 }
 
 void Backend::followUpdateScope()

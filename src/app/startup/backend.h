@@ -12,6 +12,7 @@
 #include "packages/registry.h"
 #include "reportmanager.h"
 #include "runcontext.h"
+#include "selftestdispatch.h"
 #include "settingsmodel.h"
 #include "startupnavigation.h"
 #include "storageoverview.h"
@@ -81,6 +82,8 @@ public:
     // Whether the engine reported any QML warning so far. A passing self-test ends with its
     // pass-with-warning code when it did.
     bool qmlWarningsSeen() const { return m_qmlWarningsSeen; }
+    // What the self-test mode reads and drives; valid after attachMainWindow().
+    selftest::SelfTestObjects selfTestObjects();
 
 private:
     // On every change of the update preferences that was not refused.

@@ -6,6 +6,8 @@
 #include "embeddedfonts.h"
 #include "frontendlog.h"
 #include "runcontext.h"
+#include "scratchroots.h"
+#include "selftestdispatch.h"
 #include "singleinstance.h"
 #include "platform/startuplocation.h"
 #include "platform/storageroots.h"
@@ -110,6 +112,15 @@ int qMain(int argc, char **argv)
 
     const RunContext run = RunContext::fromArguments(QCoreApplication::arguments());
 
+    // A self-test run keeps off the user's storage: before the journal or any store opens, every
+    // root the caller left unset moves into a scratch folder that goes with the run.
+    std::unique_ptr<selftest::ScratchRoots> scratchRoots;
+    if (run.selfTestRun) {
+        scratchRoots = selftest::ScratchRoots::create(run.navigationStateIndex >= 0);
+        if (!scratchRoots)
+            return exitcode::kFixtureFailed;
+    }
+
     SingleInstance singleInstance(SingleInstance::instanceDirectory());
     if (!run.selfTestRun) {
         switch (singleInstance.acquire()) {
@@ -124,6 +135,8 @@ int qMain(int argc, char **argv)
     }
 
     FrontendLog journal(!run.selfTestRun);
+    if (scratchRoots)
+        scratchRoots->log();
     if (!run.selfTestRun) {
         // After the journal, so that the crash reporter can be told the run's id.
         startCrashReporting(QStringLiteral("frontend"), QDir(platform::stateRoot()).filePath(QStringLiteral("diagnostics")));
@@ -146,9 +159,15 @@ int qMain(int argc, char **argv)
     exitOnFirstFrameWhenAsked(engine.rootObjects().constFirst());
 #endif
 
+    // The scenario drivers and the screenshot mode's options; it goes before the back end.
+    selftest::SelfTestDispatch selfTest(backend.selfTestObjects());
+    if (const std::optional<int> code = selfTest.start())
+        return *code;
+
     // Every object above is a local: leaving this function destroys them in reverse order, so
-    // the back end and QML go first, then the journal records the run as stopped, then the
-    // single-instance lock is released, and the application object goes last.
+    // the self-test drivers, the back end and QML go first, then the journal records the run as
+    // stopped, the single-instance lock is released, the scratch roots of a self-test run are
+    // removed, and the application object goes last.
     return app.exec();
 }
 

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+class QObject;
+
+namespace orvanel {
+class GameCoreClient;
+class SettingsModel;
+} // namespace orvanel
+
+// The self-test fixtures applied after the main window has loaded, each just before its
+// scenario's driver starts.
+namespace orvanel::selftest {
+
+// Library fixture games for the "konami-viper" catalogue: ids and titles with "%1" replaced by 0
+// to count - 1, region "JA".
+QVariantList numberedFixtureGames(const QString &idPattern, const QString &titlePattern, int count);
+
+// "--screenshot-library-check": the capture folder of "--screenshot-library-directory", the dark
+// theme with "--screenshot-library-dark", and the window size of "--screenshot-library-size" (two
+// whole numbers joined by "x"; nothing else is checked, unlike "--screenshot-size").
+void applyScreenshotLibraryFixture(const QStringList &arguments, SettingsModel &settings, QObject *window);
+
+// "ORVANEL_STATS_SMOKE": the statistics panel in the window title, panel style, top right, size 16.
+void seedStatisticsFixture(SettingsModel &settings);
+
+// "--overlay-stop-smoke-test": the test game starts on the core of "ORVANEL_TEST_OVERLAY_CORE"
+// (or the configured one, when "ORVANEL_TEST_OVERLAY_GAME" and "ORVANEL_TEST_OVERLAY_PAUSED" name
+// a game that is expected to start paused), in a temporary folder and with "ORVANEL_STOP_FIXTURE"
+// "hang" for the core. A value ends the run (1: nothing to start, or the start was refused).
+struct OverlayStopFixture {
+    GameCoreClient *client = nullptr;
+    QString game;
+    QString core;
+    QString paused;
+    std::shared_ptr<QTemporaryDir> folder;
+};
+std::optional<int> startOverlayStopFixture(GameCoreClient &igsCore, GameCoreClient &viperCore,
+                                           OverlayStopFixture &fixture);
+
+} // namespace orvanel::selftest

@@ -1,0 +1,318 @@
+#include "selftestdispatch.h"
+
+#include "autovipercheck.h"
+#include "scenariofixtures.h"
+#include "screenshotmode.h"
+
+#include "commandline.h"
+#include "coremanager.h"
+#include "gamecoreclient.h"
+#include "platform/storageroots.h"
+#include "settingsmodel.h"
+#include "traycontroller.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QTimer>
+#include <QUrl>
+
+namespace orvanel::selftest {
+namespace {
+
+using Kind = ResultKind;
+
+const QString kViperSystem = QStringLiteral("konami-viper");
+
+StepScenario row(const char *option, const char *function, Kind kind, int intervalMs, int lastStep, int failureCode,
+                 int passCodeOnWarnings)
+{
+    StepScenario scenario;
+    scenario.option = QString::fromLatin1(option);
+    scenario.stepFunction = function;
+    scenario.kind = kind;
+    scenario.intervalMs = intervalMs;
+    scenario.lastStep = lastStep;
+    scenario.failureCode = failureCode;
+    scenario.passCodeOnWarnings = passCodeOnWarnings;
+    return scenario;
+}
+
+StepScenario withWatchdog(StepScenario scenario, int ms, int code)
+{
+    scenario.watchdogMs = ms;
+    scenario.watchdogCode = code;
+    return scenario;
+}
+
+StepScenario withTickLimit(StepScenario scenario, int ticks)
+{
+    scenario.tickLimit = ticks;
+    return scenario;
+}
+
+} // namespace
+
+SelfTestDispatch::SelfTestDispatch(SelfTestObjects objects, SelfTestExit::ExitFunction exitFunction)
+    : m_objects(std::move(objects))
+    , m_exit(std::move(exitFunction))
+{
+}
+
+SelfTestDispatch::~SelfTestDispatch()
+{
+    // The drivers and single shots go first, while the exit they report to still exists.
+    qDeleteAll(findChildren<QObject *>(Qt::FindDirectChildrenOnly));
+}
+
+bool SelfTestDispatch::present(QStringView option) const
+{
+    return hasOption(m_objects.arguments, option);
+}
+
+QString SelfTestDispatch::value(QStringView option) const
+{
+    return optionValue(m_objects.arguments, option);
+}
+
+DriverContext SelfTestDispatch::context() const
+{
+    return {m_objects.arguments, m_objects.window, m_objects.qmlWarningsSeen};
+}
+
+void SelfTestDispatch::stepScenario(StepScenario scenario)
+{
+    if (!present(scenario.option))
+        return;
+    m_started << scenario.option;
+    auto *driver = new StepDriver(std::move(scenario), context(), m_exit, this);
+    m_stepDrivers.append(driver);
+    driver->start();
+}
+
+void SelfTestDispatch::pendingScenario(const char *option, int intervalMs, int failureCode)
+{
+    const QString name = QString::fromLatin1(option);
+    if (!present(name))
+        return;
+    m_started << name;
+    QTimer::singleShot(intervalMs, this, [this, name, failureCode] {
+        if (m_exit.finished())
+            return;
+        qCritical().noquote().nospace() << name << " failed at step 0: this build has no driver for it";
+        m_exit.exit(failureCode);
+    });
+}
+
+void SelfTestDispatch::gameCoreGroup()
+{
+    // One timer for the group, driven by the first of these options present.
+    struct Member {
+        const char *option;
+        const char *function;
+        int lastStep;
+    };
+    static constexpr Member kMembers[] = {
+        {"--sd3-fps-smoke-test", "sd3FpsSmokeStep", 15},
+        {"--pm1-card-smoke-test", "pm1CardSmokeStep", 17},
+        {"--racing-card-smoke-test", "racingCardSmokeStep", 35},
+        {"--card-editor-smoke-test", "cardEditorSmokeStep", 47},
+        {"--sd1-ui-smoke-test", "sd1SmokeStep", 10},
+        {"--core-refresh-smoke-test", "coreRefreshSmokeStep", 8},
+        {"--settings-nav-smoke-test", "settingsNavSmokeStep", 8},
+        {"--game-core-smoke-test", "gameCoreSmokeStep", 27},
+    };
+    for (const Member &member : kMembers) {
+        if (present(QString::fromLatin1(member.option))) {
+            stepScenario(withTickLimit(row(member.option, member.function, Kind::TriState, 120, member.lastStep, 5, 6),
+                                       350));
+            return;
+        }
+    }
+}
+
+std::optional<int> SelfTestDispatch::autoViper()
+{
+    if (!present(u"--auto-viper-smoke-test"))
+        return std::nullopt;
+    if (!m_objects.viperCore || !m_objects.viperCore->configured()) {
+        qCritical() << "Adjacent Viper core was not discovered";
+        return AutoViperCheck::kFailureCode;
+    }
+    m_started << QStringLiteral("--auto-viper-smoke-test");
+    auto *check = new AutoViperCheck(m_objects.viperCore, m_objects.qmlWarningsSeen, m_exit, this);
+    check->start();
+    return std::nullopt;
+}
+
+std::optional<int> SelfTestDispatch::start()
+{
+    QObject *window = m_objects.window;
+
+    {
+        StepScenario firstUse = withTickLimit(row("--first-use-check", "firstUseCheckStep", Kind::TriState, 200, 9, 1, 1), 100);
+        firstUse.secondArgument = present(u"--cancel-first-play");
+        stepScenario(std::move(firstUse));
+    }
+    pendingScenario("--daily-notice-smoke-test", 50, 1);
+    stepScenario(row("--update-settings-smoke-test", "updateSettingsSmokeStep", Kind::Boolean, 250, 3, 7, 7));
+    pendingScenario("--crosshair-profile-edit-check", 200, 9);
+    if (present(u"--library-reflow-check") && m_objects.coreManager) {
+        m_objects.coreManager->useNativeSystem(
+            kViperSystem, numberedFixtureGames(QStringLiteral("konami-viper.reflow-%1"), QStringLiteral("Reflow game %1"), 36));
+    }
+    pendingScenario("--library-reflow-check", 20, 9);
+    pendingScenario("--crosshair-none-check", 200, 9);
+    pendingScenario("--statistics-ui-check", 250, 9);
+    pendingScenario("--regional-bindings-ui-check", 200, 8);
+    pendingScenario("--network-progress-ui-check", 300, 8);
+    pendingScenario("--install-dialog-check", 300, 8);
+    pendingScenario("--game-directory-ui-check", 300, 8);
+    pendingScenario("--fresh-library-check", 500, 8);
+    pendingScenario("--test-build-smoke-test", 250, 7);
+    if (present(u"--screenshot-library-check") && m_objects.settingsModel)
+        applyScreenshotLibraryFixture(m_objects.arguments, *m_objects.settingsModel, window);
+    stepScenario(withWatchdog(row("--screenshot-library-check", "screenshotLibrarySmokeStep", Kind::Boolean, 200, 12, 8, 9),
+                              20000, 8));
+    {
+        StepScenario summary = row("--input-summary-check", "inputSummaryCheck", Kind::TriState, 180, 17, 8, 9);
+        summary.secondArgument = value(u"--summary-surface");
+        stepScenario(std::move(summary));
+    }
+    stepScenario(withWatchdog(row("--position-input-check", "positionInputCheck", Kind::TriState, 180, 11, 8, 9), 30000, 8));
+    if (present(u"--controller-profiles-smoke-test") && window) {
+        window->setProperty("height", 1100);
+        window->setProperty("width", 1000);
+    }
+    // The controller records come from the controller naming code of the input binding model;
+    // until it arrives the scenario has no ControllerProfilesDriver.
+    pendingScenario("--controller-profiles-smoke-test", 120, 8);
+    stepScenario(row("--keypad-smoke-test", "keypadSmokeStep", Kind::TriState, 120, 18, 8, 9));
+    stepScenario(row("--notice-smoke-test", "noticeSmokeStep", Kind::Boolean, 200, 1, 8, 9));
+    stepScenario(row("--core-catalog-smoke-test", "coreCatalogSmokeStep", Kind::Boolean, 200, 3, 8, 9));
+    {
+        StepScenario reports = row("--reports-smoke-test", "reportsSmokeStep", Kind::TriState, 120, 7, 8, 9);
+        reports.secondArgument =
+            QUrl::fromLocalFile(QDir(platform::stateRoot()).filePath(QStringLiteral("report-ui-export.zip")));
+        stepScenario(std::move(reports));
+    }
+    {
+        StepScenario diagnostics = row("--diagnostics-smoke-test", "diagnosticsSmokeStep", Kind::TriState, 150, 16, 7, 8);
+        if (present(u"--diagnostics-restored-only")) {
+            // Only the two restored-evidence steps, 20 and 21 of the step function.
+            diagnostics.stepOffset = 20;
+            diagnostics.lastStep = 1;
+        }
+        stepScenario(std::move(diagnostics));
+    }
+    // Here a keyboard capture for the input binding model joins the main window.
+
+    if (const std::optional<int> code = autoViper())
+        return code;
+    stepScenario(withTickLimit(row("--viper-launch-smoke-test", "viperLaunchSmokeStep", Kind::TriState, 100, 11, 5, 6), 1500));
+    stepScenario(row("--settings-poll-smoke-test", "settingsPollSmokeStep", Kind::TriState, 120, 16, 5, 6));
+    stepScenario(row("--viper-link-ui-smoke-test", "viperLinkSmokeStep", Kind::TriState, 120, 11, 5, 6));
+    stepScenario(row("--viper-ui-smoke-test", "viperSmokeStep", Kind::TriState, 120, 9, 5, 6));
+    gameCoreGroup();
+    {
+        StepScenario backdrop = row("--backdrop-view-check", "backdropViewStep", Kind::TriState, 400, 25, 5, 6);
+        const QString title = value(u"--backdrop-title");
+        backdrop.secondArgument = title.isEmpty() ? QStringLiteral("Percussion Master Plus") : title;
+        stepScenario(std::move(backdrop));
+    }
+    if (present(u"--grid-view-smoke-test") && m_objects.coreManager) {
+        m_objects.coreManager->useNativeSystem(
+            kViperSystem,
+            numberedFixtureGames(QStringLiteral("konami-viper.grid-fixture-%1"), QStringLiteral("Grid fixture %1"), 18));
+    }
+    stepScenario(row("--grid-view-smoke-test", "gridViewSmokeStep", Kind::Boolean, 200, 22, 5, 6));
+    stepScenario(row("--sd3-card-performance-smoke-test", "cardPerformanceSmokeStep", Kind::Record, 100, 26, 1, 1));
+    pendingScenario("--file-picker-ui-smoke", 800, 1);
+    pendingScenario("--library-selection-check", 16, 1);
+    {
+        StepScenario navigation = row("--navigation-state-smoke-test", "navigationStateSmokeStep", Kind::Boolean, 180, 16, 5, 6);
+        CoreManager *cores = m_objects.coreManager;
+        // The IGS catalogue stays pending until the first step has seen the remembered selection.
+        navigation.afterAdvance = [cores](int step) {
+            if (step == 0 && cores) {
+                const auto game = [](const char *id, const char *title) {
+                    return QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)},
+                                       {QStringLiteral("title"), QString::fromLatin1(title)}};
+                };
+                cores->useNativeIgsCatalog({game("igspc.sd1-m112cn", "SD1"), game("igspc.rf5-m102cn", "RF5"),
+                                            game("igspc.pm2008-m203cn", "PM2008")});
+            }
+            return true;
+        };
+        stepScenario(std::move(navigation));
+    }
+
+    TrayController *tray = m_objects.trayController;
+    ScreenshotMode::Links links;
+    if (tray)
+        links.requestClose = [tray] { tray->requestClose(); };
+    // "--preview-running" starts its two sample sessions through the session manager once it joins.
+    m_screenshotMode = new ScreenshotMode(context(), m_objects.dailyNoticeAtStartup, links, m_exit, this);
+    if (const std::optional<int> code = m_screenshotMode->prepare())
+        return code;
+
+    stepScenario(row("--smoke-test", "smokeStep", Kind::Boolean, 180, 210, 1, 1));
+    stepScenario(row("--input-overlay-smoke-test", "inputOverlaySmokeStep", Kind::Boolean, 180, 9, 1, 1));
+    if (present(u"--overlay-stop-smoke-test") && m_objects.igsCore && m_objects.viperCore) {
+        OverlayStopFixture fixture;
+        if (const std::optional<int> code = startOverlayStopFixture(*m_objects.igsCore, *m_objects.viperCore, fixture))
+            return code;
+        // The overlay controller's scenario takes the fixture once it arrives.
+    }
+    pendingScenario("--overlay-stop-smoke-test", 60, 1);
+    // The overlay dialog and overlay surface fixtures open the overlay of a client without a game
+    // and bind the overlay controller to it; both arrive with the overlay controller.
+    pendingScenario("--overlay-dialog-check", 200, 1);
+    pendingScenario("--overlay-surface-smoke-test", 180, 1);
+    if (present(u"--session-settings-smoke-test")) {
+        if (!qEnvironmentVariableIsEmpty("ORVANEL_STATS_SMOKE") && m_objects.settingsModel)
+            seedStatisticsFixture(*m_objects.settingsModel);
+        if (!qEnvironmentVariableIsEmpty("ORVANEL_SESSION_SMOKE_GAME"))
+            pendingScenario("--session-settings-smoke-test", 250, 1); // the native-session form
+        else
+            stepScenario(row("--session-settings-smoke-test", "sessionSettingsSmokeStep", Kind::Boolean, 250, 2, 1, 1));
+    }
+    pendingScenario("--card-copy-export-check", 160, 1);
+    // "--template-actions-check" alone does nothing: it only chooses the crosshair UI's driver.
+    pendingScenario("--crosshair-ui-smoke-test", 200, 1);
+    stepScenario(row("--pm2-card-check", "pm2CardCheckStep", Kind::TriState, 200, 9, 1, 1));
+    stepScenario(withTickLimit(row("--window-placement-check", "windowPlacementCheckStep", Kind::TriState, 200, 6, 1, 1), 250));
+    stepScenario(withTickLimit(row("--display-mode-check", "displayModeCheckStep", Kind::TriState, 200, 6, 1, 1), 300));
+    stepScenario(row("--update-presentation-check", "updatePresentationCheckStep", Kind::TriState, 250, 9, 1, 1));
+    stepScenario(row("--gpu-selection-check", "gpuSelectionCheckStep", Kind::TriState, 200, 11, 1, 1));
+    stepScenario(row("--aot-backend-ui-check", "backendCheckStep", Kind::TriState, 200, 13, 1, 1));
+    stepScenario(withTickLimit(row("--emulation-mode-check", "emulationModeCheckStep", Kind::TriState, 200, 8, 1, 1), 300));
+    pendingScenario("--pm-input-check", 150, 1);
+    pendingScenario("--aim-tuning-check", 150, 1);
+    pendingScenario("--pointer-conflict-check", 150, 1);
+    pendingScenario("--player-clear-check", 150, 1);
+    pendingScenario("--input-display-controls-check", 150, 1);
+    pendingScenario("--aim-fullscreen-check", 150, 1);
+    pendingScenario("--aim-input-smoke-test", 100, 1);
+    stepScenario(row("--input-smoke-test", "inputSmokeStep", Kind::Boolean, 180, 87, 1, 1));
+    // The real input core scenarios end the run at once, without a message, when no input
+    // service is configured.
+    if (present(u"--input-core-smoke-test")) {
+        if (!m_objects.inputServiceConfigured)
+            return 2;
+        stepScenario(present(u"--input-core-expect-failure")
+                         ? row("--input-core-smoke-test", "coreInputFailureSmokeStep", Kind::TriState, 100, 2, 1, 1)
+                         : row("--input-core-smoke-test", "coreInputSmokeStep", Kind::TriState, 100, 19, 1, 1));
+    }
+    if (present(u"--input-live-smoke-test")) {
+        if (!m_objects.inputServiceConfigured)
+            return 2;
+        if (!value(u"--input-live-screenshot").isEmpty() && window)
+            window->setProperty("height", 1200);
+        stepScenario(row("--input-live-smoke-test", "liveInputSmokeStep", Kind::TriState, 100, 12, 1, 1));
+    }
+
+    m_screenshotMode->armCapture();
+    return std::nullopt;
+}
+
+} // namespace orvanel::selftest

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "selftestexit.h"
+#include "stepdriver.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace orvanel {
+class CoreManager;
+class GameCoreClient;
+class SettingsModel;
+class TrayController;
+} // namespace orvanel
+
+namespace orvanel::selftest {
+
+class ScreenshotMode;
+
+// What the self-test mode reaches of the run: the command line, the main window, the QML warnings
+// flag and the back-end objects that scenarios read or drive. The back end fills it once the main
+// window is attached; every object outlives the dispatch.
+struct SelfTestObjects {
+    QStringList arguments;
+    QPointer<QObject> window;
+    std::function<bool()> qmlWarningsSeen;
+    bool dailyNoticeAtStartup = false;
+    // Whether an input service is configured for the input binding model.
+    bool inputServiceConfigured = false;
+    GameCoreClient *igsCore = nullptr;
+    GameCoreClient *viperCore = nullptr;
+    CoreManager *coreManager = nullptr;
+    SettingsModel *settingsModel = nullptr;
+    TrayController *trayController = nullptr;
+};
+
+// The self-test mode of one run, created once the main window is attached and destroyed before
+// the back end: it owns every scenario driver, watchdog and single shot, so none of them outlives
+// the objects it reads, and it ends the run through its one exit.
+//
+// start() walks the scenario options in their fixed order and gives each one present its fixture
+// and its driver, with the screenshot mode's preparations and its final image at their places.
+// The preparations also apply to ordinary runs ("--compact", "--page" and the others); without a
+// scenario option nothing else happens.
+class SelfTestDispatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SelfTestDispatch(SelfTestObjects objects, SelfTestExit::ExitFunction exitFunction = {});
+    ~SelfTestDispatch() override;
+
+    // A value ends the run before the event loop (a scenario that cannot be set up).
+    std::optional<int> start();
+
+    SelfTestExit &exit() { return m_exit; }
+    // The drivers that call a step function, in the order they started.
+    QList<StepDriver *> stepDrivers() const { return m_stepDrivers; }
+    // The scenario options given a driver (or the failure of a driver still to come), in order.
+    QStringList startedScenarios() const { return m_started; }
+
+private:
+    bool present(QStringView option) const;
+    QString value(QStringView option) const;
+    DriverContext context() const;
+    // A row driven through a step function of the main window, started when its option is present.
+    void stepScenario(StepScenario scenario);
+    // A scenario whose driver this build does not have yet: it fails at its first tick, with the
+    // line of a failed call and its failure code, instead of leaving the run waiting.
+    void pendingScenario(const char *option, int intervalMs, int failureCode);
+    void gameCoreGroup();
+    std::optional<int> autoViper();
+
+    SelfTestObjects m_objects;
+    SelfTestExit m_exit;
+    QList<StepDriver *> m_stepDrivers;
+    QStringList m_started;
+    ScreenshotMode *m_screenshotMode = nullptr;
+};
+
+} // namespace orvanel::selftest

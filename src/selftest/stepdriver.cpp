@@ -1,0 +1,176 @@
+#include "stepdriver.h"
+
+#include "interfaceautomation.h"
+#include "selftestexit.h"
+
+#include "commandline.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+namespace orvanel::selftest {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSelfTest, "orvanel.selftest")
+
+} // namespace
+
+StepDriver::StepDriver(StepScenario scenario, DriverContext context, SelfTestExit &exit, QObject *parent)
+    : QObject(parent)
+    , m_scenario(std::move(scenario))
+    , m_context(std::move(context))
+    , m_exit(exit)
+{
+    m_timer.setInterval(m_scenario.intervalMs);
+    m_timer.setTimerType(m_scenario.timerType);
+    connect(&m_timer, &QTimer::timeout, this, &StepDriver::tick);
+    m_watchdog.setSingleShot(true);
+    m_watchdog.setTimerType(Qt::CoarseTimer);
+    connect(&m_watchdog, &QTimer::timeout, this, [this] { m_exit.exit(m_scenario.watchdogCode); });
+    m_exit.track(&m_timer);
+    m_exit.track(&m_watchdog);
+}
+
+void StepDriver::start()
+{
+    m_timer.start();
+    if (m_scenario.watchdogMs > 0)
+        m_watchdog.start(m_scenario.watchdogMs);
+}
+
+QString StepDriver::capturePath(const StepCapture &capture, const QStringList &arguments, int step)
+{
+    const QString value = optionValue(arguments, capture.option);
+    if (value.isEmpty())
+        return QString();
+    switch (capture.naming) {
+    case StepCapture::Naming::Path:
+        return value;
+    case StepCapture::Naming::PrefixStep:
+        return value + QString::number(step) + QStringLiteral(".png");
+    case StepCapture::Naming::PrefixDashStep:
+        return value + QLatin1Char('-') + QString::number(step) + QStringLiteral(".png");
+    }
+    return QString();
+}
+
+void StepDriver::tick()
+{
+    if (m_exit.finished()) {
+        m_timer.stop();
+        return;
+    }
+    ++m_ticks;
+    if (m_scenario.tickLimit > 0 && m_ticks > m_scenario.tickLimit) {
+        if (!m_scenario.timeoutMessage.isEmpty())
+            qCritical().noquote() << m_scenario.timeoutMessage << m_step;
+        else
+            qCritical().noquote().nospace() << m_scenario.option << " timed out at step " << m_step << " after "
+                                            << m_scenario.tickLimit << " ticks";
+        m_timer.stop();
+        m_exit.exit(m_scenario.failureCode);
+        return;
+    }
+
+    if (m_scenario.beforeCall && !m_scenario.beforeCall(m_step)) {
+        fail(QVariant(), true);
+        return;
+    }
+
+    QVariant result;
+    bool called = false;
+    if (m_context.window) {
+        const QVariant step(m_step + m_scenario.stepOffset);
+        const QByteArray &function = m_scenario.stepFunction;
+        called = m_scenario.secondArgument
+                     ? QMetaObject::invokeMethod(m_context.window, function.constData(), Qt::DirectConnection,
+                                                 Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, step),
+                                                 Q_ARG(QVariant, *m_scenario.secondArgument))
+                     : QMetaObject::invokeMethod(m_context.window, function.constData(), Qt::DirectConnection,
+                                                 Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, step));
+    }
+    // The step function may have ended the run itself (a quit, a close prompt answered).
+    if (m_exit.finished())
+        return;
+    if (!called) {
+        fail(result, false);
+        return;
+    }
+    const StepResult read = readStepResult(result, m_scenario.kind, m_scenario.otherValue);
+    switch (read.outcome) {
+    case StepOutcome::Failure:
+        fail(result, true);
+        return;
+    case StepOutcome::Advance:
+        advance(read.record);
+        return;
+    case StepOutcome::Wait:
+        return;
+    }
+}
+
+void StepDriver::fail(const QVariant &result, bool called)
+{
+    {
+        QDebug line = m_scenario.failureAsWarning ? qWarning() : qCritical();
+        if (!m_scenario.failureMessage.isEmpty()) {
+            line.noquote() << m_scenario.failureMessage << m_step;
+            line.quote();
+            if (m_scenario.failureDetails)
+                m_scenario.failureDetails(line);
+        } else if (!called) {
+            line.noquote().nospace() << m_scenario.option << " failed at step " << m_step << ": "
+                                     << m_scenario.stepFunction << " could not be called";
+        } else {
+            line.noquote().nospace() << m_scenario.option << " failed at step " << m_step << ": ";
+            line.quote() << plainStepResult(result);
+        }
+    }
+    m_timer.stop();
+    m_exit.exit(m_scenario.failureCode);
+}
+
+void StepDriver::advance(const QVariantMap &record)
+{
+    if (m_scenario.kind == ResultKind::Record) {
+        if (m_scenario.recordLogger)
+            m_scenario.recordLogger(m_step, record);
+        else
+            qInfo().noquote() << m_scenario.option << "step" << m_step
+                              << QJsonDocument(QJsonObject::fromVariantMap(record)).toJson(QJsonDocument::Compact);
+    }
+    // Before the step changes, so that an image shows the window as this step left it.
+    for (const StepCapture &capture : std::as_const(m_scenario.captures)) {
+        if (!capture.afterSteps.contains(m_step))
+            continue;
+        const QString path = capturePath(capture, m_context.arguments, m_step);
+        // A capture that cannot be taken does not fail the scenario.
+        if (!path.isEmpty() && !captureWindow(m_context.window, path))
+            qCInfo(lcSelfTest) << "Capture not saved:" << path;
+    }
+    if (m_scenario.afterAdvance && !m_scenario.afterAdvance(m_step)) {
+        fail(QVariant(), true);
+        return;
+    }
+    if (m_exit.finished())
+        return;
+    const int finished = m_step++;
+    if (finished < m_scenario.lastStep)
+        return;
+    m_timer.stop();
+    logPass();
+    const bool warnings = m_context.qmlWarningsSeen && m_context.qmlWarningsSeen();
+    m_exit.exit(warnings ? m_scenario.passCodeOnWarnings : 0);
+}
+
+void StepDriver::logPass() const
+{
+    if (!m_scenario.passMessage.isEmpty())
+        qInfo().noquote() << m_scenario.passMessage;
+    else
+        qInfo().noquote() << m_scenario.option << "passed";
+}
+
+} // namespace orvanel::selftest

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "stepscenario.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+namespace orvanel::selftest {
+
+class SelfTestExit;
+
+// What every driver shares with the run: the arguments (for capture options), the main window
+// and the QML warnings flag, read when a scenario passes.
+struct DriverContext {
+    QStringList arguments;
+    QPointer<QObject> window;
+    std::function<bool()> qmlWarningsSeen;
+};
+
+// Drives one scenario through its step function, one step per tick of its timer:
+// 1. with a tick limit, a tick beyond it ends the run with the timeout line and the failure code;
+// 2. the step function is called with the current step;
+// 3. a failed call or a failing result ends the run with the failure line and code;
+// 4. an advance takes the step's captures, then moves to the next step; after the last step the
+//    run ends with the pass line and the pass code;
+// 5. a wait does nothing: the next tick calls the same step again.
+class StepDriver : public QObject
+{
+    Q_OBJECT
+
+public:
+    StepDriver(StepScenario scenario, DriverContext context, SelfTestExit &exit, QObject *parent = nullptr);
+
+    // Starts the timer and arms the watchdog.
+    void start();
+    // One tick; the timer calls it.
+    void tick();
+
+    const StepScenario &scenario() const { return m_scenario; }
+    int step() const { return m_step; }
+    int ticks() const { return m_ticks; }
+    QTimer *timer() { return &m_timer; }
+
+    // The path of a capture after a step; empty when its option has no value.
+    static QString capturePath(const StepCapture &capture, const QStringList &arguments, int step);
+
+private:
+    void fail(const QVariant &result, bool called);
+    void advance(const QVariantMap &record);
+    void logPass() const;
+
+    StepScenario m_scenario;
+    DriverContext m_context;
+    SelfTestExit &m_exit;
+    QTimer m_timer;
+    QTimer m_watchdog;
+    int m_step = 0;
+    int m_ticks = 0;
+};
+
+} // namespace orvanel::selftest
