@@ -1,10 +1,15 @@
 // The library models as QML sees them: the element types of "Orvanel.Models" 1.0 as start-up
-// registers them, created and bound in QML, and the shell's list/grid switch storing the real
-// library's view mode.
+// registers them, created and bound in QML, the shell's list/grid switch storing the real
+// library's view mode, and the models' texts in the Chinese catalogue.
 #include "backend.h"
+#include "gamegallerymodel.h"
 #include "gamelibrarymodel.h"
 #include "librarytestsupport.h"
+#include "screenshotlibrarymodel.h"
 #include "shellfixture.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -121,6 +126,27 @@ QtObject {
         QCOMPARE(storedDocument("library/state").value("viewMode").toString(), "list");
         const QString warnings = fixture.kit().unexpectedWarnings();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+    }
+
+    // The texts the models hand out, and the option labels the pages translate.
+    void chineseCatalogue()
+    {
+        QTranslator catalogue;
+        QVERIFY(catalogue.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        QVERIFY(QCoreApplication::installTranslator(&catalogue));
+        QCOMPARE(QCoreApplication::translate("Orvanel", "All systems"), "全部系统");
+        QCOMPARE(QCoreApplication::translate("Orvanel", "All status"), "全部状态");
+
+        QVERIFY(writeFile(m_environment->path("shots/a.png"), "image"));
+        ScreenshotLibraryModel screenshots;
+        screenshots.setDirectory(m_environment->path("shots"));
+        QCOMPARE(screenshots.screenshotAt(0).value("gameTitle").toString(), "其他截图");
+        QVERIFY(!screenshots.removeScreenshot(QUrl("https://example.org/a.png")));
+        QCOMPARE(screenshots.error(), "此截图已不在图库中。");
+        GameGalleryModel gallery;
+        QVERIFY(!gallery.removeScreenshot(QUrl("https://example.org/a.png")));
+        QCOMPARE(gallery.error(), "此截图已不在图库中。");
+        QCoreApplication::removeTranslator(&catalogue);
     }
 };
 
