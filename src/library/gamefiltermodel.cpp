@@ -33,6 +33,7 @@ void GameFilterModel::setSearch(const QString &search)
     if (search == m_search)
         return;
     m_search = search;
+    m_needle = search.trimmed();
     refilter();
 }
 
@@ -83,11 +84,10 @@ bool GameFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
         return false;
     if (m_favoritesOnly && !source.data(GameLibraryModel::FavoriteRole).toBool())
         return false;
-    const QString needle = m_search.trimmed();
-    if (needle.isEmpty())
+    if (m_needle.isEmpty())
         return true;
-    return source.data(GameLibraryModel::SearchTitleRole).toString().contains(needle, Qt::CaseInsensitive)
-           || source.data(GameLibraryModel::SystemNameRole).toString().contains(needle, Qt::CaseInsensitive);
+    return source.data(GameLibraryModel::SearchTitleRole).toString().contains(m_needle, Qt::CaseInsensitive)
+           || source.data(GameLibraryModel::SystemNameRole).toString().contains(m_needle, Qt::CaseInsensitive);
 }
 
 } // namespace orvanel

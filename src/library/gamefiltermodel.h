@@ -50,6 +50,7 @@ private:
     void refilter();
 
     QString m_search;
+    QString m_needle; // the search without surrounding white space, as the filter uses it
     QString m_systemId;
     bool m_favoritesOnly = false;
 };

@@ -124,12 +124,18 @@ QVariant GameLibraryModel::data(const QModelIndex &index, int role) const
 
 QString GameLibraryModel::searchTitle(int entryIndex) const
 {
+    if (m_searchTitles.size() != m_entries.size())
+        m_searchTitles = QList<QString>(m_entries.size());
+    QString &cached = m_searchTitles[entryIndex];
+    if (!cached.isNull())
+        return cached;
     const QString title = displayTitle(m_entries[entryIndex]);
     QString text = title + u' ' + QCoreApplication::translate("Orvanel", title.toUtf8().constData());
     for (int member : m_families.familyMembers(entryIndex)) {
         const GameDescriptor &game = m_entries[member].game;
         text += u' ' + game.title + u' ' + game.id + u' ' + game.region;
     }
+    cached = text;
     return text;
 }
 
@@ -315,6 +321,8 @@ void GameLibraryModel::notifyFamily(int entryIndex, int role)
 
 void GameLibraryModel::refreshRows()
 {
+    // The search titles carry the display titles in the interface language.
+    m_searchTitles.clear();
     if (!m_visibleRows.isEmpty())
         emit dataChanged(index(0), index(int(m_visibleRows.size()) - 1), {});
     raiseRevision();
@@ -331,6 +339,7 @@ void GameLibraryModel::rebuild()
     beginResetModel();
     m_entries.clear();
     m_visibleRows.clear();
+    m_searchTitles.clear();
     if (m_coreManager) {
         for (const CoreDescriptor &core : m_coreManager->cores()) {
             // A system of the package library without an installed core has nothing to start.

@@ -186,6 +186,10 @@ private:
 
     QPointer<CoreManager> m_coreManager;
     QList<Entry> m_entries;
+    // Each entry's search title, made on first request. The browser's search reads it for every
+    // row on every keystroke; it changes only with the entries (rebuild) and with the language
+    // (refreshRows), which both clear it.
+    mutable QList<QString> m_searchTitles;
     QList<int> m_visibleRows;
     GameFamilyIndex m_families;
     QString m_searchText;

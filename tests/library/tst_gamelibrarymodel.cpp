@@ -5,8 +5,10 @@
 #include "librarytestsupport.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <ctime>
 
@@ -59,6 +61,18 @@ QVariant roleOf(const GameLibraryModel &model, const QString &gameId, int role)
     }
     return QVariant();
 }
+
+// A catalogue with one game title in it.
+class TitleTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        return QByteArray(context) == "Orvanel" && QByteArray(source) == "Police 911" ? QStringLiteral("警察 911")
+                                                                                      : QString();
+    }
+};
 
 QJsonObject gameState(bool favorite, const QString &lastPlayed = QString())
 {
@@ -614,6 +628,21 @@ private slots:
         model->refreshRows();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(changed.size(), 2);
+    }
+
+    // The search title carries the display title in the interface language, from the next
+    // refresh of the rows on.
+    void searchTitleFollowsTheLanguage()
+    {
+        const auto model = makeLibrary();
+        QVERIFY(model->index(1).data(GameLibraryModel::SearchTitleRole).toString().startsWith("Police 911 Police 911 "));
+        TitleTranslator translator;
+        QCoreApplication::installTranslator(&translator);
+        model->refreshRows();
+        QVERIFY(model->index(1).data(GameLibraryModel::SearchTitleRole).toString().startsWith("Police 911 警察 911 "));
+        QCoreApplication::removeTranslator(&translator);
+        model->refreshRows();
+        QVERIFY(model->index(1).data(GameLibraryModel::SearchTitleRole).toString().startsWith("Police 911 Police 911 "));
     }
 
     // Each coresChanged rebuilds with two resets and one change, and reads the document again.
