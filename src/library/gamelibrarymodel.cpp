@@ -4,6 +4,7 @@
 
 #include "coremanager.h"
 #include "frontenddocumentstore.h"
+#include "libraryresources.h"
 #include "librarystate.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,8 @@ GameLibraryModel::GameLibraryModel(CoreManager *coreManager, QObject *parent)
     , m_coreManager(coreManager)
     , m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
+    // The records name built-in backgrounds by "qrc:" URL; QML may load them at any time after.
+    library::registerLibraryResources();
     if (m_coreManager)
         connect(m_coreManager, &CoreManager::coresChanged, this, &GameLibraryModel::rebuild);
     rebuild();

@@ -53,10 +53,25 @@ QVariant ScreenshotLibraryModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.model() != this || index.row() >= m_visibleRows.size())
         return {};
-    const QByteArray name = roleNames().value(role);
-    if (name.isEmpty())
+    return roleValue(m_captures[m_visibleRows[index.row()]], role);
+}
+
+QVariant ScreenshotLibraryModel::roleValue(const Capture &capture, int role) const
+{
+    switch (role) {
+    case FileUrlRole:
+        return QUrl::fromLocalFile(capture.path);
+    case FileNameRole:
+        return capture.fileName;
+    case GameTitleRole:
+        return translated(capture.gameTitle);
+    case SystemIdRole:
+        return capture.systemId;
+    case CapturedAtRole:
+        return capture.capturedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    default:
         return {};
-    return rowMap(m_captures[m_visibleRows[index.row()]]).value(QString::fromLatin1(name));
+    }
 }
 
 QHash<int, QByteArray> ScreenshotLibraryModel::roleNames() const
@@ -70,12 +85,11 @@ QHash<int, QByteArray> ScreenshotLibraryModel::roleNames() const
 
 QVariantMap ScreenshotLibraryModel::rowMap(const Capture &capture) const
 {
-    return QVariantMap{{QStringLiteral("fileUrl"), QUrl::fromLocalFile(capture.path)},
-                       {QStringLiteral("fileName"), capture.fileName},
-                       {QStringLiteral("gameTitle"), translated(capture.gameTitle)},
-                       {QStringLiteral("systemId"), capture.systemId},
-                       {QStringLiteral("capturedAt"),
-                        capture.capturedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))}};
+    QVariantMap map;
+    const QHash<int, QByteArray> names = roleNames();
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        map.insert(QString::fromLatin1(it.value()), roleValue(capture, it.key()));
+    return map;
 }
 
 void ScreenshotLibraryModel::setActive(bool active)

@@ -115,6 +115,8 @@ signals:
     void errorChanged();
 
 private:
+    // The row's values by role; the same values by name for screenshotAt.
+    QVariant roleValue(const Capture &capture, int role) const;
     QVariantMap rowMap(const Capture &capture) const;
     QList<int> filteredRows() const;
     void refilter();
