@@ -1460,5 +1460,39 @@ Be sure to try %1's new emulator as well.</source>
         <source>Save could not be confirmed; reopen this region to verify</source>
         <translation>无法确认保存；请重新打开此地区以确认</translation>
     </message>
+    <message>
+        <source>All systems</source>
+        <translation>全部系统</translation>
+    </message>
+    <message>
+        <source>All status</source>
+        <translation>全部状态</translation>
+    </message>
+    <message>
+        <source>Other screenshots</source>
+        <translation>其他截图</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::GameGalleryModel</name>
+    <message>
+        <source>This screenshot is no longer in the gallery.</source>
+        <translation>此截图已不在图库中。</translation>
+    </message>
+    <message>
+        <source>Could not delete screenshot: %1</source>
+        <translation>无法删除截图：%1</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::ScreenshotLibraryModel</name>
+    <message>
+        <source>This screenshot is no longer in the gallery.</source>
+        <translation>此截图已不在图库中。</translation>
+    </message>
+    <message>
+        <source>Could not delete screenshot: %1</source>
+        <translation>无法删除截图：%1</translation>
+    </message>
 </context>
 </TS>

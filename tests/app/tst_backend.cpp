@@ -134,6 +134,9 @@ private slots:
         const QVariant none = QVariant::fromValue<QObject *>(nullptr);
         QTest::newRow("settingsModel") << QStringList() << "settingsModel" << QVariant("orvanel::SettingsModel");
         QTest::newRow("coreManager") << QStringList() << "coreManager" << QVariant("orvanel::CoreManager");
+        QTest::newRow("gameLibraryModel") << QStringList() << "gameLibraryModel" << QVariant("orvanel::GameLibraryModel");
+        QTest::newRow("systemModel") << QStringList() << "systemModel" << QVariant("orvanel::SystemModel");
+        QTest::newRow("gameFileStore") << QStringList() << "gameFileStore" << QVariant("orvanel::GameFileStore");
         QTest::newRow("crosshairProfiles") << QStringList() << "crosshairProfiles" << QVariant("orvanel::CrosshairProfiles");
         QTest::newRow("appUpdater") << QStringList() << "appUpdater" << QVariant("orvanel::AppUpdater");
         QTest::newRow("gameCore") << QStringList() << "gameCore" << QVariant("orvanel::GameCoreClient");
@@ -200,12 +203,13 @@ private slots:
         };
         follow(&engine, QStringLiteral("engine"));
         for (const char *name : {"updatePreferences", "appUpdater", "releaseFeed", "packageRegistry", "packageManager",
-                                 "storageOverview", "crosshairProfiles", "coreManager", "settingsModel", "igsCore",
-                                 "viperCore"})
+                                 "storageOverview", "crosshairProfiles", "coreManager", "gameLibraryModel", "systemModel",
+                                 "settingsModel", "igsCore", "viperCore", "gameFileStore"})
             follow(engine.rootContext()->contextProperty(QLatin1String(name)).value<QObject *>(), QLatin1String(name));
         backend.reset();
-        QCOMPARE(destroyed, (QStringList{"engine", "viperCore", "igsCore", "settingsModel", "coreManager", "crosshairProfiles",
-                                         "storageOverview", "packageManager", "packageRegistry", "releaseFeed", "appUpdater",
+        QCOMPARE(destroyed, (QStringList{"engine", "gameFileStore", "viperCore", "igsCore", "settingsModel", "systemModel",
+                                         "gameLibraryModel", "coreManager", "crosshairProfiles", "storageOverview",
+                                         "packageManager", "packageRegistry", "releaseFeed", "appUpdater",
                                          "updatePreferences"}));
     }
 
@@ -436,6 +440,53 @@ private slots:
         QCOMPARE(viperRecords.count(), 1);
         QCOMPARE(igsSnapshot.count(), 1);
         QCOMPARE(viperSnapshot.count(), 1);
+    }
+
+    // The library and systems models stand on the core manager, without a parent; the library
+    // follows the language and answers the report's variant question.
+    void libraryModelsAreWired()
+    {
+        // The preview keeps to the sample cores, which adopt the catalogue fed below.
+        const std::unique_ptr<Backend> backend = backendFor({QStringLiteral("--preview")});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *cores = qobject_cast<CoreManager *>(context->contextProperty(QStringLiteral("coreManager")).value<QObject *>());
+        auto *library =
+            qobject_cast<GameLibraryModel *>(context->contextProperty(QStringLiteral("gameLibraryModel")).value<QObject *>());
+        auto *systems = qobject_cast<SystemModel *>(context->contextProperty(QStringLiteral("systemModel")).value<QObject *>());
+        auto *roots = qobject_cast<GameFileStore *>(context->contextProperty(QStringLiteral("gameFileStore")).value<QObject *>());
+        auto *translations =
+            qobject_cast<TranslationManager *>(context->contextProperty(QStringLiteral("translationManager")).value<QObject *>());
+        auto *reports = qobject_cast<ReportManager *>(context->contextProperty(QStringLiteral("reportManager")).value<QObject *>());
+        QVERIFY(cores && library && systems && roots && translations && reports);
+        QVERIFY(!library->parent());
+        QVERIFY(!systems->parent());
+        QVERIFY(!roots->parent());
+        QCOMPARE(QQmlEngine::objectOwnership(library), QQmlEngine::CppOwnership);
+
+        // Both rebuild on the manager's changes.
+        const int libraryRevision = library->revision();
+        const int systemsRevision = systems->revision();
+        const QVariantMap choice{{"region", "Japan"}, {"configuration", "Deluxe"}};
+        cores->useNativeSystem("konami-viper",
+                               {QVariantMap{{"id", "konami-viper.gx"},
+                                            {"title", "GX"},
+                                            {"region", "Japan"},
+                                            {"browser", QVariantMap{{"family", "gx"}, {"choices", QVariantList{choice}}}}}});
+        QCOMPARE(library->revision(), libraryRevision + 1);
+        QCOMPARE(systems->revision(), systemsRevision + 1);
+        QCOMPARE(library->gameById("konami-viper.gx").value("title").toString(), "GX");
+
+        // A new language reports the rows changed.
+        QSignalSpy rows(library, &GameLibraryModel::changed);
+        emit translations->languageChanged();
+        QCOMPARE(rows.size(), 1);
+
+        // The report's snapshot names the library's variant in force.
+        const QVariantMap selection =
+            reports->configurationProvider(QStringLiteral("konami-viper.gx")).value("currentLibrarySelection").toMap();
+        QCOMPARE(selection.value("gameId").toString(), "konami-viper.gx");
+        QCOMPARE(selection.value("configuration").toString(), "Deluxe");
     }
 
     // A problem report's configuration snapshot reads the client that serves the game.

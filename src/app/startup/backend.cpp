@@ -4,7 +4,10 @@
 #include "autovipercheck.h"
 #include "filepicker.h"
 #include "frontenddocumentstore.h"
+#include "gamefiltermodel.h"
+#include "gamegallerymodel.h"
 #include "reportconfigurationsnapshot.h"
+#include "screenshotlibrarymodel.h"
 #include "singleinstance.h"
 #include "startupfixtures.h"
 
@@ -47,16 +50,16 @@ void Backend::registerQmlTypes()
     // Module "Orvanel.Models" 1.0. Its element types are registered here in this order, each as
     // its class arrives:
     //   qmlRegisterType<StatisticsPreview>(uri, 1, 0, "StatisticsPreview");
-    //   qmlRegisterType<GameGalleryModel>(uri, 1, 0, "GameGalleryModel");
-    //   qmlRegisterType<ScreenshotLibraryModel>(uri, 1, 0, "ScreenshotLibraryModel");
-    //   qmlRegisterType<GameFilterModel>(uri, 1, 0, "GameFilterModel");
     //   qmlRegisterType<PmCabinetArt>(uri, 1, 0, "PmCabinetArt");
-    //   qmlRegisterUncreatableType<GameLibraryModel>(uri, 1, 0, "GameLibraryModel",
-    //                                                QStringLiteral("Provided by the application"));
     // The module itself is declared now, so that pages may import it before its types exist.
     const char *uri = "Orvanel.Models";
     qmlRegisterModule(uri, 1, 0);
     qmlRegisterType<FilePicker>(uri, 1, 0, "FilePicker");
+    qmlRegisterType<GameGalleryModel>(uri, 1, 0, "GameGalleryModel");
+    qmlRegisterType<ScreenshotLibraryModel>(uri, 1, 0, "ScreenshotLibraryModel");
+    qmlRegisterType<GameFilterModel>(uri, 1, 0, "GameFilterModel");
+    qmlRegisterUncreatableType<GameLibraryModel>(uri, 1, 0, "GameLibraryModel",
+                                                 QStringLiteral("Provided by the application"));
 }
 
 QUrl Backend::mainComponentUrl()
@@ -105,8 +108,10 @@ std::optional<int> Backend::build()
     if (coreManagerFollowsRegistry(arguments))
         m_coreManager->setRegistry(&*m_packageRegistry);
     //   coreManager.setExternalContent(externalContent) in every run.
-    // GameLibraryModel (the core manager; no parent).
-    // SystemModel (the core manager; no parent).
+    m_gameLibraryModel.emplace(&*m_coreManager); // GameLibraryModel (no parent)
+    m_systemModel.emplace(&*m_coreManager);      // SystemModel (no parent)
+    // QML reaches the library through GameFilterModel.library too; it never owns it.
+    QQmlEngine::setObjectOwnership(&*m_gameLibraryModel, QQmlEngine::CppOwnership);
     m_settingsModel.emplace(&*m_coreManager); // SettingsModel
     m_windowPlacement.emplace(nullptr, QString()); // WindowPlacement, on the default document store
     // InputBindingModel (no parent). Then setGameLibrary(gameLibraryModel) and
@@ -135,8 +140,8 @@ std::optional<int> Backend::build()
     selftest::seedLaunchEvidence(arguments, *m_igsCore->launchDiagnostics(), *m_viperCore->launchDiagnostics(),
                                  *m_reportManager);
     // Then, for both: setCrosshairProfiles; inputBindingModel.setGameCore by family.
-    // The report manager's configuration snapshot reads the objects that exist; the library's
-    // variant choice and the game installation folder join as they arrive.
+    // The report manager's configuration snapshot reads the objects that exist, the library's
+    // variant choice among them.
     {
         ReportConfigurationSources sources;
         SettingsModel *settings = &*m_settingsModel;
@@ -148,6 +153,8 @@ std::optional<int> Backend::build()
         packages::Manager *packageManager = &*m_packageManager;
         sources.gameInstallDirectory = [packageManager] { return packageManager->gameInstallDirectory(); };
         sources.windowPlacement = [placement](const QString &gameId) { return placement->resolve(gameId); };
+        GameLibraryModel *library = &*m_gameLibraryModel;
+        sources.selectedVariant = [library](const QString &gameId) { return library->selectedVariant(gameId); };
         const auto clientView = [](GameCoreClient *client) {
             return ReportCoreClientView{[client] { return client->gameId(); }, [client] { return client->snapshot(); },
                                         [client] { return client->state(); },
@@ -222,13 +229,15 @@ std::optional<int> Backend::build()
     m_storageOverview->capturesDirectory = m_settingsModel->captureDirectory();
     m_storageOverview->coreStateDirectories = {m_igsCore->stateFolder(), m_viperCore->stateFolder()};
     m_storageOverview->clearGuard = guards::clearGuard(m_guardLinks);
-    //   languageChanged refreshes the library rows.
+    // The library's rows carry translated search titles: a new language reports them changed.
+    QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, &*m_gameLibraryModel,
+                     &GameLibraryModel::refreshRows);
     // The snapshot map carries translated texts ("No card"): a new language makes QML read it again.
     for (GameCoreClient *client : {&*m_igsCore, &*m_viperCore}) {
         QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, client,
                          &GameCoreClient::snapshotChanged);
     }
-    // GameFileStore (no parent).
+    m_gameFileStore.emplace(); // GameFileStore (no parent)
     // SessionManager (the core manager, the settings model; no parent). Then:
     //   registerCore for each client that has a developer core, "igspc" first;
     //   m_guardLinks.activeSessions;
@@ -253,7 +262,10 @@ std::optional<int> Backend::build()
     QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, &*m_trayController,
                      &TrayController::retranslate);
     // Once the session manager exists, quitting stops every game first; aboutToQuit stops every
-    // game; gameStarted marks the game played; allSessionsStopped restores the window.
+    // game; gameStarted marks the game played:
+    //   QObject::connect(&*m_sessionManager, &SessionManager::gameStarted, &*m_gameLibraryModel,
+    //                    &GameLibraryModel::markPlayed);
+    // allSessionsStopped restores the window.
     QObject::connect(&*m_trayController, &TrayController::quitRequested, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
@@ -361,11 +373,13 @@ QQmlApplicationEngine &Backend::createEngine()
         QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, diagnostics,
                          &LaunchDiagnostics::changed);
     }
-    // gameLibraryModel.
+    context->setContextProperty(QStringLiteral("gameLibraryModel"), &*m_gameLibraryModel);
     context->setContextProperty(QStringLiteral("crosshairProfiles"), &*m_crosshairProfiles);
-    // systemModel.
+    context->setContextProperty(QStringLiteral("systemModel"), &*m_systemModel);
     context->setContextProperty(QStringLiteral("settingsModel"), &*m_settingsModel);
-    // inputBindingModel, gameFileStore, sessionManager.
+    // inputBindingModel.
+    context->setContextProperty(QStringLiteral("gameFileStore"), &*m_gameFileStore);
+    // sessionManager.
     context->setContextProperty(QStringLiteral("trayController"), &*m_trayController);
     context->setContextProperty(QStringLiteral("packageRegistry"), &*m_packageRegistry);
     context->setContextProperty(QStringLiteral("packageManager"), &*m_packageManager);

@@ -8,6 +8,8 @@
 #include "externallinks.h"
 #include "feed/releasefeed.h"
 #include "gamecoreclient.h"
+#include "gamefilestore.h"
+#include "gamelibrarymodel.h"
 #include "packages/manager.h"
 #include "packages/registry.h"
 #include "reportmanager.h"
@@ -16,6 +18,7 @@
 #include "settingsmodel.h"
 #include "startupnavigation.h"
 #include "storageoverview.h"
+#include "systemmodel.h"
 #include "translationmanager.h"
 #include "traycontroller.h"
 #include "updatepreferences.h"
@@ -117,14 +120,16 @@ private:
     std::optional<CrosshairProfiles> m_crosshairProfiles;
     std::optional<ReportManager> m_reportManager;
     std::optional<CoreManager> m_coreManager;
-    //   GameLibraryModel, SystemModel
+    std::optional<GameLibraryModel> m_gameLibraryModel;
+    std::optional<SystemModel> m_systemModel;
     std::optional<SettingsModel> m_settingsModel;
     std::optional<WindowPlacement> m_windowPlacement;
     //   InputBindingModel
     std::optional<GameCoreClient> m_igsCore;   // the "igspc" family
     std::optional<GameCoreClient> m_viperCore; // the "konami-viper" family
     std::optional<TranslationManager> m_translationManager;
-    //   GameFileStore, SessionManager,
+    std::optional<GameFileStore> m_gameFileStore;
+    //   SessionManager,
     //   packages::RuntimeCoordinator (managed library mode only, through a std::unique_ptr)
     std::optional<TrayController> m_trayController;
     std::optional<StartupNavigation> m_startupNavigation;
