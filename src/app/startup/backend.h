@@ -12,6 +12,7 @@
 #include "packages/registry.h"
 #include "reportmanager.h"
 #include "runcontext.h"
+#include "sessionmanager.h"
 #include "settingsmodel.h"
 #include "startupnavigation.h"
 #include "storageoverview.h"
@@ -121,7 +122,8 @@ private:
     std::optional<GameCoreClient> m_igsCore;   // the "igspc" family
     std::optional<GameCoreClient> m_viperCore; // the "konami-viper" family
     std::optional<TranslationManager> m_translationManager;
-    //   GameFileStore, SessionManager,
+    //   GameFileStore
+    std::optional<SessionManager> m_sessionManager;
     //   packages::RuntimeCoordinator (managed library mode only, through a std::unique_ptr)
     std::optional<TrayController> m_trayController;
     std::optional<StartupNavigation> m_startupNavigation;
