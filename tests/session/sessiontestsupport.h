@@ -146,14 +146,15 @@ inline void shortenTeardown(GameCoreClient &client)
 }
 
 // A registered client of the family "igspc": a copy of the mock core whose set-up file makes it
-// answer as that system, with folders of its own.
+// answer as that system (with what `setup` adds), with folders of its own.
 struct NativeClient {
-    explicit NativeClient(const SessionFixture &fixture)
+    explicit NativeClient(const SessionFixture &fixture, QJsonObject setup = {})
     {
         const QString program = fixture.path("native/orvanel_mock_core");
         QDir().mkpath(fixture.path("native"));
         QFile::copy(mocktest::mockCorePath(), program);
-        writeFile(program + QStringLiteral(".mock.json"), json({{"systemId", "igspc"}}));
+        setup.insert("systemId", "igspc");
+        writeFile(program + QStringLiteral(".mock.json"), json(setup));
         for (const char *name : {"package", "work", "state", "captures"})
             QDir().mkpath(fixture.path(QStringLiteral("native/") + QLatin1String(name)));
         client.configure(program, fixture.path("native/package"), fixture.path("native/work"),

@@ -369,6 +369,14 @@ private slots:
 
         manager().unregisterCore(QStringLiteral("igspc"));
         QCOMPARE(manager().gameState(kRf5).contains("native"), false);
+
+        // An id without "." is its own family.
+        GameCoreClient solo;
+        solo.configure({}, {}, {}, {}, true, QStringLiteral("solo"));
+        manager().registerCore(&solo);
+        QCOMPARE(manager().gameState(QStringLiteral("solo")).value("native"), QVariant(true));
+        QCOMPARE(manager().gameState(QStringLiteral("solo.game")).value("native"), QVariant(true));
+        QCOMPARE(manager().gameState(QStringLiteral("solos")).contains("native"), false);
     }
 
     // One table of what pages read for a game, on both routes and in each phase of a session.
