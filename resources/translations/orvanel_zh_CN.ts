@@ -1461,6 +1461,82 @@ Be sure to try %1's new emulator as well.</source>
         <translation>无法确认保存；请重新打开此地区以确认</translation>
     </message>
     <message>
+        <source>%1 — Preview</source>
+        <translation>%1 — 预览</translation>
+    </message>
+    <message>
+        <source>INTERFACE PREVIEW</source>
+        <translation>界面预览</translation>
+    </message>
+    <message>
+        <source>Core integration is pending. This window previews game entry and session controls.</source>
+        <translation>核心集成尚未完成。此窗口预览游戏的进入方式和会话控制。</translation>
+    </message>
+    <message>
+        <source>Stopping…</source>
+        <translation>正在停止…</translation>
+    </message>
+    <message>
+        <source>■  Stop</source>
+        <translation>■  停止</translation>
+    </message>
+    <message>
+        <source>Core unavailable</source>
+        <translation>核心不可用</translation>
+    </message>
+    <message>
+        <source>Preparing core…</source>
+        <translation>正在准备核心…</translation>
+    </message>
+    <message>
+        <source>Checking availability before opening settings…</source>
+        <translation>打开设置前正在检查可用性…</translation>
+    </message>
+    <message>
+        <source>Stop the running game before editing these bindings.</source>
+        <translation>请先停止正在运行的游戏，再编辑这些按键绑定。</translation>
+    </message>
+    <message>
+        <source>IGS PC is in use by another application. Close the standalone emulator normally, then try again.</source>
+        <translation>IGS PC 正被其他应用程序使用。请正常关闭独立模拟器，然后重试。</translation>
+    </message>
+    <message>
+        <source>The input service is unavailable. Check the core installation.</source>
+        <translation>输入服务不可用。请检查核心安装。</translation>
+    </message>
+    <message>
+        <source>The core is busy. Please try again after the current operation finishes.</source>
+        <translation>核心正忙。请在当前操作完成后重试。</translation>
+    </message>
+    <message>
+        <source>Cabinet configuration</source>
+        <translation>机台配置</translation>
+    </message>
+    <message>
+        <source>Cards</source>
+        <translation>卡片</translation>
+    </message>
+    <message>
+        <source>Patches</source>
+        <translation>补丁</translation>
+    </message>
+    <message>
+        <source>Window settings</source>
+        <translation>窗口设置</translation>
+    </message>
+    <message>
+        <source>Game volume</source>
+        <translation>游戏音量</translation>
+    </message>
+    <message>
+        <source>Konami Viper · Core settings</source>
+        <translation>Konami Viper · 核心设置</translation>
+    </message>
+    <message>
+        <source>IGS PC · Core settings</source>
+        <translation>IGS PC · 核心设置</translation>
+    </message>
+    <message>
         <source>All systems</source>
         <translation>全部系统</translation>
     </message>
@@ -1493,6 +1569,17 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Could not delete screenshot: %1</source>
         <translation>无法删除截图：%1</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::RuntimeModel</name>
+    <message>
+        <source>No executable is configured for %1.</source>
+        <translation>未为 %1 配置可执行文件。</translation>
+    </message>
+    <message>
+        <source>Cannot create private mock state.</source>
+        <translation>无法创建私有模拟状态。</translation>
     </message>
 </context>
 </TS>

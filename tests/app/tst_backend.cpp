@@ -149,6 +149,7 @@ private slots:
         QTest::newRow("packageRegistry") << QStringList() << "packageRegistry" << QVariant("orvanel::packages::Registry");
         QTest::newRow("packageManager") << QStringList() << "packageManager" << QVariant("orvanel::packages::Manager");
         QTest::newRow("storageOverview") << QStringList() << "storageOverview" << QVariant("orvanel::StorageOverview");
+        QTest::newRow("sessionManager") << QStringList() << "sessionManager" << QVariant("orvanel::SessionManager");
         QTest::newRow("packageRuntime, preview") << QStringList{"--preview"} << "packageRuntime" << none;
         QTest::newRow("packageRuntime, developer core")
             << QStringList{"--input-core", "/c", "--input-package", "/p", "--input-state", "/s"} << "packageRuntime" << none;
@@ -204,12 +205,12 @@ private slots:
         follow(&engine, QStringLiteral("engine"));
         for (const char *name : {"updatePreferences", "appUpdater", "releaseFeed", "packageRegistry", "packageManager",
                                  "storageOverview", "crosshairProfiles", "coreManager", "gameLibraryModel", "systemModel",
-                                 "settingsModel", "igsCore", "viperCore", "gameFileStore"})
+                                 "settingsModel", "igsCore", "viperCore", "gameFileStore", "sessionManager"})
             follow(engine.rootContext()->contextProperty(QLatin1String(name)).value<QObject *>(), QLatin1String(name));
         backend.reset();
-        QCOMPARE(destroyed, (QStringList{"engine", "gameFileStore", "viperCore", "igsCore", "settingsModel", "systemModel",
-                                         "gameLibraryModel", "coreManager", "crosshairProfiles", "storageOverview",
-                                         "packageManager", "packageRegistry", "releaseFeed", "appUpdater",
+        QCOMPARE(destroyed, (QStringList{"engine", "sessionManager", "gameFileStore", "viperCore", "igsCore", "settingsModel",
+                                         "systemModel", "gameLibraryModel", "coreManager", "crosshairProfiles",
+                                         "storageOverview", "packageManager", "packageRegistry", "releaseFeed", "appUpdater",
                                          "updatePreferences"}));
     }
 
@@ -578,6 +579,62 @@ private slots:
         QCOMPARE(feed->source(), "/srv/feed");
         qunsetenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE");
         qunsetenv("ORVANEL_BACKUP_RELEASE_SOURCE");
+    }
+
+    // The session manager: a developer core's client serves its family, every other family runs
+    // in its runtime; its sessions hold the update's restart, and quitting or applying an update
+    // stops every game.
+    void sessionManagerIsWired_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("igsNative");
+        QTest::addColumn<bool>("viperNative");
+        QTest::addColumn<QString>("stopBy"); // "quit" or "update"
+        QTest::newRow("no developer cores") << QStringList() << false << false << "quit";
+        QTest::newRow("game core") << QStringList{"--game-core", "/c", "--game-package", "/p", "--game-work", "/w",
+                                                  "--game-state", "/s"}
+                                   << true << false << "update";
+        QTest::newRow("both cores") << QStringList{"--viper-core", "/v", "--viper-package", "/vp", "--viper-state", "/vs",
+                                                   "--game-core", "/c", "--game-package", "/p", "--game-work", "/w",
+                                                   "--game-state", "/s"}
+                                    << true << true << "quit";
+    }
+
+    void sessionManagerIsWired()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, igsNative);
+        QFETCH(bool, viperNative);
+        QFETCH(QString, stopBy);
+        const std::unique_ptr<Backend> backend = backendFor(options);
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *sessions = qobject_cast<SessionManager *>(context->contextProperty(QStringLiteral("sessionManager")).value<QObject *>());
+        auto *igs = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("igsCore")).value<QObject *>());
+        auto *viper = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("viperCore")).value<QObject *>());
+        auto *updater = qobject_cast<AppUpdater *>(context->contextProperty(QStringLiteral("appUpdater")).value<QObject *>());
+        auto *tray = qobject_cast<TrayController *>(context->contextProperty(QStringLiteral("trayController")).value<QObject *>());
+        QVERIFY(sessions && igs && viper && updater && tray);
+        QCOMPARE(sessions->gameState(QStringLiteral("igspc.rf5-m102cn")).contains("native"), igsNative);
+        QCOMPARE(sessions->gameState(QStringLiteral("konami-viper.p9112-japan")).contains("native"), viperNative);
+        if (!igsNative)
+            return;
+
+        // A game the registered client has accepted holds the update's restart.
+        GameCoreClientProbe probe{*igs};
+        probe.currentGameId() = QStringLiteral("igspc.rf5-m102cn");
+        probe.stateText() = QStringLiteral("Running");
+        QCOMPARE(sessions->activeCount(), 1);
+        QCOMPARE(updater->restartGuard(), QStringLiteral("Waiting for games to exit"));
+
+        if (stopBy == QLatin1String("quit"))
+            emit tray->quitRequested();
+        else
+            emit updater->applyingChanged(true);
+        // Without a core process the client has nothing to tell: it is stopped at once.
+        QCOMPARE(igs->state(), QStringLiteral("Stopped"));
+        QCOMPARE(sessions->activeCount(), 0);
+        QCOMPARE(updater->restartGuard(), QString());
     }
 
     // The updater gets its guards (nothing blocks an apply or a restart here) and follows a new

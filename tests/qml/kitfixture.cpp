@@ -190,7 +190,10 @@ QStringList KitFixture::takeWarnings()
 QString KitFixture::unexpectedWarnings()
 {
     QStringList warnings = takeWarnings();
-    warnings.removeIf([](const QString &w) { return w.contains(QLatin1String("Cannot load font")); });
+    // A build without the fetched fonts says so; the offscreen platform cannot raise a window.
+    warnings.removeIf([](const QString &w) {
+        return w.contains(QLatin1String("Cannot load font")) || w.startsWith(QLatin1String("This plugin does not support raise()"));
+    });
     return warnings.join(QLatin1Char('\n'));
 }
 

@@ -24,6 +24,8 @@ QtObject {
         closePromptVisible = false
     }
     function requestQuit() { log("requestQuit") }
+    function onGameEntered() { log("gameEntered") }
+    function showMainWindow() { log("showMainWindow") }
 }
 )";
 
@@ -33,7 +35,9 @@ QtObject {
     property string viewMode: "list"
     property int gridZoomStep: 2
     property var games: ({})
+    property var variants: ({})
     function gameById(id) { return games[id] || ({}) }
+    function selectedVariant(id) { return variants[id] || ({}) }
 }
 )";
 
@@ -70,8 +74,18 @@ QtObject {
     property bool deviceLearning: false
     property bool realCore: false
     property bool previewOpens: true
+    property bool available: false
+    property bool busy: false
+    property string coreError
     property var opened: []
-    function openPreview(game) { opened = opened.concat([game]); return previewOpens }
+    property int closed: 0
+    signal changed()
+    function openPreview(game) {
+        opened = opened.concat([game])
+        available = previewOpens
+        return previewOpens
+    }
+    function closeEditor() { ++closed; available = false; return true }
     function selectDevice(id) {}
 }
 )";
@@ -94,6 +108,27 @@ import QtQml
 QtObject {
     property var coreCatalog: []
     signal packageReady(string archive, string releaseToken)
+}
+)";
+
+const QByteArray sessions = R"(
+import QtQml
+QtObject {
+    property int revision: 0
+    property var states: ({})
+    property var calls: []
+    signal sessionsChanged()
+    signal gameStarted(string gameId)
+    signal foregroundRequested(string gameId)
+    function gameState(id) { return states[id] || ({ state: "Stopped", active: false }) }
+    function stopGame(id) { calls = calls.concat(["stop:" + id]) }
+    function setState(id, state) {
+        const next = Object.assign({}, states)
+        next[id] = state
+        states = next
+        ++revision
+        sessionsChanged()
+    }
 }
 )";
 

@@ -13,16 +13,23 @@
 
 namespace standins {
 // The notification-area controller: records calls in `calls` ("requestClose", "cancel",
-// "tray:false", "quit:true", "requestQuit"); `storeFails` makes a close choice fail to store.
+// "tray:false", "quit:true", "requestQuit", "gameEntered", "showMainWindow"); `storeFails` makes
+// a close choice fail to store.
 extern const QByteArray tray;
-// The game library model: view mode, zoom step, games by id (`games`).
+// The game library model: view mode, zoom step, games by id (`games`), the selected variant by
+// game id (`variants`).
 extern const QByteArray library;
 // The core manager: `settingsCores`, `runtimes` (system id to a client object).
 extern const QByteArray cores;
 // First-use hints: `due` (hint name to bool), `shown` (names marked).
 extern const QByteArray startup;
-// The input binding model: `listening`, `deviceLearning`, `realCore`, `opened` (previews).
+// The input binding model: `listening`, `deviceLearning`, `realCore`, `opened` (previews, which
+// make it `available` unless `previewOpens` is false), `busy`, `coreError`, `closed` (editor
+// closes), the signal `changed`.
 extern const QByteArray input;
+// The session manager: `states` by game id (setState also bumps `revision` and emits
+// sessionsChanged), `calls` ("stop:" and the id), the signals gameStarted and foregroundRequested.
+extern const QByteArray sessions;
 // External links: `failed(url)`, `displayTarget`, `copied`.
 extern const QByteArray links;
 // The release feed: `coreCatalog` and the signal `packageReady(archive, releaseToken)`.

@@ -16,6 +16,10 @@ QtObject {
     readonly property var updater: typeof appUpdater !== "undefined" ? appUpdater : null
     readonly property var preferences: typeof updatePreferences !== "undefined" ? updatePreferences : null
     readonly property var registry: typeof packageRegistry !== "undefined" ? packageRegistry : null
+    readonly property var sessions: typeof sessionManager !== "undefined" ? sessionManager : null
+    // The game core clients of the families "igspc" and "konami-viper".
+    readonly property var igsCore: CoreClients.igs
+    readonly property var viperCore: CoreClients.viper
 
     // Flags decided once at start-up; false when start-up did not publish them.
     readonly property bool dailyNotice: typeof dailyNoticeAtStartup !== "undefined" && dailyNoticeAtStartup === true

@@ -29,6 +29,13 @@ Rectangle {
     property QtObject addGameDialog: null
     property QtObject reportDialog: null
 
+    // The open session window of each game without a core window of its own, by game id.
+    property var sessionWindows: ({})
+    // The settings entry in progress (or null), and the reason the last one failed while the
+    // dialog shows it (else empty).
+    property alias pendingSettingsEntry: settingsEntry.pending
+    property alias settingsEntryError: settingsEntry.errorText
+
     objectName: "shell"
     color: Theme.window
 
@@ -187,11 +194,82 @@ Rectangle {
         return true
     }
 
-    // Preparing a core before a page that needs it (its session, released input, launch
-    // options) belongs to game sessions. Until that exists such a page cannot open, and the
-    // request is refused.
+    // ---- Game sessions ----------------------------------------------------------------------
+
+    // A game started or asked to come to the front. A native core shows its own game window, so
+    // only the notification area's rule applies; every other game gets one reused session window.
+    function openSession(gameId) {
+        const sessions = Backend.sessions
+        if (sessions && sessions.gameState(gameId).native === true) {
+            if (Backend.tray)
+                Backend.tray.onGameEntered()
+            return
+        }
+        let window = sessionWindows[gameId]
+        if (!window) {
+            window = sessionWindow.createObject(root, { gameId: gameId })
+            if (!window)
+                return
+            sessionWindows[gameId] = window
+            window.dismissed.connect(id => { delete root.sessionWindows[id] })
+        }
+        window.showNormal()
+        if (Backend.tray)
+            Backend.tray.onGameEntered()
+        window.raise()
+        window.requestActivate()
+    }
+
+    // A running core's in-game controls: bindings, volume, window settings, stop.
+    function performSessionAction(game, action) {
+        switch (action) {
+        case 1:
+            openSessionSettings("input", game)
+            break
+        case 2:
+            openSessionSettings("audio", game)
+            break
+        case 3:
+            openSessionSettings("display", game)
+            break
+        case 4:
+            if (Backend.sessions)
+                Backend.sessions.stopGame(game)
+            break
+        }
+    }
+
+    function openSessionSettings(section, game) {
+        if (Backend.tray)
+            Backend.tray.showMainWindow()
+        openSettings("game-" + section, game)
+    }
+
+    // ---- Settings entry ---------------------------------------------------------------------
+    // The flow itself is `settingsEntry` below; these are its names on the shell.
+
+    // Refused (false) while an entry runs or its error still shows.
     function beginSettingsEntry(kind, game, section, system) {
-        return false
+        return settingsEntry.begin(kind, game, section || "", system || "igspc", currentSection)
+    }
+
+    function checkSettingsEntry() {
+        settingsEntry.check()
+    }
+
+    function failSettingsEntry(message) {
+        settingsEntry.fail(message)
+    }
+
+    // The core is ready for the entry's page.
+    function openSettingsEntryPage(entry) {
+        if (entry.kind === "input")
+            pushPage(inputPage, { gameId: entry.game, sectionId: entry.sectionId }, true)
+        else if (entry.kind === "core")
+            pushPage(coreSettingsPage, { sectionId: entry.sectionId, systemId: entry.system }, false)
+        else
+            pushPage(gameToolsPage, { gameId: entry.game, settingsSection: entry.section, sectionId: entry.sectionId },
+                     false)
     }
 
     // ---- Leave guard ------------------------------------------------------------------------
@@ -583,6 +661,86 @@ Rectangle {
         }
     }
 
+    // The pages the settings entry opens once their core is ready. Until their own pages arrive
+    // they show nothing; leaving one lets its core's session go.
+    Component {
+        id: gameToolsPage
+        PlaceholderPage {
+            property string gameId
+            property string settingsSection: "audio"
+            readonly property bool isInputPage: true
+
+            signal leaveApproved(var route)
+
+            objectName: "gameToolsPage"
+            sectionId: "library"
+            pageTitle: {
+                switch (settingsSection) {
+                case "native":
+                    return qsTranslate("Orvanel", "Cabinet configuration")
+                case "cards":
+                    return qsTranslate("Orvanel", "Cards")
+                case "patches":
+                    return qsTranslate("Orvanel", "Patches")
+                case "display":
+                    return qsTranslate("Orvanel", "Window settings")
+                default:
+                    return qsTranslate("Orvanel", "Game volume")
+                }
+            }
+
+            function requestLeave(route) {
+                const client = (Backend.cores ? Backend.cores.runtimeForGame(gameId) : null) || Backend.igsCore
+                if (client)
+                    client.leaveTools()
+                leaveApproved(route)
+            }
+
+            onLeaveApproved: route => root.finishInputNavigation(route)
+        }
+    }
+
+    Component {
+        id: coreSettingsPage
+        PlaceholderPage {
+            property string systemId: "igspc"
+            readonly property bool isInputPage: true
+
+            signal leaveApproved(var route)
+
+            objectName: "coreSettingsPage"
+            sectionId: "settings"
+            pageTitle: systemId === "konami-viper" ? qsTranslate("Orvanel", "Konami Viper · Core settings")
+                                                   : qsTranslate("Orvanel", "IGS PC · Core settings")
+
+            function requestLeave(route) {
+                const client = (Backend.cores ? Backend.cores.runtimeForSystem(systemId) : null) || Backend.igsCore
+                if (client)
+                    client.leaveTools()
+                leaveApproved(route)
+            }
+
+            onLeaveApproved: route => root.finishInputNavigation(route)
+        }
+    }
+
+    // ---- Session windows and the settings entry --------------------------------------------
+
+    // One per game without a core window, made when the game starts or comes to the front.
+    Component {
+        id: sessionWindow
+        SessionWindow {}
+    }
+
+    // The launch dialog of the Viper family (`viperLaunch`) joins here with the game details
+    // pages; its startRequested(gameId) calls sessionManager.startGame(gameId). Nothing opens it:
+    // launch options are chosen on the details page.
+
+    SettingsEntry {
+        id: settingsEntry
+        onPageReady: entry => root.openSettingsEntryPage(entry)
+    }
+
     // ---- Dialogs ----------------------------------------------------------------------------
     // Each is made when it first opens (`dialog`): most runs never show them, and building them
     // hidden would only delay the first frame.
@@ -620,6 +778,26 @@ Rectangle {
             dialog.failedUrl = url
             dialog.open()
         }
+    }
+
+    Connections {
+        target: Backend.sessions
+        ignoreUnknownSignals: true
+        function onGameStarted(gameId) { root.openSession(gameId) }
+        function onForegroundRequested(gameId) { root.openSession(gameId) }
+    }
+
+    // A running core's in-game controls.
+    Connections {
+        target: Backend.igsCore
+        ignoreUnknownSignals: true
+        function onControlsActionRequested(game, action) { root.performSessionAction(game, action) }
+    }
+
+    Connections {
+        target: Backend.viperCore
+        ignoreUnknownSignals: true
+        function onControlsActionRequested(game, action) { root.performSessionAction(game, action) }
     }
 
     // A core package that the release feed has downloaded and verified: show it in full

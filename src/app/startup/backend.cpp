@@ -238,9 +238,16 @@ std::optional<int> Backend::build()
                          &GameCoreClient::snapshotChanged);
     }
     m_gameFileStore.emplace(); // GameFileStore (no parent)
-    // SessionManager (the core manager, the settings model; no parent). Then:
-    //   registerCore for each client that has a developer core, "igspc" first;
-    //   m_guardLinks.activeSessions;
+    m_sessionManager.emplace(&*m_coreManager, &*m_settingsModel); // SessionManager (no parent)
+    // The games of a family with a developer core run in its client; every other game runs in
+    // the runtime of its core.
+    for (const std::optional<DeveloperCore> &core : {m_developerOptions.igsCore, m_developerOptions.viperCore}) {
+        if (core)
+            m_sessionManager->registerCore(core->family == QLatin1String("konami-viper") ? &*m_viperCore : &*m_igsCore);
+    }
+    m_guardLinks.activeSessions = [this] { return m_sessionManager->activeCount(); };
+    QObject::connect(&*m_sessionManager, &SessionManager::gameStarted, &*m_gameLibraryModel,
+                     &GameLibraryModel::markPlayed);
     // Outside the managed mode packages cannot be installed; the pages say why.
     if (m_developerOptions.libraryMode != LibraryMode::Managed) {
         m_packageManager->setUnavailableReason(packageInstallUnavailableReason(m_developerOptions.libraryMode));
@@ -249,9 +256,10 @@ std::optional<int> Backend::build()
     //   packages::RuntimeCoordinator in the managed mode only; m_guardLinks.runtimeCoordinatorExists
     //   and .maintenanceBlocker read it;
     //   externalContent.importGuard = guards::importGuard(m_guardLinks);
-    //   aboutToQuit shuts both clients down first; the session manager stops every game after them:
+    // aboutToQuit shuts both clients down first; the session manager stops every game after them.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &*m_igsCore, &GameCoreClient::shutdown);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &*m_viperCore, &GameCoreClient::shutdown);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &*m_sessionManager, &SessionManager::stopAll);
     // TrayController: the notification area exists for an ordinary run only; a self-test run
     // never hides or minimises the window behind the tests' backs.
     m_trayController.emplace(&*m_settingsModel, m_run.ordinaryRun());
@@ -261,11 +269,11 @@ std::optional<int> Backend::build()
     });
     QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, &*m_trayController,
                      &TrayController::retranslate);
-    // Once the session manager exists, quitting stops every game first; aboutToQuit stops every
-    // game; gameStarted marks the game played:
-    //   QObject::connect(&*m_sessionManager, &SessionManager::gameStarted, &*m_gameLibraryModel,
-    //                    &GameLibraryModel::markPlayed);
-    // allSessionsStopped restores the window.
+    // The end of the last game brings back a window minimised for it; quitting stops every game
+    // first.
+    QObject::connect(&*m_sessionManager, &SessionManager::allSessionsStopped, &*m_trayController,
+                     &TrayController::restoreAfterSessions);
+    QObject::connect(&*m_trayController, &TrayController::quitRequested, &*m_sessionManager, &SessionManager::stopAll);
     QObject::connect(&*m_trayController, &TrayController::quitRequested, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
@@ -315,9 +323,10 @@ void Backend::followUpdateApply(bool applying)
     // For each game core client, "igspc" first, as the clients arrive:
     //   client.setMaintenance(applying);
     //   inputBindingModel.setMaintenance(client.systemId(), applying);
-    // Then, only when applying: sessionManager.stopAll();
-    // Until then nothing runs that the update would have to stop: the restart guard reads every
-    // link that is still empty as idle.
+    // Then, only when applying, every game stops. The restart guard reads every link that is still
+    // empty as idle.
+    if (applying)
+        m_sessionManager->stopAll();
 }
 
 QQmlApplicationEngine &Backend::createEngine()
@@ -379,7 +388,7 @@ QQmlApplicationEngine &Backend::createEngine()
     context->setContextProperty(QStringLiteral("settingsModel"), &*m_settingsModel);
     // inputBindingModel.
     context->setContextProperty(QStringLiteral("gameFileStore"), &*m_gameFileStore);
-    // sessionManager.
+    context->setContextProperty(QStringLiteral("sessionManager"), &*m_sessionManager);
     context->setContextProperty(QStringLiteral("trayController"), &*m_trayController);
     context->setContextProperty(QStringLiteral("packageRegistry"), &*m_packageRegistry);
     context->setContextProperty(QStringLiteral("packageManager"), &*m_packageManager);

@@ -15,6 +15,7 @@
 #include "reportmanager.h"
 #include "runcontext.h"
 #include "selftestdispatch.h"
+#include "sessionmanager.h"
 #include "settingsmodel.h"
 #include "startupnavigation.h"
 #include "storageoverview.h"
@@ -129,7 +130,7 @@ private:
     std::optional<GameCoreClient> m_viperCore; // the "konami-viper" family
     std::optional<TranslationManager> m_translationManager;
     std::optional<GameFileStore> m_gameFileStore;
-    //   SessionManager,
+    std::optional<SessionManager> m_sessionManager;
     //   packages::RuntimeCoordinator (managed library mode only, through a std::unique_ptr)
     std::optional<TrayController> m_trayController;
     std::optional<StartupNavigation> m_startupNavigation;

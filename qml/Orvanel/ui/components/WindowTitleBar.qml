@@ -92,7 +92,9 @@ Rectangle {
             objectName: "windowTitlePrimary"
             width: Math.min(implicitWidth, Math.max(0, titleLayout.width - bar.__secondaryNatural - bar.__spacing))
             anchors.verticalCenter: parent.verticalCenter
+            // A game window's title comes from a core catalogue: shown as it is, never as markup.
             text: bar.primaryText
+            textFormat: Text.PlainText
             color: bar.targetWindow && !bar.targetWindow.active ? Theme.textMuted : Theme.text
             font.family: bar.__family
             font.pixelSize: 14
@@ -111,6 +113,7 @@ Rectangle {
             width: Math.max(0, titleLayout.width - x)
             anchors.verticalCenter: parent.verticalCenter
             text: bar.secondaryText
+            textFormat: Text.PlainText
             color: Theme.textFaint
             font.family: bar.__family
             font.pixelSize: 12

@@ -1,0 +1,174 @@
+#include "shellfixture.h"
+
+#include "sessionmanager.h"
+#include "sessiontestsupport.h"
+
+#include <QPointer>
+#include <QQmlContext>
+#include <QSignalSpy>
+#include <QTest>
+
+// The main window over the real core manager and session manager, with the mock core as every
+// game's core: a sample game's session window from start to stop, a core killed under it, and a
+// settings entry that waits for a core that never answers.
+class tst_SessionEndToEnd : public QObject
+{
+    Q_OBJECT
+public:
+    static void initMain() { initKitTestMain(); }
+
+private slots:
+    void init();
+    void cleanup();
+    void sampleGameInItsSessionWindow();
+    void killedCoreClosesItsWindow();
+    void silentCoreEndsTheSettingsEntry();
+
+private:
+    QQuickWindow *sessionWindow(const QString &gameId) const;
+    QQuickItem *stopButton(QQuickWindow *window) const;
+    QString stateOf(const QString &gameId) const
+    {
+        return m_sessions->gameState(gameId).value("state").toString();
+    }
+
+    std::unique_ptr<sessiontest::SessionFixture> m_session;
+    std::unique_ptr<orvanel::SessionManager> m_sessions;
+    std::unique_ptr<sessiontest::NativeClient> m_native;
+    std::unique_ptr<ShellFixture> m_fixture;
+    std::unique_ptr<QSignalSpy> m_allStopped;
+    QObject *m_tray = nullptr;
+};
+
+namespace {
+
+const QString kGame = QStringLiteral("igspc.rf5-m102cn");
+
+} // namespace
+
+void tst_SessionEndToEnd::init()
+{
+    m_session = std::make_unique<sessiontest::SessionFixture>();
+    m_sessions = std::make_unique<orvanel::SessionManager>(&m_session->cores(), nullptr);
+    m_allStopped = std::make_unique<QSignalSpy>(m_sessions.get(), &orvanel::SessionManager::allSessionsStopped);
+    m_fixture = std::make_unique<ShellFixture>();
+    m_tray = m_fixture->publish(QStringLiteral("trayController"), standins::tray);
+    QObject *library = m_fixture->publish(QStringLiteral("gameLibraryModel"), standins::library);
+    m_fixture->publish(QStringLiteral("inputBindingModel"), standins::input);
+    library->setProperty("games", QVariant::fromValue(m_fixture->kit().engine().toScriptValue(
+                                      QVariantMap{{kGame, QVariantMap{{"id", kGame}, {"title", "Rock Fever 5"}}}})));
+    QQmlContext *context = m_fixture->kit().engine().rootContext();
+    context->setContextProperty(QStringLiteral("sessionManager"), m_sessions.get());
+    context->setContextProperty(QStringLiteral("coreManager"), &m_session->cores());
+}
+
+void tst_SessionEndToEnd::cleanup()
+{
+    m_sessions->stopAll();
+    QVERIFY(QTest::qWaitFor([this] { return m_sessions->activeCount() == 0; }, 20000));
+    const QString warnings = m_fixture->kit().unexpectedWarnings();
+    m_fixture.reset();
+    m_allStopped.reset();
+    m_sessions.reset();
+    if (m_native) {
+        m_session->cores().unregisterRuntime(QStringLiteral("igspc"));
+        m_native.reset();
+    }
+    QVERIFY(QTest::qWaitFor([this] { return m_session->environment.allGone(); }, 10000));
+    m_session.reset();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+}
+
+QQuickWindow *tst_SessionEndToEnd::sessionWindow(const QString &gameId) const
+{
+    const QVariantMap windows = plain(m_fixture->shell()->property("sessionWindows")).toMap();
+    return qobject_cast<QQuickWindow *>(windows.value(gameId).value<QObject *>());
+}
+
+QQuickItem *tst_SessionEndToEnd::stopButton(QQuickWindow *window) const
+{
+    QQuickItem *layout = childOfClass(window->contentItem(), "QQuickColumnLayout");
+    return layout ? layout->childItems().value(3) : nullptr;
+}
+
+// Started through the session manager, a sample game runs in the runtime of its core; its window
+// opens once the core runs it, "■  Stop" ends it, the window closes and the end is announced once.
+void tst_SessionEndToEnd::sampleGameInItsSessionWindow()
+{
+    QVERIFY(m_fixture->load());
+    QVERIFY(m_sessions->requestStartGame(kGame));
+    QVERIFY(m_sessions->findRuntime(kGame));
+    QTRY_VERIFY_WITH_TIMEOUT(sessionWindow(kGame), 20000);
+    QPointer<QQuickWindow> window = sessionWindow(kGame);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->title(), QStringLiteral("Rock Fever 5 — Preview"));
+    QCOMPARE(stateOf(kGame), QStringLiteral("Running"));
+    QCOMPARE(plain(m_tray->property("calls")).toStringList(), QStringList{"gameEntered"});
+
+    QQuickItem *button = stopButton(window);
+    QVERIFY(button);
+    QCOMPARE(button->property("text").toString(), QStringLiteral("■  Stop"));
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    press(button);
+    release(button);
+    QCOMPARE(stateOf(kGame), QStringLiteral("Stopping"));
+    QCOMPARE(button->property("text").toString(), QStringLiteral("Stopping…"));
+    QVERIFY(!button->isEnabled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 20000);
+    QCOMPARE(sessionWindow(kGame), nullptr);
+    QCOMPARE(stateOf(kGame), QStringLiteral("Stopped"));
+    QTRY_COMPARE(m_allStopped->count(), 1);
+    QTest::qWait(100);
+    QCOMPARE(m_allStopped->count(), 1);
+}
+
+// A core killed while its game runs: the game reads "Crashed", its window closes and the end is
+// announced once.
+void tst_SessionEndToEnd::killedCoreClosesItsWindow()
+{
+    QVERIFY(m_fixture->load());
+    QVERIFY(m_sessions->requestStartGame(kGame));
+    QTRY_VERIFY_WITH_TIMEOUT(sessionWindow(kGame), 20000);
+    QPointer<QQuickWindow> window = sessionWindow(kGame);
+    QVERIFY(sessiontest::killCore(m_sessions->findRuntime(kGame)->coreClient()));
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 20000);
+    QCOMPARE(stateOf(kGame), QStringLiteral("Crashed"));
+    QVERIFY(!m_sessions->gameState(kGame).value("error").toString().isEmpty());
+    QTRY_COMPARE(m_allStopped->count(), 1);
+    QTest::qWait(100);
+    QCOMPARE(m_allStopped->count(), 1);
+}
+
+// A core that never answers its hello: the entry ends, once the client's deadline has passed, in
+// "Core unavailable" with the client's own text, and the core is let go.
+void tst_SessionEndToEnd::silentCoreEndsTheSettingsEntry()
+{
+    m_native = std::make_unique<sessiontest::NativeClient>(*m_session, QJsonObject{{"behaviour", QJsonArray{"hello-silent"}}});
+    orvanel::GameCoreClient::Timings timings;
+    timings.commandMs = 300;
+    timings.releaseMs = 300;
+    timings.teardownWaitMs = 300;
+    m_native->client.setTimings(timings);
+    // Handed to QML by an invokable, as start-up does it: the program keeps it.
+    QQmlEngine::setObjectOwnership(&m_native->client, QQmlEngine::CppOwnership);
+    m_session->cores().registerRuntime(&m_native->client);
+    m_sessions->registerCore(&m_native->client);
+    m_fixture->kit().engine().rootContext()->setContextProperty(QStringLiteral("igsCore"), &m_native->client);
+    QVERIFY(m_fixture->load());
+
+    call(m_fixture->shell(), "openSettings", {"game-audio", kGame});
+    QObject *dialog = m_fixture->object(QStringLiteral("settingsEntryDialog"));
+    QVERIFY(dialog && dialog->property("visible").toBool());
+    QCOMPARE(dialog->property("title").toString(), QStringLiteral("Preparing core…"));
+    QVERIFY(m_native->client.processRunning() || !m_native->client.error().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->property("title").toString(), QStringLiteral("Core unavailable"), 20000);
+    QCOMPARE(m_fixture->item(QStringLiteral("settingsEntryMessage"))->property("text").toString(),
+             QStringLiteral("Core command timed out."));
+    QVERIFY(plain(m_fixture->shell()->property("pendingSettingsEntry")).isNull());
+    QCOMPARE(m_fixture->depth(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_native->client.processRunning(), 20000);
+}
+
+QTEST_MAIN(tst_SessionEndToEnd)
+#include "tst_sessionendtoend.moc"
