@@ -77,6 +77,7 @@ void GameCoreClient::configure(const QString &program, const QString &package, c
     catalogError.clear();
 
     catalogReuseEnabled = false;
+    catalogReuse = CatalogReuse();
     catalogDirectory.reset();
     serviceResources.clear();
 
