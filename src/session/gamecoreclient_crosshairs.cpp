@@ -6,8 +6,9 @@
 #include "crosshairappearance.h"
 #include "crosshairprofiles.h"
 
+#include "packages/sha256.h"
+
 #include <QColor>
-#include <QCryptographicHash>
 #include <QImage>
 #include <QSet>
 
@@ -88,20 +89,24 @@ void GameCoreClient::prepareCrosshairs()
             const int side = pixels.width();
             if (!pixels.isNull() && side >= kMinImageSide && side <= kMaxImageSide && pixels.height() == side
                 && pixels.sizeInBytes() == qsizetype(side) * side * 4) {
-                const QByteArray bytes(reinterpret_cast<const char *>(pixels.constBits()), pixels.sizeInBytes());
-                const QString digest =
-                    QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+                // Hashed and cut straight from the image's pixels: a delivery is a few MiB at most,
+                // and a launch waits for it.
+                const char *bytes = reinterpret_cast<const char *>(pixels.constBits());
+                const qsizetype size = pixels.sizeInBytes();
+                packages::Sha256 hash;
+                hash.add(bytes, size);
+                const QString digest = QString::fromLatin1(hash.hexResult());
                 appearance.set_digest(digest.toStdString());
                 if (!queued.contains(digest)) {
                     queued.insert(digest);
-                    for (qsizetype offset = 0; offset < bytes.size(); offset += kPieceBytes) {
+                    for (qsizetype offset = 0; offset < size; offset += kPieceBytes) {
                         GameRequest piece;
                         protocol::CrosshairAsset *asset = piece.mutable_crosshair_asset();
                         asset->set_digest(digest.toStdString());
                         asset->set_width(quint32(side));
                         asset->set_height(quint32(side));
                         asset->set_offset(quint32(offset));
-                        asset->set_data(bytes.constData() + offset, size_t(qMin(kPieceBytes, bytes.size() - offset)));
+                        asset->set_data(bytes + offset, size_t(qMin(kPieceBytes, size - offset)));
                         crosshairAssetQueue.push_back(std::move(piece));
                     }
                 }
