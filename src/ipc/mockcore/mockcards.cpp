@@ -177,16 +177,16 @@ void MockCards::document(const Card &card, protocol::GameReply &reply) const
     for (const std::string &line : card.texts)
         document->add_texts(line);
     std::uint64_t total = 0;
-    for (const FieldSpec &spec : kFields) {
+    for (const FieldSpec &known : kFields) {
         protocol::CardEditorField *field = document->add_fields();
-        field->set_area(spec.area);
-        field->set_field(spec.field);
-        field->set_id(spec.id);
-        field->set_label(spec.label);
-        field->set_value(card.values.value(spec.id, 0));
+        field->set_area(known.area);
+        field->set_field(known.field);
+        field->set_id(known.id);
+        field->set_label(known.label);
+        field->set_value(card.values.value(known.id, 0));
         field->set_maximum(std::numeric_limits<std::uint64_t>::max());
         field->set_editable(true);
-        if (std::string(spec.id) == "level") {
+        if (std::string(known.id) == "level") {
             for (const char *choice : {"Easy", "Normal", "Hard"})
                 field->add_choices(choice);
             for (const std::uint64_t value : {0, 1, 2})
