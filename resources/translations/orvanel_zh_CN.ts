@@ -127,6 +127,34 @@
         <source>Invalid input profile response.</source>
         <translation>输入配置响应无效。</translation>
     </message>
+    <message>
+        <source>Enter a non-negative whole number.</source>
+        <translation>请输入非负整数。</translation>
+    </message>
+    <message>
+        <source> clone</source>
+        <translation> 克隆</translation>
+    </message>
+    <message>
+        <source>No available clone name.</source>
+        <translation>没有可用的克隆名称。</translation>
+    </message>
+    <message>
+        <source>Reopen the saved SLE4442 card before exporting.</source>
+        <translation>请先重新打开已保存的 SLE4442 卡片再导出。</translation>
+    </message>
+    <message>
+        <source>Choose a local BIN destination.</source>
+        <translation>请选择本地的 BIN 保存位置。</translation>
+    </message>
+    <message>
+        <source>Export outside the managed game data directory.</source>
+        <translation>请导出到受管理的游戏数据目录之外。</translation>
+    </message>
+    <message>
+        <source>Cannot create private catalog directory.</source>
+        <translation>无法创建私有游戏目录文件夹。</translation>
+    </message>
 </context>
 <context>
     <name>Orvanel</name>

@@ -27,6 +27,9 @@ GameCoreClient::GameCoreClient(QObject *parent)
             emit changed();
     });
     connect(&diagnostics, &LaunchDiagnostics::changed, this, &GameCoreClient::changed);
+    // The input side hears of every change and of the core's end as the client's own users do.
+    connect(this, &GameCoreClient::changed, &inputRelay, &RunningInputCore::changed);
+    connect(this, &GameCoreClient::closed, &inputRelay, &RunningInputCore::closed);
 
     connectRetryTimer.setInterval(timings.connectRetryMs);
     commandDeadlineTimer.setSingleShot(true);
@@ -74,6 +77,7 @@ void GameCoreClient::configure(const QString &program, const QString &package, c
     catalogError.clear();
 
     catalogReuseEnabled = false;
+    catalogReuse = CatalogReuse();
     catalogDirectory.reset();
     serviceResources.clear();
 

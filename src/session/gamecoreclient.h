@@ -1,6 +1,8 @@
 #pragma once
 
+#include "catalogreuse.h"
 #include "coreruntime.h"
+#include "gameinputrelay.h"
 #include "launchdiagnostics.h"
 #include "orvanel_protocol.pb.h"
 #include "overlay_surface.h"
@@ -16,6 +18,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -85,6 +88,8 @@ public:
         int teardownWaitMs = 3000;       // the destructor's wait for a running core to end
         int teardownKillWaitMs = 1000;   // and after killing it
         int exitGraceMs = 250;           // a dropped connection waits this long for the core's exit
+        int dataLocationsMs = 3000;      // a data-locations probe to start, and again to answer; the job
+        int dataLocationsKillWaitMs = 1000; // a probe killed for being late, to end
     };
 
     // Text for a core program whose path the graphics drivers cannot take; empty when it is fine.
@@ -129,6 +134,29 @@ public:
     Q_INVOKABLE void ejectCard(int slot);
     Q_INVOKABLE void refresh();
 
+    // The player-card editor (gamecoreclient_cards.cpp). A false result means nothing was sent.
+    Q_INVOKABLE void createCard(int slot = 0);
+    Q_INVOKABLE bool openCard(const QString &id);
+    Q_INVOKABLE bool saveCard(const QVariantMap &draft);
+    Q_INVOKABLE bool previewCard(const QVariantMap &draft);
+    Q_INVOKABLE bool cloneCard(const QString &label);
+    Q_INVOKABLE bool cloneCardAutomatically();
+    Q_INVOKABLE bool restoreCard();
+    Q_INVOKABLE bool deleteCard();
+    // Writes the open card's raw SLE4442 image to a file the user chose; true when it was written.
+    Q_INVOKABLE bool exportCardBin(const QUrl &destination, const QString &card, const QString &view);
+
+    // Gives the core up so that an input service may run for the game; inputReady follows, at once
+    // when no core process runs, else after the core has ended.
+    Q_INVOKABLE bool prepareInput(const QString &game);
+    // The input side of a running game, for the input editing session and its client: document
+    // reads and saves and live input relayed over this client's connection.
+    RunningInputCore *inputCore() { return &inputRelay; }
+
+    // The folders the core keeps the game's user data in; empty on any failure. Blocks while a
+    // short-lived service or probe of the core answers.
+    Q_INVOKABLE QVariantList userDataLocations(const QString &game);
+
     // What the application and the package side hand over.
     void setWindowPlacement(WindowPlacement *placement) { windowPlacement = placement; }
     void setCaptureDirectory(const QString &folder) { captureDirectory = folder; }
@@ -138,6 +166,13 @@ public:
     void setCatalogMediaKeys(const QHash<QString, QString> &keys) { catalogMediaKeys = keys; }
     void setGamePackages(const QHash<QString, QVariantMap> &packages) { gamePackages = packages; }
     void setCorePackage(const QString &id, const QString &version, const QString &manifestDigest);
+    // The package side has published a native catalogue for this system: validations reuse answers.
+    void setCatalogReuseEnabled(bool enabled) { catalogReuseEnabled = enabled; }
+    // Holds the core for package maintenance; no validation starts meanwhile, and one that was
+    // asked for starts once it is switched off.
+    void setMaintenance(bool on);
+    // The library whose crosshairs go to the core; null for none.
+    void setCrosshairProfiles(CrosshairProfiles *profiles);
 
     void setTimings(const Timings &values);
     // The monotonic milliseconds a stop is timed by; tests set their own.
@@ -168,8 +203,8 @@ public:
     bool configured() const { return !coreProgram.isEmpty(); }
     QString systemId() const override { return systemName; }
     QString catalogErrorText() const override { return catalogError; }
-    // Catalogue validation does not run in this client yet: nothing is queued.
-    void refreshCatalog() override {}
+    // Asks for a catalogue validation: now when the core is free, else once it is.
+    void refreshCatalog() override;
     bool maintenance() const { return maintenanceMode; }
     bool coreSettings() const;
     bool ready() const { return sessionOpen && !releasing; }
@@ -206,17 +241,14 @@ signals:
     void gameStarted(const QString &game);
     void controlsRequested(const QString &game);
     void controlsActionRequested(const QString &game, int action);
-    void inputLiveResult(const orvanel::protocol::InputReply &reply);
     void commandFinished(int operation, bool success);
     void inputReady(const QString &game);
-    void inputDocumentResult(int operation, bool success, const QByteArray &profile, const QByteArray &actions,
-                             const QByteArray &defaults, const QVariantList &keyboard, qulonglong revision, bool saved,
-                             bool applied, const QString &error);
     void cardCreated(int slot, const QString &id);
     void closed();
 
 private:
     friend struct GameCoreClientProbe; // tests and the receive-path fuzzer look inside
+    friend class GameInputRelay;       // the input relay sends over this client's connection
 
     // Launch (gamecoreclient_launch.cpp).
     bool open(const QString &game);
@@ -263,16 +295,24 @@ private:
 
     // Catalogue validation (gamecoreclient_catalog.cpp).
     bool catalogAnswerCurrent() const;
+    QVariantMap catalogEntry(const protocol::InstalledGame &game) const;
     void receiveCatalog(const protocol::GameReply &reply);
+    void receiveCatalog(const QVariantList &games);
     void finishCatalog(const QString &error);
     void validateCatalog();
+    void completeCatalogFromCache();
 
     // Crosshair delivery (gamecoreclient_crosshairs.cpp).
     void prepareCrosshairs();
     void flushCrosshairs();
+    void crosshairLibraryChanged();
 
     // The card editor (gamecoreclient_cards.cpp).
     QVariantMap cardEditorMap(const protocol::CardEditorDocument &document) const;
+    bool submitCardDraft(const QVariantMap &draft, bool preview);
+    bool cardCommandAllowed() const;
+    // Sets the error text, says so and refuses.
+    bool refuseWith(const QString &message);
 
     // The core process and the socket (gamecoreclient_process.cpp).
     void processStarted();
@@ -287,6 +327,7 @@ private:
     // Members in the order the object releases them backwards.
     QList<protocol::ServiceResource> serviceResources;
     bool catalogReuseEnabled = false;
+    CatalogReuse catalogReuse;
     std::unique_ptr<QTemporaryDir> catalogDirectory;
     LaunchDiagnostics diagnostics{nullptr, QString()};
     bool attemptActive = false;
@@ -398,6 +439,8 @@ private:
 
     Timings timings;
     InstallationPathCheck installationPathCheck;
+    // Last: it forwards the client's signals and reads its members until it goes.
+    GameInputRelay inputRelay{*this};
 };
 
 } // namespace orvanel

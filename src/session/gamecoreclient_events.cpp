@@ -331,7 +331,7 @@ void GameCoreClient::handleInputLiveReply(const protocol::GameReply &reply, bool
         result.set_status(protocol::InputReply::UNAVAILABLE);
         result.set_message(reply.message().empty() ? std::string("Running input observation failed") : reply.message());
     }
-    emit inputLiveResult(result);
+    emit inputRelay.inputLiveResult(result);
     emit changed();
     emit commandFinished(GameRequest::INPUT_LIVE, success);
     flushDeferred(true);
@@ -356,7 +356,7 @@ void GameCoreClient::handleInputDocumentReply(const protocol::GameReply &reply, 
     QString error;
     if (!valid)
         error = reply.message().empty() ? tr("Invalid input profile response.") : QString::fromStdString(reply.message());
-    emit inputDocumentResult(operation, valid, QByteArray::fromStdString(document.profile()),
+    emit inputRelay.inputDocumentResult(operation, valid, QByteArray::fromStdString(document.profile()),
                              QByteArray::fromStdString(document.actions()), QByteArray::fromStdString(document.defaults()),
                              keyboard, document.revision(), document.saved(), document.applied(), error);
     emit changed();

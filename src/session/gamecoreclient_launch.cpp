@@ -366,10 +366,10 @@ void GameCoreClient::continueLaunch()
                 proceed = !crosshairAssetQueue.empty() || (launchPending && outstandingCommandId == 0);
             }
             if (proceed && !crosshairAssetQueue.empty()) {
-                const GameRequest asset = crosshairAssetQueue.front();
+                GameRequest asset = std::move(crosshairAssetQueue.front());
                 crosshairAssetQueue.pop_front();
                 GameRequest next = request(GameRequest::CROSSHAIR_ASSET);
-                *next.mutable_crosshair_asset() = asset.crosshair_asset();
+                *next.mutable_crosshair_asset() = std::move(*asset.mutable_crosshair_asset());
                 send(next, false);
                 return;
             }

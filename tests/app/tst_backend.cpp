@@ -326,10 +326,13 @@ private slots:
 
         SettingsModel *settings =
             qobject_cast<SettingsModel *>(context->contextProperty(QStringLiteral("settingsModel")).value<QObject *>());
+        QObject *crosshairs = context->contextProperty(QStringLiteral("crosshairProfiles")).value<QObject *>();
+        QVERIFY(crosshairs);
         for (GameCoreClient *client : {igs, viper}) {
             GameCoreClientProbe probe{*client};
             QVERIFY(probe.windowPlacement());
             QCOMPARE(probe.captureDirectory(), settings->captureDirectory());
+            QCOMPARE(probe.crosshairProfiles().data(), crosshairs);
         }
         settings->setCaptureDirectoryUrl(QUrl::fromLocalFile(QStringLiteral("/srv/shots")));
         for (GameCoreClient *client : {igs, viper})
@@ -339,6 +342,60 @@ private slots:
         auto *storage = qobject_cast<StorageOverview *>(context->contextProperty(QStringLiteral("storageOverview")).value<QObject *>());
         QVERIFY(storage);
         QCOMPARE(storage->coreStateDirectories, (QStringList{igsState, viperState}));
+    }
+
+    // A developer core's client validates its catalogue once the event loop runs, not during the
+    // build; a client without a core asks nothing.
+    void developerCoreValidatesItsCatalogue_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("igsValidations");
+        QTest::addColumn<int>("viperValidations");
+        QTest::newRow("no developer cores") << QStringList() << 0 << 0;
+        QTest::newRow("game core") << QStringList{"--game-core", "/c", "--game-package", "/p", "--game-work", "/w",
+                                                  "--game-state", "/s"}
+                                   << 1 << 0;
+        QTest::newRow("viper core") << QStringList{"--viper-core", "/v", "--viper-package", "/vp", "--viper-state", "/vs"}
+                                    << 0 << 1;
+    }
+
+    void developerCoreValidatesItsCatalogue()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, igsValidations);
+        QFETCH(int, viperValidations);
+        const std::unique_ptr<Backend> backend = backendFor(options);
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *igs = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("igsCore")).value<QObject *>());
+        auto *viper = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("viperCore")).value<QObject *>());
+        QVERIFY(igs && viper);
+        QSignalSpy igsCatalogue(igs, &GameCoreClient::catalogStateChanged);
+        QSignalSpy viperCatalogue(viper, &GameCoreClient::catalogStateChanged);
+        QCOMPARE(igsCatalogue.count() + viperCatalogue.count(), 0);
+        QCoreApplication::processEvents();
+        // Asked for, started and, the core being nowhere, ended: three changes each.
+        QTRY_COMPARE(igsCatalogue.count(), 3 * igsValidations);
+        QTRY_COMPARE(viperCatalogue.count(), 3 * viperValidations);
+        if (igsValidations)
+            QVERIFY(!igs->catalogErrorText().isEmpty());
+    }
+
+    // An application update holds both cores while it applies and lets them go if it ends without a
+    // restart.
+    void updateHoldsTheCores()
+    {
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *igs = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("igsCore")).value<QObject *>());
+        auto *viper = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("viperCore")).value<QObject *>());
+        auto *updater = qobject_cast<AppUpdater *>(context->contextProperty(QStringLiteral("appUpdater")).value<QObject *>());
+        QVERIFY(igs && viper && updater);
+        emit updater->applyingChanged(true);
+        QVERIFY(igs->maintenance() && viper->maintenance());
+        emit updater->applyingChanged(false);
+        QVERIFY(!igs->maintenance() && !viper->maintenance());
     }
 
     // The core manager: built before the settings model, which asks it about cores; it follows the

@@ -143,6 +143,8 @@ private slots:
     void unusableSetupFile();
     void helperCommandLines_data();
     void helperCommandLines();
+    void dataLocationsHelper_data();
+    void dataLocationsHelper();
     void validationJobsAnswerLikeTheHelpers();
     void addonJobNeedsItsApproval();
 };
@@ -837,6 +839,46 @@ void tst_MockCore::helperCommandLines()
         QCOMPARE(printed, output);
     }
     QCOMPARE(process.readAllStandardError(), errors);
+}
+
+// "--orvanel-data-locations" prints its answer file as it is, or its own answer without one, and
+// exits with the code it is asked for.
+void tst_MockCore::dataLocationsHelper_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: no file named
+    QTest::addColumn<QByteArray>("flags");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("its own answer") << QByteArray() << QByteArray() << 0;
+    QTest::newRow("the file verbatim") << QByteArray("a log line\n{\"formatVersion\": 2}\n  ") << QByteArray() << 0;
+    QTest::newRow("the file, then exit 1") << QByteArray("{}") << QByteArray("locations-exit:1") << 1;
+}
+
+void tst_MockCore::dataLocationsHelper()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, flags);
+    QFETCH(int, exitCode);
+    QTemporaryDir folder;
+    mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", flags}});
+    if (!file.isEmpty()) {
+        QFile answer(folder.filePath("answer"));
+        QVERIFY(answer.open(QIODevice::WriteOnly) && answer.write(file) == file.size());
+        environment.set("ORVANEL_MOCK_DATA_LOCATIONS", QFile::encodeName(answer.fileName()));
+    }
+    QProcess process;
+    process.start(mocktest::mockCorePath(), {"--orvanel-data-locations", folder.filePath("state"), "game_a"});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QByteArray printed = process.readAllStandardOutput();
+    if (!file.isEmpty()) {
+        QCOMPARE(printed, file);
+        return;
+    }
+    const QJsonObject answer = QJsonDocument::fromJson(printed).object();
+    QCOMPARE(answer.value("formatVersion"), QJsonValue(1));
+    QCOMPARE(answer.value("gameId").toString(), QStringLiteral("game_a"));
+    QCOMPARE(answer.value("locations").toArray().first().toObject().value("path").toString(), folder.filePath("state"));
 }
 
 // The validation service judges its resources the way the helpers judge their arguments.

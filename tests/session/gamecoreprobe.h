@@ -92,6 +92,18 @@ struct GameCoreClientProbe {
     ORVANEL_PROBE(releaseTimer)
     ORVANEL_PROBE(snapshotPollTimer)
     ORVANEL_PROBE(connectRetryTimer)
+    ORVANEL_PROBE(catalogRefreshPending)
+    ORVANEL_PROBE(catalogValidating)
+    ORVANEL_PROBE(catalogReuseEnabled)
+    ORVANEL_PROBE(catalogReuse)
+    ORVANEL_PROBE(catalogDirectory)
+    ORVANEL_PROBE(nativeGameIds)
+    ORVANEL_PROBE(catalogMediaKeys)
+    ORVANEL_PROBE(crosshairAssetQueue)
+    ORVANEL_PROBE(crosshairsPrepared)
+    ORVANEL_PROBE(crosshairFlushPending)
+    ORVANEL_PROBE(stateDirectory)
+    ORVANEL_PROBE(crosshairProfiles)
 #undef ORVANEL_PROBE
 
     QString ipcFolder() const { return c.ipcDirectory ? c.ipcDirectory->path() : QString(); }
@@ -112,6 +124,9 @@ struct GameCoreClientProbe {
     bool open(const QString &game) { return c.open(game); }
     void closeCore() { c.closeCore(); }
     void continueLaunch() { c.continueLaunch(); }
+    QVariantMap catalogEntry(const protocol::InstalledGame &game) const { return c.catalogEntry(game); }
+    QVariantMap cardEditorMap(const protocol::CardEditorDocument &document) const { return c.cardEditorMap(document); }
+    void prepareCrosshairs() { c.prepareCrosshairs(); }
     void recordLaunchFailure(const QString &stage, const QString &message)
     {
         c.recordLaunchFailure(stage, message, {}, {}, {});

@@ -318,7 +318,7 @@ private slots:
         QFETCH(QString, resultMessage);
         UnwiredClient wired;
         wired.afterHandshake();
-        QSignalSpy result(&wired.client, &GameCoreClient::inputLiveResult);
+        QSignalSpy result(wired.client.inputCore(), &RunningInputCore::inputLiveResult);
         QSignalSpy finished(&wired.client, &GameCoreClient::commandFinished);
         protocol::Envelope reply = bareReply(GameRequest::INPUT_LIVE, success, message.toStdString());
         if (withResult)
@@ -364,7 +364,7 @@ private slots:
         QFETCH(QString, error);
         UnwiredClient wired;
         wired.afterHandshake();
-        QSignalSpy result(&wired.client, &GameCoreClient::inputDocumentResult);
+        QSignalSpy result(wired.client.inputCore(), &RunningInputCore::inputDocumentResult);
         QSignalSpy finished(&wired.client, &GameCoreClient::commandFinished);
         QSignalSpy snapshot(&wired.client, &GameCoreClient::snapshotChanged);
         protocol::Envelope reply = bareReply(operation, success, success ? std::string() : "core says no");

@@ -139,7 +139,9 @@ std::optional<int> Backend::build()
     // Self-test launch evidence of the report and diagnostics scenarios.
     selftest::seedLaunchEvidence(arguments, *m_igsCore->launchDiagnostics(), *m_viperCore->launchDiagnostics(),
                                  *m_reportManager);
-    // Then, for both: setCrosshairProfiles; inputBindingModel.setGameCore by family.
+    // Then, for both: the crosshair library; inputBindingModel.setGameCore by family.
+    for (GameCoreClient *client : {&*m_igsCore, &*m_viperCore})
+        client->setCrosshairProfiles(&*m_crosshairProfiles);
     // The report manager's configuration snapshot reads the objects that exist, the library's
     // variant choice among them.
     {
@@ -197,7 +199,13 @@ std::optional<int> Backend::build()
     if (const std::optional<int> code = selftest::seedCoreFixtures(arguments, *m_viperCore, *m_coreManager))
         return code;
     // Then, for each developer core: the Viper client's catalogReceived goes to
-    //   inputBindingModel.updateGameTitles; refreshCatalog through a zero-delay single shot.
+    //   inputBindingModel.updateGameTitles; its catalogue is validated once the event loop runs.
+    for (const std::optional<DeveloperCore> &core : {m_developerOptions.igsCore, m_developerOptions.viperCore}) {
+        if (!core)
+            continue;
+        GameCoreClient *client = core->family == QLatin1String("konami-viper") ? &*m_viperCore : &*m_igsCore;
+        QTimer::singleShot(0, client, [client] { client->refreshCatalog(); });
+    }
     // inputBindingModel.configureCore(...) for each of m_developerOptions.inputServices, in order,
     //   with an empty sixth value.
     // inputBindingModel.setPreviewDevices(*previewInputDevices(arguments)) when there is a list.
@@ -320,9 +328,10 @@ void Backend::followUpdateApply(bool applying)
 {
     qCInfo(lcBackend) << (applying ? "Application update: closing games and settings"
                                    : "Application update ended without a restart");
-    // For each game core client, "igspc" first, as the clients arrive:
-    //   client.setMaintenance(applying);
-    //   inputBindingModel.setMaintenance(client.systemId(), applying);
+    // For each game core client, "igspc" first: it holds its core while the update applies;
+    //   inputBindingModel.setMaintenance(client.systemId(), applying) once the input model arrives.
+    for (GameCoreClient *client : {&*m_igsCore, &*m_viperCore})
+        client->setMaintenance(applying);
     // Then, only when applying, every game stops. The restart guard reads every link that is still
     // empty as idle.
     if (applying)

@@ -4,14 +4,16 @@
 // service on "ORVANEL_INPUT_ENDPOINT" (token "ORVANEL_INPUT_TOKEN") when it is started without service
 // initialisation, and otherwise serves the protocol in service mode on "ORVANEL_SERVICE_ENDPOINT" with
 // the token of "ORVANEL_SERVICE_TOKEN"; "--orvanel-maintenance" holds maintenance until it is released;
-// "--orvanel-validate-game" and "--orvanel-probe-external" judge content (mockvalidation.h). See
+// "--orvanel-validate-game" and "--orvanel-probe-external" judge content (mockvalidation.h);
+// "--orvanel-data-locations" says where a game's user data lives (mocklocations.h). See
 // mockbehaviour.h for the test behaviours it can be asked for, mocksetup.h for the set-up file
-// beside the program, mockscript.h for its scripted mode, mockgame.h for the game mode and
-// mockinput.h for the input mode.
+// beside the program, mockscript.h for its scripted mode, mockgame.h for the game mode with its
+// cards (mockcards.h) and mockinput.h for the input mode.
 
 #include "mockbehaviour.h"
 #include "mockcapabilities.h"
 #include "mockdescriptor.h"
+#include "mocklocations.h"
 #include "mockmaintenance.h"
 #include "mockrecord.h"
 #include "mockscript.h"
@@ -133,6 +135,8 @@ int main(int argc, char *argv[])
     mockcore::MockRecord record(behaviour.recordFile);
     record.start(arguments);
     if (const std::optional<int> code = mockcore::runHelperCommand(behaviour, arguments))
+        return *code;
+    if (const std::optional<int> code = mockcore::runDataLocations(behaviour, arguments))
         return *code;
     if (arguments.contains(QLatin1String("--orvanel-core-info")))
         return printDescriptor(behaviour);

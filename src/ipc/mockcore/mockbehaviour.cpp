@@ -30,6 +30,8 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
         behaviour.flags.insert(flag.trimmed());
         if (flag.trimmed().startsWith(QLatin1String("stderr:")))
             behaviour.stderrBytes = qMax(0, flag.trimmed().mid(7).toInt());
+        if (flag.trimmed().startsWith(QLatin1String("locations-exit:")))
+            behaviour.locationsExitCode = qBound(0, flag.trimmed().mid(15).toInt(), 255);
         if (flag.trimmed().startsWith(QLatin1String("exit:")))
             behaviour.exitCode = qBound(0, flag.trimmed().mid(5).toInt(), 255);
     }
@@ -43,6 +45,7 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
     behaviour.scriptFile = setting("mock-script", "ORVANEL_MOCK_SCRIPT");
     behaviour.recordFile = setting("mock-record", "ORVANEL_MOCK_RECORD");
     behaviour.evidenceFile = setting("mock-evidence", "ORVANEL_MOCK_EVIDENCE");
+    behaviour.dataLocationsFile = setting("mock-data-locations", "ORVANEL_MOCK_DATA_LOCATIONS");
     if (const QString options = setting("mock-native-options", "ORVANEL_MOCK_NATIVE_OPTIONS"); !options.isEmpty())
         behaviour.nativeOptions = options;
     for (const QString &entry : setting("mock-capabilities", "ORVANEL_MOCK_CAPABILITIES").split(QLatin1Char(','), Qt::SkipEmptyParts))

@@ -23,7 +23,8 @@ namespace orvanel::mockcore {
 // wins over the environment and adds to its flags and capability edits; arguments win over both.
 // In game mode "ORVANEL_MOCK_EVIDENCE" ("--mock-evidence=FILE") names the file it serves as its
 // diagnostic evidence, and "ORVANEL_MOCK_NATIVE_OPTIONS" ("--mock-native-options=JSON") the native
-// options object its snapshots start from (mockgame.h).
+// options object its snapshots start from (mockgame.h). "ORVANEL_MOCK_DATA_LOCATIONS"
+// ("--mock-data-locations=FILE") names the answer about a game's user data (mocklocations.h).
 //
 // Behaviour flags (all off by default, giving a well-behaved core):
 //   probe:     info-format-2, info-exit-3, info-crash, info-flood, info-hang, info-unknown,
@@ -54,6 +55,8 @@ namespace orvanel::mockcore {
 //              (mockinput.h)
 //   game:      event-wrong-id (events under frame id 7), ignore-close (neither CLOSE nor the front
 //              end hanging up ends it)
+//   "--orvanel-data-locations" (mocklocations.h):
+//              locations-exit:N (exits with code N after printing), locations-hang (never answers)
 //   any time:  chatty (100 KiB on standard error before every frame it sends), ignore-sigterm
 //              (the polite stop does nothing)
 struct MockBehaviour {
@@ -66,6 +69,7 @@ struct MockBehaviour {
     QString scriptFile;
     QString recordFile;
     QString evidenceFile;
+    QString dataLocationsFile;
     std::optional<QString> nativeOptions; // a JSON object's text, when given
     // Edits of the declared capabilities, applied in order (mockcapabilities.h).
     QStringList capabilityEdits;
@@ -75,6 +79,7 @@ struct MockBehaviour {
     QJsonValue dataSchemas{QJsonValue::Undefined};
     QJsonValue aotAbi{QJsonValue::Undefined};
     int exitCode = -1;   // the number of the exit:N flag; -1 without it
+    int locationsExitCode = 0; // the number of the locations-exit:N flag
     qint64 fileSizeLimit = 0; // bytes; 0 for no limit
 
     bool has(const char *flag) const { return flags.contains(QLatin1String(flag)); }

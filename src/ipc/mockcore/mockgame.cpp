@@ -1,5 +1,7 @@
 #include "mockgame.h"
 
+#include "mockcapabilities.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -39,6 +41,7 @@ MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output ou
     , output(std::move(output))
     , workFolder(workFolder)
     , input(input)
+    , cards(mockCapabilities(behaviour).value(QStringLiteral("cards.raw-export")) == 1)
 {
     audio.set_volume(100);
     audio.set_writable(true);
@@ -113,6 +116,8 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
         snapshot->set_native_options(QJsonDocument(*nativeOptions).toJson(QJsonDocument::Compact).toStdString());
     if (request.operation() == GameRequest::CATALOG)
         addCatalog(answer);
+    cards.handle(request, answer);
+    cards.describe(*snapshot);
     if (request.operation() == GameRequest::DIAGNOSTICS) {
         answer.clear_snapshot(); // evidence comes without the game's settings
         addEvidence(answer, request.diagnostic_offset());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mockbehaviour.h"
+#include "mockcards.h"
 #include "mockinput.h"
 #include "mockscript.h"
 #include "orvanel_protocol.pb.h"
@@ -34,7 +35,9 @@ namespace orvanel::mockcore {
 //            requested offset at most 65,536 bytes, with the file's size as the total (status 3
 //            without the file, or for an offset past its end)
 //   INPUT_READ, INPUT_SAVE, INPUT_LIVE  from the input mode's documents, saved profiles and
-//            inventory (mockinput.h)
+//            inventory (mockinput.h); a save answers the documents as they now are
+//   CREATE_CARD, CARD_*  from the cards it keeps (mockcards.h); every snapshot lists them
+//   CROSSHAIR_ASSET  accepted as it comes (the record keeps every piece)
 // Events go under frame id 0 (7 with event-wrong-id) and count their own ids from 1. A script
 // step of the operation replaces the reply, the events or both, and says what happens next.
 class MockGame
@@ -73,6 +76,7 @@ private:
     bool coreScope = false;
     protocol::GameAudio audio;
     std::optional<QJsonObject> nativeOptions;
+    MockCards cards;
 };
 
 } // namespace orvanel::mockcore

@@ -497,8 +497,9 @@ void MockInput::save(const protocol::GameRequest &request, protocol::GameReply &
     for (const protocol::InputRoleAssignment &assignment : request.role_assignments())
         assignedRoles.insert(QString::fromStdString(assignment.role()), assignment.device_id());
     ++revision;
+    // The documents as they now are, as a read after the save would give them.
+    read(request.game_id(), answer);
     protocol::GameInputDocument *documents = answer.mutable_input_document();
-    documents->set_revision(revision);
     documents->set_saved(true);
     documents->set_applied(!behaviour.has("save-not-durable"));
 }

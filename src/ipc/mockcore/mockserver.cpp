@@ -4,6 +4,7 @@
 #include "handshake.h"
 #include "mockcapabilities.h"
 #include "mockdescriptor.h"
+#include "mocklocations.h"
 #include "mockvalidation.h"
 #include "protocollog.h"
 #include "serviceresult.h"
@@ -44,18 +45,6 @@ bool isLaterReply(const Envelope &envelope)
 bool isFinishedEvent(const Envelope &envelope)
 {
     return envelope.has_service_event() && envelope.service_event().phase() == protocol::ServiceEvent::FINISHED;
-}
-
-QJsonObject dataLocations(const protocol::ServiceInitialize &setup, const std::string &gameId)
-{
-    const std::string root = setup.state_root().empty() ? setup.temporary_root() : setup.state_root();
-    QJsonObject location{{QStringLiteral("path"), QString::fromStdString(root)},
-                         {QStringLiteral("name"), QStringLiteral("Mock state")},
-                         {QStringLiteral("kind"), QStringLiteral("state")},
-                         {QStringLiteral("available"), true}};
-    return QJsonObject{{QStringLiteral("formatVersion"), 1},
-                       {QStringLiteral("gameId"), QString::fromStdString(gameId)},
-                       {QStringLiteral("locations"), QJsonArray{location}}};
 }
 
 } // namespace
@@ -450,7 +439,7 @@ QJsonObject MockServer::runOperation(const ServiceRequest &request, const ipc::S
     case ServiceRequest::VALIDATE_ADDON:
         return runValidationJob(behaviour, request, owner, stop);
     case ServiceRequest::DATA_LOCATIONS:
-        return dataLocations(owner.setup(), request.game_id());
+        return dataLocationsJob(behaviour, owner.setup(), request.game_id());
     default:
         throw std::invalid_argument("Unsupported mock operation");
     }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "orvanel_protocol.pb.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvanel::mockcore {
+
+// The card mode of the game mode: the mock core keeps player cards in memory for as long as it
+// runs and answers the card requests. It starts without cards; every snapshot lists them.
+//   CREATE_CARD   a new card "card-N" labelled "Card N", named in the reply with the slot echoed
+//   CARD_OPEN     the card's document under a new view (views count from 1 across all cards)
+//   CARD_SAVE     applies the label, player name, field edits (by control id) and texts the request
+//                 carries, keeps the previous version and answers the new document
+//   CARD_PREVIEW  the same edits on a copy, answered without keeping them
+//   CARD_CLONE    a new card with the requested label and the open card's contents, its document
+//   CARD_RESTORE  brings the previous version back
+//   CARD_DELETE   removes the card; the reply carries no document
+// A document has the fields "score" (area 1, field 1), "level" (area 1, field 2, with three
+// choices) and "credits" (area 2, field 1), the summary "total", a player name that is present
+// (empty at first) and, with raw export on ("cards.raw-export" declared), the format "SLE4442"
+// and a 256-byte raw image that changes with every revision; otherwise the format "SD3".
+// A request for an unknown card is refused with INVALID_PARAMETER, one for a view other than the
+// card's last with INVALID_STATE.
+class MockCards
+{
+public:
+    explicit MockCards(bool rawExport);
+
+    // True when the operation is a card request; then the reply carries its answer.
+    bool handle(const protocol::GameRequest &request, protocol::GameReply &reply);
+    // Lists the cards and the raw export switch in a snapshot.
+    void describe(protocol::GameSnapshot &snapshot) const;
+
+private:
+    struct Card {
+        std::string id;
+        std::string label;
+        std::optional<std::string> playerName;
+        QMap<std::string, std::uint64_t> values;
+        std::vector<std::string> texts;
+        std::uint64_t revision = 1;
+        std::uint64_t view = 0;
+    };
+    struct Entry {
+        Card card;
+        std::optional<Card> previous;
+    };
+
+    Entry *find(const std::string &id);
+    bool apply(const protocol::GameRequest &request, Card &card, protocol::GameReply &reply) const;
+    void document(const Card &card, protocol::GameReply &reply) const;
+    Entry &add(const std::string &label, const Card *contents);
+
+    bool rawExport = false;
+    QList<Entry> cards;
+    int lastNumber = 0;
+    std::uint64_t lastView = 0;
+};
+
+} // namespace orvanel::mockcore
