@@ -212,6 +212,23 @@ private slots:
         QCOMPARE(m_igs->program(), coreDirectory + "/bin/runtime");
     }
 
+    // While the core is in maintenance a library change is held back; the end of maintenance
+    // publishes it.
+    void maintenanceDefersPublication()
+    {
+        m_library->place(mockpackage::mockCorePackage());
+        const auto runtime = coordinator();
+        runtime->applyMaintenance("igspc", true);
+        m_library->place(mockpackage::gamePackage("game_one"));
+        m_registry->reload();
+        QCOMPARE(readJson(catalogPath("igspc"))["games"].toArray().size(), 0);
+        QCOMPARE(runtime->error(), QString());
+
+        runtime->applyMaintenance("igspc", false);
+        QVERIFY(!m_igs->maintenance());
+        QCOMPARE(readJson(catalogPath("igspc"))["games"].toArray().size(), 1);
+    }
+
     void maintenanceBlocker_data()
     {
         QTest::addColumn<QString>("system");
