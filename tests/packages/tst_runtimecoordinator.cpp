@@ -229,6 +229,23 @@ private slots:
         QCOMPARE(readJson(catalogPath("igspc"))["games"].toArray().size(), 1);
     }
 
+    // Each failing system becomes one line of `error`, and the refresh still ends in one `changed`.
+    void failuresOfBothSystems()
+    {
+        for (const QString system : {QString("igspc"), QString("konami-viper")}) {
+            mockpackage::CoreOptions options;
+            options.system = system;
+            const QString directory = m_library->place(mockpackage::mockCorePackage(options));
+            QVERIFY(QFile::setPermissions(directory + "/bin/runtime", QFile::ReadOwner | QFile::WriteOwner));
+        }
+        const auto runtime = coordinator();
+        QSignalSpy changed(runtime.get(), &RuntimeCoordinator::changed);
+        runtime->refresh();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(runtime->error(),
+                 QString("Installed core executables are unavailable\nInstalled core executables are unavailable"));
+    }
+
     void maintenanceBlocker_data()
     {
         QTest::addColumn<QString>("system");
