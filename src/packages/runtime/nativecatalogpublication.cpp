@@ -109,7 +109,7 @@ void RuntimeCoordinator::publishNativeCatalog(const QString &systemId)
     const QByteArray fingerprint =
         QJsonDocument(QJsonObject{{QStringLiteral("external"), external}, {QStringLiteral("installed"), installed}})
             .toJson(QJsonDocument::Compact);
-    if (m_publishedFingerprints.value(systemId) == fingerprint && m_publishedFingerprints.contains(systemId)) {
+    if (m_publishedFingerprints.value(systemId) == fingerprint) {
         m_deferredSystems.remove(systemId);
         return;
     }
