@@ -3,6 +3,7 @@
 
 #include "mockcorepackage.h"
 
+#include "app/frontenddocumentstore.h"
 #include "app/settingsmodel.h"
 #include "cores/coremanager.h"
 #include "packages/externalcontent.h"
@@ -232,7 +233,7 @@ private slots:
     // Each failing system becomes one line of `error`, and the refresh still ends in one `changed`.
     void failuresOfBothSystems()
     {
-        for (const QString system : {QString("igspc"), QString("konami-viper")}) {
+        for (const QString &system : {QString("igspc"), QString("konami-viper")}) {
             mockpackage::CoreOptions options;
             options.system = system;
             const QString directory = m_library->place(mockpackage::mockCorePackage(options));
@@ -244,6 +245,25 @@ private slots:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(runtime->error(),
                  QString("Installed core executables are unavailable\nInstalled core executables are unavailable"));
+    }
+
+    // A verification drops the reuse entry of its one game; a catalog refresh request all of them.
+    void reuseEntriesInvalidated()
+    {
+        const FrontendDocumentStore store;
+        const QString key = "library/catalog-reuse/igspc";
+        QVERIFY(store.update(key, [](QJsonObject &document) {
+            document = {{"epoch", 1}, {"entries", QJsonObject{{"igspc.a", 1}, {"igspc.b", 2}}}};
+        }, nullptr));
+        const auto runtime = coordinator();
+        emit m_manager->verificationRequested("igspc", "igspc.a");
+        QJsonObject document = store.read(key, nullptr);
+        QCOMPARE(document["entries"].toObject().keys(), QStringList{"igspc.b"});
+        QCOMPARE(document["epoch"].toInt(), 2);
+        emit m_coreManager->catalogRefreshRequested("igspc");
+        document = store.read(key, nullptr);
+        QVERIFY(document["entries"].toObject().isEmpty());
+        QCOMPARE(document["epoch"].toInt(), 3);
     }
 
     void maintenanceBlocker_data()
