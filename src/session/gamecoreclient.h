@@ -201,6 +201,7 @@ public:
     bool cpuPolicySupported() const { return cpuPolicyCapable; }
     QVariantMap cpuPolicyReport() const;
     bool configured() const { return !coreProgram.isEmpty(); }
+    QString program() const { return coreProgram; } // empty while unconfigured
     QString systemId() const override { return systemName; }
     QString catalogErrorText() const override { return catalogError; }
     // Asks for a catalogue validation: now when the core is free, else once it is.
