@@ -1,5 +1,7 @@
 #include "kitfixture.h"
 
+#include <QDir>
+#include <QImage>
 #include <QQmlProperty>
 #include <QTest>
 
@@ -22,6 +24,8 @@ private slots:
     void badgeFocusByTabOnly();
     void followsLanguage();
     void longValueWrapsInsidePanel();
+    void screenshot_data();
+    void screenshot();
 
 private:
     QObject *create(const QByteArray &properties, QSize window = QSize(400, 300));
@@ -274,6 +278,61 @@ void tst_GameFacts::longValueWrapsInsidePanel()
     QCOMPARE(tiles.at(1)->height(), 68.0);
     // The manufacturer's tile wraps onto the next line, 8 below.
     QCOMPARE(tiles.at(1)->y(), genre->y() + genre->height() + 8);
+}
+
+void tst_GameFacts::screenshot_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("rating");
+    for (const QString scheme : {QStringLiteral("Silver fox"), QStringLiteral("Graphite")}) {
+        for (const QString language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+            for (const QString rating : {QStringLiteral("perfect"), QStringLiteral("issues")}) {
+                const QString row = (scheme == QLatin1String("Graphite") ? QStringLiteral("dark-") : QStringLiteral("light-"))
+                                    + language + QLatin1Char('-') + rating;
+                QTest::newRow(qPrintable(row)) << scheme << language << rating;
+            }
+        }
+    }
+}
+
+// Saves the panel under <build>/screenshots/ for a person to look at, and checks the tile and
+// badge colours in the picture.
+void tst_GameFacts::screenshot()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    QFETCH(QString, rating);
+    m_kit = std::make_unique<KitFixture>();
+    m_kit->settings().setTheme(scheme);
+    QVERIFY(m_kit->translations().setLocale(language));
+    QObject *root = m_kit->create(
+        "import QtQuick\nimport Orvanel\nRectangle { width: 560; height: 220; color: Theme.window\n"
+        "  GameFacts { objectName: \"facts\"; x: 16; y: 16; width: 528;\n"
+        "    information: ({ year: 1998, genre: \"Light-gun shooter\", manufacturer: \"Acme Amusements\",\n"
+        "                    players: { localMin: 1, localMax: 2 } })\n"
+        "    compatibilityRating: \"" + rating.toUtf8() + "\"; compatibilityDetail: \"Stage 3 slows down.\" } }",
+        QSize(560, 220));
+    QVERIFY(root);
+    QTest::qWait(300); // icons are rasterised asynchronously
+    const QImage image = m_kit->window()->grabWindow();
+    QVERIFY(!image.isNull());
+    const QString folder = QString::fromLocal8Bit(qgetenv("ORVANEL_BINARY_DIR")) + QStringLiteral("/screenshots");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(image.save(folder + QStringLiteral("/gamefacts-") + QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png")));
+
+    const qreal dpr = image.devicePixelRatio();
+    const auto pixel = [&](QPointF at) { return image.pixelColor(QPoint(int(at.x() * dpr), int(at.y() * dpr))); };
+    const auto near = [](QColor a, QColor b) {
+        return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+    };
+    QCOMPARE(factTiles(root).size(), 4);
+    QQuickItem *tile = factTiles(root).first();
+    QVERIFY(near(pixel(tile->mapToScene(QPointF(5, tile->height() / 2))), token("panelRaised")));
+    QVERIFY(near(pixel(QPointF(4, 200)), token("window")));
+    QQuickItem *badge = itemByName(root, QStringLiteral("gameCompatibility"));
+    // Left of the icon, inside the circle.
+    QVERIFY(near(pixel(badge->mapToScene(QPointF(3, 12))), token(rating == QLatin1String("perfect") ? "success" : "warning")));
 }
 
 QTEST_MAIN(tst_GameFacts)
