@@ -52,3 +52,23 @@ function facts(information, players, labels) {
     }
     return kept
 }
+
+// Columns of the game grid: one per full 232 of (width + 16) at the middle card-size step (2);
+// each step below adds a column and each above removes one, never fewer than one.
+function gridColumns(layoutWidth, zoomStep) {
+    return Math.max(1, Math.floor((layoutWidth + 16) / 232) + 2 - zoomStep)
+}
+
+// A cell's height for its width: a 4:3 picture plus the caption, which is shorter when the
+// browser shows one system (the cards then leave out the system's name).
+function gridCellHeight(cellWidth, oneSystem) {
+    return (cellWidth - 16) * 0.75 + (oneSystem ? 66 : 84)
+}
+
+// The first card of the top row and how far that row is scrolled out, so a new column count
+// can bring the same card back to the top.
+function gridAnchor(contentY, originY, cellHeight, columns) {
+    const row = cellHeight > 0 ? Math.max(0, (contentY - originY) / cellHeight) : 0
+    const whole = Math.floor(row)
+    return { zoomAnchor: whole * columns, anchorFraction: row - whole }
+}
