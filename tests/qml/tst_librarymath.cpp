@@ -15,6 +15,8 @@ private slots:
     void gridCellHeight();
     void gridAnchor_data();
     void gridAnchor();
+    void zoomWheel_data();
+    void zoomWheel();
 
 private:
     QVariant call(const QByteArray &expression);
@@ -91,6 +93,33 @@ void tst_LibraryMath::gridAnchor()
     const QVariantMap result = call("LibraryMath.gridAnchor(" + arguments + ")").toMap();
     QCOMPARE(result.value(QStringLiteral("zoomAnchor")).toInt(), anchor);
     QCOMPARE(result.value(QStringLiteral("anchorFraction")).toDouble(), fraction);
+}
+
+void tst_LibraryMath::zoomWheel_data()
+{
+    QTest::addColumn<QByteArray>("events"); // pending, then angle and pixel delta per event
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<double>("pending");
+    QTest::newRow("one notch away") << QByteArray("[[120, 0]]") << 1 << 0.0;
+    QTest::newRow("one notch towards") << QByteArray("[[-120, 0]]") << -1 << 0.0;
+    QTest::newRow("two halves make one") << QByteArray("[[60, 0], [60, 0]]") << 1 << 0.0;
+    QTest::newRow("half a notch waits") << QByteArray("[[60, 0]]") << 0 << 0.5;
+    QTest::newRow("pixel delta of 100") << QByteArray("[[0, 100]]") << 2 << 0.5;
+    QTest::newRow("angle wins over pixels") << QByteArray("[[120, 400]]") << 1 << 0.0;
+    QTest::newRow("back and forth") << QByteArray("[[60, 0], [-120, 0]]") << 0 << -0.5;
+}
+
+void tst_LibraryMath::zoomWheel()
+{
+    QFETCH(QByteArray, events);
+    QFETCH(int, steps);
+    QFETCH(double, pending);
+    const QVariantMap result = call("(function() { let pending = 0; let steps = 0;\n"
+                                    "  for (const e of " + events + ") {\n"
+                                    "    const r = LibraryMath.zoomWheel(pending, e[0], e[1]); steps += r.steps; pending = r.pending }\n"
+                                    "  return { steps: steps, pending: pending } })()").toMap();
+    QCOMPARE(result.value(QStringLiteral("steps")).toInt(), steps);
+    QCOMPARE(result.value(QStringLiteral("pending")).toDouble(), pending);
 }
 
 QTEST_MAIN(tst_LibraryMath)

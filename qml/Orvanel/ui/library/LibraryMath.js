@@ -72,3 +72,12 @@ function gridAnchor(contentY, originY, cellHeight, columns) {
     const whole = Math.floor(row)
     return { zoomAnchor: whole * columns, anchorFraction: row - whole }
 }
+
+// Card-size steps from a wheel event: a notch (120 of angle) is one step, and for touchpads,
+// whose events carry only a pixel delta, 40 pixels are one. Fractions wait for the next event;
+// whole steps leave the pending amount even when the model then clamps the step.
+function zoomWheel(pending, angleDeltaY, pixelDeltaY) {
+    const total = pending + (angleDeltaY !== 0 ? angleDeltaY / 120 : pixelDeltaY / 40)
+    const steps = Math.trunc(total)
+    return { steps: steps, pending: total - steps }
+}
