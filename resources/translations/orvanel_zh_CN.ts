@@ -1576,6 +1576,34 @@ Be sure to try %1's new emulator as well.</source>
         <source>Other screenshots</source>
         <translation>其他截图</translation>
     </message>
+    <message>
+        <source>Release year</source>
+        <translation>发行年份</translation>
+    </message>
+    <message>
+        <source>Genre</source>
+        <translation>类型</translation>
+    </message>
+    <message>
+        <source>Manufacturer</source>
+        <translation>制造商</translation>
+    </message>
+    <message>
+        <source>Players</source>
+        <translation>玩家人数</translation>
+    </message>
+    <message>
+        <source>Compatibility</source>
+        <translation>兼容性</translation>
+    </message>
+    <message>
+        <source>Perfect</source>
+        <translation>完美</translation>
+    </message>
+    <message>
+        <source>Has issues</source>
+        <translation>存在问题</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>

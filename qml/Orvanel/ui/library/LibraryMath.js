@@ -1,0 +1,83 @@
+.pragma library
+
+// Pure arithmetic of the library pages, kept apart from the items so it can be checked
+// without a window.
+
+// The number a fact value stands for, or NaN. Only numbers and texts count: the script's own
+// conversion would turn true into 1 and [4] into 4, which no core means as a player count.
+function factNumber(value) {
+    if (typeof value === "number")
+        return value
+    if (typeof value === "string")
+        return Number(value)
+    return NaN
+}
+
+function __isWhole(value) {
+    return Number.isInteger(value)
+}
+
+// "1–4" for a minimum of 1 and a maximum of 4, "2" for a maximum alone, "" when the maximum
+// is missing, not whole or outside 1..16.
+function playersText(information) {
+    const players = information && typeof information === "object" ? information.players : undefined
+    if (!players || typeof players !== "object" || Array.isArray(players))
+        return ""
+    const rawMax = players.localMax
+    const count = rawMax === undefined || rawMax === null || rawMax === "" ? 0 : factNumber(rawMax)
+    if (!__isWhole(count) || count < 1 || count > 16)
+        return ""
+    const minimum = players.localMin === undefined || players.localMin === null ? NaN : factNumber(players.localMin)
+    if (__isWhole(minimum) && minimum >= 1 && minimum < count)
+        return String(minimum) + "\u2013" + String(count)
+    return String(count)
+}
+
+// The facts worth a tile, in their fixed order (year, genre, manufacturer, players): each the
+// matching entry of `labels` and the value as text. Empty, zero, false and missing values
+// leave their fact out.
+function facts(information, players, labels) {
+    const info = information && typeof information === "object" ? information : ({})
+    const all = [
+        { label: labels[0], value: info.year },
+        { label: labels[1], value: info.genre },
+        { label: labels[2], value: info.manufacturer },
+        { label: labels[3], value: players }
+    ]
+    const kept = []
+    for (const fact of all) {
+        if (!fact.value)
+            continue
+        kept.push({ label: fact.label, value: String(fact.value) })
+    }
+    return kept
+}
+
+// Columns of the game grid: one per full 232 of (width + 16) at the middle card-size step (2);
+// each step below adds a column and each above removes one, never fewer than one.
+function gridColumns(layoutWidth, zoomStep) {
+    return Math.max(1, Math.floor((layoutWidth + 16) / 232) + 2 - zoomStep)
+}
+
+// A cell's height for its width: a 4:3 picture plus the caption, which is shorter when the
+// browser shows one system (the cards then leave out the system's name).
+function gridCellHeight(cellWidth, oneSystem) {
+    return (cellWidth - 16) * 0.75 + (oneSystem ? 66 : 84)
+}
+
+// The first card of the top row and how far that row is scrolled out, so a new column count
+// can bring the same card back to the top.
+function gridAnchor(contentY, originY, cellHeight, columns) {
+    const row = cellHeight > 0 ? Math.max(0, (contentY - originY) / cellHeight) : 0
+    const whole = Math.floor(row)
+    return { zoomAnchor: whole * columns, anchorFraction: row - whole }
+}
+
+// Card-size steps from a wheel event: a notch (120 of angle) is one step, and for touchpads,
+// whose events carry only a pixel delta, 40 pixels are one. Fractions wait for the next event;
+// whole steps leave the pending amount even when the model then clamps the step.
+function zoomWheel(pending, angleDeltaY, pixelDeltaY) {
+    const total = pending + (angleDeltaY !== 0 ? angleDeltaY / 120 : pixelDeltaY / 40)
+    const steps = Math.trunc(total)
+    return { steps: steps, pending: total - steps }
+}

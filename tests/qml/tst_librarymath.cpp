@@ -1,0 +1,126 @@
+#include "kitfixture.h"
+
+#include <QTest>
+
+// The library pages' arithmetic helper, called through QML as the pages call it.
+class tst_LibraryMath : public QObject
+{
+    Q_OBJECT
+public:
+    static void initMain() { initKitTestMain(); }
+
+private slots:
+    void gridColumns_data();
+    void gridColumns();
+    void gridCellHeight();
+    void gridAnchor_data();
+    void gridAnchor();
+    void zoomWheel_data();
+    void zoomWheel();
+
+private:
+    QVariant call(const QByteArray &expression);
+};
+
+QVariant tst_LibraryMath::call(const QByteArray &expression)
+{
+    KitFixture kit(KitFixture::WithoutContextObjects);
+    QObject *object = kit.create("import QtQml\nimport \"qrc:/qt/qml/Orvanel/ui/library/LibraryMath.js\" as LibraryMath\n"
+                                 "QtObject { property var result: " + expression + " }");
+    if (!object)
+        return QVariant();
+    QVariant result = object->property("result");
+    if (result.canConvert<QJSValue>())
+        result = result.value<QJSValue>().toVariant();
+    const QString warnings = kit.unexpectedWarnings();
+    if (!warnings.isEmpty())
+        qWarning("%s", qPrintable(warnings));
+    return result;
+}
+
+void tst_LibraryMath::gridColumns_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("columns");
+    // The edges at the middle step, and the steps at two widths.
+    QTest::newRow("679 step 2") << 679 << 2 << 2;
+    QTest::newRow("680 step 2") << 680 << 2 << 3;
+    QTest::newRow("911 step 2") << 911 << 2 << 3;
+    QTest::newRow("912 step 2") << 912 << 2 << 4;
+    QTest::newRow("1143 step 2") << 1143 << 2 << 4;
+    QTest::newRow("1144 step 2") << 1144 << 2 << 5;
+    QTest::newRow("1000 step 0") << 1000 << 0 << 6;
+    QTest::newRow("1000 step 1") << 1000 << 1 << 5;
+    QTest::newRow("1000 step 3") << 1000 << 3 << 3;
+    QTest::newRow("1000 step 4") << 1000 << 4 << 2;
+    QTest::newRow("911 step 4") << 911 << 4 << 1;
+    QTest::newRow("1 step 4 never below one") << 1 << 4 << 1;
+}
+
+void tst_LibraryMath::gridColumns()
+{
+    QFETCH(int, width);
+    QFETCH(int, step);
+    QFETCH(int, columns);
+    QCOMPARE(call("LibraryMath.gridColumns(" + QByteArray::number(width) + ", " + QByteArray::number(step) + ")").toInt(),
+             columns);
+}
+
+void tst_LibraryMath::gridCellHeight()
+{
+    QCOMPARE(call("LibraryMath.gridCellHeight(216, false)").toDouble(), 234.0);
+    QCOMPARE(call("LibraryMath.gridCellHeight(216, true)").toDouble(), 216.0);
+}
+
+void tst_LibraryMath::gridAnchor_data()
+{
+    QTest::addColumn<QByteArray>("arguments");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<double>("fraction");
+    QTest::newRow("top") << QByteArray("0, 0, 200, 4") << 0 << 0.0;
+    QTest::newRow("two and a half rows down") << QByteArray("500, 0, 200, 4") << 8 << 0.5;
+    QTest::newRow("origin moved") << QByteArray("550, 50, 200, 3") << 6 << 0.5;
+    QTest::newRow("above the origin") << QByteArray("-30, 0, 200, 4") << 0 << 0.0;
+    QTest::newRow("no cell height yet") << QByteArray("500, 0, 0, 4") << 0 << 0.0;
+}
+
+void tst_LibraryMath::gridAnchor()
+{
+    QFETCH(QByteArray, arguments);
+    QFETCH(int, anchor);
+    QFETCH(double, fraction);
+    const QVariantMap result = call("LibraryMath.gridAnchor(" + arguments + ")").toMap();
+    QCOMPARE(result.value(QStringLiteral("zoomAnchor")).toInt(), anchor);
+    QCOMPARE(result.value(QStringLiteral("anchorFraction")).toDouble(), fraction);
+}
+
+void tst_LibraryMath::zoomWheel_data()
+{
+    QTest::addColumn<QByteArray>("events"); // pending, then angle and pixel delta per event
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<double>("pending");
+    QTest::newRow("one notch away") << QByteArray("[[120, 0]]") << 1 << 0.0;
+    QTest::newRow("one notch towards") << QByteArray("[[-120, 0]]") << -1 << 0.0;
+    QTest::newRow("two halves make one") << QByteArray("[[60, 0], [60, 0]]") << 1 << 0.0;
+    QTest::newRow("half a notch waits") << QByteArray("[[60, 0]]") << 0 << 0.5;
+    QTest::newRow("pixel delta of 100") << QByteArray("[[0, 100]]") << 2 << 0.5;
+    QTest::newRow("angle wins over pixels") << QByteArray("[[120, 400]]") << 1 << 0.0;
+    QTest::newRow("back and forth") << QByteArray("[[60, 0], [-120, 0]]") << 0 << -0.5;
+}
+
+void tst_LibraryMath::zoomWheel()
+{
+    QFETCH(QByteArray, events);
+    QFETCH(int, steps);
+    QFETCH(double, pending);
+    const QVariantMap result = call("(function() { let pending = 0; let steps = 0;\n"
+                                    "  for (const e of " + events + ") {\n"
+                                    "    const r = LibraryMath.zoomWheel(pending, e[0], e[1]); steps += r.steps; pending = r.pending }\n"
+                                    "  return { steps: steps, pending: pending } })()").toMap();
+    QCOMPARE(result.value(QStringLiteral("steps")).toInt(), steps);
+    QCOMPARE(result.value(QStringLiteral("pending")).toDouble(), pending);
+}
+
+QTEST_MAIN(tst_LibraryMath)
+#include "tst_librarymath.moc"
