@@ -1604,6 +1604,78 @@ Be sure to try %1's new emulator as well.</source>
         <source>Has issues</source>
         <translation>存在问题</translation>
     </message>
+    <message>
+        <source>Execution backend</source>
+        <translation>执行后端</translation>
+    </message>
+    <message>
+        <source>Choose by compatible AOT availability</source>
+        <translation>按兼容 AOT 可用性自动选择</translation>
+    </message>
+    <message>
+        <source>Use core setting</source>
+        <translation>使用核心设置</translation>
+    </message>
+    <message>
+        <source>Native</source>
+        <translation>原生</translation>
+    </message>
+    <message>
+        <source>Emulated</source>
+        <translation>模拟</translation>
+    </message>
+    <message>
+        <source>Using the installed Native override.</source>
+        <translation>正在使用已安装的原生覆盖。</translation>
+    </message>
+    <message>
+        <source>Using the core&apos;s built-in Native AOT.</source>
+        <translation>正在使用核心内置的原生 AOT。</translation>
+    </message>
+    <message>
+        <source>No compatible Native AOT is available.</source>
+        <translation>没有可用的兼容原生 AOT。</translation>
+    </message>
+    <message>
+        <source>Mahjong play</source>
+        <translation>麻将对局</translation>
+    </message>
+    <message>
+        <source>Local CPU play works without a server. Changes apply at the next start.</source>
+        <translation>本地电脑对局无需服务器。更改将在下次启动时生效。</translation>
+    </message>
+    <message>
+        <source>Local CPU play</source>
+        <translation>本地电脑对局</translation>
+    </message>
+    <message>
+        <source>Linked cabinets</source>
+        <translation>联机机台</translation>
+    </message>
+    <message>
+        <source>Cabinet %1 ID</source>
+        <translation>机台 %1 编号</translation>
+    </message>
+    <message>
+        <source>Cabinet display</source>
+        <translation>机台显示</translation>
+    </message>
+    <message>
+        <source>Combined window</source>
+        <translation>合并窗口</translation>
+    </message>
+    <message>
+        <source>Separate windows</source>
+        <translation>独立窗口</translation>
+    </message>
+    <message>
+        <source>F11 toggles only the focused window on its current display. Closing any game window ends the session.</source>
+        <translation>F11 只切换当前显示器上获得焦点的窗口。关闭任一游戏窗口都会结束会话。</translation>
+    </message>
+    <message>
+        <source>Click a cabinet view or press Tab to choose the keyboard-controlled cabinet.</source>
+        <translation>点击机台画面或按 Tab 选择由键盘控制的机台。</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>
