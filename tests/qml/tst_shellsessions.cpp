@@ -6,6 +6,7 @@
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 // The shell's side of running games over stand-ins: which started game gets a session window, the
 // in-game control requests, and the settings entry with its phases, refusals and error texts. The
@@ -55,7 +56,12 @@ public:
                      + QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact));
         busy = true;
     }
-    Q_INVOKABLE void leaveTools() { calls << QStringLiteral("leaveTools"); }
+    // As the client does without a core process: the session ends on the next turn.
+    Q_INVOKABLE void leaveTools()
+    {
+        calls << QStringLiteral("leaveTools");
+        QTimer::singleShot(0, this, &FakeCoreClient::closed);
+    }
 
     // The session of `game` is open and idle (or not), reported as the client does.
     void open(const QString &game, bool isOpen = true)
@@ -82,6 +88,7 @@ signals:
     void changed();
     void inputReady(const QString &game);
     void controlsActionRequested(const QString &game, int action);
+    void closed();
 };
 
 const QString kGame = QStringLiteral("igspc.rf5-m102cn");
@@ -375,7 +382,7 @@ void tst_ShellSessions::toolsEntry()
 
     // Leaving the page lets the core's tools session go.
     call(m_fixture->shell(), "navigate", {"library"});
-    QCOMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("libraryBrowser"));
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("libraryBrowser"));
     QCOMPARE(m_igs->calls.last(), QStringLiteral("leaveTools"));
 }
 

@@ -1,0 +1,440 @@
+#include "gamecoretestsupport.h"
+#include "kitfixture.h"
+
+#include <QQmlContext>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+
+// The game tools page over a real game core client whose core is orvanel_mock_core, seeded with
+// patches, readers and cards: the sections, the patch draft and the leave protocol with the game
+// stopped and running, and a core that dies under it.
+using namespace orvanel;
+
+namespace {
+
+const QString kGame = QStringLiteral("igspc.rf5-m102cn");
+
+const QByteArray kSeed = R"({
+  "patches": [{"id": "a", "name": "Start A", "description": "<b>first</b>", "startup": true, "enabled": true},
+              {"id": "b", "name": "Start B", "startup": true},
+              {"id": "c", "name": "Plain C"}],
+  "cards": [{"id": "card-1", "label": "Alice"}, {"id": "card-2", "label": "Bob"}],
+  "readers": [{"selected": "card-1", "position": 2}, {"selected": "card-2", "position": 4}],
+  "readersEnabled": true, "readersActive": true,
+  "sd1ViewSupported": true, "sd1View": 1, "displayWritable": true,
+  "volume": 120, "output": "Speakers", "windowPlacement": {"screens": 2}
+})";
+
+const QByteArray kNativeOptions = R"({"executionBackend": null, "executionBackendInherited": true,
+  "executionBackendEffective": "native", "nativeAvailable": true, "maxLinkedCabinets": 4, "linkedCabinets": 2,
+  "c09NetworkSupported": true, "displayMode": "fit", "activeViews": 3, "windowFullscreen": [false, false, true]})";
+
+} // namespace
+
+class tst_GameToolsPage : public QObject
+{
+    Q_OBJECT
+public:
+    static void initMain() { initKitTestMain(); }
+
+private slots:
+    void cleanup();
+    void sectionsAndTitle_data();
+    void sectionsAndTitle();
+    void notConnectedBeforeReady();
+    void overlayHeaderAndMargins();
+    void patchDraftAndStatusSnapshots();
+    void leaveStoppedWaitsForClosed();
+    void saveAndDiscard_data();
+    void saveAndDiscard();
+    void keepEditingDropsTheRoute();
+    void runningLeavesAtOnce();
+    void nativePanelsSendOptions();
+    void displayViewsAndScaling();
+    void cardPickSendsReaders();
+    void killedCoreWithDraft();
+    void chineseTitle();
+
+private:
+    // The client with the seeded mock core, and the page for `section` over it.
+    QQuickItem *open(const QString &section, bool tools = true, const QByteArray &flags = {}, const QByteArray &extra = {});
+    QQuickItem *item(const QString &name) const;
+    bool shown(const QString &name) const;
+    void click(const QString &name);
+    QStringList patchRequests() const;
+    void requestLeave(const char *kind);
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<gamecoretest::ClientFixture> m_client;
+    std::unique_ptr<KitFixture> m_kit;
+    QQuickItem *m_page = nullptr;
+};
+
+void tst_GameToolsPage::cleanup()
+{
+    if (m_kit) {
+        const QString warnings = m_kit->unexpectedWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+    }
+    m_kit.reset();
+    m_client.reset();
+    m_folder.reset();
+}
+
+QQuickItem *tst_GameToolsPage::open(const QString &section, bool tools, const QByteArray &flags, const QByteArray &extra)
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    const QString seed = m_folder->filePath(QStringLiteral("tools.json"));
+    QFile seedFile(seed);
+    if (!seedFile.open(QIODevice::WriteOnly) || seedFile.write(kSeed) != kSeed.size())
+        return nullptr;
+    seedFile.close();
+    QByteArray behaviour = "info-no-service-init";
+    if (!flags.isEmpty())
+        behaviour += "," + flags;
+    m_client = std::make_unique<gamecoretest::ClientFixture>(std::initializer_list<std::pair<const char *, QByteArray>>{
+        {"ORVANEL_MOCK_TOOLS", QFile::encodeName(seed)},
+        {"ORVANEL_MOCK_NATIVE_OPTIONS", kNativeOptions},
+        {"ORVANEL_MOCK_BEHAVIOUR", behaviour},
+        {"ORVANEL_MOCK_RECORD", QFile::encodeName(m_folder->filePath(QStringLiteral("record.jsonl")))},
+        {"ORVANEL_MOCK_CAPABILITIES", "cards.editor:2,cards.delete:1"}});
+    m_kit = std::make_unique<KitFixture>();
+    m_kit->engine().rootContext()->setContextProperty(QStringLiteral("igsCore"), m_client->client.get());
+    if (tools) {
+        if (!m_client->client->openTools(kGame) || !QTest::qWaitFor([this] { return m_client->client->ready(); }, 20000))
+            return nullptr;
+    }
+    QObject *root = m_kit->create("import QtQuick\nimport Orvanel\n"
+                                  "GameToolsPage { width: 900; height: 700; gameId: '" + kGame.toUtf8()
+                                      + "'; settingsSection: '" + section.toUtf8() + "'; " + extra + " }",
+                                  QSize(900, 700));
+    m_page = qobject_cast<QQuickItem *>(root);
+    return m_page;
+}
+
+QQuickItem *tst_GameToolsPage::item(const QString &name) const
+{
+    return itemByName(m_kit->window()->contentItem()->parentItem() ? m_kit->window()->contentItem()->parentItem()
+                                                                    : m_kit->window()->contentItem(),
+                      name);
+}
+
+bool tst_GameToolsPage::shown(const QString &name) const
+{
+    QQuickItem *found = item(name);
+    return found && found->isVisible();
+}
+
+void tst_GameToolsPage::click(const QString &name)
+{
+    QQuickItem *target = item(name);
+    QVERIFY2(target && target->isVisible(), qPrintable(name));
+    QTRY_VERIFY2(target->isEnabled(), qPrintable(name));
+    QTest::mouseClick(m_kit->window(), Qt::LeftButton, Qt::NoModifier,
+                      target->mapToScene(QPointF(qMin(target->width() / 2, 12.0), target->height() / 2)).toPoint());
+}
+
+void tst_GameToolsPage::requestLeave(const char *kind)
+{
+    const QVariant route = QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kind)}};
+    QMetaObject::invokeMethod(m_page, "requestLeave", Q_ARG(QVariant, route));
+}
+
+// The id lists of the PATCHES requests that reached the core, joined by ",".
+QStringList tst_GameToolsPage::patchRequests() const
+{
+    QStringList found;
+    for (const protocol::Envelope &frame : gamecoretest::recordedFrames(m_folder->filePath(QStringLiteral("record.jsonl")))) {
+        if (frame.has_game_request() && frame.game_request().operation() == protocol::GameRequest::PATCHES) {
+            QStringList ids;
+            for (const std::string &id : frame.game_request().patches())
+                ids << QString::fromStdString(id);
+            found << ids.join(u',');
+        }
+    }
+    return found;
+}
+
+void tst_GameToolsPage::sectionsAndTitle_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("control"); // a control only that section shows
+    QTest::newRow("audio") << "audio" << "Game volume" << "realVolume";
+    QTest::newRow("display") << "display" << "Window settings" << "sd1ViewMode";
+    QTest::newRow("cards") << "cards" << "Cards" << "realCardPicker1";
+    QTest::newRow("patches") << "patches" << "Patches" << "realPatch:c";
+    QTest::newRow("native") << "native" << "Cabinet configuration" << "inheritGameBackend";
+    QTest::newRow("other letter case") << "Native" << "Game volume" << "";
+    QTest::newRow("unknown") << "input" << "Game volume" << "";
+}
+
+void tst_GameToolsPage::sectionsAndTitle()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, title);
+    QFETCH(QString, control);
+    QVERIFY(open(section));
+    QCOMPARE(m_page->property("pageTitle").toString(), title);
+    QCOMPARE(m_page->property("isInputPage").toBool(), true);
+    const QStringList controls{"realVolume", "sd1ViewMode", "realCardPicker1", "realPatch:c", "inheritGameBackend"};
+    for (const QString &name : controls)
+        QCOMPARE(shown(name), name == control);
+    // The header's second line names the section, except for the cabinet configuration.
+    QCOMPARE(shown(QStringLiteral("gameToolsSubtitle")), section != QLatin1String("native"));
+    QCOMPARE(item(QStringLiteral("gameToolsTitle"))->property("text").toString(), kGame); // no library here
+    QVERIFY(!shown(QStringLiteral("gameToolsConnection")));
+}
+
+void tst_GameToolsPage::notConnectedBeforeReady()
+{
+    QVERIFY(open(QStringLiteral("audio"), false));
+    QVERIFY(shown(QStringLiteral("gameToolsConnection")));
+    QCOMPARE(item(QStringLiteral("gameToolsConnection"))->property("text").toString(), QStringLiteral("Not connected"));
+    QVERIFY(!shown(QStringLiteral("realVolume")));
+    QVERIFY(m_client->client->openTools(kGame));
+    QTRY_COMPARE(item(QStringLiteral("gameToolsConnection"))->property("text").toString(), QStringLiteral("Connecting to core"));
+    QTRY_VERIFY(shown(QStringLiteral("realVolume")));
+    QVERIFY(!shown(QStringLiteral("gameToolsConnection")));
+    QCOMPARE(item(QStringLiteral("realVolume"))->property("value").toInt(), 120);
+    QCOMPARE(item(QStringLiteral("audioOutput"))->property("text").toString(), QStringLiteral("Output: Speakers · Opened"));
+}
+
+void tst_GameToolsPage::overlayHeaderAndMargins()
+{
+    QVERIFY(open(QStringLiteral("audio"), true, {}, "overlayMode: true"));
+    QVERIFY(!shown(QStringLiteral("gameToolsTitle")));
+    QVERIFY(shown(QStringLiteral("realVolume")));
+    QCOMPARE(item(QStringLiteral("realVolume"))->mapToItem(m_page, QPointF(0, 0)).x(), 12.0);
+}
+
+void tst_GameToolsPage::patchDraftAndStatusSnapshots()
+{
+    QVERIFY(open(QStringLiteral("patches")));
+    QCOMPARE(m_page->property("patchDraft").toStringList(), QStringList{"a"});
+    QCOMPARE(item(QStringLiteral("realPatch:a"))->property("checked").toBool(), true);
+    // Descriptions are plain text.
+    QVERIFY(shown(QStringLiteral("realPatch:b")));
+
+    click(QStringLiteral("realPatch:b"));
+    QCOMPARE(m_page->property("patchDraft").toStringList(), QStringList{"b"});
+    QVERIFY(m_page->property("dirty").toBool());
+    QVERIFY(shown(QStringLiteral("unsavedPatches")));
+    QVERIFY(!item(QStringLiteral("realPatch:a"))->property("checked").toBool());
+
+    // Status snapshots rebuild no row and leave the draft alone.
+    QQuickItem *box = item(QStringLiteral("realPatch:b"));
+    QSignalSpy rows(m_page, SIGNAL(patchModelChanged()));
+    QSignalSpy cards(m_page, SIGNAL(cardModelChanged()));
+    QSignalSpy snapshots(m_client->client.get(), &GameCoreClient::snapshotChanged);
+    for (int i = 0; i < 20; ++i) {
+        QSignalSpy finished(m_client->client.get(), &GameCoreClient::commandFinished);
+        m_client->client->setAudio(100 + i, false);
+        QVERIFY(QTest::qWaitFor([&] { return !m_client->client->commandBusy(); }, 10000));
+    }
+    QTRY_VERIFY(snapshots.count() > 0);
+    QCOMPARE(rows.count(), 0);
+    QCOMPARE(cards.count(), 0);
+    QCOMPARE(item(QStringLiteral("realPatch:b")), box);
+    QCOMPARE(m_page->property("patchDraft").toStringList(), QStringList{"b"});
+
+    // Back to the core's choice: clean again.
+    click(QStringLiteral("realPatch:a"));
+    QCOMPARE(m_page->property("patchDraft").toStringList(), QStringList{"a"});
+    QVERIFY(!m_page->property("dirty").toBool());
+}
+
+void tst_GameToolsPage::leaveStoppedWaitsForClosed()
+{
+    QVERIFY(open(QStringLiteral("audio")));
+    QSignalSpy approved(m_page, SIGNAL(leaveApproved(QVariant)));
+    requestLeave("home");
+    QCOMPARE(approved.count(), 0);
+    QVERIFY(m_page->property("closingCore").toBool());
+    // Asked again while closing: ignored.
+    requestLeave("close");
+    QTRY_COMPARE(approved.count(), 1);
+    QCOMPARE(approved.first().first().toMap().value("kind").toString(), QStringLiteral("home"));
+    QVERIFY(!m_page->property("closingCore").toBool());
+    QTest::qWait(50);
+    QCOMPARE(approved.count(), 1);
+}
+
+void tst_GameToolsPage::saveAndDiscard_data()
+{
+    QTest::addColumn<QByteArray>("flags");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("leaves");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("save") << QByteArray() << "realPatchSave" << true << QStringList{"a,c"};
+    QTest::newRow("save fails") << QByteArray("patches-fail") << "realPatchSave" << false << QStringList{"a,c"};
+    QTest::newRow("don't save") << QByteArray() << "realPatchDiscard" << true << QStringList();
+}
+
+void tst_GameToolsPage::saveAndDiscard()
+{
+    QFETCH(QByteArray, flags);
+    QFETCH(QString, button);
+    QFETCH(bool, leaves);
+    QFETCH(QStringList, sent);
+    QVERIFY(open(QStringLiteral("patches"), true, flags));
+    click(QStringLiteral("realPatch:c"));
+    QVERIFY(m_page->property("dirty").toBool());
+    QSignalSpy approved(m_page, SIGNAL(leaveApproved(QVariant)));
+    requestLeave("back");
+    QTRY_VERIFY(m_page->property("confirmationVisible").toBool());
+    // A second route while asking is dropped.
+    requestLeave("quit");
+    QCOMPARE(m_page->property("pendingRoute").toMap().value("kind").toString(), QStringLiteral("back"));
+    QTRY_VERIFY(item(QStringLiteral("realPatchKeep"))->hasActiveFocus());
+
+    click(button);
+    if (leaves) {
+        QTRY_COMPARE(approved.count(), 1);
+        QCOMPARE(approved.first().first().toMap().value("kind").toString(), QStringLiteral("back"));
+        QVERIFY(!m_page->property("dirty").toBool());
+    } else {
+        QTRY_VERIFY(!m_page->property("waitingSave").toBool());
+        QTest::qWait(50);
+        QCOMPARE(approved.count(), 0);
+        QVERIFY(m_page->property("confirmationVisible").toBool());
+        QVERIFY(m_page->property("dirty").toBool());
+        QCOMPARE(m_page->property("patchDraft").toStringList(), (QStringList{"a", "c"}));
+        QTRY_COMPARE(item(QStringLiteral("patchError"))->property("text").toString(),
+                     QStringLiteral("The mock core refused the patches."));
+    }
+    QCOMPARE(patchRequests(), sent);
+}
+
+void tst_GameToolsPage::keepEditingDropsTheRoute()
+{
+    QVERIFY(open(QStringLiteral("patches")));
+    click(QStringLiteral("realPatch:c"));
+    QSignalSpy approved(m_page, SIGNAL(leaveApproved(QVariant)));
+    requestLeave("back");
+    QTRY_VERIFY(m_page->property("confirmationVisible").toBool());
+    // Escape does not close it.
+    QTest::keyClick(m_kit->window(), Qt::Key_Escape);
+    QVERIFY(m_page->property("confirmationVisible").toBool());
+    click(QStringLiteral("realPatchKeep"));
+    QTRY_VERIFY(!m_page->property("confirmationVisible").toBool());
+    QVERIFY(m_page->property("pendingRoute").isNull() || !m_page->property("pendingRoute").isValid()
+            || m_page->property("pendingRoute").value<QJSValue>().isNull());
+    QVERIFY(m_page->property("dirty").toBool());
+    QVERIFY(item(QStringLiteral("realPatch:c"))->property("checked").toBool());
+    QCOMPARE(approved.count(), 0);
+    // A later navigation asks again.
+    requestLeave("back");
+    QTRY_VERIFY(m_page->property("confirmationVisible").toBool());
+}
+
+void tst_GameToolsPage::runningLeavesAtOnce()
+{
+    QVERIFY(open(QStringLiteral("display"), false));
+    QVERIFY(m_client->client->start(kGame));
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->client->active() && m_client->client->ready() && !m_client->client->busy(), 20000);
+    QTRY_VERIFY(item(QStringLiteral("gameFullscreen"))->isEnabled());
+    QVERIFY(shown(QStringLiteral("returnToGame")));
+    // Configuration waits for the next start; the windows switch now.
+    QVERIFY(!item(QStringLiteral("gameImageScaling"))->isEnabled());
+    click(QStringLiteral("gameFullscreen"));
+    QTRY_VERIFY(m_client->client->fullscreen());
+    QTRY_VERIFY(item(QStringLiteral("gameFullscreen"))->property("primary").toBool());
+
+    QSignalSpy approved(m_page, SIGNAL(leaveApproved(QVariant)));
+    requestLeave("close");
+    QCOMPARE(approved.count(), 1);
+    QVERIFY(m_client->client->active());
+    QTest::qWait(50);
+    QVERIFY(m_client->client->active());
+    QCOMPARE(approved.count(), 1);
+}
+
+void tst_GameToolsPage::nativePanelsSendOptions()
+{
+    QVERIFY(open(QStringLiteral("native")));
+    QVERIFY(shown(QStringLiteral("linkedCabinets:4")));
+    QVERIFY(shown(QStringLiteral("localC09Play")));
+    click(QStringLiteral("localC09Play"));
+    QTRY_VERIFY(!m_client->client->commandBusy());
+    click(QStringLiteral("linkedCabinets:3"));
+    QTRY_COMPARE(item(QStringLiteral("linkedCabinets:3"))->property("primary").toBool(), true);
+    const QVariantMap options = m_page->property("nativeOptions").toMap();
+    QCOMPARE(options.value("c09Server").toString(), QString());
+    QCOMPARE(options.value("linkedCabinets").toInt(), 3);
+}
+
+void tst_GameToolsPage::displayViewsAndScaling()
+{
+    QVERIFY(open(QStringLiteral("display")));
+    // Two more views; the second shows fullscreen.
+    QVERIFY(shown(QStringLiteral("viewWindow:1")));
+    QVERIFY(shown(QStringLiteral("viewWindow:2")));
+    QVERIFY(!item(QStringLiteral("viewWindow:3")));
+    QVERIFY(item(QStringLiteral("viewFullscreen:2"))->property("primary").toBool());
+    QVERIFY(!item(QStringLiteral("viewFullscreen:1"))->property("primary").toBool());
+    QCOMPARE(item(QStringLiteral("gameImageScaling"))->property("currentIndex").toInt(), 0); // no override yet
+    QCOMPARE(item(QStringLiteral("sd1ViewMode"))->property("currentIndex").toInt(), 1);
+    QVERIFY(!item(QStringLiteral("gameWindowed"))->isEnabled()); // not running
+    QVERIFY(!shown(QStringLiteral("returnToGame")));
+}
+
+void tst_GameToolsPage::cardPickSendsReaders()
+{
+    QVERIFY(open(QStringLiteral("cards")));
+    QQuickItem *picker = item(QStringLiteral("realCardPicker0"));
+    QCOMPARE(picker->property("currentText").toString(), QStringLiteral("Alice"));
+    QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 0)); // "No card"
+    QTRY_COMPARE(picker->property("currentText").toString(), QStringLiteral("No card"));
+    QList<std::string> readers;
+    for (const protocol::Envelope &frame : gamecoretest::recordedFrames(m_folder->filePath(QStringLiteral("record.jsonl")))) {
+        if (frame.has_game_request() && frame.game_request().operation() == protocol::GameRequest::READERS)
+            readers << frame.game_request().cards(0) + "|" + frame.game_request().cards(1);
+    }
+    QCOMPARE(readers, QList<std::string>{"|card-2"});
+}
+
+// The core dies with a draft on the page: it shows why, and can still be left, once.
+void tst_GameToolsPage::killedCoreWithDraft()
+{
+    QVERIFY(open(QStringLiteral("patches")));
+    click(QStringLiteral("realPatch:c"));
+    QSignalSpy approved(m_page, SIGNAL(leaveApproved(QVariant)));
+    requestLeave("back");
+    QTRY_VERIFY(m_page->property("confirmationVisible").toBool());
+    const qint64 pid = m_client->client->coreProcessId();
+    QVERIFY(pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_client->client->ready(), 10000);
+    QTRY_VERIFY(shown(QStringLiteral("gameToolsConnection")));
+    QTRY_VERIFY(shown(QStringLiteral("gameToolsError")));
+    // A save that cannot be sent ends like a failed one.
+    click(QStringLiteral("realPatchSave"));
+    QTRY_VERIFY(!m_page->property("waitingSave").toBool());
+    QVERIFY(m_page->property("confirmationVisible").toBool());
+    QVERIFY(m_page->property("dirty").toBool());
+    click(QStringLiteral("realPatchDiscard"));
+    QTRY_COMPARE(approved.count(), 1);
+    QTest::qWait(100);
+    QCOMPARE(approved.count(), 1);
+}
+
+void tst_GameToolsPage::chineseTitle()
+{
+    QVERIFY(open(QStringLiteral("display")));
+    QVERIFY(m_kit->translations().setLocale(QStringLiteral("zh_CN")));
+    QTRY_COMPARE(m_page->property("pageTitle").toString(), QStringLiteral("窗口设置"));
+    QCOMPARE(item(QStringLiteral("gameToolsSubtitle"))->property("text").toString(), QStringLiteral("窗口设置"));
+    QCOMPARE(item(QStringLiteral("gameWindowed"))->property("text").toString(), QStringLiteral("窗口化"));
+    m_page->setProperty("settingsSection", QStringLiteral("patches"));
+    QCOMPARE(m_page->property("pageTitle").toString(), QStringLiteral("补丁"));
+    click(QStringLiteral("realPatch:c"));
+    QCOMPARE(item(QStringLiteral("unsavedPatches"))->property("text").toString(), QStringLiteral("补丁更改未保存"));
+    requestLeave("back");
+    QTRY_VERIFY(m_page->property("confirmationVisible").toBool());
+    QCOMPARE(item(QStringLiteral("realPatchKeep"))->property("text").toString(), QStringLiteral("继续编辑"));
+}
+
+QTEST_MAIN(tst_GameToolsPage)
+#include "tst_gametoolspage.moc"
