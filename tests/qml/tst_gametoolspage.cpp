@@ -54,7 +54,11 @@ private slots:
     void nativePanelsSendOptions();
     void displayViewsAndScaling();
     void cardPickSendsReaders();
+    void cardActionsStopped();
+    void cardsLive();
     void killedCoreWithDraft();
+    void killedWhileClosing();
+    void busyClientDelaysTheRoute();
     void chineseTitle();
 
 private:
@@ -394,6 +398,96 @@ void tst_GameToolsPage::cardPickSendsReaders()
             readers << frame.game_request().cards(0) + "|" + frame.game_request().cards(1);
     }
     QCOMPARE(readers, QList<std::string>{"|card-2"});
+}
+
+
+// Before a start: create (with its toast), clone, and delete through the dialog that waits for
+// the card's document.
+void tst_GameToolsPage::cardActionsStopped()
+{
+    QVERIFY(open(QStringLiteral("cards")));
+    QVERIFY(shown(QStringLiteral("realCardClone0")));
+    QVERIFY(shown(QStringLiteral("realCardDelete0")));
+    QVERIFY(!shown(QStringLiteral("realCardExport0"))); // no raw export declared
+    QCOMPARE(item(QStringLiteral("realCardCreate0"))->property("text").toString(), QStringLiteral("Create and select"));
+
+    click(QStringLiteral("realCardCreate1"));
+    QTRY_VERIFY(shown(QStringLiteral("cardCreationFeedback")));
+    QCOMPARE(m_page->property("cardCreationMessage").toString(), QStringLiteral("Created “Card 3”."));
+    QCOMPARE(m_page->property("liveCards").toMap().value("1").toString(), QStringLiteral("card-3"));
+    QObject *timer = findByName(m_page, QStringLiteral("cardCreationTimer"));
+    QVERIFY(timer && timer->property("running").toBool());
+    QCOMPARE(timer->property("interval").toInt(), 4000);
+
+    click(QStringLiteral("realCardClone0"));
+    QTRY_COMPARE(m_page->property("cardCreationMessage").toString().startsWith(QStringLiteral("Cloned “")), true);
+    QTRY_VERIFY(m_page->property("cardAction").toString().isEmpty());
+    const int cards = m_page->property("cardModel").toList().size();
+    QCOMPARE(cards, 5); // no card, the two seeded, the created and the clone
+
+    click(QStringLiteral("realCardDelete1"));
+    QObject *dialog = m_page->property("deleteConfirmation").value<QObject *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QCOMPARE(dialog->property("label").toString(), QStringLiteral("Bob"));
+    QTRY_VERIFY(item(QStringLiteral("cancelDeleteCard"))->hasActiveFocus());
+    click(QStringLiteral("confirmDeleteCard"));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QTRY_COMPARE(m_page->property("cardModel").toList().size(), cards - 1);
+}
+
+// While the game runs: the reader's position, insert and eject through the eject dialog.
+void tst_GameToolsPage::cardsLive()
+{
+    QVERIFY(open(QStringLiteral("cards"), false));
+    QVERIFY(m_client->client->start(kGame));
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->client->active() && m_client->client->ready() && !m_client->client->busy(), 20000);
+    QTRY_VERIFY(shown(QStringLiteral("readerStatus0")));
+    QVERIFY(!shown(QStringLiteral("realCardClone0")));
+    QCOMPARE(item(QStringLiteral("readerStatus0"))->property("text").toString(), QStringLiteral("Ready to insert"));
+    QCOMPARE(item(QStringLiteral("readerStatus1"))->property("text").toString(), QStringLiteral("Card seated"));
+    QCOMPARE(item(QStringLiteral("realCardCreate0"))->property("text").toString(), QStringLiteral("New card"));
+    // Without live replacement the card stays the one chosen at the start.
+    QVERIFY(!item(QStringLiteral("realCardPicker0"))->isEnabled());
+    QVERIFY(!item(QStringLiteral("realCardCreate0"))->isEnabled());
+    QVERIFY(!item(QStringLiteral("realCardEject0"))->isEnabled());
+
+    click(QStringLiteral("realCardInsert0"));
+    QTRY_COMPARE(item(QStringLiteral("readerStatus0"))->property("text").toString(), QStringLiteral("Card seated"));
+    click(QStringLiteral("realCardEject0"));
+    QTRY_VERIFY(shown(QStringLiteral("confirmEject")));
+    click(QStringLiteral("confirmEject"));
+    QTRY_COMPARE(item(QStringLiteral("readerStatus0"))->property("text").toString(), QStringLiteral("Ready to insert"));
+}
+
+// The core dies while the page waits for it to close: the leave still completes, once.
+void tst_GameToolsPage::killedWhileClosing()
+{
+    QVERIFY(open(QStringLiteral("audio"), true, "ignore-close"));
+    QSignalSpy approved(m_page, SIGNAL(leaveApproved(QVariant)));
+    requestLeave("back");
+    QVERIFY(m_page->property("closingCore").toBool());
+    const qint64 pid = m_client->client->coreProcessId();
+    if (pid > 0)
+        ::kill(pid_t(pid), SIGKILL);
+    QTRY_COMPARE_WITH_TIMEOUT(approved.count(), 1, 20000);
+    QVERIFY(!m_page->property("closingCore").toBool());
+    QTest::qWait(100);
+    QCOMPARE(approved.count(), 1);
+}
+
+// A route asked while the client is busy goes on by itself once it is idle.
+void tst_GameToolsPage::busyClientDelaysTheRoute()
+{
+    QVERIFY(open(QStringLiteral("audio"), false));
+    QSignalSpy approved(m_page, SIGNAL(leaveApproved(QVariant)));
+    QVERIFY(m_client->client->openTools(kGame));
+    QVERIFY(m_client->client->busy());
+    requestLeave("back");
+    QCOMPARE(approved.count(), 0);
+    QVERIFY(!m_page->property("closingCore").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(m_page->property("closingCore").toBool() || approved.count() == 1, 20000);
+    QTRY_COMPARE(approved.count(), 1);
 }
 
 // The core dies with a draft on the page: it shows why, and can still be left, once.

@@ -128,6 +128,7 @@ private slots:
     void toolsEntry();
     void cabinetSection_data();
     void cabinetSection();
+    void cardEditorOnTheToolsPage();
     void coreEntry();
     void inputEntry_data();
     void inputEntry();
@@ -415,6 +416,34 @@ void tst_ShellSessions::cabinetSection()
 }
 
 // The core-wide settings of a system with a runtime open on that system's client.
+// A card to edit goes on top of the tools page; a route that leaves both asks the tools page
+// next, which lets its core go before the shell moves on.
+void tst_ShellSessions::cardEditorOnTheToolsPage()
+{
+    call(m_fixture->shell(), "openSettings", {"game-cards", kGame});
+    m_igs->open(kGame);
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("gameToolsPage"));
+    QQuickItem *tools = m_fixture->currentPage();
+    QMetaObject::invokeMethod(tools, "editCard", Q_ARG(QString, QStringLiteral("card-7")));
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("cardEditorPage"));
+    QQuickItem *editor = m_fixture->currentPage();
+    QCOMPARE(editor->property("gameId").toString(), kGame);
+    QCOMPARE(editor->property("cardId").toString(), QStringLiteral("card-7"));
+    QCOMPARE(editor->property("sectionId").toString(), tools->property("sectionId").toString());
+    QCOMPARE(m_fixture->title(), QStringLiteral("Edit card"));
+
+    // Back returns to the tools page, which keeps its core.
+    call(m_fixture->shell(), "goBack");
+    QTRY_COMPARE(m_fixture->currentPage(), tools);
+    QCOMPARE(m_igs->calls.filter("leaveTools").size(), 0);
+
+    QMetaObject::invokeMethod(tools, "editCard", Q_ARG(QString, QStringLiteral("card-7")));
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("cardEditorPage"));
+    call(m_fixture->shell(), "navigate", {"library"});
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("libraryBrowser"));
+    QCOMPARE(m_igs->calls.filter("leaveTools").size(), 1);
+}
+
 void tst_ShellSessions::coreEntry()
 {
     call(m_fixture->shell(), "openSettings", {"system", "konami-viper"});
