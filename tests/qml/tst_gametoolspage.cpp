@@ -1,6 +1,8 @@
 #include "gamecoretestsupport.h"
 #include "kitfixture.h"
 
+#include <QDir>
+#include <QImage>
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
@@ -60,6 +62,12 @@ private slots:
     void killedWhileClosing();
     void busyClientDelaysTheRoute();
     void chineseTitle();
+    void overlayHost();
+    void keyboardTabOrder();
+    void sizes_data();
+    void sizes();
+    void screenshot_data();
+    void screenshot();
 
 private:
     // The client with the seeded mock core, and the page for `section` over it.
@@ -528,6 +536,188 @@ void tst_GameToolsPage::chineseTitle()
     requestLeave("back");
     QTRY_VERIFY(m_page->property("confirmationVisible").toBool());
     QCOMPARE(item(QStringLiteral("realPatchKeep"))->property("text").toString(), QStringLiteral("继续编辑"));
+}
+
+
+// The overlay's way of hosting the page: its own navigation ("home", "close") through
+// requestLeave, and "Return to game" closing it without bringing the window forward.
+void tst_GameToolsPage::overlayHost()
+{
+    QVERIFY(open(QStringLiteral("audio"), false));
+    QVERIFY(m_client->client->start(kGame));
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->client->active() && m_client->client->ready() && !m_client->client->busy(), 20000);
+    QObject *hostObject = m_kit->create("import QtQuick\nimport Orvanel\n"
+                                        "Item {\n"
+                                        "  id: host\n"
+                                        "  width: 640; height: 480\n"
+                                        "  property var routes: []\n"
+                                        "  property string shownPage: 'display'\n"
+                                        "  function navigate(kind) { tools.requestLeave({ kind: kind }) }\n"
+                                        "  GameToolsPage {\n"
+                                        "    id: tools; objectName: 'overlayTools'; anchors.fill: parent\n"
+                                        "    overlayMode: true; gameId: '" + kGame.toUtf8() + "'; settingsSection: host.shownPage\n"
+                                        "    onLeaveApproved: route => { host.routes = host.routes.concat([route.kind]) }\n"
+                                        "    onReturnToGameRequested: host.navigate('close')\n"
+                                        "  }\n"
+                                        "}\n",
+                                        QSize(640, 480));
+    QVERIFY(hostObject);
+    QQuickItem *tools = itemByName(qobject_cast<QQuickItem *>(hostObject), QStringLiteral("overlayTools"));
+    QVERIFY(tools);
+    QVERIFY(!itemByName(tools, QStringLiteral("gameToolsTitle"))->isVisible());
+    QQuickItem *back = itemByName(tools, QStringLiteral("returnToGame"));
+    QTRY_VERIFY(back->isVisible() && back->isEnabled());
+    const int foregrounds = [&] {
+        int count = 0;
+        for (const protocol::Envelope &frame : gamecoretest::recordedFrames(m_folder->filePath(QStringLiteral("record.jsonl"))))
+            count += frame.has_game_request() && frame.game_request().foreground() ? 1 : 0;
+        return count;
+    }();
+    QTest::mouseClick(m_kit->window(), Qt::LeftButton, Qt::NoModifier, back->mapToScene(QPointF(10, back->height() / 2)).toPoint());
+    QCOMPARE(hostObject->property("routes").toStringList(), QStringList{"close"});
+    QVERIFY(m_client->client->active());
+    QTest::qWait(100);
+    int after = 0;
+    for (const protocol::Envelope &frame : gamecoretest::recordedFrames(m_folder->filePath(QStringLiteral("record.jsonl"))))
+        after += frame.has_game_request() && frame.game_request().foreground() ? 1 : 0;
+    QCOMPARE(after, foregrounds);
+
+    QMetaObject::invokeMethod(hostObject, "navigate", Q_ARG(QVariant, QStringLiteral("home")));
+    QCOMPARE(hostObject->property("routes").toStringList(), (QStringList{"close", "home"}));
+}
+
+// Keyboard alone: Tab walks the audio controls in reading order and each shows its ring.
+void tst_GameToolsPage::keyboardTabOrder()
+{
+    QVERIFY(open(QStringLiteral("audio")));
+    QQuickItem *volume = item(QStringLiteral("realVolume"));
+    QQuickItem *mute = item(QStringLiteral("realMute"));
+    volume->forceActiveFocus(Qt::TabFocusReason);
+    m_kit->setKeyboardNavigation(true);
+    QVERIFY(volume->hasActiveFocus());
+    QTRY_VERIFY(volume->property("keyboardFocusVisible").toBool());
+    QTest::keyClick(m_kit->window(), Qt::Key_Tab);
+    QTRY_VERIFY(mute->hasActiveFocus());
+    QVERIFY(mute->property("keyboardFocusVisible").toBool());
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QTRY_VERIFY(mute->property("checked").toBool()); // the core took it
+    QTest::keyClick(m_kit->window(), Qt::Key_Backtab);
+    QTRY_VERIFY(volume->hasActiveFocus());
+}
+
+void tst_GameToolsPage::sizes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("minimum") << QSize(360, 320);
+    QTest::newRow("large") << QSize(2560, 1440);
+}
+
+// Every section fits the width it is given: nothing sticks out to the right.
+void tst_GameToolsPage::sizes()
+{
+    QFETCH(QSize, size);
+    QVERIFY(open(QStringLiteral("native")));
+    m_kit->window()->resize(size);
+    m_page->setSize(size);
+    for (const char *section : {"audio", "display", "cards", "patches", "native"}) {
+        m_page->setProperty("settingsSection", QString::fromLatin1(section));
+        QTest::qWait(20);
+        for (const char *name : {"realVolume", "gameImageScaling", "realCardPicker0", "realPatch:a", "gameExecutionBackend"}) {
+            QQuickItem *control = item(QString::fromLatin1(name));
+            if (!control || !control->isVisible())
+                continue;
+            const QRectF box = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+            QVERIFY2(box.right() <= size.width() + 0.5, name);
+            QVERIFY2(box.width() > 0, name);
+        }
+    }
+    // The confirmation fits a narrow window, its buttons stacked.
+    m_page->setProperty("settingsSection", QStringLiteral("patches"));
+    click(QStringLiteral("realPatch:c"));
+    requestLeave("back");
+    QTRY_VERIFY(m_page->property("confirmationVisible").toBool());
+    QQuickItem *save = item(QStringLiteral("realPatchSave"));
+    QQuickItem *keep = item(QStringLiteral("realPatchKeep"));
+    QTRY_VERIFY(save->width() > 0);
+    QVERIFY(save->mapRectToScene(QRectF(0, 0, save->width(), save->height())).right() <= size.width());
+    QCOMPARE(keep->mapToScene(QPointF(0, 0)).y() > save->mapToScene(QPointF(0, 0)).y(), size.width() < 400);
+}
+
+namespace {
+
+bool near(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3;
+}
+
+} // namespace
+
+void tst_GameToolsPage::screenshot_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("cards live, light") << "cards" << "Silver fox" << "en" << "tools-cards-light.png";
+    QTest::newRow("cards live, dark, Chinese") << "cards" << "Graphite" << "zh_CN" << "tools-cards-dark-zh.png";
+    QTest::newRow("patches, dark") << "patches" << "Graphite" << "en" << "tools-patches-dark.png";
+    QTest::newRow("patches, light, Chinese") << "patches" << "Silver fox" << "zh_CN" << "tools-patches-light-zh.png";
+    QTest::newRow("native, light") << "native" << "Silver fox" << "en" << "tools-native-light.png";
+    QTest::newRow("native, dark, Chinese") << "native" << "Graphite" << "zh_CN" << "tools-native-dark-zh.png";
+}
+
+// Each section rendered for a person to look at (under <build>/screenshots/), with the colours
+// that must show checked: the page's background, the toast's border, the dialog's primary
+// button and the native section's primary count.
+void tst_GameToolsPage::screenshot()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    QFETCH(QString, file);
+    const bool cards = section == QLatin1String("cards");
+    QVERIFY(open(section, !cards));
+    m_kit->settings().setTheme(scheme);
+    QVERIFY(m_kit->translations().setLocale(language));
+    if (cards) {
+        QVERIFY(m_client->client->start(kGame));
+        QTRY_VERIFY_WITH_TIMEOUT(m_client->client->active() && m_client->client->ready() && !m_client->client->busy(), 20000);
+        QTRY_VERIFY(shown(QStringLiteral("readerStatus0")));
+        QMetaObject::invokeMethod(m_page, "showCardMessage", Q_ARG(QVariant, QStringLiteral("Created “Card 3”.")));
+        QTRY_VERIFY(shown(QStringLiteral("cardCreationFeedback")));
+    } else if (section == QLatin1String("patches")) {
+        click(QStringLiteral("realPatch:c"));
+        requestLeave("back");
+        QTRY_VERIFY(m_page->property("confirmationVisible").toBool());
+    }
+    QTest::qWait(300); // icons are rasterised asynchronously
+    const QImage image = m_kit->window()->grabWindow();
+    QVERIFY(!image.isNull());
+    const QString folder = QString::fromLocal8Bit(qgetenv("ORVANEL_BINARY_DIR")) + QStringLiteral("/screenshots");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(image.save(folder + QLatin1Char('/') + file));
+
+    QObject *theme = m_kit->singleton("Theme");
+    const qreal dpr = image.devicePixelRatio();
+    const auto pixel = [&](QPointF at) { return image.pixelColor(QPoint(int(at.x() * dpr), int(at.y() * dpr))); };
+    const auto inside = [&](const char *name, QPointF at) {
+        QQuickItem *target = item(QString::fromLatin1(name));
+        return target ? pixel(target->mapToScene(at)) : QColor();
+    };
+    if (section != QLatin1String("patches"))
+        QVERIFY2(near(pixel(QPointF(4, 696)), themeColor(theme, "window")), "page background");
+    if (cards) {
+        QQuickItem *toast = item(QStringLiteral("cardCreationFeedback"));
+        QVERIFY2(near(inside("cardCreationFeedback", QPointF(toast->width() / 2, 0.5)), themeColor(theme, "success")),
+                 "toast border");
+        QVERIFY2(near(inside("cardCreationFeedback", QPointF(toast->width() / 2, toast->height() / 2 - 12)),
+                      themeColor(theme, "panel")), "toast fill");
+    } else if (section == QLatin1String("patches")) {
+        QVERIFY2(near(inside("realPatchSave", QPointF(6, 6)), themeColor(theme, "accent")), "primary Save");
+    } else {
+        QVERIFY2(near(inside("linkedCabinets:2", QPointF(6, 6)), themeColor(theme, "accent")), "linked count");
+        QVERIFY2(near(inside("linkedCabinets:3", QPointF(6, 6)), themeColor(theme, "panel")), "other count");
+    }
 }
 
 QTEST_MAIN(tst_GameToolsPage)
