@@ -66,6 +66,7 @@ private slots:
     void keyboardTabOrder();
     void sizes_data();
     void sizes();
+    void thousandStatusSnapshots();
     void screenshot_data();
     void screenshot();
 
@@ -641,6 +642,55 @@ void tst_GameToolsPage::sizes()
     QTRY_VERIFY(save->width() > 0);
     QVERIFY(save->mapRectToScene(QRectF(0, 0, save->width(), save->height())).right() <= size.width());
     QCOMPARE(keep->mapToScene(QPointF(0, 0)).y() > save->mapToScene(QPointF(0, 0)).y(), size.width() < 400);
+}
+
+
+// A thousand status snapshots whose lists stay the same: no row is rebuilt and an open card
+// picker stays open. A stand-in client sends them, as fast as a core could not.
+void tst_GameToolsPage::thousandStatusSnapshots()
+{
+    m_kit = std::make_unique<KitFixture>();
+    QObject *client = m_kit->publish(QStringLiteral("igsCore"),
+                                     "import QtQml\n"
+                                     "QtObject {\n"
+                                     "  property bool ready: true; property bool busy: false; property bool active: false\n"
+                                     "  property bool commandBusy: false; property string error: ''; property string systemId: 'igspc'\n"
+                                     "  property var snapshot: ({}); property var cardDocument: ({})\n"
+                                     "  signal changed(); signal commandFinished(int operation, bool success)\n"
+                                     "  signal cardCreated(int slot, string id); signal closed()\n"
+                                     "  function leaveTools() {}\n"
+                                     "}\n");
+    const auto snapshot = [](int i) {
+        return QVariantMap{
+            {"volume", i % 400},
+            {"patches", QVariantList{QVariantMap{{"id", "a"}, {"name", "A"}, {"enabled", i % 2 == 0}}}},
+            {"cards", QVariantList{QVariantMap{{"id", ""}, {"label", "No card"}}, QVariantMap{{"id", "c1"}, {"label", "One"}}}},
+            {"readers", QVariantList{QVariantMap{{"selected", "c1"}, {"position", i % 8}}}}};
+    };
+    client->setProperty("snapshot", snapshot(0));
+    QObject *root = m_kit->create("import QtQuick\nimport Orvanel\n"
+                                  "GameToolsPage { width: 900; height: 700; gameId: 'igspc.x'; settingsSection: 'cards' }",
+                                  QSize(900, 700));
+    m_page = qobject_cast<QQuickItem *>(root);
+    QVERIFY(m_page);
+    QQuickItem *picker = item(QStringLiteral("realCardPicker0"));
+    QVERIFY(picker);
+    click(QStringLiteral("realCardPicker0"));
+    QObject *popup = picker->property("popup").value<QObject *>();
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QSignalSpy rows(m_page, SIGNAL(patchModelChanged()));
+    QSignalSpy cards(m_page, SIGNAL(cardModelChanged()));
+    QSignalSpy draft(m_page, SIGNAL(patchDraftChanged()));
+    for (int i = 1; i <= 1000; ++i)
+        client->setProperty("snapshot", snapshot(i));
+    QCOMPARE(m_page->property("values").toMap().value("volume").toInt(), 1000 % 400);
+    QCOMPARE(rows.count(), 0);
+    QCOMPARE(cards.count(), 0);
+    // Only the draft follows the core's choice (the lists stay); it is not being edited.
+    QVERIFY(draft.count() > 0);
+    QCOMPARE(item(QStringLiteral("realCardPicker0")), picker);
+    QVERIFY(popup->property("opened").toBool());
+    QVERIFY(popup->property("visible").toBool());
 }
 
 namespace {

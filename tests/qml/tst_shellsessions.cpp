@@ -129,6 +129,7 @@ private slots:
     void cabinetSection_data();
     void cabinetSection();
     void cardEditorOnTheToolsPage();
+    void keysAskTheToolsPage();
     void coreEntry();
     void inputEntry_data();
     void inputEntry();
@@ -442,6 +443,36 @@ void tst_ShellSessions::cardEditorOnTheToolsPage()
     call(m_fixture->shell(), "navigate", {"library"});
     QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("libraryBrowser"));
     QCOMPARE(m_igs->calls.filter("leaveTools").size(), 1);
+}
+
+// Escape and Alt+Left ask the tools page, which asks about its patch draft.
+void tst_ShellSessions::keysAskTheToolsPage()
+{
+    m_igs->snapshot = QVariantMap{{"patches", QVariantList{QVariantMap{{"id", "a"}, {"name", "A"}, {"enabled", true}},
+                                                           QVariantMap{{"id", "b"}, {"name", "B"}}}}};
+    call(m_fixture->shell(), "openSettings", {"game-patches", kGame});
+    m_igs->open(kGame);
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("gameToolsPage"));
+    QQuickItem *tools = m_fixture->currentPage();
+    QTRY_VERIFY(!dialogVisible());
+    const QVariant patch = QVariantMap{{"id", "b"}};
+    QMetaObject::invokeMethod(tools, "togglePatch", Q_ARG(QVariant, patch), Q_ARG(QVariant, true));
+    QVERIFY(tools->property("dirty").toBool());
+
+    const std::pair<int, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Left, Qt::AltModifier}};
+    for (const auto &[key, modifiers] : keys) {
+        m_fixture->shell()->forceActiveFocus();
+        QTest::keyClick(m_fixture->window(), Qt::Key(key), modifiers);
+        QTRY_VERIFY(tools->property("confirmationVisible").toBool());
+        QCOMPARE(m_fixture->currentPage(), tools);
+        QQuickItem *keep = m_fixture->item(QStringLiteral("realPatchKeep"));
+        QVERIFY(keep);
+        QTRY_VERIFY(keep->hasActiveFocus());
+        QTest::keyClick(m_fixture->window(), Qt::Key_Space);
+        QTRY_VERIFY(!tools->property("confirmationVisible").toBool());
+        QVERIFY(tools->property("dirty").toBool());
+    }
+    QCOMPARE(m_igs->calls.filter("leaveTools").size(), 0);
 }
 
 void tst_ShellSessions::coreEntry()
