@@ -67,6 +67,8 @@ private slots:
     void sizes_data();
     void sizes();
     void thousandStatusSnapshots();
+    void viperAudioWhileRunning();
+    void titleFromLibrary();
     void screenshot_data();
     void screenshot();
 
@@ -77,6 +79,8 @@ private:
     bool shown(const QString &name) const;
     void click(const QString &name);
     QStringList patchRequests() const;
+    // A stand-in client (the QML object below, with `extra` members) and the page over it.
+    QObject *standIn(const QByteArray &extra, const QByteArray &page);
     void requestLeave(const char *kind);
 
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -644,6 +648,69 @@ void tst_GameToolsPage::sizes()
     QCOMPARE(keep->mapToScene(QPointF(0, 0)).y() > save->mapToScene(QPointF(0, 0)).y(), size.width() < 400);
 }
 
+
+QObject *tst_GameToolsPage::standIn(const QByteArray &extra, const QByteArray &page)
+{
+    m_kit = std::make_unique<KitFixture>();
+    QObject *client = m_kit->publish(QStringLiteral("igsCore"),
+                                     "import QtQml\n"
+                                     "QtObject {\n"
+                                     "  property bool ready: true; property bool busy: false; property bool active: false\n"
+                                     "  property bool commandBusy: false; property string error: ''; property string systemId: 'igspc'\n"
+                                     "  property var snapshot: ({}); property var cardDocument: ({})\n"
+                                     "  property var calls: []\n"
+                                     "  signal changed(); signal commandFinished(int operation, bool success)\n"
+                                     "  signal cardCreated(int slot, string id); signal closed()\n"
+                                     "  function leaveTools() { calls = calls.concat(['leaveTools']) }\n"
+                                     "  function setNativeOptions(values) { calls = calls.concat([JSON.stringify(values)]) }\n"
+                                     "  function foreground() { calls = calls.concat(['foreground']) }\n"
+                                     "  " + extra + "\n"
+                                     "}\n");
+    QObject *root = m_kit->create("import QtQuick\nimport Orvanel\n"
+                                  "GameToolsPage { width: 900; height: 700; gameId: 'konami-viper.x'; " + page + " }",
+                                  QSize(900, 700));
+    m_page = qobject_cast<QQuickItem *>(root);
+    return client;
+}
+
+// "Audio smoothing" belongs to the Viper family; it stays usable while the game runs and asks
+// for that one option.
+void tst_GameToolsPage::viperAudioWhileRunning()
+{
+    QObject *client = standIn("Component.onCompleted: { systemId = 'konami-viper'; active = true;"
+                              " snapshot = { nativeOptions: { audioStretch: true, executionBackend: 'native' } } }",
+                              "settingsSection: 'audio'");
+    QVERIFY(m_page);
+    QVERIFY(shown(QStringLiteral("viperAudioStretch")));
+    QVERIFY(item(QStringLiteral("viperAudioStretch"))->property("checked").toBool());
+    click(QStringLiteral("viperAudioStretch"));
+    QCOMPARE(client->property("calls").toStringList(), QStringList{R"({"audioStretch":false})"});
+    // Out of the Viper family the box is not there.
+    client->setProperty("systemId", QStringLiteral("igspc"));
+    QVERIFY(!shown(QStringLiteral("viperAudioStretch")));
+    // The cabinet configuration waits for the game to stop.
+    m_page->setProperty("settingsSection", QStringLiteral("native"));
+    QVERIFY(!item(QStringLiteral("gameExecutionBackend"))->isEnabled());
+    client->setProperty("active", false);
+    QVERIFY(item(QStringLiteral("gameExecutionBackend"))->isEnabled());
+}
+
+void tst_GameToolsPage::titleFromLibrary()
+{
+    m_kit = std::make_unique<KitFixture>();
+    m_kit->publish(QStringLiteral("gameLibraryModel"),
+                   "import QtQml\nQtObject { function gameById(id) { return id === 'konami-viper.x' ? { title: '<i>Racing 5</i>' } : {} } }");
+    m_kit->publish(QStringLiteral("igsCore"), "import QtQml\nQtObject { property bool ready: false; property bool busy: true }");
+    QObject *root = m_kit->create("import QtQuick\nimport Orvanel\n"
+                                  "GameToolsPage { width: 900; height: 700; gameId: 'konami-viper.x'; settingsSection: 'native' }",
+                                  QSize(900, 700));
+    m_page = qobject_cast<QQuickItem *>(root);
+    QVERIFY(m_page);
+    QCOMPARE(item(QStringLiteral("gameToolsTitle"))->property("text").toString(), QStringLiteral("<i>Racing 5</i>"));
+    QCOMPARE(item(QStringLiteral("gameToolsTitle"))->property("textFormat").toInt(), int(Qt::PlainText));
+    QVERIFY(!shown(QStringLiteral("gameToolsSubtitle")));
+    QCOMPARE(item(QStringLiteral("gameToolsConnection"))->property("text").toString(), QStringLiteral("Connecting to core"));
+}
 
 // A thousand status snapshots whose lists stay the same: no row is rebuilt and an open card
 // picker stays open. A stand-in client sends them, as fast as a core could not.

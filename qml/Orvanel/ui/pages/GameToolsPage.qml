@@ -143,6 +143,11 @@ Rectangle {
         confirm.close()
     }
 
+    function clearCardMessage() {
+        cardCreationTimer.stop()
+        cardCreationMessage = ""
+    }
+
     function showCardMessage(message) {
         cardCreationMessage = message
         cardCreationTimer.restart()
@@ -200,33 +205,10 @@ Rectangle {
         anchors.margins: page.overlayMode ? 12 : Theme.pageMargin
         spacing: page.overlayMode ? 10 : 20
 
-        ColumnLayout {
+        GameToolsHeader {
+            page: page
             visible: !page.overlayMode
-            spacing: 2
             Layout.fillWidth: true
-
-            AppText {
-                objectName: "gameToolsTitle"
-                Layout.fillWidth: true
-                text: {
-                    const record = Backend.library && page.gameId !== "" ? Backend.library.gameById(page.gameId) : null
-                    const title = record ? Rules.text(record.title) : ""
-                    return I18n.t(title !== "" ? title : page.gameId)
-                }
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Theme.text
-                font.pixelSize: 24
-                font.weight: Font.DemiBold
-            }
-
-            AppText {
-                objectName: "gameToolsSubtitle"
-                visible: page.settingsSection !== "native"
-                text: page.pageTitle
-                color: Theme.textMuted
-                font.pixelSize: 12
-            }
         }
 
         AppText {

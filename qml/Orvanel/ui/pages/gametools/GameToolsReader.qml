@@ -63,7 +63,7 @@ ColumnLayout {
             enabled: block.idle && (block.stopped || block.live)
             text: block.stopped ? qsTranslate("Orvanel", "Create and select") : qsTranslate("Orvanel", "New card")
             onClicked: {
-                block.page.cardCreationMessage = ""
+                block.page.clearCardMessage()
                 block.core.createCard(block.slot)
             }
         }
