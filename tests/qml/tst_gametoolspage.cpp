@@ -60,6 +60,7 @@ private slots:
     void cardsLive();
     void killedCoreWithDraft();
     void killedWhileClosing();
+    void killedDuringSave();
     void busyClientDelaysTheRoute();
     void chineseTitle();
     void overlayHost();
@@ -83,6 +84,7 @@ private:
     QObject *standIn(const QByteArray &extra, const QByteArray &page);
     void requestLeave(const char *kind);
 
+    QByteArray m_script; // the mock core's script for the next open(), if any
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<gamecoretest::ClientFixture> m_client;
     std::unique_ptr<KitFixture> m_kit;
@@ -117,6 +119,13 @@ QQuickItem *tst_GameToolsPage::open(const QString &section, bool tools, const QB
         {"ORVANEL_MOCK_BEHAVIOUR", behaviour},
         {"ORVANEL_MOCK_RECORD", QFile::encodeName(m_folder->filePath(QStringLiteral("record.jsonl")))},
         {"ORVANEL_MOCK_CAPABILITIES", "cards.editor:2,cards.delete:1"}});
+    if (!m_script.isEmpty()) {
+        QFile script(m_folder->filePath(QStringLiteral("script.json")));
+        if (!script.open(QIODevice::WriteOnly) || script.write(m_script) != m_script.size())
+            return nullptr;
+        m_client->environment.set("ORVANEL_MOCK_SCRIPT", QFile::encodeName(script.fileName()));
+        m_script.clear();
+    }
     m_kit = std::make_unique<KitFixture>();
     m_kit->engine().rootContext()->setContextProperty(QStringLiteral("igsCore"), m_client->client.get());
     if (tools) {
@@ -485,6 +494,37 @@ void tst_GameToolsPage::killedWhileClosing()
         ::kill(pid_t(pid), SIGKILL);
     QTRY_COMPARE_WITH_TIMEOUT(approved.count(), 1, 20000);
     QVERIFY(!m_page->property("closingCore").toBool());
+    QTest::qWait(100);
+    QCOMPARE(approved.count(), 1);
+}
+
+// The core dies while a save waits for its answer: the save ends like a failed one, the draft
+// stays, and the page can still be left, once.
+void tst_GameToolsPage::killedDuringSave()
+{
+    m_script = R"({"formatVersion": 1, "operations": {"PATCHES": [{"frames": []}]}})";
+    QVERIFY(open(QStringLiteral("patches")));
+    click(QStringLiteral("realPatch:c"));
+    QSignalSpy approved(m_page, SIGNAL(leaveApproved(QVariant)));
+    requestLeave("back");
+    QTRY_VERIFY(m_page->property("confirmationVisible").toBool());
+    click(QStringLiteral("realPatchSave"));
+    QVERIFY(m_page->property("waitingSave").toBool());
+    QTRY_VERIFY(m_client->client->commandBusy());
+    // Nothing leaves while the save is out.
+    requestLeave("quit");
+    QCOMPARE(m_page->property("pendingRoute").toMap().value("kind").toString(), QStringLiteral("back"));
+    const qint64 pid = m_client->client->coreProcessId();
+    QVERIFY(pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_page->property("waitingSave").toBool(), 10000);
+    QVERIFY(m_page->property("confirmationVisible").toBool());
+    QVERIFY(m_page->property("dirty").toBool());
+    QCOMPARE(m_page->property("patchDraft").toStringList(), (QStringList{"a", "c"}));
+    QTRY_VERIFY(shown(QStringLiteral("gameToolsConnection")));
+    QCOMPARE(approved.count(), 0);
+    click(QStringLiteral("realPatchDiscard"));
+    QTRY_COMPARE(approved.count(), 1);
+    QCOMPARE(approved.first().first().toMap().value("kind").toString(), QStringLiteral("back"));
     QTest::qWait(100);
     QCOMPARE(approved.count(), 1);
 }
