@@ -73,7 +73,9 @@ ColumnLayout {
                 exportPicker.card = page.actionCard
                 exportPicker.view = Rules.text(document.view)
                 exportPicker.active = true
-                exportPicker.item.open()
+                // Without the program's element types (a tool or test build) there is no picker.
+                if (exportPicker.item)
+                    exportPicker.item.open()
             }
         } else if (operation === 21 && page.cardAction === "cloning") {
             page.cardAction = ""
