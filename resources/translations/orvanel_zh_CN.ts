@@ -1604,6 +1604,366 @@ Be sure to try %1's new emulator as well.</source>
         <source>Has issues</source>
         <translation>存在问题</translation>
     </message>
+    <message>
+        <source>Execution backend</source>
+        <translation>执行后端</translation>
+    </message>
+    <message>
+        <source>Choose by compatible AOT availability</source>
+        <translation>按兼容 AOT 可用性自动选择</translation>
+    </message>
+    <message>
+        <source>Use core setting</source>
+        <translation>使用核心设置</translation>
+    </message>
+    <message>
+        <source>Native</source>
+        <translation>原生</translation>
+    </message>
+    <message>
+        <source>Emulated</source>
+        <translation>模拟</translation>
+    </message>
+    <message>
+        <source>Using the installed Native override.</source>
+        <translation>正在使用已安装的原生覆盖。</translation>
+    </message>
+    <message>
+        <source>Using the core&apos;s built-in Native AOT.</source>
+        <translation>正在使用核心内置的原生 AOT。</translation>
+    </message>
+    <message>
+        <source>No compatible Native AOT is available.</source>
+        <translation>没有可用的兼容原生 AOT。</translation>
+    </message>
+    <message>
+        <source>Mahjong play</source>
+        <translation>麻将对局</translation>
+    </message>
+    <message>
+        <source>Local CPU play works without a server. Changes apply at the next start.</source>
+        <translation>本地电脑对局无需服务器。更改将在下次启动时生效。</translation>
+    </message>
+    <message>
+        <source>Local CPU play</source>
+        <translation>本地电脑对局</translation>
+    </message>
+    <message>
+        <source>Linked cabinets</source>
+        <translation>联机机台</translation>
+    </message>
+    <message>
+        <source>Cabinet %1 ID</source>
+        <translation>机台 %1 编号</translation>
+    </message>
+    <message>
+        <source>Cabinet display</source>
+        <translation>机台显示</translation>
+    </message>
+    <message>
+        <source>Combined window</source>
+        <translation>合并窗口</translation>
+    </message>
+    <message>
+        <source>Separate windows</source>
+        <translation>独立窗口</translation>
+    </message>
+    <message>
+        <source>F11 toggles only the focused window on its current display. Closing any game window ends the session.</source>
+        <translation>F11 只切换当前显示器上获得焦点的窗口。关闭任一游戏窗口都会结束会话。</translation>
+    </message>
+    <message>
+        <source>Click a cabinet view or press Tab to choose the keyboard-controlled cabinet.</source>
+        <translation>点击机台画面或按 Tab 选择由键盘控制的机台。</translation>
+    </message>
+    <message>
+        <source> · Opened</source>
+        <translation> · 已打开</translation>
+    </message>
+    <message>
+        <source>Adds host audio latency; applies at the next start.</source>
+        <translation>会增加主机音频延迟；下次启动时生效。</translation>
+    </message>
+    <message>
+        <source>Applied at startup. Original game files are not modified.</source>
+        <translation>启动时应用。不会修改原始游戏文件。</translation>
+    </message>
+    <message>
+        <source>Applies immediately to this game. 100% is the original volume.</source>
+        <translation>立即应用于此游戏。100% 为原始音量。</translation>
+    </message>
+    <message>
+        <source>Audio smoothing</source>
+        <translation>音频平滑</translation>
+    </message>
+    <message>
+        <source>BIN (*.bin)</source>
+        <translation>BIN (*.bin)</translation>
+    </message>
+    <message>
+        <source>Cabinet %1</source>
+        <translation>机台 %1</translation>
+    </message>
+    <message>
+        <source>Card created.</source>
+        <translation>已创建卡片。</translation>
+    </message>
+    <message>
+        <source>Card entering</source>
+        <translation>卡片进入中</translation>
+    </message>
+    <message>
+        <source>Card exported.</source>
+        <translation>已导出卡片。</translation>
+    </message>
+    <message>
+        <source>Card seated</source>
+        <translation>卡片已就位</translation>
+    </message>
+    <message>
+        <source>Changes apply at the next start.</source>
+        <translation>更改将在下次启动时生效。</translation>
+    </message>
+    <message>
+        <source>Clone</source>
+        <translation>克隆</translation>
+    </message>
+    <message>
+        <source>Cloned “%1”.</source>
+        <translation>已克隆“%1”。</translation>
+    </message>
+    <message>
+        <source>Configure patches before starting the game.</source>
+        <translation>请在启动游戏前配置补丁。</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>正在连接</translation>
+    </message>
+    <message>
+        <source>Connecting to core</source>
+        <translation>正在连接核心</translation>
+    </message>
+    <message>
+        <source>Create and select</source>
+        <translation>创建并选择</translation>
+    </message>
+    <message>
+        <source>Created “%1”.</source>
+        <translation>已创建“%1”。</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Delete card</source>
+        <translation>删除卡片</translation>
+    </message>
+    <message>
+        <source>Delete card?</source>
+        <translation>删除卡片？</translation>
+    </message>
+    <message>
+        <source>Delete “%1” and all its saved progress? This also deletes its previous version and cannot be undone.</source>
+        <translation>删除“%1”及其所有存档进度？这也会删除其上一版本，且无法撤销。</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>已断开</translation>
+    </message>
+    <message>
+        <source>Don&apos;t save</source>
+        <translation>不保存</translation>
+    </message>
+    <message>
+        <source>Each window supports F11 independently. Closing either window ends the session.</source>
+        <translation>每个窗口可分别使用 F11。关闭任一窗口都会结束会话。</translation>
+    </message>
+    <message>
+        <source>Edit card</source>
+        <translation>编辑卡片</translation>
+    </message>
+    <message>
+        <source>Eject card</source>
+        <translation>退出卡片</translation>
+    </message>
+    <message>
+        <source>Eject this card?</source>
+        <translation>退出这张卡片？</translation>
+    </message>
+    <message>
+        <source>Enable card readers</source>
+        <translation>启用读卡器</translation>
+    </message>
+    <message>
+        <source>Export BIN…</source>
+        <translation>导出 BIN…</translation>
+    </message>
+    <message>
+        <source>Export SLE4442 BIN</source>
+        <translation>导出 SLE4442 BIN</translation>
+    </message>
+    <message>
+        <source>F11 also switches fullscreen.</source>
+        <translation>也可按 F11 切换全屏。</translation>
+    </message>
+    <message>
+        <source>Fullscreen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>Image scaling</source>
+        <translation>画面缩放</translation>
+    </message>
+    <message>
+        <source>Insert card</source>
+        <translation>插入卡片</translation>
+    </message>
+    <message>
+        <source>Inserted: </source>
+        <translation>已插入：</translation>
+    </message>
+    <message>
+        <source>Keep aspect ratio</source>
+        <translation>保持宽高比</translation>
+    </message>
+    <message>
+        <source>Keep editing</source>
+        <translation>继续编辑</translation>
+    </message>
+    <message>
+        <source>Make sure the game has finished saving.</source>
+        <translation>请确认游戏已完成存档。</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>静音</translation>
+    </message>
+    <message>
+        <source>New card</source>
+        <translation>新建卡片</translation>
+    </message>
+    <message>
+        <source>No card inserted</source>
+        <translation>未插入卡片</translation>
+    </message>
+    <message>
+        <source>No card selected</source>
+        <translation>未选择卡片</translation>
+    </message>
+    <message>
+        <source>No verified patches for this revision.</source>
+        <translation>此版本没有经过验证的补丁。</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>未连接</translation>
+    </message>
+    <message>
+        <source>Output: </source>
+        <translation>输出：</translation>
+    </message>
+    <message>
+        <source>P1 + P2 separate windows</source>
+        <translation>P1 + P2 独立窗口</translation>
+    </message>
+    <message>
+        <source>P1 + P2 side by side</source>
+        <translation>P1 + P2 并排</translation>
+    </message>
+    <message>
+        <source>P1 only</source>
+        <translation>仅 P1</translation>
+    </message>
+    <message>
+        <source>P2 only</source>
+        <translation>仅 P2</translation>
+    </message>
+    <message>
+        <source>PM1+ uses cards in China and Taiwan. Select one of those game regions before playing with a card.</source>
+        <translation>PM1+ 在中国大陆和台湾地区使用卡片。使用卡片游玩前，请选择其中一个游戏地区。</translation>
+    </message>
+    <message>
+        <source>Reader </source>
+        <translation>读卡器 </translation>
+    </message>
+    <message>
+        <source>Reader fault</source>
+        <translation>读卡器故障</translation>
+    </message>
+    <message>
+        <source>Reader stopped</source>
+        <translation>读卡器已停止</translation>
+    </message>
+    <message>
+        <source>Readers are disabled this session. Stop the game to configure them.</source>
+        <translation>本次会话已禁用读卡器。请停止游戏后再进行配置。</translation>
+    </message>
+    <message>
+        <source>Ready to insert</source>
+        <translation>可以插卡</translation>
+    </message>
+    <message>
+        <source>Return to game</source>
+        <translation>返回游戏</translation>
+    </message>
+    <message>
+        <source>SD1 screen</source>
+        <translation>SD1 画面</translation>
+    </message>
+    <message>
+        <source>SD3 can only use the card selected at startup this session.</source>
+        <translation>本次会话中，SD3 只能使用启动时选择的卡片。</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Save patch changes?</source>
+        <translation>保存补丁更改？</translation>
+    </message>
+    <message>
+        <source>Saved for the next launch. Games started separately are not modified.</source>
+        <translation>保存供下次启动使用。不会修改单独启动的游戏。</translation>
+    </message>
+    <message>
+        <source>Scope window</source>
+        <translation>瞄准镜窗口</translation>
+    </message>
+    <message>
+        <source>Stretch fills the window without preserving proportions. Applies at the next start.</source>
+        <translation>拉伸会填满窗口而不保持比例。下次启动时生效。</translation>
+    </message>
+    <message>
+        <source>Stretch to fill</source>
+        <translation>拉伸填满</translation>
+    </message>
+    <message>
+        <source>System default</source>
+        <translation>系统默认</translation>
+    </message>
+    <message>
+        <source>The game is not running.</source>
+        <translation>游戏未在运行。</translation>
+    </message>
+    <message>
+        <source>Unknown state</source>
+        <translation>未知状态</translation>
+    </message>
+    <message>
+        <source>Unsaved patch changes</source>
+        <translation>补丁更改未保存</translation>
+    </message>
+    <message>
+        <source>Use core default</source>
+        <translation>使用核心默认值</translation>
+    </message>
+    <message>
+        <source>Windowed</source>
+        <translation>窗口化</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>

@@ -138,6 +138,8 @@ private slots:
     void gameMode();
     void gameModeInput();
     void gameSettingsAndEvidence();
+    void gameTools();
+    void gameToolsPatchesFail();
     void withoutServiceInitialization();
     void setupFileBesideTheProgram();
     void unusableSetupFile();
@@ -633,6 +635,146 @@ void tst_MockCore::gameSettingsAndEvidence()
         QCOMPARE(reply.diagnostic().log_offset(), offset);
         QCOMPARE(QByteArray::fromStdString(reply.diagnostic().log_chunk()), evidence.mid(qsizetype(offset), length));
     }
+}
+
+// The tools state seeded by "ORVANEL_MOCK_TOOLS" in every snapshot, and what the tools requests
+// make of it; WINDOW during a game answers with the window's new state.
+void tst_MockCore::gameTools()
+{
+    QTemporaryDir folder;
+    QFile seed(folder.filePath(QStringLiteral("tools.json")));
+    QVERIFY(seed.open(QIODevice::WriteOnly));
+    seed.write(R"({"patches":[{"id":"a","name":"A","startup":true,"enabled":true},{"id":"b","name":"B"}],
+        "cards":[{"id":"","label":"No card"},{"id":"card-7","label":"Seven"},{"id":"x","label":"Ex"}],
+        "readers":[{"selected":"card-7","position":1},{}],"readersEnabled":true,"readersActive":true,
+        "sd1ViewSupported":true,"sd1View":2,"displayWritable":true,"volume":80,"output":"Speakers",
+        "windowPlacement":{"screens":2}})");
+    seed.close();
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"},
+                                                 {"ORVANEL_MOCK_TOOLS", QFile::encodeName(seed.fileName())}});
+    RunningMock mock(folder.path());
+    mock.sendHello(mock.token);
+    QVERIFY(mock.nextFrame());
+
+    using protocol::GameRequest;
+    std::uint64_t id = 2;
+    const auto send = [&](const GameRequest &request) -> protocol::GameReply {
+        mock.sendGame(request, id);
+        const std::optional<ipc::Frame> frame = mock.nextFrame();
+        if (!frame || frame->id != id++)
+            return {};
+        return frame->envelope.game_reply();
+    };
+    GameRequest request;
+    request.set_operation(GameRequest::OPEN);
+    protocol::GameReply reply = send(request);
+    const protocol::GameSnapshot *snapshot = &reply.snapshot();
+    QCOMPARE(snapshot->patches_size(), 2);
+    QVERIFY(snapshot->patches(0).enabled() && snapshot->patches(0).startup());
+    QCOMPARE(snapshot->cards_size(), 2);
+    QCOMPARE(snapshot->cards(0).label(), std::string("Seven"));
+    QCOMPARE(snapshot->readers_size(), 2);
+    QCOMPARE(snapshot->readers(0).selected_card(), std::string("card-7"));
+    QVERIFY(snapshot->readers_enabled() && snapshot->readers_active() && !snapshot->card_replace_live());
+    QVERIFY(snapshot->sd1_view_supported());
+    QCOMPARE(snapshot->sd1_view(), 2u);
+    QCOMPARE(snapshot->audio().volume(), 80u);
+    QCOMPARE(snapshot->audio().output_name(), std::string("Speakers"));
+    QVERIFY(snapshot->audio().writable()); // not seeded: the default stays
+    QCOMPARE(snapshot->window_placement(), std::string(R"({"screens":2})"));
+
+    request.set_operation(GameRequest::PATCHES);
+    request.add_patches("b");
+    reply = send(request);
+    QCOMPARE(reply.status(), protocol::ServiceResult::OK);
+    QVERIFY(!reply.snapshot().patches(0).enabled());
+    QVERIFY(reply.snapshot().patches(1).enabled());
+
+    request.Clear();
+    request.set_operation(GameRequest::READERS);
+    request.set_readers_enabled(false);
+    request.add_cards("");
+    request.add_cards("x");
+    request.add_cards("card-7");
+    reply = send(request);
+    QVERIFY(!reply.snapshot().readers_enabled());
+    QCOMPARE(reply.snapshot().readers_size(), 3);
+    QCOMPARE(reply.snapshot().readers(0).selected_card(), std::string());
+    QCOMPARE(reply.snapshot().readers(1).selected_label(), std::string("Ex"));
+
+    request.Clear();
+    request.set_operation(GameRequest::INSERT);
+    request.set_slot(1);
+    request.set_card("card-7");
+    reply = send(request);
+    QVERIFY(reply.snapshot().readers(1).present());
+    QCOMPARE(reply.snapshot().readers(1).inserted_label(), std::string("Seven"));
+    QCOMPARE(reply.snapshot().readers(1).position(), 4u);
+    request.set_operation(GameRequest::EJECT);
+    reply = send(request);
+    QVERIFY(!reply.snapshot().readers(1).present());
+    QCOMPARE(reply.snapshot().readers(1).inserted_label(), std::string());
+    QCOMPARE(reply.snapshot().readers(1).position(), 2u);
+    request.set_slot(9);
+    QCOMPARE(send(request).status(), protocol::ServiceResult::INVALID_PARAMETER);
+
+    request.Clear();
+    request.set_operation(GameRequest::SD1_VIEW);
+    request.set_sd1_view(3);
+    QCOMPARE(send(request).snapshot().sd1_view(), 3u);
+
+    request.Clear();
+    request.set_operation(GameRequest::CARD_DELETE);
+    request.set_card("x");
+    reply = send(request);
+    QCOMPARE(reply.snapshot().cards_size(), 1);
+    // A created card counts on after the seeded "card-7".
+    request.Clear();
+    request.set_operation(GameRequest::CREATE_CARD);
+    reply = send(request);
+    QCOMPARE(reply.snapshot().cards(1).id(), std::string("card-8"));
+
+    // WINDOW before a game: no event; during one: the window's state.
+    request.Clear();
+    request.set_operation(GameRequest::WINDOW);
+    request.set_fullscreen(true);
+    QCOMPARE(send(request).status(), protocol::ServiceResult::OK);
+    request.set_operation(GameRequest::START);
+    send(request);
+    QVERIFY(mock.nextFrame());
+    QVERIFY(mock.nextFrame());
+    request.set_operation(GameRequest::WINDOW);
+    send(request);
+    std::optional<ipc::Frame> frame = mock.nextFrame();
+    QVERIFY(frame && frame->envelope.has_game_event());
+    QVERIFY(frame->envelope.game_event().window_ready());
+    QVERIFY(frame->envelope.game_event().fullscreen());
+    QCOMPARE(frame->envelope.game_event().state(), protocol::RUNTIME_STATE_RUNNING);
+}
+
+void tst_MockCore::gameToolsPatchesFail()
+{
+    QTemporaryDir folder;
+    QFile seed(folder.filePath(QStringLiteral("tools.json")));
+    QVERIFY(seed.open(QIODevice::WriteOnly));
+    seed.write(R"({"patches":[{"id":"a","enabled":true},{"id":"b"}]})");
+    seed.close();
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init,patches-fail"},
+                                                 {"ORVANEL_MOCK_TOOLS", QFile::encodeName(seed.fileName())}});
+    RunningMock mock(folder.path());
+    mock.sendHello(mock.token);
+    QVERIFY(mock.nextFrame());
+    protocol::GameRequest request;
+    request.set_operation(protocol::GameRequest::PATCHES);
+    request.add_patches("b");
+    mock.sendGame(request, 2);
+    const std::optional<ipc::Frame> frame = mock.nextFrame();
+    QVERIFY(frame);
+    const protocol::GameReply &reply = frame->envelope.game_reply();
+    QCOMPARE(reply.status(), protocol::ServiceResult::INVALID_STATE);
+    QVERIFY(reply.snapshot().patches(0).enabled());
+    QVERIFY(!reply.snapshot().patches(1).enabled());
+    QVERIFY(!reply.snapshot().patches_error().empty());
 }
 
 void tst_MockCore::withoutServiceInitialization()

@@ -6,6 +6,7 @@
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 // The shell's side of running games over stand-ins: which started game gets a session window, the
 // in-game control requests, and the settings entry with its phases, refusals and error texts. The
@@ -55,7 +56,12 @@ public:
                      + QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Compact));
         busy = true;
     }
-    Q_INVOKABLE void leaveTools() { calls << QStringLiteral("leaveTools"); }
+    // As the client does without a core process: the session ends on the next turn.
+    Q_INVOKABLE void leaveTools()
+    {
+        calls << QStringLiteral("leaveTools");
+        QTimer::singleShot(0, this, &FakeCoreClient::closed);
+    }
 
     // The session of `game` is open and idle (or not), reported as the client does.
     void open(const QString &game, bool isOpen = true)
@@ -82,6 +88,7 @@ signals:
     void changed();
     void inputReady(const QString &game);
     void controlsActionRequested(const QString &game, int action);
+    void closed();
 };
 
 const QString kGame = QStringLiteral("igspc.rf5-m102cn");
@@ -121,6 +128,8 @@ private slots:
     void toolsEntry();
     void cabinetSection_data();
     void cabinetSection();
+    void cardEditorOnTheToolsPage();
+    void keysAskTheToolsPage();
     void coreEntry();
     void inputEntry_data();
     void inputEntry();
@@ -375,7 +384,7 @@ void tst_ShellSessions::toolsEntry()
 
     // Leaving the page lets the core's tools session go.
     call(m_fixture->shell(), "navigate", {"library"});
-    QCOMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("libraryBrowser"));
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("libraryBrowser"));
     QCOMPARE(m_igs->calls.last(), QStringLiteral("leaveTools"));
 }
 
@@ -408,6 +417,64 @@ void tst_ShellSessions::cabinetSection()
 }
 
 // The core-wide settings of a system with a runtime open on that system's client.
+// A card to edit goes on top of the tools page; a route that leaves both asks the tools page
+// next, which lets its core go before the shell moves on.
+void tst_ShellSessions::cardEditorOnTheToolsPage()
+{
+    call(m_fixture->shell(), "openSettings", {"game-cards", kGame});
+    m_igs->open(kGame);
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("gameToolsPage"));
+    QQuickItem *tools = m_fixture->currentPage();
+    QMetaObject::invokeMethod(tools, "editCard", Q_ARG(QString, QStringLiteral("card-7")));
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("cardEditorPage"));
+    QQuickItem *editor = m_fixture->currentPage();
+    QCOMPARE(editor->property("gameId").toString(), kGame);
+    QCOMPARE(editor->property("cardId").toString(), QStringLiteral("card-7"));
+    QCOMPARE(editor->property("sectionId").toString(), tools->property("sectionId").toString());
+    QCOMPARE(m_fixture->title(), QStringLiteral("Edit card"));
+
+    // Back returns to the tools page, which keeps its core.
+    call(m_fixture->shell(), "goBack");
+    QTRY_COMPARE(m_fixture->currentPage(), tools);
+    QCOMPARE(m_igs->calls.filter("leaveTools").size(), 0);
+
+    QMetaObject::invokeMethod(tools, "editCard", Q_ARG(QString, QStringLiteral("card-7")));
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("cardEditorPage"));
+    call(m_fixture->shell(), "navigate", {"library"});
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("libraryBrowser"));
+    QCOMPARE(m_igs->calls.filter("leaveTools").size(), 1);
+}
+
+// Escape and Alt+Left ask the tools page, which asks about its patch draft.
+void tst_ShellSessions::keysAskTheToolsPage()
+{
+    m_igs->snapshot = QVariantMap{{"patches", QVariantList{QVariantMap{{"id", "a"}, {"name", "A"}, {"enabled", true}},
+                                                           QVariantMap{{"id", "b"}, {"name", "B"}}}}};
+    call(m_fixture->shell(), "openSettings", {"game-patches", kGame});
+    m_igs->open(kGame);
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("gameToolsPage"));
+    QQuickItem *tools = m_fixture->currentPage();
+    QTRY_VERIFY(!dialogVisible());
+    const QVariant patch = QVariantMap{{"id", "b"}};
+    QMetaObject::invokeMethod(tools, "togglePatch", Q_ARG(QVariant, patch), Q_ARG(QVariant, true));
+    QVERIFY(tools->property("dirty").toBool());
+
+    const std::pair<int, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Escape, Qt::NoModifier}, {Qt::Key_Left, Qt::AltModifier}};
+    for (const auto &[key, modifiers] : keys) {
+        m_fixture->shell()->forceActiveFocus();
+        QTest::keyClick(m_fixture->window(), Qt::Key(key), modifiers);
+        QTRY_VERIFY(tools->property("confirmationVisible").toBool());
+        QCOMPARE(m_fixture->currentPage(), tools);
+        QQuickItem *keep = m_fixture->item(QStringLiteral("realPatchKeep"));
+        QVERIFY(keep);
+        QTRY_VERIFY(keep->hasActiveFocus());
+        QTest::keyClick(m_fixture->window(), Qt::Key_Space);
+        QTRY_VERIFY(!tools->property("confirmationVisible").toBool());
+        QVERIFY(tools->property("dirty").toBool());
+    }
+    QCOMPARE(m_igs->calls.filter("leaveTools").size(), 0);
+}
+
 void tst_ShellSessions::coreEntry()
 {
     call(m_fixture->shell(), "openSettings", {"system", "konami-viper"});

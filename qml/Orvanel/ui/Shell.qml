@@ -661,42 +661,38 @@ Rectangle {
         }
     }
 
-    // The pages the settings entry opens once their core is ready. Until their own pages arrive
-    // they show nothing; leaving one lets its core's session go.
+    // The pages the settings entry opens once their core is ready. The core settings page shows
+    // nothing until its own page arrives; leaving it lets its core's session go.
     Component {
         id: gameToolsPage
+        GameToolsPage {
+            id: tools
+            onLeaveApproved: route => root.finishInputNavigation(route)
+            onEditCard: card => root.pushPage(cardEditorPage, { gameId: tools.gameId, sectionId: tools.sectionId,
+                                                                cardId: card }, false)
+        }
+    }
+
+    // Stands where the card editor goes. It lies on the game tools page, so a route that leaves
+    // both is handed on to that page.
+    Component {
+        id: cardEditorPage
         PlaceholderPage {
             property string gameId
-            property string settingsSection: "audio"
+            property string cardId
             readonly property bool isInputPage: true
 
             signal leaveApproved(var route)
 
-            objectName: "gameToolsPage"
+            objectName: "cardEditorPage"
             sectionId: "library"
-            pageTitle: {
-                switch (settingsSection) {
-                case "native":
-                    return qsTranslate("Orvanel", "Cabinet configuration")
-                case "cards":
-                    return qsTranslate("Orvanel", "Cards")
-                case "patches":
-                    return qsTranslate("Orvanel", "Patches")
-                case "display":
-                    return qsTranslate("Orvanel", "Window settings")
-                default:
-                    return qsTranslate("Orvanel", "Game volume")
-                }
-            }
+            pageTitle: qsTranslate("Orvanel", "Edit card")
 
             function requestLeave(route) {
-                const client = (Backend.cores ? Backend.cores.runtimeForGame(gameId) : null) || Backend.igsCore
-                if (client)
-                    client.leaveTools()
                 leaveApproved(route)
             }
 
-            onLeaveApproved: route => root.finishInputNavigation(route)
+            onLeaveApproved: route => root.finishCardNavigation(route)
         }
     }
 

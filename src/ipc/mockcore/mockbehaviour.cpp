@@ -46,6 +46,7 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
     behaviour.recordFile = setting("mock-record", "ORVANEL_MOCK_RECORD");
     behaviour.evidenceFile = setting("mock-evidence", "ORVANEL_MOCK_EVIDENCE");
     behaviour.dataLocationsFile = setting("mock-data-locations", "ORVANEL_MOCK_DATA_LOCATIONS");
+    behaviour.toolsFile = setting("mock-tools", "ORVANEL_MOCK_TOOLS");
     if (const QString options = setting("mock-native-options", "ORVANEL_MOCK_NATIVE_OPTIONS"); !options.isEmpty())
         behaviour.nativeOptions = options;
     for (const QString &entry : setting("mock-capabilities", "ORVANEL_MOCK_CAPABILITIES").split(QLatin1Char(','), Qt::SkipEmptyParts))

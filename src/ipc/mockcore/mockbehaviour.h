@@ -23,7 +23,8 @@ namespace orvanel::mockcore {
 // wins over the environment and adds to its flags and capability edits; arguments win over both.
 // In game mode "ORVANEL_MOCK_EVIDENCE" ("--mock-evidence=FILE") names the file it serves as its
 // diagnostic evidence, and "ORVANEL_MOCK_NATIVE_OPTIONS" ("--mock-native-options=JSON") the native
-// options object its snapshots start from (mockgame.h). "ORVANEL_MOCK_DATA_LOCATIONS"
+// options object its snapshots start from (mockgame.h), and "ORVANEL_MOCK_TOOLS"
+// ("--mock-tools=FILE") the seed of its patches, readers, cards, audio and display (mocktools.h). "ORVANEL_MOCK_DATA_LOCATIONS"
 // ("--mock-data-locations=FILE") names the answer about a game's user data (mocklocations.h).
 //
 // Behaviour flags (all off by default, giving a well-behaved core):
@@ -54,7 +55,7 @@ namespace orvanel::mockcore {
 //              exit:N (exits with code N right after opening an input session), ignore-close
 //              (mockinput.h)
 //   game:      event-wrong-id (events under frame id 7), ignore-close (neither CLOSE nor the front
-//              end hanging up ends it)
+//              end hanging up ends it), patches-fail (PATCHES refused, mocktools.h)
 //   "--orvanel-data-locations" (mocklocations.h):
 //              locations-exit:N (exits with code N after printing), locations-hang (never answers)
 //   any time:  chatty (100 KiB on standard error before every frame it sends), ignore-sigterm
@@ -70,6 +71,7 @@ struct MockBehaviour {
     QString recordFile;
     QString evidenceFile;
     QString dataLocationsFile;
+    QString toolsFile;
     std::optional<QString> nativeOptions; // a JSON object's text, when given
     // Edits of the declared capabilities, applied in order (mockcapabilities.h).
     QStringList capabilityEdits;

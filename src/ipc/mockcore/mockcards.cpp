@@ -1,6 +1,7 @@
 #include "mockcards.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <limits>
 
@@ -203,6 +204,29 @@ void MockCards::document(const Card &card, protocol::GameReply &reply) const
             raw[size_t(i)] = char((i * 7 + card.revision) & 0xff);
         document->set_raw_image(raw);
     }
+}
+
+void MockCards::seed(const std::string &id, const std::string &label)
+{
+    if (find(id))
+        return;
+    Entry entry;
+    entry.card.id = id;
+    entry.card.label = label;
+    entry.card.playerName = std::string();
+    cards.append(std::move(entry));
+    // New cards go on counting after a seeded "card-N".
+    if (id.rfind("card-", 0) == 0)
+        lastNumber = std::max(lastNumber, std::atoi(id.c_str() + 5));
+}
+
+std::string MockCards::label(const std::string &id) const
+{
+    for (const Entry &entry : cards) {
+        if (entry.card.id == id)
+            return entry.card.label;
+    }
+    return std::string();
 }
 
 void MockCards::describe(protocol::GameSnapshot &snapshot) const

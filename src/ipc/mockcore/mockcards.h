@@ -38,6 +38,10 @@ public:
     bool handle(const protocol::GameRequest &request, protocol::GameReply &reply);
     // Lists the cards and the raw export switch in a snapshot.
     void describe(protocol::GameSnapshot &snapshot) const;
+    // Adds a card with the given id and label, as a core that has kept it from earlier runs.
+    void seed(const std::string &id, const std::string &label);
+    // The card's label; empty when there is no such card.
+    std::string label(const std::string &id) const;
 
 private:
     struct Card {

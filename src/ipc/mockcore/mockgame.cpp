@@ -42,10 +42,14 @@ MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output ou
     , workFolder(workFolder)
     , input(input)
     , cards(mockCapabilities(behaviour).value(QStringLiteral("cards.raw-export")) == 1)
+    , tools(behaviour.toolsFile, behaviour.has("patches-fail"))
 {
     audio.set_volume(100);
     audio.set_writable(true);
     audio.set_playback_open(true);
+    tools.seedAudio(audio);
+    for (const auto &[id, label] : tools.seededCards())
+        cards.seed(id, label);
     if (behaviour.nativeOptions)
         nativeOptions = QJsonDocument::fromJson(behaviour.nativeOptions->toUtf8()).object();
 }
@@ -107,6 +111,7 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
     protocol::GameReply answer;
     answer.set_operation(request.operation());
     answer.set_status(protocol::ServiceResult::OK);
+    tools.handle(request, answer, [this](const std::string &id) { return cards.label(id); });
     protocol::GameSnapshot *snapshot = answer.mutable_snapshot();
     snapshot->set_game_id(request.game_id());
     snapshot->set_revision(++revision);
@@ -118,6 +123,7 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
         addCatalog(answer);
     cards.handle(request, answer);
     cards.describe(*snapshot);
+    tools.describe(*snapshot);
     if (request.operation() == GameRequest::DIAGNOSTICS) {
         answer.clear_snapshot(); // evidence comes without the game's settings
         addEvidence(answer, request.diagnostic_offset());
@@ -170,13 +176,20 @@ QList<protocol::GameEvent> MockGame::events(const GameRequest &request)
         return event;
     };
     if (request.operation() == GameRequest::START) {
+        running = true;
         next(protocol::RUNTIME_STATE_STARTING);
         protocol::GameEvent &running = next(protocol::RUNTIME_STATE_RUNNING);
         running.set_window_ready(true);
         running.set_fps(60.0);
     } else if (request.operation() == GameRequest::STOP) {
+        running = false;
         next(protocol::RUNTIME_STATE_STOPPING);
         next(protocol::RUNTIME_STATE_STOPPED);
+    } else if (request.operation() == GameRequest::WINDOW && running) {
+        protocol::GameEvent &window = next(protocol::RUNTIME_STATE_RUNNING);
+        window.set_window_ready(true);
+        window.set_fullscreen(request.fullscreen());
+        window.set_fps(60.0);
     }
     return list;
 }

@@ -4,6 +4,7 @@
 #include "mockcards.h"
 #include "mockinput.h"
 #include "mockscript.h"
+#include "mocktools.h"
 #include "orvanel_protocol.pb.h"
 #include "overlay_surface.h"
 
@@ -37,6 +38,10 @@ namespace orvanel::mockcore {
 //   INPUT_READ, INPUT_SAVE, INPUT_LIVE  from the input mode's documents, saved profiles and
 //            inventory (mockinput.h); a save answers the documents as they now are
 //   CREATE_CARD, CARD_*  from the cards it keeps (mockcards.h); every snapshot lists them
+//   PATCHES, READERS, INSERT, EJECT, SD1_VIEW  on the tools state seeded by "ORVANEL_MOCK_TOOLS"
+//            (mocktools.h); every snapshot carries it
+//   WINDOW   while a game runs (after START, before STOP), then a "running" event with the window
+//            ready and the fullscreen flag asked for
 //   CROSSHAIR_ASSET  accepted as it comes (the record keeps every piece)
 // Events go under frame id 0 (7 with event-wrong-id) and count their own ids from 1. A script
 // step of the operation replaces the reply, the events or both, and says what happens next.
@@ -74,9 +79,11 @@ private:
     std::uint64_t revision = 0;
     std::uint64_t lastEventId = 0;
     bool coreScope = false;
+    bool running = false;
     protocol::GameAudio audio;
     std::optional<QJsonObject> nativeOptions;
     MockCards cards;
+    MockTools tools;
 };
 
 } // namespace orvanel::mockcore

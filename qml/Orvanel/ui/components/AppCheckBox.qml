@@ -47,6 +47,8 @@ T.CheckBox {
 
     contentItem: AppText {
         text: control.text
+        // Labels come from cores and packages too (patch names): never markup.
+        textFormat: Text.PlainText
         color: control.enabled ? Theme.text : Theme.textFaint
         font.pixelSize: 12
         leftPadding: control.indicator.width + control.spacing

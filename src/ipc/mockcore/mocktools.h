@@ -1,0 +1,54 @@
+#pragma once
+
+#include "orvanel_protocol.pb.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+namespace orvanel::mockcore {
+
+// What the game tools page reads of a game session beyond the cards themselves: patches, card
+// readers, the SD1 view, the audio state and the window placement. The JSON file named by
+// "ORVANEL_MOCK_TOOLS" ("--mock-tools=FILE") seeds them under the keys of the front end's
+// snapshot map: "patches" (id, name, description, startup, enabled), "patchError", "readers"
+// (selected, label, inserted, insertedLabel, present, position), "readersEnabled",
+// "readersActive", "cardReplaceLive", "sd1ViewSupported", "sd1View", "displayWritable", "volume",
+// "muted", "audioWritable", "output", "playbackOpen", "audioError" and "windowPlacement" (an
+// object). Its "cards" (id, label; an entry without an id is skipped) go to the card mode. Every
+// snapshot carries them, and these requests change them:
+//   PATCHES    enables exactly the ids sent; with the flag patches-fail it refuses with
+//              INVALID_STATE and sets the patch error instead
+//   READERS    stores the enabled flag and the ids as each reader's selected card (a reader is
+//              added for every id beyond the seeded ones)
+//   INSERT     the reader of the slot holds the card, present, labelled as the card, position 4
+//   EJECT      the reader of the slot is empty, position 2
+//   SD1_VIEW   stores the view
+class MockTools
+{
+public:
+    // The label of a card by id, from the card mode; empty when there is no such card.
+    using CardLabel = std::function<std::string(const std::string &id)>;
+
+    // Reads the seed file; without one (empty path, unreadable, not an object) nothing is seeded.
+    MockTools(const QString &seedFile, bool patchesFail);
+
+    // The seeded cards, as (id, label) pairs, for the card mode.
+    const std::vector<std::pair<std::string, std::string>> &seededCards() const { return cards; }
+    // Applies the seeded audio fields over the session's defaults.
+    void seedAudio(protocol::GameAudio &audio) const;
+
+    // True when the operation is one of the above; then the reply carries its outcome.
+    bool handle(const protocol::GameRequest &request, protocol::GameReply &reply, const CardLabel &label);
+    void describe(protocol::GameSnapshot &snapshot) const;
+
+private:
+    bool patchesFail = false;
+    protocol::GameSnapshot state; // only the fields listed above are used
+    protocol::GameAudio seededAudio;
+    std::vector<std::string> seededAudioFields;
+    std::vector<std::pair<std::string, std::string>> cards;
+};
+
+} // namespace orvanel::mockcore
