@@ -726,6 +726,8 @@ private slots:
         QTest::newRow("Orvanel and its NavigationFocus singleton")
             << QByteArray("import QtQml\nimport Orvanel\nQtObject { property bool keys: NavigationFocus.keyboardActive }\n");
         QTest::newRow("the style module") << QByteArray("import QtQml\nimport OrvanelStyle\nQtObject {}\n");
+        QTest::newRow("the cabinet panel element")
+            << QByteArray("import QtQuick\nimport Orvanel.Models 1.0\nPmCabinetArt { family: \"sd3\"; player: 2 }\n");
     }
 
     void modulesResolve()

@@ -6,6 +6,7 @@
 #include "frontenddocumentstore.h"
 #include "gamefiltermodel.h"
 #include "gamegallerymodel.h"
+#include "pmcabinetart.h"
 #include "reportconfigurationsnapshot.h"
 #include "screenshotlibrarymodel.h"
 #include "singleinstance.h"
@@ -50,7 +51,6 @@ void Backend::registerQmlTypes()
     // Module "Orvanel.Models" 1.0. Its element types are registered here in this order, each as
     // its class arrives:
     //   qmlRegisterType<StatisticsPreview>(uri, 1, 0, "StatisticsPreview");
-    //   qmlRegisterType<PmCabinetArt>(uri, 1, 0, "PmCabinetArt");
     // The module itself is declared now, so that pages may import it before its types exist.
     const char *uri = "Orvanel.Models";
     qmlRegisterModule(uri, 1, 0);
@@ -58,6 +58,7 @@ void Backend::registerQmlTypes()
     qmlRegisterType<GameGalleryModel>(uri, 1, 0, "GameGalleryModel");
     qmlRegisterType<ScreenshotLibraryModel>(uri, 1, 0, "ScreenshotLibraryModel");
     qmlRegisterType<GameFilterModel>(uri, 1, 0, "GameFilterModel");
+    qmlRegisterType<PmCabinetArt>(uri, 1, 0, "PmCabinetArt");
     qmlRegisterUncreatableType<GameLibraryModel>(uri, 1, 0, "GameLibraryModel",
                                                  QStringLiteral("Provided by the application"));
 }
