@@ -2,6 +2,7 @@
 
 #include "appearanceoptions.h"
 #include "autovipercheck.h"
+#include "controllerart.h"
 #include "filepicker.h"
 #include "frontenddocumentstore.h"
 #include "gamefiltermodel.h"
@@ -360,7 +361,8 @@ QQmlApplicationEngine &Backend::createEngine()
     // object arrives. QML never owns any of these objects.
     QQmlContext *context = m_engine->rootContext();
     // overlayController.
-    // ControllerArt as the image provider "controller".
+    // The engine owns the provider from here on.
+    m_engine->addImageProvider(QStringLiteral("controller"), new ControllerArt);
     QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, m_engine.get(),
                      &QQmlEngine::retranslate);
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, qApp, [this] { m_qmlWarningsSeen = true; });
