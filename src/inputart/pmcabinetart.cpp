@@ -295,6 +295,37 @@ const QImage &PmCabinetArt::renderedArt(const QSize &pixels)
     return m_artCache;
 }
 
+const PmCabinetArt::ZoneLayer &PmCabinetArt::zoneLayer(int zone, const QTransform &toDevice)
+{
+    if (toDevice != m_layerTransform || m_layerGeneration != m_artGeneration || m_layerAccent != m_accent.rgba()) {
+        m_zoneLayers.fill({});
+        m_layerTransform = toDevice;
+        m_layerGeneration = m_artGeneration;
+        m_layerAccent = m_accent.rgba();
+    }
+    ZoneLayer &layer = m_zoneLayers[std::size_t(zone - 1)];
+    if (!layer.fill.isNull())
+        return layer;
+    const QPainterPath &path = m_zonePaths[std::size_t(zone - 1)];
+    // Room for the outline's half width and its antialiased edge.
+    const QRectF bounds = path.boundingRect().adjusted(-3, -3, 3, 3);
+    layer.pixels = toDevice.mapRect(bounds).toAlignedRect();
+    const auto render = [&](const QPen &pen, const QBrush &brush) {
+        QImage image(layer.pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setTransform(toDevice * QTransform::fromTranslate(-layer.pixels.left(), -layer.pixels.top()));
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        painter.drawPath(path);
+        return image;
+    };
+    layer.fill = render(Qt::NoPen, m_accent);
+    layer.outline = render(QPen(m_accent, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin), Qt::NoBrush);
+    return layer;
+}
+
 QPainterPath PmCabinetArt::selectionPath() const
 {
     const auto zone = [this](int n) -> const QPainterPath & { return m_zonePaths[std::size_t(n - 1)]; };
@@ -373,21 +404,25 @@ void PmCabinetArt::paint(QPainter *painter)
     painter->translate(-box.topLeft());
     painter->setBrush(Qt::NoBrush);
 
-    const QPen valuePen(m_accent, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    // Live values change with every repaint, their zones do not: each zone's tint and outline are
+    // rendered once and drawn as pixels, the tint at the value's opacity.
+    const QTransform toDevice = painter->deviceTransform();
+    const QTransform world = painter->worldTransform();
+    const qreal opacity = painter->opacity();
+    painter->setWorldTransform(toDevice.inverted() * world);
     for (int zone = 1; zone <= m_zoneCount; ++zone) {
-        const QPainterPath &path = m_zonePaths[std::size_t(zone - 1)];
-        if (path.isEmpty())
+        if (m_zonePaths[std::size_t(zone - 1)].isEmpty())
             continue;
         const double value = m_previewValues.value(QString::number(zone)).toDouble();
         if (!std::isfinite(value) || value <= 0)
             continue;
-        QColor fill = m_accent;
-        fill.setAlphaF(float(m_accent.alphaF() * 0.45 * std::min(value, 1.0)));
-        painter->setPen(valuePen);
-        painter->setBrush(fill);
-        painter->drawPath(path);
-        painter->setBrush(Qt::NoBrush);
+        const ZoneLayer &layer = zoneLayer(zone, toDevice);
+        painter->setOpacity(opacity * 0.45 * std::min(value, 1.0));
+        painter->drawImage(layer.pixels.topLeft(), layer.fill);
+        painter->setOpacity(opacity);
+        painter->drawImage(layer.pixels.topLeft(), layer.outline);
     }
+    painter->setWorldTransform(world);
 
     paintPressedZone(painter);
 

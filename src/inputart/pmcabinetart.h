@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QPainterPath>
 #include <QQuickPaintedItem>
+#include <QTransform>
 #include <QVariantMap>
 
 #include <array>
@@ -82,6 +83,15 @@ private:
     void paintPressedZone(QPainter *painter) const;
     // The artwork rendered at the size it is drawn at, kept until that size or the artwork changes.
     const QImage &renderedArt(const QSize &pixels);
+    // One zone's live-value tint and outline, rendered in device pixels.
+    struct ZoneLayer {
+        QRect pixels; // where it is drawn, in device pixels
+        QImage fill;  // the zone filled with the accent
+        QImage outline;
+    };
+    // The zone's layer for this mapping from drawing units to device pixels, rendered on first use
+    // and kept until the mapping, the artwork or the accent changes.
+    const ZoneLayer &zoneLayer(int zone, const QTransform &toDevice);
 
     std::unique_ptr<QSvgRenderer> m_renderer;
     // Empty at first, so that the constructor's first family loads its artwork.
@@ -100,6 +110,10 @@ private:
     QImage m_artCache;
     quint64 m_artGeneration = 0;
     quint64 m_cachedGeneration = 0;
+    std::array<ZoneLayer, kMaxZones> m_zoneLayers;
+    QTransform m_layerTransform;
+    quint64 m_layerGeneration = 0;
+    QRgb m_layerAccent = 0;
 };
 
 } // namespace orvanel
