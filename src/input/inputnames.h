@@ -62,6 +62,10 @@ QString resolveDeviceId(const QVariantList &devices, const QVariantMap &identity
 // three) and, for mouse buttons and wheels, rewrites "label". Absent keys take their defaults.
 QVariantMap elementLabel(QVariantMap element);
 
+// The place of a face button among "south", "east", "west" and "north" (0 to 3), -1 for any other
+// semantic.
+int faceButtonIndex(const QString &semantic);
+
 // The name of a gamepad element ("south", "leftshoulder", "paddle2" ...) on this layout's family;
 // a semantic without a name comes back unchanged.
 QString gamepadButtonName(const ControllerLayout &layout, const QString &semantic);

@@ -76,9 +76,7 @@ Glyph keyboardGlyph(int usage, const QString &label)
 
 Glyph gamepadGlyph(const QString &semantic, const QString &label)
 {
-    static const QStringList faces = {QStringLiteral("south"), QStringLiteral("east"), QStringLiteral("west"),
-                                      QStringLiteral("north")};
-    if (faces.contains(semantic))
+    if (faceButtonIndex(semantic) >= 0)
         return {QStringLiteral("face"), semantic, {}};
     if (semantic == QLatin1String("leftshoulder") || semantic == QLatin1String("rightshoulder")
         || semantic == QLatin1String("lefttrigger") || semantic == QLatin1String("righttrigger")) {

@@ -156,13 +156,18 @@ void applyOverrides(Names &names, const ControllerLayout &layout)
 
 } // namespace
 
-QString gamepadButtonName(const ControllerLayout &layout, const QString &semantic)
+int faceButtonIndex(const QString &semantic)
 {
     static const QStringList faces = {QStringLiteral("south"), QStringLiteral("east"), QStringLiteral("west"),
                                       QStringLiteral("north")};
-    const qsizetype face = faces.indexOf(semantic);
+    return int(faces.indexOf(semantic));
+}
+
+QString gamepadButtonName(const ControllerLayout &layout, const QString &semantic)
+{
+    const int face = faceButtonIndex(semantic);
     if (face >= 0)
-        return faceName(layout, int(face));
+        return faceName(layout, face);
     Names names = standardNames();
     applyOverrides(names, layout);
     return names.value(semantic, semantic);

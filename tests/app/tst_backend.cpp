@@ -1,6 +1,7 @@
 // The back-end object graph in this process: what the command line makes of it, the names QML
 // sees, the order of tear-down and the main window hand-over.
 #include "backend.h"
+#include "controllerart.h"
 #include "gamecoreprobe.h"
 #include "settingstestsupport.h"
 #include "singleinstance.h"
@@ -726,6 +727,8 @@ private slots:
         QTest::newRow("Orvanel and its NavigationFocus singleton")
             << QByteArray("import QtQml\nimport Orvanel\nQtObject { property bool keys: NavigationFocus.keyboardActive }\n");
         QTest::newRow("the style module") << QByteArray("import QtQml\nimport OrvanelStyle\nQtObject {}\n");
+        QTest::newRow("the cabinet panel element")
+            << QByteArray("import QtQuick\nimport Orvanel.Models 1.0\nPmCabinetArt { family: \"sd3\"; player: 2 }\n");
     }
 
     void modulesResolve()
@@ -738,6 +741,17 @@ private slots:
         const std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QVERIFY(!backend->qmlWarningsSeen());
+    }
+
+    // Controller pictures reach QML through the image provider "controller".
+    void controllerArtIsServed()
+    {
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlApplicationEngine &engine = backend->createEngine();
+        auto *provider = dynamic_cast<ControllerArt *>(engine.imageProvider(QStringLiteral("controller")));
+        QVERIFY(provider);
+        QCOMPARE(provider->requestImage(QStringLiteral("button/gamecube/south/dark"), nullptr, QSize()).size(), QSize(64, 64));
     }
 
     // Any QML warning is remembered for the self-test scenarios, also after the load.

@@ -2,10 +2,12 @@
 
 #include "appearanceoptions.h"
 #include "autovipercheck.h"
+#include "controllerart.h"
 #include "filepicker.h"
 #include "frontenddocumentstore.h"
 #include "gamefiltermodel.h"
 #include "gamegallerymodel.h"
+#include "pmcabinetart.h"
 #include "reportconfigurationsnapshot.h"
 #include "screenshotlibrarymodel.h"
 #include "singleinstance.h"
@@ -50,7 +52,6 @@ void Backend::registerQmlTypes()
     // Module "Orvanel.Models" 1.0. Its element types are registered here in this order, each as
     // its class arrives:
     //   qmlRegisterType<StatisticsPreview>(uri, 1, 0, "StatisticsPreview");
-    //   qmlRegisterType<PmCabinetArt>(uri, 1, 0, "PmCabinetArt");
     // The module itself is declared now, so that pages may import it before its types exist.
     const char *uri = "Orvanel.Models";
     qmlRegisterModule(uri, 1, 0);
@@ -58,6 +59,7 @@ void Backend::registerQmlTypes()
     qmlRegisterType<GameGalleryModel>(uri, 1, 0, "GameGalleryModel");
     qmlRegisterType<ScreenshotLibraryModel>(uri, 1, 0, "ScreenshotLibraryModel");
     qmlRegisterType<GameFilterModel>(uri, 1, 0, "GameFilterModel");
+    qmlRegisterType<PmCabinetArt>(uri, 1, 0, "PmCabinetArt");
     qmlRegisterUncreatableType<GameLibraryModel>(uri, 1, 0, "GameLibraryModel",
                                                  QStringLiteral("Provided by the application"));
 }
@@ -359,7 +361,8 @@ QQmlApplicationEngine &Backend::createEngine()
     // object arrives. QML never owns any of these objects.
     QQmlContext *context = m_engine->rootContext();
     // overlayController.
-    // ControllerArt as the image provider "controller".
+    // The engine owns the provider from here on.
+    m_engine->addImageProvider(QStringLiteral("controller"), new ControllerArt);
     QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, m_engine.get(),
                      &QQmlEngine::retranslate);
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, qApp, [this] { m_qmlWarningsSeen = true; });
