@@ -1604,6 +1604,26 @@ Be sure to try %1's new emulator as well.</source>
         <source>Has issues</source>
         <translation>存在问题</translation>
     </message>
+    <message>
+        <source>GAMES</source>
+        <translation>游戏</translation>
+    </message>
+    <message>
+        <source>Favorites only</source>
+        <translation>仅显示收藏</translation>
+    </message>
+    <message>
+        <source>Add game</source>
+        <translation>添加游戏</translation>
+    </message>
+    <message>
+        <source>Search your collection</source>
+        <translation>搜索游戏库</translation>
+    </message>
+    <message>
+        <source>No matching games</source>
+        <translation>没有匹配的游戏</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>

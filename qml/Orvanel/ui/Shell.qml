@@ -552,14 +552,16 @@ Rectangle {
     // destroyed when it leaves the stack. Each page component shows a placeholder until the
     // capability that owns the page replaces it (and wires the page's signals here).
 
-    PlaceholderPage {
+    LibraryPage {
         id: libraryPage
-        objectName: "libraryBrowser"
         visible: false
-        sectionId: "library"
-        pageTitle: qsTranslate("Orvanel", "Library")
         // Given back by the stack, it must not show outside the page area.
         StackView.onRemoved: visible = false
+        onAddRequested: function(systemId) {
+            if (root.addGameDialog)
+                root.addGameDialog.begin(systemId)
+        }
+        onSettingsRequested: function(scope, scopeId) { root.openSettings(scope, scopeId) }
     }
 
     PlaceholderPage {
