@@ -1624,6 +1624,34 @@ Be sure to try %1's new emulator as well.</source>
         <source>No matching games</source>
         <translation>没有匹配的游戏</translation>
     </message>
+    <message>
+        <source>Add a core or game package</source>
+        <translation>添加核心或游戏软件包</translation>
+    </message>
+    <message>
+        <source>Manage packages</source>
+        <translation>管理软件包</translation>
+    </message>
+    <message>
+        <source>Core settings</source>
+        <translation>核心设置</translation>
+    </message>
+    <message>
+        <source>More options</source>
+        <translation>更多选项</translation>
+    </message>
+    <message>
+        <source>%1 game</source>
+        <translation>%1 个游戏</translation>
+    </message>
+    <message>
+        <source>%1 games</source>
+        <translation>%1 个游戏</translation>
+    </message>
+    <message>
+        <source>%1 titles · Placeholder</source>
+        <translation>%1 个标题 · 占位</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>

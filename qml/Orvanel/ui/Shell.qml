@@ -584,10 +584,29 @@ Rectangle {
 
     Component {
         id: systemsPage
+        SystemsPage {
+            onSystemRequested: function(systemId) { root.openSystem(systemId) }
+            onInstallRequested: root.openInstallCenter()
+            onSettingsRequested: function(systemId) { root.openSettings("system", systemId) }
+            onAddRequested: function(systemId) {
+                if (root.addGameDialog)
+                    root.addGameDialog.begin(systemId)
+            }
+            onManageRequested: function(systemId, name) {
+                root.pushPage(packageManagerPage, { systemId: systemId, systemName: name }, false)
+            }
+        }
+    }
+
+    Component {
+        id: packageManagerPage
         PlaceholderPage {
-            objectName: "systemsPage"
+            property string systemId
+            property string systemName
+
+            objectName: "packageManagerPage"
             sectionId: "systems"
-            pageTitle: qsTranslate("Orvanel", "Systems")
+            pageTitle: systemName + " · " + qsTranslate("Orvanel", "Manage packages")
         }
     }
 
