@@ -25,6 +25,7 @@ namespace orvanel::mockcore {
 // diagnostic evidence, and "ORVANEL_MOCK_NATIVE_OPTIONS" ("--mock-native-options=JSON") the native
 // options object its snapshots start from (mockgame.h). "ORVANEL_MOCK_DATA_LOCATIONS"
 // ("--mock-data-locations=FILE") names the answer about a game's user data (mocklocations.h).
+// The job delay also holds a game-mode CATALOG answer for that long (mockgame.h).
 //
 // Behaviour flags (all off by default, giving a well-behaved core):
 //   probe:     info-format-2, info-exit-3, info-crash, info-flood, info-hang, info-unknown,

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -77,6 +78,10 @@ private:
     protocol::GameAudio audio;
     std::optional<QJsonObject> nativeOptions;
     MockCards cards;
+    // Held CATALOG answers: their timers die with the game, and `releasing` lets a held request
+    // through when its time has come.
+    QObject timers;
+    bool releasing = false;
 };
 
 } // namespace orvanel::mockcore
