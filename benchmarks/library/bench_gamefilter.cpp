@@ -5,6 +5,7 @@
 // case-insensitive fixed-string filter.
 // Run by hand, in a Release build: bench_gamefilter [--benchmark_filter=...]. It works in a
 // temporary folder with its own storage roots.
+#include "benchlibrary.h"
 #include "coremanager.h"
 #include "gamefiltermodel.h"
 #include "gamelibrarymodel.h"
@@ -47,50 +48,9 @@ const QStringList &keystrokes()
     return typed;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-// A folder core of the system "bench" and its catalogue: families of one, two and three
-// regional members in turn.
 void prepareLibrary()
 {
-    const QString program = g_work->filePath("program");
-    const auto writeCore = [&](const QString &folder, const QString &id, const QString &system) {
-        writeFile(program + "/cores/" + folder + "/core.json",
-                  QJsonDocument(QJsonObject{{"formatVersion", 1}, {"id", id}, {"name", "Core " + id}, {"version", "1.0"},
-                                            {"executable", "bin/core"},
-                                            {"system", QJsonObject{{"id", system}, {"name", "System " + system}}}})
-                      .toJson());
-    };
-    // The sample cores give way to empty folder cores of their ids: every row is generated.
-    writeCore("igspc", "orvanel.igspc", "igspc");
-    writeCore("viper", "orvanel.viper", "konami-viper");
-    writeCore("bench", "bench.core", "bench");
-    g_cores = std::make_unique<CoreManager>(program, nullptr);
-
-    QVariantList catalogue;
-    int family = 0;
-    while (catalogue.size() < kGames) {
-        const int members = 1 + family % 3;
-        for (int member = 0; member < members && catalogue.size() < kGames; ++member) {
-            const QString id = QStringLiteral("bench.g%1-%2").arg(family).arg(member);
-            catalogue.append(QVariantMap{
-                {QStringLiteral("id"), id},
-                {QStringLiteral("title"), QStringLiteral("Stage %1 Edition %2").arg(family).arg(member)},
-                {QStringLiteral("browser"), QVariantMap{{QStringLiteral("family"), QStringLiteral("f%1").arg(family)},
-                                                        {QStringLiteral("title"), QStringLiteral("Stage %1").arg(family)}}}});
-        }
-        ++family;
-    }
-    g_cores->useNativeSystem(QStringLiteral("bench"), catalogue);
-    g_library = std::make_unique<GameLibraryModel>(g_cores.get());
-    if (g_library->totalCount() != family)
-        qFatal("the library has %d families, expected %d", g_library->totalCount(), family);
+    benchlibrary::prepare(*g_work, kGames, g_cores, g_library);
 }
 
 void BM_Keystroke_GameFilterModel(benchmark::State &state)

@@ -1964,6 +1964,54 @@ Be sure to try %1's new emulator as well.</source>
         <source>Windowed</source>
         <translation>窗口化</translation>
     </message>
+    <message>
+        <source>GAMES</source>
+        <translation>游戏</translation>
+    </message>
+    <message>
+        <source>Favorites only</source>
+        <translation>仅显示收藏</translation>
+    </message>
+    <message>
+        <source>Add game</source>
+        <translation>添加游戏</translation>
+    </message>
+    <message>
+        <source>Search your collection</source>
+        <translation>搜索游戏库</translation>
+    </message>
+    <message>
+        <source>No matching games</source>
+        <translation>没有匹配的游戏</translation>
+    </message>
+    <message>
+        <source>Add a core or game package</source>
+        <translation>添加核心或游戏软件包</translation>
+    </message>
+    <message>
+        <source>Manage packages</source>
+        <translation>管理软件包</translation>
+    </message>
+    <message>
+        <source>Core settings</source>
+        <translation>核心设置</translation>
+    </message>
+    <message>
+        <source>More options</source>
+        <translation>更多选项</translation>
+    </message>
+    <message>
+        <source>%1 game</source>
+        <translation>%1 个游戏</translation>
+    </message>
+    <message>
+        <source>%1 games</source>
+        <translation>%1 个游戏</translation>
+    </message>
+    <message>
+        <source>%1 titles · Placeholder</source>
+        <translation>%1 个标题 · 占位</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>

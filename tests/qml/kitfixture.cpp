@@ -1,5 +1,6 @@
 #include "kitfixture.h"
 
+#include "backend.h"
 #include "embeddedfonts.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,13 @@ KitFixture::KitFixture(Context context)
     collectedWarnings().clear();
     // As the program does before it loads any QML; registering twice is harmless.
     orvanel::registerEmbeddedFonts();
+    // The element types of "Orvanel.Models", which the library pages import, as start-up
+    // registers them; once per process.
+    static const bool modelTypes = [] {
+        orvanel::startup::Backend::registerQmlTypes();
+        return true;
+    }();
+    Q_UNUSED(modelTypes);
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     if (context == WithContextObjects) {
         m_engine->rootContext()->setContextProperty(QStringLiteral("settingsModel"), &m_settings);

@@ -17,6 +17,8 @@ private slots:
     void gridAnchor();
     void zoomWheel_data();
     void zoomWheel();
+    void pageMaths_data();
+    void pageMaths();
 
 private:
     QVariant call(const QByteArray &expression);
@@ -120,6 +122,32 @@ void tst_LibraryMath::zoomWheel()
                                     "  return { steps: steps, pending: pending } })()").toMap();
     QCOMPARE(result.value(QStringLiteral("steps")).toInt(), steps);
     QCOMPARE(result.value(QStringLiteral("pending")).toDouble(), pending);
+}
+
+// The list pane, wheel scrolling outside the views and the systems page's columns.
+void tst_LibraryMath::pageMaths_data()
+{
+    QTest::addColumn<QByteArray>("expression");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("pane at 999") << QByteArray("listPaneWidth(999)") << 270.0;
+    QTest::newRow("pane at 1000") << QByteArray("listPaneWidth(1000)") << 300.0;
+    QTest::newRow("one notch") << QByteArray("wheelScrollDelta(120, 0)") << 60.0;
+    QTest::newRow("half a notch back") << QByteArray("wheelScrollDelta(-60, 0)") << -30.0;
+    QTest::newRow("pixels win") << QByteArray("wheelScrollDelta(120, 17)") << 17.0;
+    QTest::newRow("scroll inside") << QByteArray("clampScroll(250, 0, 1000, 400)") << 250.0;
+    QTest::newRow("scroll above the top") << QByteArray("clampScroll(-60, 0, 1000, 400)") << 0.0;
+    QTest::newRow("scroll past the end") << QByteArray("clampScroll(700, 0, 1000, 400)") << 600.0;
+    QTest::newRow("short content") << QByteArray("clampScroll(50, 0, 300, 400)") << 0.0;
+    QTest::newRow("moved origin") << QByteArray("clampScroll(0, 20, 1000, 400)") << 20.0;
+    QTest::newRow("systems 719") << QByteArray("systemColumns(719)") << 1.0;
+    QTest::newRow("systems 720") << QByteArray("systemColumns(720)") << 2.0;
+}
+
+void tst_LibraryMath::pageMaths()
+{
+    QFETCH(QByteArray, expression);
+    QFETCH(double, expected);
+    QCOMPARE(call("LibraryMath." + expression).toDouble(), expected);
 }
 
 QTEST_MAIN(tst_LibraryMath)

@@ -29,6 +29,17 @@ private slots:
 private:
     QQuickItem *pushPage(const QString &prefix, bool immediate = true);
     QQuickItem *named(const QString &name) const { return m_fixture->item(name); }
+    // The shell's focus records, less the library page's: the shell starts on that page and
+    // keeps it for the whole run.
+    QVariantList pageRecords() const
+    {
+        QVariantList records;
+        for (const QVariant &record : plain(m_fixture->shell()->property("pageFocus")).toList()) {
+            if (record.toMap().value(QStringLiteral("page")).value<QQuickItem *>() != named(QStringLiteral("libraryBrowser")))
+                records.append(record);
+        }
+        return records;
+    }
     std::unique_ptr<ShellFixture> m_fixture;
     QObject *m_pageComponent = nullptr;
 };
@@ -63,7 +74,7 @@ void tst_ShellFocus::init()
     m_fixture->publish(QStringLiteral("externalLinks"), standins::links);
     QVERIFY(m_fixture->load());
     m_pageComponent = m_fixture->component(buttonPage);
-    call(m_fixture->shell(), "navigate", {"systems"});
+    call(m_fixture->shell(), "navigate", {"settings"});
 }
 
 void tst_ShellFocus::cleanup()
@@ -139,13 +150,17 @@ void tst_ShellFocus::disabledRememberedControlFallsBack()
 
 void tst_ShellFocus::pageWithoutControlsLeavesFocus()
 {
-    // The section pages hold no control yet: focus stays on the sidebar entry that was used.
-    QQuickItem *entry = named(QStringLiteral("navigation:library"));
+    // The settings home holds no control yet: focus stays on the sidebar entry that was used.
+    call(m_fixture->shell(), "navigate", {"library"});
+    QQuickItem *entry = named(QStringLiteral("navigation:settings"));
     entry->forceActiveFocus(Qt::TabFocusReason);
     QMetaObject::invokeMethod(entry, "clicked");
-    QCOMPARE(m_fixture->section(), QStringLiteral("library"));
+    QCOMPARE(m_fixture->section(), QStringLiteral("settings"));
     QTest::qWait(50);
     QVERIFY(entry->hasActiveFocus());
+    // The library page's first Tab stop is its favourites filter, at the top of the list pane.
+    QMetaObject::invokeMethod(named(QStringLiteral("navigation:library")), "clicked");
+    QTRY_VERIFY(named(QStringLiteral("favoriteFilter"))->hasActiveFocus());
 }
 
 void tst_ShellFocus::dialogFocusIsNotRecorded()
@@ -160,7 +175,7 @@ void tst_ShellFocus::dialogFocusIsNotRecorded()
     QTRY_VERIFY(about->property("opened").toBool());
     QTRY_VERIFY(!third->hasActiveFocus());
 
-    const QVariantList records = plain(m_fixture->shell()->property("pageFocus")).toList();
+    const QVariantList records = pageRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first().toMap().value(QStringLiteral("page")).value<QQuickItem *>(), page);
     QCOMPARE(records.first().toMap().value(QStringLiteral("item")).value<QQuickItem *>(), third);
@@ -206,7 +221,7 @@ void tst_ShellFocus::dialogHandOver()
     QTRY_VERIFY(about->hasActiveFocus());
     QCOMPARE(about->property("keyboardFocusVisible").toBool(), keyboard);
     // Escape went to the dialog, not to the shell's back navigation.
-    QCOMPARE(m_fixture->section(), QStringLiteral("systems"));
+    QCOMPARE(m_fixture->section(), QStringLiteral("settings"));
 }
 
 void tst_ShellFocus::recordsOfDestroyedPagesAreDropped()
@@ -215,13 +230,13 @@ void tst_ShellFocus::recordsOfDestroyedPagesAreDropped()
     QTRY_VERIFY(named(QStringLiteral("a:first"))->hasActiveFocus());
     pushPage(QStringLiteral("b"));
     QTRY_VERIFY(named(QStringLiteral("b:first"))->hasActiveFocus());
-    QCOMPARE(plain(m_fixture->shell()->property("pageFocus")).toList().size(), 2);
+    QCOMPARE(pageRecords().size(), 2);
     // Both pages leave the stack and are destroyed; the next recording forgets them.
     call(m_fixture->shell(), "navigate", {"settings"});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     pushPage(QStringLiteral("c"));
     QTRY_VERIFY(named(QStringLiteral("c:first"))->hasActiveFocus());
-    const QVariantList records = plain(m_fixture->shell()->property("pageFocus")).toList();
+    const QVariantList records = pageRecords();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first().toMap().value(QStringLiteral("item")).value<QQuickItem *>(), named(QStringLiteral("c:first")));
 }

@@ -650,8 +650,7 @@ import Orvanel
 Item {
     property string sectionId: "library"
     Column {
-        AppTextField { objectName: "librarySearch" }
-        AppComboBox { objectName: "systemPicker"; model: ["igspc", "konami-viper"] }
+        AppComboBox { objectName: "shownPicker"; model: ["igspc", "konami-viper"] }
         AppComboBox { objectName: "hiddenPicker"; visible: false; model: ["a"] }
     }
 }
@@ -659,15 +658,17 @@ Item {
     QVERIFY(page);
     QCOMPARE(call(m_fixture->window(), "openCombo", {"hiddenPicker"}).toBool(), false);
     QCOMPARE(call(m_fixture->window(), "openCombo", {"missing"}).toBool(), false);
-    QCOMPARE(call(m_fixture->window(), "openCombo", {"systemPicker"}).toBool(), true);
-    QObject *popup = m_fixture->item(QStringLiteral("systemPicker"))->property("popup").value<QObject *>();
+    QCOMPARE(call(m_fixture->window(), "openCombo", {"shownPicker"}).toBool(), true);
+    QObject *popup = m_fixture->item(QStringLiteral("shownPicker"))->property("popup").value<QObject *>();
     QTRY_VERIFY(popup->property("opened").toBool());
     QMetaObject::invokeMethod(popup, "close");
     QTRY_VERIFY(!popup->property("visible").toBool());
+    // The library page's search field.
+    call(m_fixture->shell(), "navigate", {"library"});
     call(m_fixture->window(), "setSearch", {"Rock"});
     QQuickItem *search = m_fixture->item(QStringLiteral("librarySearch"));
     QCOMPARE(search->property("text").toString(), QStringLiteral("Rock"));
-    QVERIFY(search->hasActiveFocus());
+    QTRY_VERIFY(search->hasActiveFocus());
 }
 
 void tst_ShellNavigation::worksWithoutBackEnd()
@@ -685,7 +686,8 @@ void tst_ShellNavigation::worksWithoutBackEnd()
     call(shell, "openReport");
     call(shell, "selectPreviewDevice", {"pad"});
     call(m_fixture->window(), "setSearch", {"rock"});
-    QCOMPARE(call(m_fixture->window(), "openCombo", {"systemPicker"}).toBool(), false);
+    // The library page's picker offers "All systems" alone.
+    QCOMPARE(call(m_fixture->window(), "openCombo", {"systemPicker"}).toBool(), true);
     QCOMPARE(call(m_fixture->window(), "openInput", {"igspc.sd1"}).toBool(), false);
     QCOMPARE(call(m_fixture->window(), "confirmInputQuit").toBool(), false);
     QMetaObject::invokeMethod(m_fixture->item(QStringLiteral("libraryView:grid")), "clicked");

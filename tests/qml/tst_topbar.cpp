@@ -273,7 +273,7 @@ void tst_TopBar::shellWiring()
     QObject *library = fixture.publish(QStringLiteral("gameLibraryModel"), standins::library);
     QVERIFY(fixture.load());
     library->setProperty("viewMode", viewMode);
-    QVERIFY(!fixture.item(QStringLiteral("libraryViewSwitch"))->isVisible()); // the placeholder has no switch
+    QVERIFY(fixture.item(QStringLiteral("libraryViewSwitch"))->isVisible()); // the library page offers it
     QVERIFY(!fixture.item(QStringLiteral("backButton"))->isVisible());
     QQuickItem *page = fixture.push(fixture.component(libraryLikePage));
     page->setProperty("canGoBack", detailOpen);

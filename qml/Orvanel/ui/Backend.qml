@@ -11,6 +11,7 @@ QtObject {
     readonly property var startup: typeof startupNavigation !== "undefined" ? startupNavigation : null
     readonly property var library: typeof gameLibraryModel !== "undefined" ? gameLibraryModel : null
     readonly property var cores: typeof coreManager !== "undefined" ? coreManager : null
+    readonly property var systems: typeof systemModel !== "undefined" ? systemModel : null
     readonly property var input: typeof inputBindingModel !== "undefined" ? inputBindingModel : null
     readonly property var feed: typeof releaseFeed !== "undefined" ? releaseFeed : null
     readonly property var updater: typeof appUpdater !== "undefined" ? appUpdater : null

@@ -552,14 +552,16 @@ Rectangle {
     // destroyed when it leaves the stack. Each page component shows a placeholder until the
     // capability that owns the page replaces it (and wires the page's signals here).
 
-    PlaceholderPage {
+    LibraryPage {
         id: libraryPage
-        objectName: "libraryBrowser"
         visible: false
-        sectionId: "library"
-        pageTitle: qsTranslate("Orvanel", "Library")
         // Given back by the stack, it must not show outside the page area.
         StackView.onRemoved: visible = false
+        onAddRequested: function(systemId) {
+            if (root.addGameDialog)
+                root.addGameDialog.begin(systemId)
+        }
+        onSettingsRequested: function(scope, scopeId) { root.openSettings(scope, scopeId) }
     }
 
     PlaceholderPage {
@@ -582,10 +584,29 @@ Rectangle {
 
     Component {
         id: systemsPage
+        SystemsPage {
+            onSystemRequested: function(systemId) { root.openSystem(systemId) }
+            onInstallRequested: root.openInstallCenter()
+            onSettingsRequested: function(systemId) { root.openSettings("system", systemId) }
+            onAddRequested: function(systemId) {
+                if (root.addGameDialog)
+                    root.addGameDialog.begin(systemId)
+            }
+            onManageRequested: function(systemId, name) {
+                root.pushPage(packageManagerPage, { systemId: systemId, systemName: name }, false)
+            }
+        }
+    }
+
+    Component {
+        id: packageManagerPage
         PlaceholderPage {
-            objectName: "systemsPage"
+            property string systemId
+            property string systemName
+
+            objectName: "packageManagerPage"
             sectionId: "systems"
-            pageTitle: qsTranslate("Orvanel", "Systems")
+            pageTitle: systemName + " · " + qsTranslate("Orvanel", "Manage packages")
         }
     }
 

@@ -26,6 +26,7 @@ namespace orvanel::mockcore {
 // options object its snapshots start from (mockgame.h), and "ORVANEL_MOCK_TOOLS"
 // ("--mock-tools=FILE") the seed of its patches, readers, cards, audio and display (mocktools.h). "ORVANEL_MOCK_DATA_LOCATIONS"
 // ("--mock-data-locations=FILE") names the answer about a game's user data (mocklocations.h).
+// The job delay also holds a game-mode CATALOG answer for that long (mockgame.h).
 //
 // Behaviour flags (all off by default, giving a well-behaved core):
 //   probe:     info-format-2, info-exit-3, info-crash, info-flood, info-hang, info-unknown,

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 namespace orvanel::mockcore {
 
@@ -61,6 +62,16 @@ bool MockGame::mapOverlay(const QString &path)
 
 void MockGame::handle(const GameRequest &request, std::uint64_t id)
 {
+    // A core validating a large catalogue answers late: the job delay holds the answer, so that
+    // the front end's waiting for catalogues can be seen.
+    if (request.operation() == GameRequest::CATALOG && behaviour.jobDelayMs > 0 && !releasing) {
+        QTimer::singleShot(behaviour.jobDelayMs, &timers, [this, request, id] {
+            releasing = true;
+            handle(request, id);
+            releasing = false;
+        });
+        return;
+    }
     const QString operation = QString::fromStdString(GameRequest::Operation_Name(request.operation()));
     const std::optional<MockScript::Step> step = script.nextStep(operation, id);
     // The answer is built in any case: the session's state moves on even when a script speaks.

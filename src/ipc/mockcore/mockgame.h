@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -84,6 +85,10 @@ private:
     std::optional<QJsonObject> nativeOptions;
     MockCards cards;
     MockTools tools;
+    // Held CATALOG answers: their timers die with the game, and `releasing` lets a held request
+    // through when its time has come.
+    QObject timers;
+    bool releasing = false;
 };
 
 } // namespace orvanel::mockcore

@@ -81,3 +81,24 @@ function zoomWheel(pending, angleDeltaY, pixelDeltaY) {
     const steps = Math.trunc(total)
     return { steps: steps, pending: total - steps }
 }
+
+// The list pane's width beside the details: narrower on small pages.
+function listPaneWidth(pageWidth) {
+    return pageWidth < 1000 ? 270 : 300
+}
+
+// How far one wheel event scrolls: its pixel delta when it has one (touchpads), else 60 per
+// notch of 120.
+function wheelScrollDelta(angleDeltaY, pixelDeltaY) {
+    return pixelDeltaY !== 0 ? pixelDeltaY : angleDeltaY / 120 * 60
+}
+
+// A view's contentY kept between its first and last scroll positions.
+function clampScroll(contentY, originY, contentHeight, viewHeight) {
+    return Math.max(originY, Math.min(contentY, originY + Math.max(0, contentHeight - viewHeight)))
+}
+
+// Columns of the systems page: two once the area can hold two tiles side by side.
+function systemColumns(areaWidth) {
+    return areaWidth < 720 ? 1 : 2
+}

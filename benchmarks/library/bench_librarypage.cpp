@@ -1,0 +1,307 @@
+// The library page over 10,000 generated games, off screen at 1360 by 840, every frame rendered
+// and read back as the screenshot mode does: scrolling the grid, a burst of widths, the first grid
+// frame and typing in the search field. Beside each, in the same run, its reference: a bare
+// GridView of the same geometry (reused delegates of a Rectangle and two Texts) over a
+// QStandardItemModel of the same rows, and for typing GameFilterModel.search set alone.
+// Run by hand, in a Release build: bench_librarypage [--benchmark_filter=...]. It works in a
+// temporary folder with its own storage roots.
+#include "backend.h"
+#include "benchlibrary.h"
+#include "gamefiltermodel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(OrvanelPlugin)
+Q_IMPORT_QML_PLUGIN(OrvanelStylePlugin)
+
+using namespace orvanel;
+
+namespace {
+
+constexpr int kGames = 10000;
+const QSize kSize(1360, 840);
+
+QTemporaryDir *g_work = nullptr;
+std::unique_ptr<CoreManager> g_cores;
+std::unique_ptr<GameLibraryModel> g_library;
+std::unique_ptr<QStandardItemModel> g_rows;
+
+// The bare grid: the browser's grid geometry (page margins 26, wheel strip 16, the library's
+// card-size step).
+const QByteArray bareGrid = R"(
+import QtQuick
+GridView {
+    objectName: "gameGrid"
+    x: 26; y: 73
+    width: parent ? parent.width - 68 : 1; height: parent ? parent.height - 99 : 1
+    readonly property int columns: Math.max(1, Math.floor((width + 16) / 232) + 2 - gameLibraryModel.gridZoomStep)
+    cellWidth: width / columns
+    cellHeight: (cellWidth - 16) * 0.75 + 84
+    cacheBuffer: Math.max(0, height)
+    reuseItems: true
+    clip: true
+    model: bareRows
+    delegate: Rectangle {
+        required property string title
+        required property string systemName
+        width: GridView.view.cellWidth - 16; height: GridView.view.cellHeight - 16
+        radius: 8; color: "#FFFFFF"; border.color: "#E0E5EE"
+        Text { x: 12; y: parent.height - 44; width: parent.width - 24; text: title; elide: Text.ElideRight }
+        Text { x: 12; y: parent.height - 24; width: parent.width - 24; text: systemName; elide: Text.ElideRight }
+    }
+}
+)";
+
+const QByteArray libraryPage = "import QtQuick\nimport Orvanel\nLibraryPage { anchors.fill: parent }\n";
+
+// One page in its own window and engine.
+struct Scene {
+    explicit Scene(const QByteArray &qml)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.rootContext()->setContextProperty(QStringLiteral("gameLibraryModel"), g_library.get());
+        engine.rootContext()->setContextProperty(QStringLiteral("bareRows"), g_rows.get());
+        window.resize(kSize);
+        QQmlComponent component(&engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/bench/Page.qml")));
+        root.reset(qobject_cast<QQuickItem *>(component.create()));
+        if (!root)
+            qFatal("%s", qPrintable(component.errorString()));
+        // Off screen the window's content item does not follow the window by itself.
+        window.contentItem()->setSize(kSize);
+        root->setParentItem(window.contentItem());
+        window.show();
+        frame();
+    }
+
+    QQuickItem *find(const char *name) const
+    {
+        return root->objectName() == QLatin1String(name) ? root.get() : root->findChild<QQuickItem *>(QLatin1String(name));
+    }
+    QImage frame() { return window.grabWindow(); }
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+};
+
+void settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void percentiles(benchmark::State &state, std::vector<double> &samples)
+{
+    if (samples.empty())
+        return;
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["p95_ms"] = samples[std::min(samples.size() - 1, samples.size() * 95 / 100)];
+}
+
+// 300 steps of 120 pixels down the grid, a frame each.
+void scroll(benchmark::State &state, Scene &scene)
+{
+    QQuickItem *grid = scene.find("gameGrid");
+    settle(300);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const qreal next = grid->property("contentY").toReal() + 120;
+        grid->setProperty("contentY", next + grid->height() < grid->property("contentHeight").toReal() ? next : 0.0);
+        benchmark::DoNotOptimize(scene.frame());
+        samples.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    percentiles(state, samples);
+}
+
+void BM_Scroll_LibraryPage(benchmark::State &state)
+{
+    g_library->setViewMode(QStringLiteral("grid"));
+    g_library->setGridZoomStep(2);
+    Scene scene(libraryPage);
+    scroll(state, scene);
+}
+
+void BM_Scroll_BareGrid(benchmark::State &state)
+{
+    Scene scene(bareGrid);
+    scroll(state, scene);
+}
+
+// 40 widths from 1360 down to 1040, a frame after each, then until the held layout is applied.
+void widthBurst(benchmark::State &state, const QByteArray &qml, bool held)
+{
+    g_library->setViewMode(QStringLiteral("grid"));
+    int layouts = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Scene scene(qml);
+        settle(300);
+        QQuickItem *grid = scene.find("gameGrid");
+        const int before = grid->property("columns").toInt();
+        // Each applied layout of the browser's grid announces itself.
+        std::unique_ptr<QSignalSpy> applied;
+        if (held)
+            applied = std::make_unique<QSignalSpy>(grid, SIGNAL(reflowStarted(bool)));
+        state.ResumeTiming();
+        for (int step = 0; step < 40; ++step) {
+            const int width = 1360 - (320 * step) / 39;
+            scene.window.resize(width, kSize.height());
+            scene.window.contentItem()->setWidth(width);
+            QCoreApplication::processEvents();
+            benchmark::DoNotOptimize(scene.frame());
+        }
+        // The browser's grid applies its layout 100 ms after the last change.
+        QElapsedTimer wait;
+        wait.start();
+        while (grid->property("columns").toInt() == before && wait.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        benchmark::DoNotOptimize(scene.frame());
+        layouts += applied ? int(applied->count()) : (grid->property("columns").toInt() != before ? 1 : 0);
+        state.PauseTiming();
+        scene.root.reset();
+        state.ResumeTiming();
+    }
+    state.counters["layouts_per_burst"] = double(layouts) / double(state.iterations());
+}
+
+void BM_WidthBurst_LibraryPage(benchmark::State &state) { widthBurst(state, libraryPage, true); }
+void BM_WidthBurst_BareGrid(benchmark::State &state) { widthBurst(state, bareGrid, false); }
+
+// The first frame of a new grid at step 0 (the most cards), per card shown.
+void firstFrame(benchmark::State &state, const QByteArray &qml)
+{
+    g_library->setViewMode(QStringLiteral("grid"));
+    g_library->setGridZoomStep(0);
+    double cards = 0;
+    double totalMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        Scene scene(qml);
+        QQuickItem *grid = scene.find("gameGrid");
+        // The browser's grid lays out once its hold ends; that layout is part of its first frame.
+        QElapsedTimer wait;
+        wait.start();
+        while (grid->property("layoutReady").isValid() && !grid->property("layoutReady").toBool() && wait.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        benchmark::DoNotOptimize(scene.frame());
+        totalMs += clock.nsecsElapsed() / 1e6;
+        state.PauseTiming();
+        cards = 0;
+        const qreal top = grid->property("contentY").toReal();
+        for (QQuickItem *child : grid->property("contentItem").value<QQuickItem *>()->childItems())
+            cards += child->isVisible() && child->y() + child->height() > top && child->y() < top + grid->height() ? 1 : 0;
+        scene.root.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cards"] = cards;
+    state.counters["per_card_ms"] = cards > 0 ? totalMs / double(state.iterations()) / cards : 0;
+    g_library->setGridZoomStep(2);
+}
+
+void BM_FirstGridFrame_LibraryPage(benchmark::State &state) { firstFrame(state, libraryPage); }
+void BM_FirstGridFrame_BareGrid(benchmark::State &state) { firstFrame(state, bareGrid); }
+
+// What is typed, one key at a time: "stage", then erased again.
+const QString kTyped = QStringLiteral("stage");
+
+void BM_Keystroke_LibraryPage(benchmark::State &state)
+{
+    g_library->setViewMode(QStringLiteral("list"));
+    Scene scene(libraryPage);
+    QQuickItem *field = scene.find("librarySearch");
+    field->forceActiveFocus();
+    QObject *games = scene.root->property("games").value<QObject *>();
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const bool erase = next >= kTyped.size();
+        const int key = erase ? Qt::Key_Backspace : Qt::Key_A + (kTyped[next].unicode() - 'a');
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, erase ? QString() : QString(kTyped[next]));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, erase ? QString() : QString(kTyped[next]));
+        QCoreApplication::sendEvent(&scene.window, &press);
+        QCoreApplication::sendEvent(&scene.window, &release);
+        // The filter has counted again inside the key press; the frame shows the new rows.
+        benchmark::DoNotOptimize(games->property("count").toInt());
+        benchmark::DoNotOptimize(scene.frame());
+        next = (next + 1) % (2 * kTyped.size());
+    }
+}
+
+void BM_Keystroke_ModelAlone(benchmark::State &state)
+{
+    GameFilterModel filter;
+    filter.setLibrary(g_library.get());
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const qsizetype length = next < kTyped.size() ? next + 1 : 2 * kTyped.size() - next - 1;
+        filter.setSearch(kTyped.left(length));
+        benchmark::DoNotOptimize(filter.count());
+        next = (next + 1) % (2 * kTyped.size());
+    }
+}
+
+BENCHMARK(BM_Scroll_LibraryPage)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Scroll_BareGrid)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WidthBurst_LibraryPage)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WidthBurst_BareGrid)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstGridFrame_LibraryPage)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstGridFrame_BareGrid)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Keystroke_LibraryPage)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Keystroke_ModelAlone)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickStyle::setFallbackStyle(QStringLiteral("Fusion"));
+    QQuickStyle::setStyle(QStringLiteral("OrvanelStyle"));
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir work;
+    g_work = &work;
+    // Storage roots of its own: the benchmark never touches the user's settings or cores.
+    qputenv("ORVANEL_CONFIG_ROOT", QFile::encodeName(work.filePath("config")));
+    qputenv("ORVANEL_CORE_DATA_ROOT", QFile::encodeName(work.filePath("core-data")));
+    qunsetenv("ORVANEL_CORE_PATH");
+    startup::Backend::registerQmlTypes();
+    benchlibrary::prepare(work, kGames, g_cores, g_library);
+    g_rows = std::make_unique<QStandardItemModel>();
+    g_rows->setItemRoleNames({{Qt::UserRole + 1, "title"}, {Qt::UserRole + 2, "systemName"}});
+    for (int row = 0; row < g_library->rowCount(); ++row) {
+        const QModelIndex index = g_library->index(row);
+        auto *item = new QStandardItem;
+        item->setData(index.data(GameLibraryModel::TitleRole), Qt::UserRole + 1);
+        item->setData(index.data(GameLibraryModel::SystemNameRole), Qt::UserRole + 2);
+        g_rows->appendRow(item);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_rows.reset();
+    g_library.reset();
+    g_cores.reset();
+    return 0;
+}

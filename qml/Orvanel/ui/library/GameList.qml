@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Controls
+import Orvanel
+
+// The game browser's list: one row per game of the filtered collection. The list is the Tab
+// stop and moves the browser's selection with the arrows; rows take the focus only when
+// clicked, and an arrow on a clicked row hands the focus back to the list.
+ListView {
+    id: gameList
+
+    required property Item browser
+    required property Item listScrollArea
+
+    function openCurrent() {
+        if (currentItem)
+            currentItem.openRequested(currentItem.gameId)
+    }
+
+    objectName: "gameList"
+    anchors.fill: parent
+    anchors.rightMargin: 16
+    visible: !gameList.browser.gridMode
+    model: browser.games
+    spacing: 3
+    clip: true
+    activeFocusOnTab: true
+    keyNavigationEnabled: false
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: LibraryScrollBar {
+        objectName: "gameListScrollBar"
+        parent: gameList.listScrollArea
+        view: gameList
+        shown: !gameList.browser.gridMode
+    }
+
+    Keys.onUpPressed: gameList.browser.moveSelection(-1)
+    Keys.onDownPressed: gameList.browser.moveSelection(1)
+    Keys.onReturnPressed: gameList.openCurrent()
+    Keys.onEnterPressed: gameList.openCurrent()
+
+    delegate: GameListItem {
+        required property int index
+
+        width: gameList.width
+        // Rows take the focus when clicked; Tab stops at the list instead.
+        focusPolicy: Qt.ClickFocus
+        selected: gameId === gameList.browser.selectedGameId
+        onOpenRequested: function(id) {
+            gameList.currentIndex = index
+            gameList.browser.selectGame(id)
+        }
+        Keys.onUpPressed: {
+            gameList.forceActiveFocus(Qt.TabFocusReason)
+            gameList.browser.moveSelection(-1)
+        }
+        Keys.onDownPressed: {
+            gameList.forceActiveFocus(Qt.TabFocusReason)
+            gameList.browser.moveSelection(1)
+        }
+    }
+
+    // Where the arrows act, once the keyboard brought the focus here.
+    Rectangle {
+        objectName: "gameListFocusRing"
+        parent: gameList
+        anchors.fill: parent
+        z: 2
+        radius: 7
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.accent
+        visible: Theme.keyboardNavigation && gameList.activeFocus
+    }
+
+    AppText {
+        objectName: "gameListEmpty"
+        anchors.centerIn: parent
+        parent: gameList
+        visible: gameList.browser.games.count === 0
+        text: qsTranslate("Orvanel", "No matching games")
+        color: Theme.textFaint
+        font.pixelSize: 12
+    }
+}

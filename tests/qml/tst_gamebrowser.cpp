@@ -1,0 +1,623 @@
+// The game browser over the real core manager and library models: the selection pass while
+// catalogues are pending, search, keyboard, system choice, the add button, the list pane, and
+// the grid's columns, held layouts, zoom wheel and return from an opened card.
+#include "gamelibrarymodel.h"
+#include "kitfixture.h"
+#include "librarytestsupport.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPointer>
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace orvanel;
+using namespace librarytest;
+
+namespace {
+
+// Only what the browser reads of the core manager.
+const QByteArray pendingCores = R"(
+import QtQml
+QtObject {
+    property bool catalogPending: false
+    signal catalogStateChanged()
+}
+)";
+
+QVariantList viperGames()
+{
+    return {entry("konami-viper.wcombat", "World Combat"), entry("konami-viper.p911", "Police 911"),
+            entry("konami-viper.gtirb", "GTI Club"), entry("konami-viper.sscope", "Silent Scope")};
+}
+
+QVariantList igsGames()
+{
+    return {entry("igspc.rf5", "Raiden Fighters"), entry("igspc.ddp", "DoDonPachi")};
+}
+
+void sendWheel(QQuickWindow *window, QQuickItem *item, QPoint angle, QPoint pixel, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF local(item->width() / 2, item->height() / 2);
+    const QPointF scene = item->mapToScene(local);
+    QWheelEvent event(scene, window->mapToGlobal(scene.toPoint()), pixel, angle, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+// Reads a card's reflow state at the moment a layout is applied.
+class CardWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CardWatch(QQuickItem *watched) : card(watched) {}
+    QPointer<QQuickItem> card;
+    bool armed = false;
+public slots:
+    void record() { armed = card && card->property("animateReflow").toBool(); }
+};
+
+} // namespace
+
+class tst_GameBrowser : public QObject
+{
+    Q_OBJECT
+public:
+    static void initMain() { initKitTestMain(); }
+
+private slots:
+    void init();
+    void cleanup();
+    void selectionPass_data();
+    void selectionPass();
+    void shellChoiceIsRememberedAndShown();
+    void searchFollowsEveryKeystroke();
+    void oddSearchTexts_data();
+    void oddSearchTexts();
+    void keyboard();
+    void selectSystem();
+    void addButton();
+    void listPane_data();
+    void listPane();
+    void withoutBackEnds();
+    void gridColumnsAndDetails();
+    void gridHoldsResizeBurst();
+    void zoomWheel_data();
+    void zoomWheel();
+    void rebuildsWhileTyping();
+    void screenshot_data();
+    void screenshot();
+
+private:
+    QQuickItem *load(QSize size = QSize(1040, 680), bool withLibrary = true);
+    QQuickItem *item(const QString &name) const { return itemByName(m_browser, name); }
+    QString selected() const { return m_browser->property("selectedGameId").toString(); }
+    QObject *games() const { return m_browser->property("games").value<QObject *>(); }
+    int count() const { return games()->property("count").toInt(); }
+
+    std::unique_ptr<LibraryEnvironment> m_environment;
+    std::unique_ptr<CoreManager> m_cores;
+    std::unique_ptr<GameLibraryModel> m_library;
+    std::unique_ptr<KitFixture> m_kit;
+    QObject *m_coreStandIn = nullptr;
+    QQuickItem *m_browser = nullptr;
+};
+
+void tst_GameBrowser::init()
+{
+    m_environment = std::make_unique<LibraryEnvironment>();
+    m_environment->replaceSampleCores();
+    m_cores = m_environment->manager();
+    m_cores->useNativeSystem("igspc", igsGames());
+    m_cores->useNativeSystem("konami-viper", viperGames());
+    m_library = std::make_unique<GameLibraryModel>(m_cores.get());
+    m_kit = std::make_unique<KitFixture>();
+    m_coreStandIn = m_kit->publish("coreManager", pendingCores);
+}
+
+void tst_GameBrowser::cleanup()
+{
+    if (m_kit) {
+        const QString warnings = m_kit->unexpectedWarnings();
+        m_kit.reset();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+    }
+    m_browser = nullptr;
+    m_library.reset();
+    m_cores.reset();
+    m_environment.reset();
+}
+
+QQuickItem *tst_GameBrowser::load(QSize size, bool withLibrary)
+{
+    if (withLibrary) {
+        QQmlEngine::setObjectOwnership(m_library.get(), QQmlEngine::CppOwnership);
+        m_kit->engine().rootContext()->setContextProperty("gameLibraryModel", m_library.get());
+    }
+    m_browser = qobject_cast<QQuickItem *>(m_kit->create("import QtQuick\nimport Orvanel\n"
+                                                          "LibraryPage { anchors.fill: parent }\n", size));
+    return m_browser;
+}
+
+// Nothing is chosen while catalogues are pending; then the remembered game if the collection
+// shows it, else the first row, else nothing. The pass's own choice is not remembered.
+void tst_GameBrowser::selectionPass_data()
+{
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("remembered game") << "konami-viper.gtirb" << "" << "konami-viper.gtirb";
+    QTest::newRow("nothing remembered") << "" << "" << "igspc.rf5";
+    QTest::newRow("remembered game gone") << "konami-viper.gone" << "" << "igspc.rf5";
+    QTest::newRow("remembered game filtered out") << "igspc.ddp" << "police" << "konami-viper.p911";
+    QTest::newRow("nothing matches") << "igspc.ddp" << "zzz" << "";
+}
+
+void tst_GameBrowser::selectionPass()
+{
+    QFETCH(QString, remembered);
+    QFETCH(QString, search);
+    QFETCH(QString, expected);
+    if (!remembered.isEmpty())
+        m_library->rememberSelection(remembered);
+    const QString stored = m_library->lastSelectedGameId();
+    m_coreStandIn->setProperty("catalogPending", true);
+    QVERIFY(load());
+    item("librarySearch")->setProperty("text", search);
+    QTest::qWait(20);
+    QCOMPARE(selected(), QString());
+    QCOMPARE(m_browser->property("restoreSelection").toBool(), true);
+
+    m_coreStandIn->setProperty("catalogPending", false);
+    QMetaObject::invokeMethod(m_coreStandIn, "catalogStateChanged");
+    QTRY_COMPARE(m_browser->property("restoreSelection").toBool(), false);
+    QCOMPARE(selected(), expected);
+    // The pass does not overwrite what the user last chose.
+    QCOMPARE(m_library->lastSelectedGameId(), stored);
+}
+
+void tst_GameBrowser::shellChoiceIsRememberedAndShown()
+{
+    QVERIFY(load(QSize(1040, 300)));
+    QTRY_COMPARE(selected(), QString("igspc.rf5"));
+    m_browser->setProperty("selectedGameId", "konami-viper.sscope");
+    QCOMPARE(m_library->lastSelectedGameId(), "konami-viper.sscope");
+    QQuickItem *list = item("gameList");
+    QTRY_COMPARE(list->property("currentIndex").toInt(), 5);
+    QVERIFY(item("gameItem:konami-viper.sscope")->property("selected").toBool());
+    QVERIFY(!item("gameItem:igspc.rf5") || !item("gameItem:igspc.rf5")->property("selected").toBool());
+
+    // While a catalogue is pending, a game missing from the unfiltered collection stays.
+    m_coreStandIn->setProperty("catalogPending", true);
+    m_browser->setProperty("selectedGameId", "konami-viper.later");
+    QMetaObject::invokeMethod(m_browser, "ensureSelection");
+    QCOMPARE(selected(), "konami-viper.later");
+    // With a filter on, the first row is taken, and not remembered.
+    item("librarySearch")->setProperty("text", "club");
+    QTRY_COMPARE(selected(), "konami-viper.gtirb");
+    QCOMPARE(m_library->lastSelectedGameId(), "konami-viper.sscope");
+}
+
+// Each typed or deleted character filters at once: no Return, no delay.
+void tst_GameBrowser::searchFollowsEveryKeystroke()
+{
+    QVERIFY(load());
+    QQuickItem *field = item("librarySearch");
+    field->forceActiveFocus();
+    QTRY_COMPARE(selected(), QString("igspc.rf5"));
+    const QList<QPair<QString, int>> steps{{"s", 3}, {"si", 1}, {"sil", 1}, {"silx", 0}};
+    for (const auto &[typed, rows] : steps) {
+        QTest::keyClick(m_kit->window(), typed.back().toLatin1());
+        QCOMPARE(field->property("text").toString(), typed);
+        QCOMPARE(count(), rows);
+        QCOMPARE(item("libraryGameCount")->property("text").toString(), QString::number(rows));
+    }
+    QQuickItem *empty = item("gameListEmpty");
+    QVERIFY(empty->isVisible());
+    QCOMPARE(empty->property("text").toString(), "No matching games");
+    QCOMPARE(empty->property("font").value<QFont>().pixelSize(), 12);
+    QCOMPARE(empty->property("font").value<QFont>().family(), "Noto Sans");
+    QTRY_COMPARE(selected(), QString());
+    QTest::keyClick(m_kit->window(), Qt::Key_Backspace);
+    QCOMPARE(count(), 1);
+    QVERIFY(!empty->isVisible());
+    QTest::keyClick(m_kit->window(), 'x');
+    QCOMPARE(count(), 0);
+    QTRY_COMPARE(selected(), QString());
+    field->setProperty("text", "");
+    QCOMPARE(count(), 6);
+    QTRY_COMPARE(selected(), QString("igspc.rf5"));
+}
+
+void tst_GameBrowser::oddSearchTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('a')) << 0 << "";
+    QTest::newRow("expression characters") << "(.*[" << 0 << "";
+    // Taken literally: every game id has a dot.
+    QTest::newRow("dot") << "." << 6 << "igspc.rf5";
+    QTest::newRow("CJK") << QString::fromUtf8("雷电") << 0 << "";
+    QTest::newRow("emoji") << QString::fromUtf8("🎮") << 0 << "";
+    QTest::newRow("markup") << "<b>x</b><img src=x>" << 0 << "";
+    QTest::newRow("padded") << "  combat  " << 1 << "konami-viper.wcombat";
+}
+
+void tst_GameBrowser::oddSearchTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(int, rows);
+    QFETCH(QString, first);
+    QVERIFY(load());
+    item("librarySearch")->setProperty("text", text);
+    QCOMPARE(count(), rows);
+    QTRY_COMPARE(selected(), first);
+}
+
+// Up and Down clamp at the ends, also from a focused row; Return opens the current row; rows
+// are not Tab stops.
+void tst_GameBrowser::keyboard()
+{
+    QVERIFY(load());
+    QTRY_COMPARE(selected(), QString("igspc.rf5"));
+    QQuickItem *list = item("gameList");
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_kit->window(), Qt::Key_Up);
+    QCOMPARE(selected(), "igspc.rf5");
+    QTest::keyClick(m_kit->window(), Qt::Key_Down);
+    QCOMPARE(selected(), "igspc.ddp");
+    QCOMPARE(m_library->lastSelectedGameId(), "igspc.ddp");
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(m_kit->window(), Qt::Key_Down);
+    QCOMPARE(selected(), "konami-viper.sscope");
+    QCOMPARE(list->property("currentIndex").toInt(), 5);
+
+    // A clicked row has the focus: the arrows still move the selection, from the list.
+    QQuickItem *row = item("gameItem:konami-viper.p911");
+    QTRY_VERIFY(row && row->isVisible());
+    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, row->mapToScene(QPointF(20, 20)).toPoint());
+    QCOMPARE(selected(), "konami-viper.p911");
+    QVERIFY(row->hasActiveFocus());
+    QTest::keyClick(m_kit->window(), Qt::Key_Up);
+    QCOMPARE(selected(), "konami-viper.wcombat");
+    QVERIFY(list->hasActiveFocus());
+
+    // Return opens the current row, which selects it as a click does.
+    list->setProperty("currentIndex", 3);
+    m_browser->setProperty("selectedGameId", "igspc.rf5");
+    list->setProperty("currentIndex", 3);
+    QTest::keyClick(m_kit->window(), Qt::Key_Return);
+    QCOMPARE(selected(), "konami-viper.p911");
+
+    // Tab leaves the list for the next control, never a row.
+    QCOMPARE(row->property("activeFocusOnTab").toBool(), false);
+    QCOMPARE(list->property("activeFocusOnTab").toBool(), true);
+
+    // An empty list ignores the arrows and Return.
+    item("librarySearch")->setProperty("text", "nothing like it");
+    QTRY_COMPARE(selected(), QString());
+    list->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_kit->window(), Qt::Key_Down);
+    QTest::keyClick(m_kit->window(), Qt::Key_Return);
+    QCOMPARE(selected(), QString());
+}
+
+void tst_GameBrowser::selectSystem()
+{
+    QVERIFY(load());
+    QQuickItem *search = item("librarySearch");
+    QQuickItem *favorites = item("favoriteFilter");
+    QQuickItem *picker = item("systemPicker");
+    search->setProperty("text", "a");
+    favorites->setProperty("checked", true);
+    QVariant result;
+    QMetaObject::invokeMethod(m_browser, "selectSystem", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, "sega-none"));
+    QCOMPARE(result.toBool(), false);
+    QCOMPARE(search->property("text").toString(), "a");
+    QCOMPARE(favorites->property("checked").toBool(), true);
+    QCOMPARE(picker->property("currentIndex").toInt(), 0);
+
+    QMetaObject::invokeMethod(m_browser, "selectSystem", Q_RETURN_ARG(QVariant, result),
+                              Q_ARG(QVariant, "konami-viper"));
+    QCOMPARE(result.toBool(), true);
+    QCOMPARE(search->property("text").toString(), QString());
+    QCOMPARE(favorites->property("checked").toBool(), false);
+    QCOMPARE(picker->property("currentValue").toString(), "konami-viper");
+    QCOMPARE(count(), 4);
+    QTRY_COMPARE(selected(), QString("konami-viper.wcombat"));
+
+    // An empty id is "All systems", shown translated.
+    QMetaObject::invokeMethod(m_browser, "selectSystem", Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, ""));
+    QCOMPARE(result.toBool(), true);
+    QCOMPARE(count(), 6);
+    QCOMPARE(picker->property("displayText").toString(), "All systems");
+    QVERIFY(m_kit->translations().setLocale("zh_CN"));
+    QCOMPARE(picker->property("displayText").toString(), QString::fromUtf8("全部系统"));
+}
+
+void tst_GameBrowser::addButton()
+{
+    QVERIFY(load());
+    QSignalSpy added(m_browser, SIGNAL(addRequested(QString)));
+    QQuickItem *button = item("addLibraryGame");
+    QMetaObject::invokeMethod(button, "clicked");
+    item("systemPicker")->setProperty("currentIndex", 2);
+    QMetaObject::invokeMethod(button, "clicked");
+    m_browser->setProperty("systemId", "igspc");
+    QMetaObject::invokeMethod(button, "clicked");
+    QCOMPARE(added.size(), 3);
+    QCOMPARE(added.at(0).at(0).toString(), QString());
+    QCOMPARE(added.at(1).at(0).toString(), "konami-viper");
+    QCOMPARE(added.at(2).at(0).toString(), "igspc");
+    // A fixed system hides the picker and narrows the collection.
+    QVERIFY(!item("systemPicker")->isVisible());
+    QCOMPARE(count(), 2);
+}
+
+// The list pane's width and colour, and the gold of the favourites filter while it is on, on
+// screen in both schemes.
+void tst_GameBrowser::listPane_data()
+{
+    QTest::addColumn<int>("pageWidth");
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<int>("paneWidth");
+    QTest::newRow("999 light") << 999 << "Silver fox" << 270;
+    QTest::newRow("1000 dark") << 1000 << "Graphite" << 300;
+}
+
+void tst_GameBrowser::listPane()
+{
+    QFETCH(int, pageWidth);
+    QFETCH(QString, scheme);
+    QFETCH(int, paneWidth);
+    m_kit->settings().setTheme(scheme);
+    QVERIFY(load(QSize(pageWidth, 680)));
+    QQuickItem *pane = item("browsingPane");
+    QCOMPARE(qRound(pane->width()), paneWidth);
+    QQuickItem *favorites = item("favoriteFilter");
+    favorites->setProperty("checked", true);
+    QTest::qWait(50);
+    const QImage image = m_kit->window()->grabWindow();
+    QObject *theme = m_kit->singleton("Theme");
+    QCOMPARE(image.pixelColor(paneWidth - 6, 660), themeColor(theme, "panel"));
+    QCOMPARE(image.pixelColor(paneWidth - 1, 660), themeColor(theme, "borderSubtle"));
+    QCOMPARE(image.pixelColor(paneWidth + 20, 660), themeColor(theme, "window"));
+    // The star's filled middle is gold.
+    const QPoint star = favorites->mapToScene(QPointF(favorites->width() / 2, favorites->height() / 2 + 1)).toPoint();
+    QCOMPARE(image.pixelColor(star), themeColor(theme, "gold"));
+}
+
+// Without the library and the core manager the page shows its empty state and warns of nothing.
+void tst_GameBrowser::withoutBackEnds()
+{
+    m_kit = std::make_unique<KitFixture>();
+    QVERIFY(load(QSize(1040, 680), false));
+    QCOMPARE(count(), 0);
+    QVERIFY(item("gameListEmpty")->isVisible());
+    QCOMPARE(selected(), QString());
+    QCOMPARE(item("systemPicker")->property("displayText").toString(), "All systems");
+}
+
+void tst_GameBrowser::gridColumnsAndDetails()
+{
+    m_library->setViewMode("grid");
+    m_library->setGridZoomStep(2);
+    QVERIFY(load(QSize(1040, 680)));
+    QQuickItem *grid = item("gameGrid");
+    QVERIFY(grid->isVisible());
+    QTRY_VERIFY(grid->property("layoutReady").toBool());
+    // 1040 less the page margins and the wheel strip.
+    QCOMPARE(grid->property("layoutWidth").toReal(), 1040.0 - 2 * 26 - 16);
+    QCOMPARE(grid->property("columns").toInt(), 4);
+    QVERIFY(!item("gameDetailsPage")->isVisible());
+    QQuickItem *card = item("gameCard:konami-viper.p911");
+    QTRY_VERIFY(card && card->isVisible());
+    QCOMPARE(card->width(), grid->property("cellWidth").toReal() - 16);
+
+    grid->setProperty("contentY", 40);
+    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, card->mapToScene(QPointF(30, 120)).toPoint());
+    QCOMPARE(selected(), "konami-viper.p911");
+    QVERIFY(m_browser->property("canGoBack").toBool());
+    QVERIFY(!grid->isVisible());
+    QVERIFY(item("gameDetailsPage")->isVisible());
+    QCOMPARE(item("gameDetailsPage")->property("gameId").toString(), "konami-viper.p911");
+
+    QMetaObject::invokeMethod(m_browser, "goBack");
+    QTRY_VERIFY(grid->hasActiveFocus());
+    QVERIFY(qAbs(grid->property("contentY").toReal() - m_browser->property("gridReturnY").toReal()) <= 1);
+
+    // A change of view mode leaves the details.
+    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, card->mapToScene(QPointF(30, 120)).toPoint());
+    QVERIFY(m_browser->property("gridDetails").toBool());
+    m_library->setViewMode("list");
+    QVERIFY(!m_browser->property("gridDetails").toBool());
+}
+
+// A burst of width changes keeps the columns until 100 ms after the last one.
+void tst_GameBrowser::gridHoldsResizeBurst()
+{
+    m_library->setViewMode("grid");
+    m_library->setGridZoomStep(2);
+    QVERIFY(load(QSize(1360, 680)));
+    QQuickItem *grid = item("gameGrid");
+    QTRY_VERIFY(grid->property("layoutReady").toBool());
+    QCOMPARE(grid->property("columns").toInt(), 5);
+    QSignalSpy layouts(grid, SIGNAL(reflowStarted(bool)));
+    // The cards hear the signal first: an animated reflow arms every card that is not pooled.
+    CardWatch watch(item("gameCard:igspc.ddp"));
+    QObject::connect(grid, SIGNAL(reflowStarted(bool)), &watch, SLOT(record()));
+    for (int width = 1360; width >= 1040; width -= 40) {
+        m_kit->window()->resize(width, 680);
+        QTest::qWait(10);
+        QCOMPARE(grid->property("columns").toInt(), 5);
+    }
+    QTRY_COMPARE(grid->property("columns").toInt(), 4);
+    QCOMPARE(layouts.size(), 1);
+    QCOMPARE(layouts.at(0).at(0).toBool(), true);
+    QCOMPARE(watch.armed, true);
+    // The card glides to its new cell and comes to rest there.
+    QTRY_COMPARE(grid->property("reflowActive").toBool(), false);
+    QCOMPARE(watch.card->property("reflowAnimating").toBool(), false);
+    QCOMPARE(watch.card->property("animateReflow").toBool(), false);
+    QCOMPARE(watch.card->x(), grid->property("cellWidth").toReal());
+    QCOMPARE(watch.card->property("presentationX").toReal(), watch.card->x());
+
+    // While hidden, a step change is applied at once.
+    QMetaObject::invokeMethod(item("gameCard:igspc.rf5"), "clicked");
+    QVERIFY(m_browser->property("gridDetails").toBool());
+    m_library->setGridZoomStep(4);
+    QCOMPARE(grid->property("columns").toInt(), 2);
+}
+
+void tst_GameBrowser::zoomWheel_data()
+{
+    QTest::addColumn<int>("startStep");
+    QTest::addColumn<QList<QPoint>>("angles");
+    QTest::addColumn<QList<QPoint>>("pixels");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<qreal>("pending");
+    QTest::newRow("two half notches") << 2 << QList<QPoint>{{0, 60}, {0, 60}} << QList<QPoint>{{}, {}} << 3 << 0.0;
+    QTest::newRow("pixels only") << 1 << QList<QPoint>{{}} << QList<QPoint>{{0, 100}} << 3 << 0.5;
+    QTest::newRow("notch at the top") << 4 << QList<QPoint>{{0, 120}} << QList<QPoint>{{}} << 4 << 0.0;
+    QTest::newRow("towards the user") << 2 << QList<QPoint>{{0, -120}} << QList<QPoint>{{}} << 1 << 0.0;
+}
+
+void tst_GameBrowser::zoomWheel()
+{
+    QFETCH(int, startStep);
+    QFETCH(QList<QPoint>, angles);
+    QFETCH(QList<QPoint>, pixels);
+    QFETCH(int, step);
+    QFETCH(qreal, pending);
+    m_library->setViewMode("grid");
+    m_library->setGridZoomStep(startStep);
+    QVERIFY(load());
+    QQuickItem *grid = item("gameGrid");
+    QTRY_VERIFY(grid->property("layoutReady").toBool());
+    const qreal before = grid->property("contentY").toReal();
+    for (qsizetype i = 0; i < angles.size(); ++i)
+        sendWheel(m_kit->window(), grid, angles.at(i), pixels.at(i), Qt::ControlModifier);
+    QCOMPARE(m_library->gridZoomStep(), step);
+    QCOMPARE(grid->property("pendingZoomSteps").toReal(), pending);
+    QCOMPARE(grid->property("contentY").toReal(), before);
+    // The wheel strip zooms as well.
+    m_library->setGridZoomStep(2);
+    grid->setProperty("pendingZoomSteps", 0);
+    sendWheel(m_kit->window(), item("libraryWheelStrip"), {0, 120}, {}, Qt::ControlModifier);
+    QCOMPARE(m_library->gridZoomStep(), 3);
+}
+
+// Core rebuilds arriving while the user types leave the rows, the count and the selection
+// consistent.
+void tst_GameBrowser::rebuildsWhileTyping()
+{
+    QVERIFY(load());
+    QQuickItem *field = item("librarySearch");
+    field->forceActiveFocus();
+    for (int i = 0; i < 50; ++i) {
+        m_cores->useNativeSystem("konami-viper", i % 2 ? viperGames() : viperGames().mid(0, 2));
+        if (i % 10 == 0)
+            QTest::keyClick(m_kit->window(), i == 0 ? 'o' : 'b');
+    }
+    QCOMPARE(field->property("text").toString(), "obbbb");
+    QCOMPARE(count(), 0);
+    QTRY_COMPARE(selected(), QString());
+    field->setProperty("text", "");
+    QTRY_COMPARE(selected(), QString("igspc.rf5"));
+    QQuickItem *list = item("gameList");
+    QTRY_COMPARE(list->property("count").toInt(), count());
+    QVERIFY(count() == 4 || count() == 6);
+}
+
+void tst_GameBrowser::screenshot_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    struct Look { const char *name; const char *scheme; const char *language; QSize size; };
+    const Look looks[] = {{"light-en-1040", "Silver fox", "en", {1040, 680}},
+                          {"dark-en-2560", "Graphite", "en", {2560, 1440}},
+                          {"light-zh_CN-2560", "Silver fox", "zh_CN", {2560, 1440}},
+                          {"dark-zh_CN-1040", "Graphite", "zh_CN", {1040, 680}}};
+    for (const char *view : {"list", "grid", "details", "empty"}) {
+        for (const Look &look : looks) {
+            QTest::newRow(qPrintable(QString::fromLatin1(view) + '-' + look.name))
+                << view << look.scheme << look.language << look.size;
+        }
+    }
+}
+
+// Saves the browser under <build>/screenshots/ for a person to look at, and checks the pane,
+// card and filter colours in the picture.
+void tst_GameBrowser::screenshot()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    m_kit->settings().setTheme(scheme);
+    QVERIFY(m_kit->translations().setLocale(language));
+    m_library->setViewMode(view == "grid" || view == "details" ? "grid" : "list");
+    m_library->setGridZoomStep(2);
+    m_library->toggleFavorite("konami-viper.gtirb");
+    m_library->rememberSelection("konami-viper.p911");
+    QVERIFY(load(size));
+    QTRY_COMPARE(selected(), QString("konami-viper.p911"));
+    QQuickItem *grid = item("gameGrid");
+    if (view == "grid" || view == "details")
+        QTRY_VERIFY(grid->property("layoutReady").toBool());
+    if (view == "details")
+        QMetaObject::invokeMethod(item("gameCard:konami-viper.p911"), "clicked");
+    if (view == "empty") {
+        item("favoriteFilter")->setProperty("checked", true);
+        item("librarySearch")->setProperty("text", "<b>x</b>");
+    }
+    QTest::qWait(300); // icons are rasterised asynchronously
+    const QImage image = m_kit->window()->grabWindow();
+    QVERIFY(!image.isNull());
+    const QString folder = QString::fromLocal8Bit(qgetenv("ORVANEL_BINARY_DIR")) + QStringLiteral("/screenshots");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(image.save(folder + "/gamebrowser-" + QString::fromLatin1(QTest::currentDataTag()) + ".png"));
+
+    QObject *theme = m_kit->singleton("Theme");
+    const auto token = [&](const char *name) { return themeColor(theme, name); };
+    const auto pixel = [&](QQuickItem *on, QPointF at) { return image.pixelColor(on->mapToScene(at).toPoint()); };
+    const int bottom = size.height() - 8;
+    if (view == "list" || view == "empty") {
+        QQuickItem *pane = item("browsingPane");
+        QCOMPARE(qRound(pane->width()), size.width() < 1000 ? 270 : 300);
+        QCOMPARE(image.pixelColor(qRound(pane->width()) - 6, bottom), token("panel"));
+        QCOMPARE(image.pixelColor(qRound(pane->width()) + 40, bottom), token("window"));
+    }
+    if (view == "list") {
+        QQuickItem *row = item("gameItem:konami-viper.p911");
+        QCOMPARE(pixel(row, {4, row->height() / 2}), token("selection"));
+    }
+    if (view == "grid") {
+        QCOMPARE(image.pixelColor(8, bottom), token("window"));
+        QQuickItem *card = item("gameCard:igspc.ddp");
+        QCOMPARE(pixel(card, {card->width() / 2, 30}), token("panelRaised"));
+        QQuickItem *chosen = item("gameCard:konami-viper.p911");
+        QCOMPARE(pixel(chosen, {1, chosen->height() / 2}), token("accent"));
+        const QPoint star = item("gameCard:konami-viper.gtirb")->mapToScene({item("gameCard:konami-viper.gtirb")->width() - 22, 22}).toPoint();
+        QCOMPARE(image.pixelColor(star), token("gold"));
+    }
+    if (view == "details") {
+        QVERIFY(!item("browsingPane")->isVisible());
+        QCOMPARE(image.pixelColor(size.width() / 2, size.height() / 2), token("window"));
+    }
+    if (view == "empty") {
+        QVERIFY(item("gameListEmpty")->isVisible());
+        QQuickItem *favorites = item("favoriteFilter");
+        QCOMPARE(pixel(favorites, {favorites->width() / 2, favorites->height() / 2 + 1}), token("gold"));
+    }
+}
+
+QTEST_MAIN(tst_GameBrowser)
+#include "tst_gamebrowser.moc"
