@@ -200,7 +200,7 @@ bool InputBindingModel::setPhysicalKey(uint usage)
 
 QVariantList InputBindingModel::keyChoices() const
 {
-    const QVariantList &source = session.runningCore() ? session.client().physicalKeys() : session.keyboard();
+    const QVariantList &source = session.runningCore() ? session.keyboard() : session.client().physicalKeys();
     if (source.isEmpty())
         return {};
     QVariantList choices{QVariantMap{{QStringLiteral("usage"), 0u}, {QStringLiteral("name"), QStringLiteral("Unbound")}}};
