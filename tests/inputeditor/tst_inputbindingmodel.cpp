@@ -4,6 +4,7 @@
 #include "inputbindingmodel.h"
 
 #include <QMetaMethod>
+#include <QTranslator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -53,6 +54,7 @@ private slots:
     void previewKeyLearning();
     void previewDevices();
     void deviceCatalogueLoading();
+    void textsAreInTheChineseCatalogue();
 };
 
 void tst_InputBindingModel::qmlSurface()
@@ -428,6 +430,17 @@ void tst_InputBindingModel::deviceCatalogueLoading()
     QCOMPARE(model.deviceId(), QString());
     QCOMPARE(model.deviceName(), QString());
     QCOMPARE(model.layoutFamily(), QStringLiteral("none"));
+}
+
+void tst_InputBindingModel::textsAreInTheChineseCatalogue()
+{
+    // The texts the model shows or stores for the pages, all in the "Orvanel" context.
+    QTranslator translator;
+    QVERIFY(translator.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+    for (const char *text : {"System cursor", "Keyboard", "Device disconnected",
+                             "Stop the running game before editing another game's input settings",
+                             "This key is unavailable. Try another key; Esc cancels."})
+        QVERIFY2(!translator.translate("Orvanel", text).isEmpty(), text);
 }
 
 QTEST_MAIN(tst_InputBindingModel)
