@@ -92,6 +92,7 @@ private slots:
     void learnsAKeyAndSaves();
     void refusedAndStaleKeys();
     void learnsADeviceElementAndSaves();
+    void midiPort();
     void editorLifecycle();
 };
 
@@ -253,6 +254,36 @@ void tst_InputBindingModelCore::learnsADeviceElementAndSaves()
                 .read("input-view/" + kGame)
                 .value("keyboard")
                 .toBool());
+}
+
+void tst_InputBindingModelCore::midiPort()
+{
+    CoreModel fixture;
+    fixture.service.writeInventory(
+        QJsonObject{{"devices", QJsonArray{inputtest::pad(7)}},
+                    {"midiPorts", QJsonArray{QJsonObject{{"key", "port-a"}, {"name", "Drum kit"}}}}});
+    InputBindingModel &model = fixture.model;
+    fixture.open();
+    model.setEditorFocus(true);
+    QTRY_COMPARE_WITH_TIMEOUT(model.devices().size(), 2, 10000);
+    const QVariantMap port = model.devices().at(1).toMap();
+    QCOMPARE(port.value("id").toString(), QStringLiteral("p:cG9ydC1h")); // "port-a", base64url
+    QVERIFY(!model.canOpenMidi());
+    model.selectDevice(port.value("id").toString());
+    QCOMPARE(model.deviceName(), QStringLiteral("Drum kit"));
+    QTRY_VERIFY_WITH_TIMEOUT(model.canOpenMidi(), 10000);
+    QVERIFY(!model.deviceReady()); // a port is never learned from
+    QVERIFY(!model.beginDeviceLearning(false));
+    QVERIFY(model.openMidi());
+    QCOMPARE(model.liveStatus(), QStringLiteral("Opening MIDI input"));
+    QTRY_VERIFY_WITH_TIMEOUT(model.liveStatus() != QLatin1String("Opening MIDI input"), 10000);
+
+    // A pad the user picks while the editor has no focus is not ready.
+    model.selectDevice("d:7");
+    model.setEditorFocus(false);
+    QTest::qWait(200);
+    QVERIFY(!model.deviceReady());
+    QVERIFY(!model.canOpenMidi());
 }
 
 void tst_InputBindingModelCore::editorLifecycle()
