@@ -2012,6 +2012,22 @@ Be sure to try %1's new emulator as well.</source>
         <source>%1 titles · Placeholder</source>
         <translation>%1 个标题 · 占位</translation>
     </message>
+    <message>
+        <source>System cursor</source>
+        <translation>系统光标</translation>
+    </message>
+    <message>
+        <source>Keyboard</source>
+        <translation>键盘</translation>
+    </message>
+    <message>
+        <source>Stop the running game before editing another game&apos;s input settings</source>
+        <translation>请先停止正在运行的游戏，再编辑其他游戏的输入设置</translation>
+    </message>
+    <message>
+        <source>This key is unavailable. Try another key; Esc cancels.</source>
+        <translation>此按键不可用。请尝试其他按键；按 Esc 取消。</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace orvanel {
+class LiveInput;
+} // namespace orvanel
+
 namespace orvanel::protocol {
 class InputDevice;
 class InputElement;
@@ -75,5 +79,20 @@ QString elementKindLabel(const protocol::InputElement &element);
 
 // "e:<kind>:<index>:<channel>": names one element of a device in live values and selections.
 QString elementKey(const protocol::InputElement &element);
+
+// The basic description of every element of a device ("id", "semantic", "kind", "label",
+// "bindable", "elementKind", "index", "channel"), in element order; empty for no device or MIDI.
+// The action kind is the selected action's kind, -1 when none is selected.
+QVariantList elementControls(const protocol::InputDevice *device, int actionKind);
+
+// Whether an element of this device can drive an action of the given kind.
+bool elementBindable(const protocol::InputDevice &device, const protocol::InputElement &element, int actionKind);
+
+// The element descriptions completed with the device's names, family, drawing place and glyphs.
+QVariantList deviceControls(const protocol::InputDevice *device, int actionKind);
+
+// The device list of the live inventory: input devices ("d:<id>", keyboards left out) followed by
+// MIDI ports, an open port once per endpoint ("m:<endpoint>"), a closed one by its key ("p:...").
+QVariantList deviceEntries(const LiveInput &liveInput);
 
 } // namespace orvanel::InputNames

@@ -139,6 +139,7 @@ private slots:
         QTest::newRow("systemModel") << QStringList() << "systemModel" << QVariant("orvanel::SystemModel");
         QTest::newRow("gameFileStore") << QStringList() << "gameFileStore" << QVariant("orvanel::GameFileStore");
         QTest::newRow("crosshairProfiles") << QStringList() << "crosshairProfiles" << QVariant("orvanel::CrosshairProfiles");
+        QTest::newRow("inputBindingModel") << QStringList() << "inputBindingModel" << QVariant("orvanel::InputBindingModel");
         QTest::newRow("appUpdater") << QStringList() << "appUpdater" << QVariant("orvanel::AppUpdater");
         QTest::newRow("gameCore") << QStringList() << "gameCore" << QVariant("orvanel::GameCoreClient");
         QTest::newRow("igsCore") << QStringList() << "igsCore" << QVariant("orvanel::GameCoreClient");
@@ -191,6 +192,36 @@ private slots:
         }
     }
 
+    // The input model follows the command line: a developer input core puts it on real cores,
+    // the preview device options choose the sample devices, and it is the same object the
+    // restart guards ask.
+    void inputModelSetUp()
+    {
+        {
+            const std::unique_ptr<Backend> backend =
+                backendFor({"--preview-input-devices", "sample-raw,,sample-ps", "--preview-input-device", "sample-xbox"});
+            QCOMPARE(backend->build(), std::nullopt);
+            auto *model = qobject_cast<InputBindingModel *>(
+                backend->createEngine().rootContext()->contextProperty(QStringLiteral("inputBindingModel")).value<QObject *>());
+            QVERIFY(model);
+            QVERIFY(!model->realCore());
+            QVERIFY(model->openPreview(QStringLiteral("igspc.pm2008-m203cn")));
+            QStringList devices;
+            for (const QVariant &device : model->devices())
+                devices << device.toMap().value(QStringLiteral("id")).toString();
+            QCOMPARE(devices, QStringList({"sample-ps", "sample-raw"}));
+        }
+        const std::unique_ptr<Backend> backend =
+            backendFor({"--input-core", "/c", "--input-package", "/p", "--input-state", "/s"});
+        QCOMPARE(backend->build(), std::nullopt);
+        auto *model = qobject_cast<InputBindingModel *>(
+            backend->createEngine().rootContext()->contextProperty(QStringLiteral("inputBindingModel")).value<QObject *>());
+        QVERIFY(model);
+        QVERIFY(model->realCore());
+        QVERIFY(model->supportsPreview(QStringLiteral("igspc.any-game")));
+        QVERIFY(!model->supportsPreview(QStringLiteral("konami-viper.any-game")));
+    }
+
     // Objects go in the reverse order of their construction, QML first, so that nothing that
     // binds to an object or reports to it outlives it.
     void tearDownOrder()
@@ -206,10 +237,12 @@ private slots:
         follow(&engine, QStringLiteral("engine"));
         for (const char *name : {"updatePreferences", "appUpdater", "releaseFeed", "packageRegistry", "packageManager",
                                  "storageOverview", "crosshairProfiles", "coreManager", "gameLibraryModel", "systemModel",
-                                 "settingsModel", "igsCore", "viperCore", "gameFileStore", "sessionManager"})
+                                 "settingsModel", "inputBindingModel", "igsCore", "viperCore", "gameFileStore",
+                                 "sessionManager"})
             follow(engine.rootContext()->contextProperty(QLatin1String(name)).value<QObject *>(), QLatin1String(name));
         backend.reset();
-        QCOMPARE(destroyed, (QStringList{"engine", "sessionManager", "gameFileStore", "viperCore", "igsCore", "settingsModel",
+        QCOMPARE(destroyed, (QStringList{"engine", "sessionManager", "gameFileStore", "viperCore", "igsCore",
+                                         "inputBindingModel", "settingsModel",
                                          "systemModel", "gameLibraryModel", "coreManager", "crosshairProfiles",
                                          "storageOverview", "packageManager", "packageRegistry", "releaseFeed", "appUpdater",
                                          "updatePreferences"}));

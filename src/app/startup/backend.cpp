@@ -7,6 +7,7 @@
 #include "frontenddocumentstore.h"
 #include "gamefiltermodel.h"
 #include "gamegallerymodel.h"
+#include "keyboardcapture.h"
 #include "pmcabinetart.h"
 #include "reportconfigurationsnapshot.h"
 #include "screenshotlibrarymodel.h"
@@ -116,9 +117,15 @@ std::optional<int> Backend::build()
     QQmlEngine::setObjectOwnership(&*m_gameLibraryModel, QQmlEngine::CppOwnership);
     m_settingsModel.emplace(&*m_coreManager); // SettingsModel
     m_windowPlacement.emplace(nullptr, QString()); // WindowPlacement, on the default document store
-    // InputBindingModel (no parent). Then setGameLibrary(gameLibraryModel) and
-    //   setCrosshairProfiles(crosshairProfiles); m_guardLinks.inputDirty, .inputBusy,
-    //   .inputEditorHoldsSession and .closeInputEditor read it.
+    m_inputBindingModel.emplace(nullptr); // InputBindingModel (no parent)
+    m_inputBindingModel->setGameLibrary(&*m_gameLibraryModel);
+    m_inputBindingModel->setWindowPlacement(&*m_windowPlacement);
+    m_inputBindingModel->setCrosshairProfiles(&*m_crosshairProfiles);
+    QQmlEngine::setObjectOwnership(&*m_inputBindingModel, QQmlEngine::CppOwnership);
+    m_guardLinks.inputDirty = [this] { return m_inputBindingModel->dirty(); };
+    m_guardLinks.inputBusy = [this] { return m_inputBindingModel->busy(); };
+    m_guardLinks.inputEditorHoldsSession = [this] { return m_inputBindingModel->holdsCore(); };
+    m_guardLinks.closeInputEditor = [this] { m_inputBindingModel->closeEditor(); };
     // GameCoreClient "igspc", then GameCoreClient "konami-viper" (no parent), each named by its
     // family until a core is configured.
     m_igsCore.emplace(nullptr);
@@ -141,9 +148,11 @@ std::optional<int> Backend::build()
     // Self-test launch evidence of the report and diagnostics scenarios.
     selftest::seedLaunchEvidence(arguments, *m_igsCore->launchDiagnostics(), *m_viperCore->launchDiagnostics(),
                                  *m_reportManager);
-    // Then, for both: the crosshair library; inputBindingModel.setGameCore by family.
+    // Then, for both: the crosshair library; the input model's game core of the family.
     for (GameCoreClient *client : {&*m_igsCore, &*m_viperCore})
         client->setCrosshairProfiles(&*m_crosshairProfiles);
+    m_inputBindingModel->setGameCore(QStringLiteral("igspc"), &*m_igsCore);
+    m_inputBindingModel->setGameCore(QStringLiteral("konami-viper"), &*m_viperCore);
     // The report manager's configuration snapshot reads the objects that exist, the library's
     // variant choice among them.
     {
@@ -200,17 +209,22 @@ std::optional<int> Backend::build()
     // Self-test fixtures that follow the developer cores (add-on resources, Viper catalogues).
     if (const std::optional<int> code = selftest::seedCoreFixtures(arguments, *m_viperCore, *m_coreManager))
         return code;
-    // Then, for each developer core: the Viper client's catalogReceived goes to
-    //   inputBindingModel.updateGameTitles; its catalogue is validated once the event loop runs.
+    // Then, for each developer core: the Viper client's catalogue names the input model's games;
+    // its catalogue is validated once the event loop runs.
     for (const std::optional<DeveloperCore> &core : {m_developerOptions.igsCore, m_developerOptions.viperCore}) {
         if (!core)
             continue;
         GameCoreClient *client = core->family == QLatin1String("konami-viper") ? &*m_viperCore : &*m_igsCore;
+        if (client == &*m_viperCore)
+            QObject::connect(client, &GameCoreClient::catalogReceived, &*m_inputBindingModel,
+                             &InputBindingModel::updateGameTitles);
         QTimer::singleShot(0, client, [client] { client->refreshCatalog(); });
     }
-    // inputBindingModel.configureCore(...) for each of m_developerOptions.inputServices, in order,
-    //   with an empty sixth value.
-    // inputBindingModel.setPreviewDevices(*previewInputDevices(arguments)) when there is a list.
+    for (const InputServiceSetup &service : std::as_const(m_developerOptions.inputServices))
+        m_inputBindingModel->configureCore(service.program, service.packageFolder, service.stateFolder,
+                                           service.providers, service.family, QString());
+    if (const std::optional<QStringList> devices = previewInputDevices(arguments))
+        m_inputBindingModel->setPreviewDevices(*devices);
     applyAppearanceOptions(*m_settingsModel, arguments);
 
     m_translationManager.emplace(&*m_settingsModel); // TranslationManager
@@ -330,10 +344,12 @@ void Backend::followUpdateApply(bool applying)
 {
     qCInfo(lcBackend) << (applying ? "Application update: closing games and settings"
                                    : "Application update ended without a restart");
-    // For each game core client, "igspc" first: it holds its core while the update applies;
-    //   inputBindingModel.setMaintenance(client.systemId(), applying) once the input model arrives.
-    for (GameCoreClient *client : {&*m_igsCore, &*m_viperCore})
+    // For each game core client, "igspc" first: it holds its core while the update applies, and
+    // so does the input editor for that core's games.
+    for (GameCoreClient *client : {&*m_igsCore, &*m_viperCore}) {
         client->setMaintenance(applying);
+        m_inputBindingModel->setMaintenance(client->systemId(), applying);
+    }
     // Then, only when applying, every game stops. The restart guard reads every link that is still
     // empty as idle.
     if (applying)
@@ -353,9 +369,19 @@ QQmlApplicationEngine &Backend::createEngine()
     QObject::connect(m_engine.get(), &QQmlApplicationEngine::quit, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     // OverlayController (the engine, the input model, both clients; no parent).
     // StatisticsController (the settings model, both clients; no parent).
-    // On applicationStateChanged (context: the input model), unless the overlay is active:
-    //   leaving the application, or an aim-test window without focus, cancels learning; a real
-    //   core's live input is told whether the editor has the focus.
+    // Leaving the application, or an aim-test window without focus, cancels learning; a real
+    // core's live input is told whether the editor has the focus. (The in-game overlay, once it
+    // exists, keeps its own focus while it is active.)
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &*m_inputBindingModel,
+                     [model = &*m_inputBindingModel](Qt::ApplicationState state) {
+                         bool focused = true;
+                         if (state != Qt::ApplicationActive || (model->aimTestActive() && !model->aimTestFocused())) {
+                             model->cancelLearning();
+                             focused = false;
+                         }
+                         if (model->realCore())
+                             model->inputSession().live().setFocused(focused);
+                     });
 
     // The root-context properties in their order; a name alone in a comment is published when its
     // object arrives. QML never owns any of these objects.
@@ -398,7 +424,7 @@ QQmlApplicationEngine &Backend::createEngine()
     context->setContextProperty(QStringLiteral("crosshairProfiles"), &*m_crosshairProfiles);
     context->setContextProperty(QStringLiteral("systemModel"), &*m_systemModel);
     context->setContextProperty(QStringLiteral("settingsModel"), &*m_settingsModel);
-    // inputBindingModel.
+    context->setContextProperty(QStringLiteral("inputBindingModel"), &*m_inputBindingModel);
     context->setContextProperty(QStringLiteral("gameFileStore"), &*m_gameFileStore);
     context->setContextProperty(QStringLiteral("sessionManager"), &*m_sessionManager);
     context->setContextProperty(QStringLiteral("trayController"), &*m_trayController);
@@ -449,9 +475,16 @@ void Backend::attachMainWindow(QObject *window)
             m_startupNavigation->markNoticeShown();
         }, Qt::QueuedConnection);
     }
-    // A KeyboardCapture for the input model on the main window.
+    // The main window's keys reach the input model for the rest of the run.
+    new KeyboardCapture(&*m_inputBindingModel, mainWindow);
     // On every focus change, a window that hosts the input editor and has no keyboard capture
     // yet gets one, and its "captureAttached" is set.
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qApp, [this](QWindow *focus) {
+        if (!focus || !focus->property("inputEditorHost").toBool() || focus->property("captureAttached").toBool())
+            return;
+        new KeyboardCapture(&*m_inputBindingModel, focus);
+        focus->setProperty("captureAttached", true);
+    });
 }
 
 } // namespace orvanel::startup

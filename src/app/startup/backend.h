@@ -10,6 +10,7 @@
 #include "gamecoreclient.h"
 #include "gamefilestore.h"
 #include "gamelibrarymodel.h"
+#include "inputbindingmodel.h"
 #include "packages/manager.h"
 #include "packages/registry.h"
 #include "reportmanager.h"
@@ -125,7 +126,7 @@ private:
     std::optional<SystemModel> m_systemModel;
     std::optional<SettingsModel> m_settingsModel;
     std::optional<WindowPlacement> m_windowPlacement;
-    //   InputBindingModel
+    std::optional<InputBindingModel> m_inputBindingModel;
     std::optional<GameCoreClient> m_igsCore;   // the "igspc" family
     std::optional<GameCoreClient> m_viperCore; // the "konami-viper" family
     std::optional<TranslationManager> m_translationManager;

@@ -1,0 +1,323 @@
+// The binding editor's model on a real input core: orvanel_mock_core as the input service of the
+// "igspc" family, configured as the start-up code configures "--input-core". Opening, rows and
+// key names from the core, learning a key and a device element, saving, and the device choice
+// kept in the view preferences.
+
+#include "frontenddocumentstore.h"
+#include "inputbindingmodel.h"
+#include "inputservicefixture.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orvanel;
+
+namespace {
+
+const QString kGame = QStringLiteral("igspc.gun-game");
+
+QJsonObject learningPad(int id)
+{
+    QJsonObject device = inputtest::pad(id);
+    device.insert("captured", true);
+    device.insert("learn", QJsonObject{{"state", 2}, {"element", inputtest::element(1, 2)}, {"value", 1.0}});
+    return device;
+}
+
+// The model with the mock core configured for "igspc" and its own preferences database.
+class CoreModel
+{
+public:
+    CoreModel()
+        : service({{"ORVANEL_MOCK_SYSTEM", "igspc"}})
+    {
+        model.inputSession().client().setTimings(inputtest::testTimings());
+        model.inputSession().live().setCatalogIntervalMs(50);
+        model.setDocumentStorePath(folder.filePath(QStringLiteral("orvanel.db")));
+        model.configureCore(service.program(), service.package(), service.state(), false, QStringLiteral("igspc"),
+                            QString());
+    }
+
+    // Opens the game and waits until the editor is available; fails the test otherwise.
+    void open()
+    {
+        QVERIFY(model.openPreview(kGame));
+        QVERIFY(model.busy());
+        QTRY_VERIFY_WITH_TIMEOUT(model.available() && !model.busy(), 20000);
+        QVERIFY2(model.coreError().isEmpty(), qPrintable(model.coreError()));
+    }
+
+    void save()
+    {
+        QSignalSpy finished(&model, &InputBindingModel::saveFinished);
+        model.savePreview();
+        QVERIFY2(finished.wait(20000), qPrintable(model.coreError()));
+        QVERIFY(!model.dirty());
+    }
+
+    QJsonArray savedBindings() const
+    {
+        QFile file(service.savedProfile(QStringLiteral("gun_game")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object().value("bindings").toArray();
+    }
+
+    QTemporaryDir folder;
+    inputtest::InputService service;
+    InputBindingModel model;
+};
+
+bool hasBinding(const QJsonArray &bindings, const char *action, int kind, int index)
+{
+    for (const QJsonValue &value : bindings) {
+        const QJsonObject binding = value.toObject();
+        const QJsonObject element = binding.value("element").toObject();
+        if (binding.value("action").toString() == QLatin1String(action) && element.value("kind").toInt() == kind
+            && element.value("index").toInt() == index)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_InputBindingModelCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensThroughTheService();
+    void learnsAKeyAndSaves();
+    void refusedAndStaleKeys();
+    void learnsADeviceElementAndSaves();
+    void midiPort();
+    void editorLifecycle();
+};
+
+void tst_InputBindingModelCore::opensThroughTheService()
+{
+    CoreModel fixture;
+    InputBindingModel &model = fixture.model;
+    QVERIFY(model.realCore());
+    QVERIFY(model.supportsPreview(kGame));
+    QVERIFY(!model.supportsPreview("konami-viper.game"));
+    fixture.open();
+    QCOMPARE(model.gameId(), kGame);
+    QCOMPARE(model.title(), QStringLiteral("GUN"));
+    QCOMPARE(model.availableGroups().size(), 3);
+    // "service" has no group: it is a player-one action, and the first of that group.
+    QCOMPARE(model.group(), QStringLiteral("p1"));
+    QCOMPARE(model.selectedId(), QStringLiteral("service"));
+    model.setGroup("cabinet");
+    QCOMPARE(model.selectedId(), QStringLiteral("coin"));
+    QCOMPARE(model.selectedKey(), QStringLiteral("5"));
+    QCOMPARE(model.selectedBindings(), QStringList({"core/0"}));
+    QCOMPARE(model.selectedKind(), 0);
+    QVERIFY(model.canSetKey());
+    const QVariantList choices = model.keyChoices();
+    QCOMPARE(choices.first().toMap().value("name").toString(), QStringLiteral("Unbound"));
+    const QVariantMap coin = model.bindingDetails().value(0).toMap();
+    QCOMPARE(coin.value("label").toString(), QStringLiteral("5"));
+    QCOMPARE(coin.value("keyboard").toBool(), true);
+    QCOMPARE(coin.value("available").toBool(), true);
+
+    model.setGroup("p1");
+    model.select("p1-fire");
+    const QVariantMap fire = model.bindingDetails().value(0).toMap();
+    QCOMPARE(fire.value("deviceName").toString(), QStringLiteral("System cursor"));
+    QCOMPARE(fire.value("label").toString(), QStringLiteral("Left mouse button"));
+    QCOMPARE(fire.value("virtualWindow").toBool(), true);
+    QVERIFY(model.canUseWindowMouse());
+    model.select("p1-x");
+    QCOMPARE(model.bindingDetails().value(0).toMap().value("label").toString(), QStringLiteral("Aim X"));
+    QCOMPARE(model.selectedKind(), 3);
+    QVERIFY(!model.canSetKey());
+    QCOMPARE(model.deviceName(), QStringLiteral("Keyboard"));
+}
+
+void tst_InputBindingModelCore::learnsAKeyAndSaves()
+{
+    CoreModel fixture;
+    InputBindingModel &model = fixture.model;
+    fixture.open();
+    model.setGroup("cabinet");
+    QSignalSpy captured(&model, &InputBindingModel::bindingCaptured);
+    QVERIFY(model.beginBinding(0));
+    QVERIFY(model.listening());
+    QVERIFY(model.capturePhysicalKey(4));
+    QCOMPARE(captured.size(), 1);
+    QVERIFY(!model.listening());
+    QCOMPARE(model.selectedKey(), QStringLiteral("A"));
+    QVERIFY(model.dirty());
+    QVERIFY(!model.closeEditor());
+    fixture.save();
+    QVERIFY(hasBinding(fixture.savedBindings(), "coin", 0, 4));
+    QVERIFY(!hasBinding(fixture.savedBindings(), "coin", 0, 34));
+
+    // Appending a second key through learning.
+    model.setGroup("p2");
+    QCOMPARE(model.selectedId(), QStringLiteral("p2-fire"));
+    QVERIFY(model.setPhysicalKey(0));
+    QCOMPARE(model.selectedKey(), QString());
+    model.beginLearning();
+    QVERIFY(model.capturePhysicalKey(5));
+    QCOMPARE(model.selectedKey(), QStringLiteral("B"));
+
+    QSignalSpy closed(&model, &InputBindingModel::editorClosed);
+    fixture.save();
+    QVERIFY(hasBinding(fixture.savedBindings(), "p2-fire", 0, 5));
+    QVERIFY(!model.closeEditor());
+    QVERIFY(closed.wait(20000));
+}
+
+void tst_InputBindingModelCore::refusedAndStaleKeys()
+{
+    CoreModel fixture;
+    InputBindingModel &model = fixture.model;
+    fixture.open();
+    model.setGroup("cabinet");
+    model.beginLearning();
+    QVERIFY(!model.capturePhysicalKey(0));
+    QVERIFY(model.listening());
+    QCOMPARE(model.keyCaptureHint(), QStringLiteral("This key is unavailable. Try another key; Esc cancels."));
+    QVERIFY(!model.capturePhysicalKey(200)); // not among the core's keys
+    QVERIFY(model.listening());
+
+    // A draft that changed under the capture ends it without binding.
+    QVERIFY(model.inputSession().addKey(QStringLiteral("service"), 6));
+    QVERIFY(model.listening());
+    QVERIFY(!model.capturePhysicalKey(7));
+    QVERIFY(!model.listening());
+    QCOMPARE(model.selectedKey(), QStringLiteral("5"));
+
+    // Another action selected meanwhile ends it too.
+    model.beginLearning();
+    model.setGroup("p1");
+    QVERIFY(!model.listening());
+    QVERIFY(!model.capturePhysicalKey(7));
+}
+
+void tst_InputBindingModelCore::learnsADeviceElementAndSaves()
+{
+    CoreModel fixture;
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{learningPad(7)}}});
+    InputBindingModel &model = fixture.model;
+    fixture.open();
+    model.setEditorFocus(true);
+    QTRY_VERIFY_WITH_TIMEOUT(model.devices().size() == 1, 10000);
+    QCOMPARE(model.devices().first().toMap().value("id").toString(), QStringLiteral("d:7"));
+    QCOMPARE(model.deviceId(), QString());
+
+    QSignalSpy liveState(&model, &InputBindingModel::liveStateChanged);
+    model.selectDevice("d:7");
+    QVERIFY(liveState.size() >= 1);
+    QCOMPARE(model.deviceName(), QStringLiteral("Pad"));
+    QTRY_VERIFY_WITH_TIMEOUT(model.deviceReady(), 10000);
+    QCOMPARE(model.deviceControls().size(), 10);
+    const QJsonObject preference =
+        FrontendDocumentStore(fixture.folder.filePath(QStringLiteral("orvanel.db"))).read("input-view/" + kGame);
+    QCOMPARE(preference.value("backend").toString(), QStringLiteral("xinput"));
+    QCOMPARE(preference.value("key").toString(), QStringLiteral("pad-0"));
+
+    model.select("p1-fire");
+    QSignalSpy captured(&model, &InputBindingModel::bindingCaptured);
+    QVERIFY(model.beginBinding(-1));
+    QVERIFY(model.listening()); // the action takes keys as well
+    QTRY_COMPARE_WITH_TIMEOUT(captured.size(), 1, 10000);
+    QVERIFY(!model.listening());
+    QCOMPARE(model.selectedBindings().size(), 2);
+    QCOMPARE(model.bindingIndex(), 1);
+    const QVariantMap learned = model.bindingDetails().value(1).toMap();
+    QCOMPARE(learned.value("label").toString(), QStringLiteral("Button 2"));
+    QCOMPARE(learned.value("available").toBool(), true);
+    QCOMPARE(model.selectedControl(), QStringLiteral("e:1:2:0"));
+    QVERIFY(model.conflicts().isEmpty());
+
+    // Binding a control directly, then the live values of the selected device.
+    QTRY_VERIFY_WITH_TIMEOUT(model.deviceReady(), 10000);
+    QVERIFY(!model.bindControl("e:2:9:0"));
+    QVERIFY(model.bindControl("e:1:3:0", true));
+    QCOMPARE(model.selectedBindings().size(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(model.rawLiveValues().contains("e:2:0:0"), 10000);
+    QCOMPARE(model.rawLiveValues().value("e:2:0:0").toFloat(), 0.25f);
+
+    fixture.save();
+    QVERIFY(hasBinding(fixture.savedBindings(), "p1-fire", 1, 2));
+    QVERIFY(hasBinding(fixture.savedBindings(), "p1-fire", 1, 3));
+
+    // The keyboard choice is remembered as such.
+    model.selectDevice(QString());
+    QCOMPARE(model.deviceName(), QStringLiteral("Keyboard"));
+    QVERIFY(FrontendDocumentStore(fixture.folder.filePath(QStringLiteral("orvanel.db")))
+                .read("input-view/" + kGame)
+                .value("keyboard")
+                .toBool());
+}
+
+void tst_InputBindingModelCore::midiPort()
+{
+    CoreModel fixture;
+    fixture.service.writeInventory(
+        QJsonObject{{"devices", QJsonArray{inputtest::pad(7)}},
+                    {"midiPorts", QJsonArray{QJsonObject{{"key", "port-a"}, {"name", "Drum kit"}}}}});
+    InputBindingModel &model = fixture.model;
+    fixture.open();
+    model.setEditorFocus(true);
+    QTRY_COMPARE_WITH_TIMEOUT(model.devices().size(), 2, 10000);
+    const QVariantMap port = model.devices().at(1).toMap();
+    QCOMPARE(port.value("id").toString(), QStringLiteral("p:cG9ydC1h")); // "port-a", base64url
+    QVERIFY(!model.canOpenMidi());
+    model.selectDevice(port.value("id").toString());
+    QCOMPARE(model.deviceName(), QStringLiteral("Drum kit"));
+    QTRY_VERIFY_WITH_TIMEOUT(model.canOpenMidi(), 10000);
+    QVERIFY(!model.deviceReady()); // a port is never learned from
+    QVERIFY(!model.beginDeviceLearning(false));
+    QVERIFY(model.openMidi());
+    QCOMPARE(model.liveStatus(), QStringLiteral("Opening MIDI input"));
+    QTRY_VERIFY_WITH_TIMEOUT(model.liveStatus() != QLatin1String("Opening MIDI input"), 10000);
+
+    // A pad the user picks while the editor has no focus is not ready.
+    model.selectDevice("d:7");
+    model.setEditorFocus(false);
+    QTest::qWait(200);
+    QVERIFY(!model.deviceReady());
+    QVERIFY(!model.canOpenMidi());
+}
+
+void tst_InputBindingModelCore::editorLifecycle()
+{
+    CoreModel fixture;
+    InputBindingModel &model = fixture.model;
+    fixture.open();
+    model.setGroup("cabinet");
+    QVERIFY(model.setPhysicalKey(9));
+    QVERIFY(model.dirty());
+    // A dirty editor keeps its game.
+    QVERIFY(!model.openPreview(kGame));
+    model.discard();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.dirty(), 10000);
+    QCOMPARE(model.selectedKey(), QStringLiteral("5"));
+
+    // Saving with nothing changed finishes at once.
+    QSignalSpy finished(&model, &InputBindingModel::saveFinished);
+    model.savePreview();
+    QCOMPARE(finished.size(), 1);
+
+    QVERIFY(model.holdsCore());
+    QSignalSpy closed(&model, &InputBindingModel::editorClosed);
+    QVERIFY(!model.closeEditor());
+    QVERIFY(closed.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!model.holdsCore(), 10000);
+    QVERIFY(!model.available());
+
+    // A family under maintenance does not open.
+    model.setMaintenance("igspc", true);
+    QVERIFY(!model.openPreview(kGame));
+    model.setMaintenance("igspc", false);
+    fixture.open();
+}
+
+QTEST_MAIN(tst_InputBindingModelCore)
+#include "tst_inputbindingmodel_core.moc"
