@@ -570,6 +570,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(readJson(catalogPath("igspc"))["games"].toArray().size(), 2, 20000);
         QCOMPARE(runtime->error(), QString());
     }
+
+    // A core that idles in its tools session is asked to close when a publication waits for it;
+    // its end brings the publication back. A running game is left alone.
+    void idleCoreLeavesForPublication()
+    {
+        m_library->place(mockpackage::mockCorePackage());
+        m_library->place(mockpackage::gamePackage("game_one"));
+        const auto runtime = coordinator();
+        QVERIFY(coresIdle());
+        QVERIFY(m_igs->openCoreSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(GameCoreClientProbe{*m_igs}.sessionOpen() && !m_igs->commandBusy(), 20000);
+
+        m_library->place(mockpackage::gamePackage("game_two"));
+        m_registry->reload();
+        QCOMPARE(readJson(catalogPath("igspc"))["games"].toArray().size(), 1); // deferred
+        QTRY_COMPARE_WITH_TIMEOUT(readJson(catalogPath("igspc"))["games"].toArray().size(), 2, 20000);
+        QCOMPARE(runtime->error(), QString());
+    }
 };
 
 QTEST_MAIN(TestRuntimeCoordinator)
