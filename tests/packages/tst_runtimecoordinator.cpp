@@ -4,6 +4,7 @@
 #include "filesizelimit.h"
 #include "gamecoreprobe.h"
 #include "mockcorepackage.h"
+#include "recordinginputlink.h"
 
 #include "app/frontenddocumentstore.h"
 #include "app/settingsmodel.h"
@@ -12,7 +13,6 @@
 #include "packages/manager.h"
 #include "packages/registry.h"
 #include "packages/runtime/runtimecoordinator.h"
-#include "packages/runtime/runtimeinputlink.h"
 #include "session/gamecoreclient.h"
 #include "session/sessionmanager.h"
 
@@ -28,43 +28,6 @@ using namespace orvanel;
 using namespace orvanel::packages;
 
 namespace {
-
-// Records what the coordinator asks of the input editor; its state is set by each test.
-class RecordingInputLink : public RuntimeInputLink
-{
-public:
-    QString game;
-    bool draftDirty = false;
-    bool operationBusy = false;
-    bool holding = false;
-    QStringList calls;
-
-    QString gameId() const override { return game; }
-    bool dirty() const override { return draftDirty; }
-    bool busy() const override { return operationBusy; }
-    bool holdsCore() const override { return holding; }
-    bool closeEditor() override
-    {
-        calls << "closeEditor";
-        return true;
-    }
-    void setMaintenance(const QString &systemId, bool on) override
-    {
-        calls << QString("setMaintenance %1 %2").arg(systemId).arg(on);
-    }
-    void setManagedCores(bool) override {}
-    void configureCore(const QString &program, const QString &package, const QString &state, bool providers,
-                       const QString &key, const QString &context) override
-    {
-        calls << QString("configureCore %1|%2|%3|%4|%5|%6").arg(program, package, state).arg(providers).arg(key, context);
-    }
-    void removeCore(const QString &systemId) override { calls << "removeCore " + systemId; }
-    void setNativeGameId(const QString &gameId, const QString &nativeGameId) override
-    {
-        calls << QString("setNativeGameId %1 %2").arg(gameId, nativeGameId);
-    }
-    void updateGameTitles(const QVariantList &) override {}
-};
 
 // A "konami-viper" mock core whose "game.aot-addon" capability is the given value (absent when
 // undefined).
