@@ -24,6 +24,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 using namespace orvanel;
 using namespace orvanel::packages;
 
@@ -529,7 +531,9 @@ private slots:
         m_library->place(mockpackage::gamePackage("game_two"));
         m_registry->reload();
         QCOMPARE(readJson(catalogPath("igspc"))["games"].toArray().size(), 1); // deferred
-        ::kill(pid_t(GameCoreClientProbe{*m_igs}.process().processId()), SIGKILL);
+        const qint64 core = GameCoreClientProbe{*m_igs}.process().processId();
+        QVERIFY(core > 0); // never 0: that would signal the whole process group
+        ::kill(pid_t(core), SIGKILL);
         QTRY_COMPARE_WITH_TIMEOUT(readJson(catalogPath("igspc"))["games"].toArray().size(), 2, 20000);
         QCOMPARE(runtime->error(), QString());
     }
