@@ -151,6 +151,12 @@ private slots:
         QTest::newRow("packageRegistry") << QStringList() << "packageRegistry" << QVariant("orvanel::packages::Registry");
         QTest::newRow("packageManager") << QStringList() << "packageManager" << QVariant("orvanel::packages::Manager");
         QTest::newRow("storageOverview") << QStringList() << "storageOverview" << QVariant("orvanel::StorageOverview");
+        QTest::newRow("externalContent") << QStringList() << "externalContent"
+                                         << QVariant("orvanel::packages::ExternalContent");
+        QTest::newRow("externalContent, preview") << QStringList{"--preview"} << "externalContent"
+                                                  << QVariant("orvanel::packages::ExternalContent");
+        QTest::newRow("packageRuntime, managed") << QStringList() << "packageRuntime"
+                                                 << QVariant("orvanel::packages::RuntimeCoordinator");
         QTest::newRow("sessionManager") << QStringList() << "sessionManager" << QVariant("orvanel::SessionManager");
         QTest::newRow("packageRuntime, preview") << QStringList{"--preview"} << "packageRuntime" << none;
         QTest::newRow("packageRuntime, developer core")
@@ -236,15 +242,15 @@ private slots:
         };
         follow(&engine, QStringLiteral("engine"));
         for (const char *name : {"updatePreferences", "appUpdater", "releaseFeed", "packageRegistry", "packageManager",
-                                 "storageOverview", "crosshairProfiles", "coreManager", "gameLibraryModel", "systemModel",
-                                 "settingsModel", "inputBindingModel", "igsCore", "viperCore", "gameFileStore",
-                                 "sessionManager"})
+                                 "externalContent", "storageOverview", "crosshairProfiles", "coreManager",
+                                 "gameLibraryModel", "systemModel", "settingsModel", "inputBindingModel", "igsCore",
+                                 "viperCore", "gameFileStore", "sessionManager", "packageRuntime"})
             follow(engine.rootContext()->contextProperty(QLatin1String(name)).value<QObject *>(), QLatin1String(name));
         backend.reset();
-        QCOMPARE(destroyed, (QStringList{"engine", "sessionManager", "gameFileStore", "viperCore", "igsCore",
-                                         "inputBindingModel", "settingsModel",
-                                         "systemModel", "gameLibraryModel", "coreManager", "crosshairProfiles",
-                                         "storageOverview", "packageManager", "packageRegistry", "releaseFeed", "appUpdater",
+        QCOMPARE(destroyed, (QStringList{"engine", "packageRuntime", "sessionManager", "gameFileStore", "viperCore",
+                                         "igsCore", "inputBindingModel", "settingsModel", "systemModel", "gameLibraryModel",
+                                         "coreManager", "crosshairProfiles", "storageOverview", "externalContent",
+                                         "packageManager", "packageRegistry", "releaseFeed", "appUpdater",
                                          "updatePreferences"}));
     }
 
@@ -275,6 +281,50 @@ private slots:
         QCOMPARE(manager->error(), reason);
         QCOMPARE(manager->phase(), reason.isEmpty() ? "Inspecting" : "Failed");
         QTRY_VERIFY(!manager->busy());
+    }
+
+    // The runtime coordinator exists in the managed mode only: it gives the package manager its
+    // native validation and maintenance admission, and external imports follow it.
+    void runtimeCoordinatorFollowsMode_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("managed");
+        QTest::newRow("managed") << QStringList() << true;
+        QTest::newRow("preview") << QStringList{"--preview"} << false;
+        QTest::newRow("developer core")
+            << QStringList{"--game-core", "/c", "--game-package", "/p", "--game-work", "/w", "--game-state", "/s"} << false;
+    }
+
+    void runtimeCoordinatorFollowsMode()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, managed);
+        const std::unique_ptr<Backend> backend = backendFor(options);
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *manager = qobject_cast<packages::Manager *>(context->contextProperty(QStringLiteral("packageManager")).value<QObject *>());
+        auto *external = qobject_cast<packages::ExternalContent *>(
+            context->contextProperty(QStringLiteral("externalContent")).value<QObject *>());
+        auto *runtime = qobject_cast<packages::RuntimeCoordinator *>(
+            context->contextProperty(QStringLiteral("packageRuntime")).value<QObject *>());
+        QVERIFY(manager && external);
+        QCOMPARE(runtime != nullptr, managed);
+        QCOMPARE(bool(manager->validator), managed);
+        QCOMPARE(bool(manager->maintenanceBlocker), managed);
+        QCOMPARE(bool(manager->maintenanceCore), managed);
+        if (managed)
+            QCOMPARE(runtime->error(), QString()); // an empty library publishes nothing and fails nothing
+
+        QVERIFY(external->importGuard);
+        QCOMPARE(external->importGuard("igspc"),
+                 managed ? QString() : QString("Import is available in the managed portable application"));
+        if (managed) {
+            // A running package job holds every import back.
+            manager->resetDamagedRegistry();
+            QVERIFY(manager->busy());
+            QCOMPARE(external->importGuard("konami-viper"), QString("Wait for the current installation or update"));
+            QTRY_VERIFY(!manager->busy());
+        }
     }
 
     // The guards handed between the package manager, the storage overview and the update

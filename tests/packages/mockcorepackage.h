@@ -40,9 +40,14 @@ struct CoreOptions {
 // The set-up that makes a mock program describe itself exactly as the manifest describes the core.
 inline QJsonObject setupFor(const QJsonObject &manifest, const QString &service)
 {
+    // The mock core offers service initialisation unless told otherwise; a core whose manifest
+    // does not declare it must not offer it in its hello either.
+    QJsonObject capabilities = manifest["capabilities"].toObject();
+    if (!capabilities.contains("service.initialization"))
+        capabilities.insert("service.initialization", QJsonValue::Null);
     QJsonObject setup{{"service", service},
                       {"systemId", manifest["systemId"]},
-                      {"capabilities", manifest["capabilities"]},
+                      {"capabilities", capabilities},
                       {"dataSchemas", manifest["dataSchemas"]},
                       {"hostRequirements", manifest["hostRequirements"]}};
     if (manifest.contains("aotAbi"))

@@ -1,7 +1,10 @@
 // The runtime coordinator on a real library with the mock core installed: what a publication
 // writes and hands to the clients, when it is skipped or fails, and why a core cannot be taken.
 
+#include "filesizelimit.h"
+#include "gamecoreprobe.h"
 #include "mockcorepackage.h"
+#include "recordinginputlink.h"
 
 #include "app/frontenddocumentstore.h"
 #include "app/settingsmodel.h"
@@ -10,7 +13,6 @@
 #include "packages/manager.h"
 #include "packages/registry.h"
 #include "packages/runtime/runtimecoordinator.h"
-#include "packages/runtime/runtimeinputlink.h"
 #include "session/gamecoreclient.h"
 #include "session/sessionmanager.h"
 
@@ -22,47 +24,42 @@
 
 #include <memory>
 
+#include <signal.h>
+
 using namespace orvanel;
 using namespace orvanel::packages;
 
 namespace {
 
-// Records what the coordinator asks of the input editor; its state is set by each test.
-class RecordingInputLink : public RuntimeInputLink
+// A "konami-viper" mock core whose "game.aot-addon" capability is the given value (absent when
+// undefined).
+mockpackage::Package viperCore(const QJsonValue &addonCapability)
 {
-public:
-    QString game;
-    bool draftDirty = false;
-    bool operationBusy = false;
-    bool holding = false;
-    QStringList calls;
+    mockpackage::CoreOptions options;
+    options.system = "konami-viper";
+    options.editManifest = [addonCapability](QJsonObject &manifest) {
+        QJsonObject capabilities = manifest["capabilities"].toObject();
+        // The add-ons' worker ABI, which a core declares only together with add-on support.
+        if (addonCapability == QJsonValue(1)) {
+            manifest.insert("aotAbi", testkit::aotAddonManifest({})["aot"].toObject()["abi"]);
+            capabilities.insert("core.aot-abi", 1);
+        }
+        if (addonCapability.isUndefined())
+            capabilities.remove("game.aot-addon");
+        else
+            capabilities.insert("game.aot-addon", addonCapability);
+        manifest.insert("capabilities", capabilities);
+    };
+    return mockpackage::mockCorePackage(options);
+}
 
-    QString gameId() const override { return game; }
-    bool dirty() const override { return draftDirty; }
-    bool busy() const override { return operationBusy; }
-    bool holdsCore() const override { return holding; }
-    bool closeEditor() override
-    {
-        calls << "closeEditor";
-        return true;
-    }
-    void setMaintenance(const QString &systemId, bool on) override
-    {
-        calls << QString("setMaintenance %1 %2").arg(systemId).arg(on);
-    }
-    void setManagedCores(bool) override {}
-    void configureCore(const QString &program, const QString &package, const QString &state, bool providers,
-                       const QString &key, const QString &context) override
-    {
-        calls << QString("configureCore %1|%2|%3|%4|%5|%6").arg(program, package, state).arg(providers).arg(key, context);
-    }
-    void removeCore(const QString &systemId) override { calls << "removeCore " + systemId; }
-    void setNativeGameId(const QString &gameId, const QString &nativeGameId) override
-    {
-        calls << QString("setNativeGameId %1 %2").arg(gameId, nativeGameId);
-    }
-    void updateGameTitles(const QVariantList &) override {}
-};
+mockpackage::Package aotAddon(const QString &packageId)
+{
+    const QList<testkit::PackageFile> files = testkit::aotAddonFiles();
+    QJsonObject manifest = testkit::aotAddonManifest(files);
+    manifest.insert("packageId", packageId);
+    return {manifest, files};
+}
 
 QJsonObject readJson(const QString &path)
 {
@@ -90,6 +87,22 @@ class TestRuntimeCoordinator : public QObject
     std::unique_ptr<SessionManager> m_sessions;
 
     QString path(const QString &relative) const { return m_work->filePath(relative); }
+
+    // Edits a placed package's registry record, as an install with other options would have left it.
+    void editRecord(const QString &packageId, const std::function<void(QJsonObject &)> &edit)
+    {
+        QJsonObject record = m_library->packages[packageId].toObject();
+        edit(record);
+        m_library->packages.insert(packageId, record);
+        QJsonObject registry{{"formatVersion", 1}, {"generation", 0}, {"packages", m_library->packages}};
+        m_library->library.writeRegistry(registry);
+    }
+
+    // The catalogue run each publication ends with has let the core go.
+    bool coresIdle() const
+    {
+        return QTest::qWaitFor([this] { return !m_igs->processRunning() && !m_viper->processRunning(); }, 20000);
+    }
     // The state root of a library given an explicit root lies beside it.
     QString catalogPath(const QString &system) const
     {
@@ -109,6 +122,8 @@ private slots:
     void init()
     {
         m_work = std::make_unique<QTemporaryDir>();
+        // The front end's document store (external games, catalogue reuse) of this test alone.
+        qputenv("ORVANEL_CONFIG_ROOT", QFile::encodeName(path("config")));
         m_library = std::make_unique<mockpackage::PlacedLibrary>(path("library"));
         m_registry = std::make_unique<Registry>(path("library"));
         m_coreManager = std::make_unique<CoreManager>(path("programs"), nullptr);
@@ -132,6 +147,7 @@ private slots:
         m_coreManager.reset();
         m_registry.reset();
         m_library.reset();
+        qunsetenv("ORVANEL_CONFIG_ROOT");
         m_work.reset();
     }
 
@@ -323,6 +339,221 @@ private slots:
         const auto runtime = coordinator();
         runtime->stopForMaintenance(); // not waiting: nothing happens
         QCOMPARE(m_igs->state(), QString("Stopped"));
+    }
+
+    // External registrations of the system follow the installed games, copied as they are; an
+    // installed game hides its own registration, and a registration without a game id gets no
+    // package information. A change of the external content publishes again.
+    void externalGames()
+    {
+        m_library->place(mockpackage::mockCorePackage());
+        m_library->place(mockpackage::gamePackage("game_one"));
+        const QJsonObject odd{{"systemId", "igspc"},   {"gameId", "igspc.ext"},  {"nativeGameId", "ext"},
+                              {"source", "external"}, {"mediaKey", "rev-1"},    {"workDirectory", "/games/ext"},
+                              {"odd", QJsonArray{1, QJsonObject{{"deep", QJsonValue::Null}}}}};
+        const QJsonObject loose{{"systemId", "igspc"}, {"nativeGameId", "loose"}, {"note", 7}};
+        const QJsonObject games{
+            {"igspc.game-one", QJsonObject{{"systemId", "igspc"}, {"gameId", "igspc.game-one"}, {"nativeGameId", "hidden"}}},
+            {"igspc.ext", odd},
+            {"igspc.loose", loose},
+            {"konami-viper.other", QJsonObject{{"systemId", "konami-viper"}, {"gameId", "konami-viper.other"},
+                                               {"nativeGameId", "other"}}}};
+        QVERIFY(FrontendDocumentStore().update("library/external",
+                                               [&games](QJsonObject &document) { document.insert("games", games); },
+                                               nullptr));
+        ExternalContent external(m_registry.get());
+        m_registry->reload();
+        m_manager = std::make_unique<Manager>(m_registry.get(), QJsonObject());
+        const auto runtime = std::make_unique<RuntimeCoordinator>(m_registry.get(), m_manager.get(),
+                                                                  m_coreManager.get(), m_input.get(), m_sessions.get(),
+                                                                  m_settings.get(), m_igs.get(), m_viper.get(),
+                                                                  nullptr, &external);
+        QCOMPARE(runtime->error(), QString());
+
+        const QJsonArray published = readJson(catalogPath("igspc"))["games"].toArray();
+        QCOMPARE(published.size(), 3);
+        QCOMPARE(published[0]["nativeGameId"].toString(), QString("game_one"));
+        QCOMPARE(published[1].toObject(), odd);
+        QCOMPARE(published[2].toObject(), loose);
+        GameCoreClientProbe probe{*m_igs};
+        QCOMPARE(probe.nativeGameIds().value("igspc.game-one"), QString("game_one"));
+        QCOMPARE(probe.nativeGameIds().value("igspc.ext"), QString("ext"));
+        QStringList informed = probe.gamePackages().keys();
+        informed.sort();
+        QCOMPARE(informed, (QStringList{"igspc.ext", "igspc.game-one"}));
+        QCOMPARE(probe.gamePackages()["igspc.ext"], (QVariantMap{{"source", "external"}, {"mediaKey", "rev-1"}}));
+        QCOMPARE(probe.gamePackages()["igspc.game-one"].keys(), (QStringList{"manifestDigest", "packageId"}));
+        QVERIFY(m_input->calls.contains("setNativeGameId igspc.ext ext"));
+
+        // A registration removed: the catalog follows once the core lets go.
+        QVERIFY(coresIdle());
+        QVERIFY(FrontendDocumentStore().update("library/external",
+                                               [](QJsonObject &document) {
+                                                   QJsonObject kept = document["games"].toObject();
+                                                   kept.remove("igspc.ext");
+                                                   document.insert("games", kept);
+                                               },
+                                               nullptr));
+        emit external.changed();
+        QTRY_COMPARE(readJson(catalogPath("igspc"))["games"].toArray().size(), 2);
+    }
+
+    // Installed AOT add-ons reach a core that declares the add-on capability as 1 and no other, in
+    // package order as "addon-1", "addon-2", ...; only an approval of exactly this manifest with an
+    // archive digest lets one run its code.
+    void addonResources_data()
+    {
+        QTest::addColumn<QJsonValue>("capability");
+        QTest::addColumn<bool>("handed");
+        QTest::newRow("capability 1") << QJsonValue(1) << true;
+        QTest::newRow("capability 2") << QJsonValue(2) << false;
+        QTest::newRow("no capability") << QJsonValue(QJsonValue::Undefined) << false;
+    }
+
+    void addonResources()
+    {
+        QFETCH(QJsonValue, capability);
+        QFETCH(bool, handed);
+        m_library->place(viperCore(capability));
+        // Approvals: right, none, for another manifest, a digest in capitals, not an object.
+        const QString archive(64, QLatin1Char('a'));
+        const QList<std::pair<QString, std::function<QJsonValue(const QJsonValue &)>>> approvals{
+            {"aot.a", [&](const QJsonValue &digest) { return QJsonObject{{"manifestDigest", digest}, {"archiveDigest", archive}}; }},
+            {"aot.b", [](const QJsonValue &) { return QJsonValue(QJsonValue::Undefined); }},
+            {"aot.c", [&](const QJsonValue &) { return QJsonObject{{"manifestDigest", QString(64, 'b')}, {"archiveDigest", archive}}; }},
+            {"aot.d", [](const QJsonValue &digest) { return QJsonObject{{"manifestDigest", digest}, {"archiveDigest", QString(64, 'A')}}; }},
+            {"aot.e", [](const QJsonValue &) { return QJsonValue("approved"); }}};
+        QStringList directories;
+        for (const auto &entry : approvals) {
+            directories << m_library->place(aotAddon(entry.first));
+            editRecord(entry.first, [&entry](QJsonObject &record) {
+                const QJsonValue value = entry.second(record["manifestDigest"]);
+                if (!value.isUndefined())
+                    record.insert("executableApproval", value);
+            });
+        }
+
+        const auto runtime = coordinator();
+        QCOMPARE(runtime->error(), QString());
+        const QList<protocol::ServiceResource> resources = GameCoreClientProbe{*m_viper}.serviceResources();
+        QVERIFY2(!m_viper->program().isEmpty(), qPrintable(m_registry->property("error").toString()));
+        if (!handed) {
+            QVERIFY(resources.isEmpty());
+            return;
+        }
+        QCOMPARE(resources.size(), 5);
+        const QList<bool> executable{true, false, false, false, false};
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(resources[i].id(), QString("addon-%1").arg(i + 1).toStdString());
+            QCOMPARE(resources[i].kind(), protocol::ServiceResource::AOT_ADDON);
+            QCOMPARE(QString::fromStdString(resources[i].path_utf8()), directories[i]);
+            QCOMPARE(QString::fromStdString(resources[i].manifest_sha256()),
+                     m_library->packages[approvals[i].first].toObject()["manifestDigest"].toString());
+            QVERIFY(resources[i].definition().empty());
+            QCOMPARE(resources[i].executable(), executable[i]);
+        }
+        // "konami-viper" runs its services out of its context directory.
+        const QString context = m_registry->library.stateRoot + "/core-contexts/konami-viper";
+        QCOMPARE(GameCoreClientProbe{*m_viper}.packageDirectory(), context);
+        QCOMPARE(GameCoreClientProbe{*m_viper}.workDirectory(), context);
+    }
+
+    // An add-on whose directory does not resolve fails the publication: the client keeps no
+    // resources, the system stays unregistered, and the next refresh after the repair succeeds.
+    void addonDirectoryFailure()
+    {
+        m_library->place(viperCore(1));
+        const QString directory = m_library->place(aotAddon("aot.a"));
+        m_registry->reload();
+        // Its folder redirected elsewhere once the registry has been read.
+        QVERIFY(QDir(directory).removeRecursively());
+        QVERIFY(QDir().mkpath(path("elsewhere")));
+        QVERIFY(QFile::link(path("elsewhere"), directory));
+
+        m_manager = std::make_unique<Manager>(m_registry.get(), QJsonObject());
+        const auto runtime = std::make_unique<RuntimeCoordinator>(m_registry.get(), m_manager.get(),
+                                                                  m_coreManager.get(), m_input.get(), m_sessions.get(),
+                                                                  m_settings.get(), m_igs.get(), m_viper.get());
+        const QString message = "Redirected library path: objects/aot.a/v2";
+        QCOMPARE(runtime->error(), message);
+        QCOMPARE(m_coreManager->catalogErrors().value("konami-viper").toString(), message);
+        QVERIFY(m_input->calls.contains("removeCore konami-viper"));
+        QVERIFY(m_input->calls.filter("configureCore").filter("konami-viper").isEmpty());
+        QVERIFY(GameCoreClientProbe{*m_viper}.serviceResources().isEmpty());
+
+        QVERIFY(QFile::remove(directory));
+        m_library->place(aotAddon("aot.a"));
+        m_registry->reload();
+        QCOMPARE(runtime->error(), QString());
+        QCOMPARE(GameCoreClientProbe{*m_viper}.serviceResources().size(), 1);
+        QCOMPARE(m_input->calls.filter("configureCore").filter("konami-viper").size(), 1);
+    }
+
+    // A full disk while the catalog is written: the old file stays byte for byte, and the next
+    // refresh writes it.
+    void fullDiskKeepsOldCatalog()
+    {
+        m_library->place(mockpackage::mockCorePackage());
+        const auto runtime = coordinator();
+        QVERIFY(coresIdle());
+        QFile before(catalogPath("igspc"));
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray old = before.readAll();
+        before.close();
+
+        m_library->place(mockpackage::gamePackage("game_one"));
+        {
+            const FileSizeLimit full(rlim_t(old.size() + 16));
+            m_registry->reload();
+        }
+        QCOMPARE(runtime->error(), QString("Cannot commit native catalog"));
+        QFile kept(catalogPath("igspc"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), old);
+        QCOMPARE(QDir(path("data/state/core-contexts/igspc")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"installed-games.json"});
+
+        runtime->refresh();
+        QCOMPARE(runtime->error(), QString());
+        QCOMPARE(readJson(catalogPath("igspc"))["games"].toArray().size(), 1);
+    }
+
+    // A core that is killed while its publication waits: its end brings the publication back.
+    void killedCoreResumesPublication()
+    {
+        mockpackage::CoreOptions options;
+        options.runtimeFlags = {"hello-silent"}; // the catalogue run never gets past the hello
+        m_library->place(mockpackage::mockCorePackage(options));
+        m_library->place(mockpackage::gamePackage("game_one")); // something for the core to check
+        const auto runtime = coordinator();
+        QVERIFY(m_igs->processRunning());
+
+        m_library->place(mockpackage::gamePackage("game_two"));
+        m_registry->reload();
+        QCOMPARE(readJson(catalogPath("igspc"))["games"].toArray().size(), 1); // deferred
+        const qint64 core = GameCoreClientProbe{*m_igs}.process().processId();
+        QVERIFY(core > 0); // never 0: that would signal the whole process group
+        ::kill(pid_t(core), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(readJson(catalogPath("igspc"))["games"].toArray().size(), 2, 20000);
+        QCOMPARE(runtime->error(), QString());
+    }
+
+    // A core that idles in its tools session is asked to close when a publication waits for it;
+    // its end brings the publication back. A running game is left alone.
+    void idleCoreLeavesForPublication()
+    {
+        m_library->place(mockpackage::mockCorePackage());
+        m_library->place(mockpackage::gamePackage("game_one"));
+        const auto runtime = coordinator();
+        QVERIFY(coresIdle());
+        QVERIFY(m_igs->openCoreSettings());
+        QTRY_VERIFY_WITH_TIMEOUT(GameCoreClientProbe{*m_igs}.sessionOpen() && !m_igs->commandBusy(), 20000);
+
+        m_library->place(mockpackage::gamePackage("game_two"));
+        m_registry->reload();
+        QCOMPARE(readJson(catalogPath("igspc"))["games"].toArray().size(), 1); // deferred
+        QTRY_COMPARE_WITH_TIMEOUT(readJson(catalogPath("igspc"))["games"].toArray().size(), 2, 20000);
+        QCOMPARE(runtime->error(), QString());
     }
 };
 

@@ -103,6 +103,10 @@ struct GameCoreClientProbe {
     ORVANEL_PROBE(crosshairsPrepared)
     ORVANEL_PROBE(crosshairFlushPending)
     ORVANEL_PROBE(stateDirectory)
+    ORVANEL_PROBE(packageDirectory)
+    ORVANEL_PROBE(workDirectory)
+    ORVANEL_PROBE(serviceResources)
+    ORVANEL_PROBE(gamePackages)
     ORVANEL_PROBE(crosshairProfiles)
 #undef ORVANEL_PROBE
 

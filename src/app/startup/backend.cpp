@@ -95,7 +95,7 @@ std::optional<int> Backend::build()
     m_guardLinks.packageOperationRunning = [this] { return m_packageManager->busy(); };
     m_guardLinks.feedBusy = [this] { return m_releaseFeed->busy(); };
     m_guardLinks.verifyReleaseToken = [this](const QVariantMap &token) { return m_releaseFeed->verifyReleaseToken(token); };
-    // packages::ExternalContent (the registry; no parent).
+    m_externalContent.emplace(&*m_packageRegistry); // packages::ExternalContent (no parent)
     m_storageOverview.emplace(); // StorageOverview
     m_crosshairProfiles.emplace(nullptr, QString(), QString()); // the default database and folder
     m_reportManager.emplace(nullptr, QString()); // ReportManager, on the default diagnostics root
@@ -110,7 +110,7 @@ std::optional<int> Backend::build()
     m_coreManager.emplace(); // CoreManager (no parent)
     if (coreManagerFollowsRegistry(arguments))
         m_coreManager->setRegistry(&*m_packageRegistry);
-    //   coreManager.setExternalContent(externalContent) in every run.
+    m_coreManager->setExternalContent(&*m_externalContent);
     m_gameLibraryModel.emplace(&*m_coreManager); // GameLibraryModel (no parent)
     m_systemModel.emplace(&*m_coreManager);      // SystemModel (no parent)
     // QML reaches the library through GameFilterModel.library too; it never owns it.
@@ -277,9 +277,20 @@ std::optional<int> Backend::build()
         m_packageManager->setUnavailableReason(packageInstallUnavailableReason(m_developerOptions.libraryMode));
         emit m_packageManager->changed();
     }
-    //   packages::RuntimeCoordinator in the managed mode only; m_guardLinks.runtimeCoordinatorExists
-    //   and .maintenanceBlocker read it;
-    //   externalContent.importGuard = guards::importGuard(m_guardLinks);
+    // In the managed mode the runtime coordinator hands the installed packages to both clients
+    // and the input binding model.
+    if (m_developerOptions.libraryMode == LibraryMode::Managed) {
+        m_runtimeInput.emplace(&*m_inputBindingModel);
+        m_packageRuntime = std::make_unique<packages::RuntimeCoordinator>(
+            &*m_packageRegistry, &*m_packageManager, &*m_coreManager, &*m_runtimeInput, &*m_sessionManager,
+            &*m_settingsModel, &*m_igsCore, &*m_viperCore, nullptr, &*m_externalContent);
+    }
+    m_guardLinks.runtimeCoordinatorExists = [this] { return m_packageRuntime != nullptr; };
+    m_guardLinks.maintenanceBlocker = [this](const QString &systemId) {
+        return m_packageRuntime ? m_packageRuntime->maintenanceBlocker(systemId) : QString();
+    };
+    // In every mode: outside the managed one the guard refuses every import.
+    m_externalContent->importGuard = guards::importGuard(m_guardLinks);
     // aboutToQuit shuts both clients down first; the session manager stops every game after them.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &*m_igsCore, &GameCoreClient::shutdown);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &*m_viperCore, &GameCoreClient::shutdown);
@@ -430,10 +441,10 @@ QQmlApplicationEngine &Backend::createEngine()
     context->setContextProperty(QStringLiteral("trayController"), &*m_trayController);
     context->setContextProperty(QStringLiteral("packageRegistry"), &*m_packageRegistry);
     context->setContextProperty(QStringLiteral("packageManager"), &*m_packageManager);
-    // externalContent.
+    context->setContextProperty(QStringLiteral("externalContent"), &*m_externalContent);
     context->setContextProperty(QStringLiteral("storageOverview"), &*m_storageOverview);
     // Null outside the managed library mode; pages treat it as optional.
-    context->setContextProperty(QStringLiteral("packageRuntime"), static_cast<QObject *>(nullptr));
+    context->setContextProperty(QStringLiteral("packageRuntime"), static_cast<QObject *>(m_packageRuntime.get()));
     context->setContextProperty(QStringLiteral("appUpdater"), &*m_appUpdater);
     context->setContextProperty(QStringLiteral("updatePreferences"), &*m_updatePreferences);
     context->setContextProperty(QStringLiteral("releaseFeed"), &*m_releaseFeed);

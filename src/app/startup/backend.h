@@ -11,8 +11,11 @@
 #include "gamefilestore.h"
 #include "gamelibrarymodel.h"
 #include "inputbindingmodel.h"
+#include "inputmodelruntimelink.h"
+#include "packages/externalcontent.h"
 #include "packages/manager.h"
 #include "packages/registry.h"
+#include "packages/runtime/runtimecoordinator.h"
 #include "reportmanager.h"
 #include "runcontext.h"
 #include "selftestdispatch.h"
@@ -117,7 +120,7 @@ private:
     std::optional<ExternalLinks> m_externalLinks;
     std::optional<packages::Registry> m_packageRegistry;
     std::optional<packages::Manager> m_packageManager;
-    //   packages::ExternalContent
+    std::optional<packages::ExternalContent> m_externalContent;
     std::optional<StorageOverview> m_storageOverview;
     std::optional<CrosshairProfiles> m_crosshairProfiles;
     std::optional<ReportManager> m_reportManager;
@@ -132,7 +135,10 @@ private:
     std::optional<TranslationManager> m_translationManager;
     std::optional<GameFileStore> m_gameFileStore;
     std::optional<SessionManager> m_sessionManager;
-    //   packages::RuntimeCoordinator (managed library mode only, through a std::unique_ptr)
+    // What the runtime coordinator sees of the input editor until the input binding model arrives.
+    std::optional<InputModelRuntimeLink> m_runtimeInput;
+    // The managed library mode only; null otherwise.
+    std::unique_ptr<packages::RuntimeCoordinator> m_packageRuntime;
     std::optional<TrayController> m_trayController;
     std::optional<StartupNavigation> m_startupNavigation;
     std::unique_ptr<QQmlApplicationEngine> m_engine;

@@ -90,9 +90,12 @@ void RuntimeCoordinator::publishNativeCatalog(const QString &systemId)
         if (it.value().toObject().value(QStringLiteral("manifest")).toObject().value(QStringLiteral("systemId")) == system)
             installed.insert(it.key(), it.value());
     }
+    // Only a package that names a game hides a registration: the core's record has no game id,
+    // and a registration without one must not match that absence.
     const auto installedGame = [&installed](const QJsonValue &gameId) {
         for (const QJsonValue record : std::as_const(installed)) {
-            if (record.toObject().value(QStringLiteral("manifest")).toObject().value(QStringLiteral("gameId")) == gameId)
+            const QJsonObject manifest = record.toObject().value(QStringLiteral("manifest")).toObject();
+            if (manifest.contains(QStringLiteral("gameId")) && manifest.value(QStringLiteral("gameId")) == gameId)
                 return true;
         }
         return false;
