@@ -198,14 +198,15 @@ private slots:
         }
     }
 
-    // The input model follows the command line: a developer input core puts it on real cores,
-    // the preview device options choose the sample devices, and it is the same object the
-    // restart guards ask.
+    // The input model follows the command line: the UI preview edits the built-in preview data with
+    // the sample devices its options choose, the managed mode hands it the installed cores, and a
+    // developer input core puts it on that core.
     void inputModelSetUp()
     {
         {
             const std::unique_ptr<Backend> backend =
-                backendFor({"--preview-input-devices", "sample-raw,,sample-ps", "--preview-input-device", "sample-xbox"});
+                backendFor({"--preview", "--preview-input-devices", "sample-raw,,sample-ps", "--preview-input-device",
+                            "sample-xbox"});
             QCOMPARE(backend->build(), std::nullopt);
             auto *model = qobject_cast<InputBindingModel *>(
                 backend->createEngine().rootContext()->contextProperty(QStringLiteral("inputBindingModel")).value<QObject *>());
@@ -216,6 +217,15 @@ private slots:
             for (const QVariant &device : model->devices())
                 devices << device.toMap().value(QStringLiteral("id")).toString();
             QCOMPARE(devices, QStringList({"sample-ps", "sample-raw"}));
+        }
+        {
+            const std::unique_ptr<Backend> backend = backendFor({});
+            QCOMPARE(backend->build(), std::nullopt);
+            auto *model = qobject_cast<InputBindingModel *>(
+                backend->createEngine().rootContext()->contextProperty(QStringLiteral("inputBindingModel")).value<QObject *>());
+            QVERIFY(model);
+            QVERIFY(model->realCore());
+            QVERIFY(!model->openPreview(QStringLiteral("igspc.pm2008-m203cn")));
         }
         const std::unique_ptr<Backend> backend =
             backendFor({"--input-core", "/c", "--input-package", "/p", "--input-state", "/s"});
