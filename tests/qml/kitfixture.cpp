@@ -198,9 +198,11 @@ QStringList KitFixture::takeWarnings()
 QString KitFixture::unexpectedWarnings()
 {
     QStringList warnings = takeWarnings();
-    // A build without the fetched fonts says so; the offscreen platform cannot raise a window.
+    // A build without the fetched fonts says so; the offscreen platform cannot raise a window
+    // nor pass a file dialog's size hints on.
     warnings.removeIf([](const QString &w) {
-        return w.contains(QLatin1String("Cannot load font")) || w.startsWith(QLatin1String("This plugin does not support raise()"));
+        return w.contains(QLatin1String("Cannot load font")) || w.startsWith(QLatin1String("This plugin does not support raise()"))
+            || w.startsWith(QLatin1String("This plugin does not support propagateSizeHints()"));
     });
     return warnings.join(QLatin1Char('\n'));
 }
