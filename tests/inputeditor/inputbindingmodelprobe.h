@@ -17,6 +17,8 @@ struct InputBindingModelProbe {
         return c.liveBindingValue(element, reading, analogView);
     }
     QString keyUsageName(uint usage) const { return c.keyUsageName(usage); }
+    int liveBuilds() const { return c.liveBuilds; }
+    bool hasLiveRuntime() const { return c.liveState != nullptr; }
 };
 
 } // namespace orvanel

@@ -5,6 +5,7 @@
 
 #include "frontenddocumentstore.h"
 #include "inputbindingmodel.h"
+#include "inputbindingmodelprobe.h"
 #include "inputservicefixture.h"
 
 #include <QSignalSpy>
@@ -94,6 +95,8 @@ private slots:
     void learnsADeviceElementAndSaves();
     void midiPort();
     void editorLifecycle();
+    void liveRuntime();
+    void liveRuntimeRefusesADevice();
 };
 
 void tst_InputBindingModelCore::opensThroughTheService()
@@ -254,6 +257,109 @@ void tst_InputBindingModelCore::learnsADeviceElementAndSaves()
                 .read("input-view/" + kGame)
                 .value("keyboard")
                 .toBool());
+}
+
+// The model's own runtime: built once the focused session runs, reused on steady readings, rebuilt
+// for another selected device or draft, fed the readings and keys, and gone without focus.
+void tst_InputBindingModelCore::liveRuntime()
+{
+    CoreModel fixture;
+    QJsonObject device = learningPad(7);
+    device.remove("learn");
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{device}}});
+    InputBindingModel &model = fixture.model;
+    InputBindingModelProbe probe{model};
+    fixture.open();
+    QVERIFY(!probe.hasLiveRuntime()); // not focused yet
+    model.setEditorFocus(true);
+    QTRY_VERIFY_WITH_TIMEOUT(model.devices().size() == 1, 10000);
+    QVERIFY(probe.hasLiveRuntime());
+
+    // No device selected: only the keyboard keys of the keyboard-wide role move the actions.
+    QCOMPARE(model.previewActionValues().value("coin").toFloat(), 0.0f);
+    model.injectKey(34, true);
+    QCOMPARE(model.previewActionValues().value("coin").toFloat(), 1.0f);
+    QCOMPARE(model.previewActionValues().value("p2-fire").toFloat(), 0.0f);
+    model.injectKey(34, false);
+    QCOMPARE(model.previewActionValues().value("coin").toFloat(), 0.0f);
+
+    // Another selected device rebuilds; steady polling of it reuses the runtime; a draft edit
+    // rebuilds.
+    int builds = probe.liveBuilds();
+    model.selectDevice("d:7");
+    QTRY_VERIFY_WITH_TIMEOUT(model.deviceReady(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(model.rawLiveValues().contains("e:2:0:0"), 10000);
+    QVERIFY(probe.liveBuilds() > builds);
+    builds = probe.liveBuilds();
+    {
+        QSignalSpy observations(&model, &InputBindingModel::observationChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(observations.size() >= 4, 10000);
+    }
+    QCOMPARE(probe.liveBuilds(), builds);
+    model.select("p1-fire");
+    builds = probe.liveBuilds();
+    QVERIFY(model.bindControl("e:1:2:0", true));
+    QVERIFY(probe.liveBuilds() > builds);
+    builds = probe.liveBuilds();
+
+    // The pad's readings are fed: pressing the bound button fires the action, through the pad's
+    // own role only; a reading changing rebuilds nothing.
+    device.insert("values", QJsonArray{QJsonObject{{"element", inputtest::element(1, 2)}, {"value", 1.0}}});
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{device}}});
+    QTRY_COMPARE_WITH_TIMEOUT(model.previewActionValues().value("p1-fire").toFloat(), 1.0f, 10000);
+    device.insert("values", QJsonArray{QJsonObject{{"element", inputtest::element(1, 2)}, {"value", 0.0}}});
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{device}}});
+    QTRY_COMPARE_WITH_TIMEOUT(model.previewActionValues().value("p1-fire").toFloat(), 0.0f, 10000);
+    QCOMPARE(probe.liveBuilds(), builds);
+
+    // A device that stops reporting lets go of what it held.
+    device.insert("values", QJsonArray{QJsonObject{{"element", inputtest::element(1, 2)}, {"value", 1.0}}});
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{device}}});
+    QTRY_COMPARE_WITH_TIMEOUT(model.previewActionValues().value("p1-fire").toFloat(), 1.0f, 10000);
+    device.insert("captured", false);
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{device}}});
+    QTRY_COMPARE_WITH_TIMEOUT(model.previewActionValues().value("p1-fire").toFloat(), 0.0f, 10000);
+
+    // Without focus there is no runtime and nothing to show.
+    model.setEditorFocus(false);
+    QVERIFY(!probe.hasLiveRuntime());
+    QVERIFY(model.previewActionValues().isEmpty());
+    model.setEditorFocus(true);
+    QVERIFY(probe.hasLiveRuntime());
+    model.resetLiveRuntime();
+    QVERIFY(!probe.hasLiveRuntime());
+    QVERIFY(model.previewActionValues().isEmpty());
+}
+
+// A device the runtime refuses (here: an element listed twice) takes the action preview away and
+// nothing else; the next sync without it builds again.
+void tst_InputBindingModelCore::liveRuntimeRefusesADevice()
+{
+    CoreModel fixture;
+    QJsonObject device = learningPad(7);
+    device.remove("learn");
+    QJsonArray elements = device.value("elements").toArray();
+    elements.append(inputtest::element(1, 0));
+    device.insert("elements", elements);
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{device}}});
+    InputBindingModel &model = fixture.model;
+    InputBindingModelProbe probe{model};
+    fixture.open();
+    model.setEditorFocus(true);
+    QTRY_VERIFY_WITH_TIMEOUT(model.devices().size() == 1, 10000);
+    model.selectDevice("d:7");
+    QTRY_VERIFY_WITH_TIMEOUT(model.deviceReady(), 10000);
+    QVERIFY(!probe.hasLiveRuntime());
+    model.injectKey(34, true);
+    QVERIFY(model.previewActionValues().isEmpty());
+    QVERIFY(model.available());
+    QVERIFY(model.coreError().isEmpty());
+
+    // The next sync tries a whole build again: without the device it succeeds.
+    model.selectDevice(QString());
+    QVERIFY(probe.hasLiveRuntime());
+    model.injectKey(34, true);
+    QCOMPARE(model.previewActionValues().value("coin").toFloat(), 1.0f);
 }
 
 void tst_InputBindingModelCore::midiPort()
