@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 using namespace orvanel;
 
 namespace {
@@ -82,6 +84,28 @@ bool hasBinding(const QJsonArray &bindings, const char *action, int kind, int in
     return false;
 }
 
+// The payload stored under `key`, read with SQLite itself rather than through the store.
+QJsonObject storedDocument(const QString &database, const QString &key)
+{
+    sqlite3 *db = nullptr;
+    QJsonObject document;
+    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT payload FROM documents WHERE key = ?1", -1, &statement, nullptr) == SQLITE_OK) {
+            const QByteArray utf8 = key.toUtf8();
+            sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                document = QJsonDocument::fromJson(
+                               QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
+                                          sqlite3_column_bytes(statement, 0)))
+                               .object();
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return document;
+}
+
 } // namespace
 
 class tst_InputBindingModelCore : public QObject
@@ -97,6 +121,8 @@ private slots:
     void editorLifecycle();
     void liveRuntime();
     void liveRuntimeRefusesADevice();
+    void storedDeviceChoice();
+    void manualRoles();
 };
 
 void tst_InputBindingModelCore::opensThroughTheService()
@@ -360,6 +386,85 @@ void tst_InputBindingModelCore::liveRuntimeRefusesADevice()
     QVERIFY(probe.hasLiveRuntime());
     model.injectKey(34, true);
     QCOMPARE(model.previewActionValues().value("coin").toFloat(), 1.0f);
+}
+
+// The device remembered for the game is chosen again once it shows up, and a new choice is
+// stored as the device's identity.
+void tst_InputBindingModelCore::storedDeviceChoice()
+{
+    CoreModel fixture;
+    const QString database = fixture.folder.filePath(QStringLiteral("orvanel.db"));
+    QVERIFY(FrontendDocumentStore(database).update("input-view/" + kGame, [](QJsonObject &document) {
+        document = QJsonObject{{"backend", "xinput"}, {"key", "pad-1"}, {"kind", 2}, {"midi", false}};
+    }));
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{inputtest::pad(7), inputtest::pad(8, "pad-1")}}});
+    InputBindingModel &model = fixture.model;
+    fixture.open();
+    model.setEditorFocus(true);
+    QTRY_COMPARE_WITH_TIMEOUT(model.deviceId(), QStringLiteral("d:8"), 10000);
+    QCOMPARE(model.inputSession().live().selectedDevice(), 8ull);
+
+    model.selectDevice("d:7");
+    const QJsonObject stored = storedDocument(database, "input-view/" + kGame);
+    QCOMPARE(stored.value("backend").toString(), QStringLiteral("xinput"));
+    QCOMPARE(stored.value("key").toString(), QStringLiteral("pad-0"));
+    QCOMPARE(stored.value("kind").toInt(), 2);
+    QCOMPARE(stored.value("midi").toBool(true), false);
+    model.selectDevice(QString());
+    QCOMPARE(storedDocument(database, "input-view/" + kGame).value("keyboard").toBool(), true);
+}
+
+// Two identical pads need a role each; a role the service lists for the other pad can be handed
+// to the selected one.
+void tst_InputBindingModelCore::manualRoles()
+{
+    CoreModel fixture;
+    const QJsonArray pads{learningPad(21), learningPad(22)};
+    fixture.service.writeInventory(QJsonObject{{"devices", pads}});
+    InputBindingModel &model = fixture.model;
+    fixture.open();
+    model.setEditorFocus(true);
+    QTRY_VERIFY_WITH_TIMEOUT(model.devices().size() == 2, 10000);
+    model.select("p1-fire");
+    QStringList roles;
+    for (const char *device : {"d:21", "d:22"}) {
+        model.selectDevice(device);
+        QTRY_VERIFY_WITH_TIMEOUT(model.deviceReady(), 10000);
+        QVERIFY(model.bindControl(device == QLatin1String("d:21") ? "e:1:0:0" : "e:1:1:0", true));
+        for (const QJsonValue &value : model.inputSession().document().roles()) {
+            const QJsonObject role = value.toObject();
+            if (role.value("manual").toBool() && !roles.contains(role.value("id").toString()))
+                roles.append(role.value("id").toString());
+        }
+    }
+    QCOMPARE(roles.size(), 2);
+    const RoleAssignments assigned = model.inputSession().devices();
+    const QString first = assigned.key(21);
+    const QString second = assigned.key(22);
+    QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+
+    // Roles the service does not list cannot be assigned.
+    QVERIFY(model.manualRoles().isEmpty());
+    QVERIFY(!model.assignRole(first));
+
+    QJsonObject inventory{{"devices", pads},
+                          {"roles", QJsonArray{QJsonObject{{"id", first}, {"kind", 2}, {"deviceId", 21}},
+                                               QJsonObject{{"id", second}, {"kind", 2}, {"deviceId", 22}}}}};
+    fixture.service.writeInventory(inventory);
+    // The selected pad (22) is offered the other pad's role, never its own.
+    QTRY_COMPARE_WITH_TIMEOUT(model.manualRoles(), QVariantList{first}, 10000);
+    QVERIFY(!model.assignRole(second));
+    QVERIFY(model.assignRole(first));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.service.operations().contains("ASSIGN"), 10000);
+    // The service now routes that role to the selected pad.
+    const auto routed = [&model, &first]() -> quint64 {
+        for (const protocol::InputRole &role : model.inputSession().live().inventory().roles()) {
+            if (QString::fromStdString(role.id()) == first)
+                return role.device_id();
+        }
+        return 0;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(routed(), 22ull, 10000);
 }
 
 void tst_InputBindingModelCore::midiPort()
