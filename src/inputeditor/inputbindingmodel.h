@@ -407,6 +407,8 @@ private:
     QStringList liveActionOrder;
     // The model's own live runtime and what it was built from (inputbindingmodel_live.cpp).
     std::unique_ptr<harlix::LiveInputState> liveState;
+    QJsonObject liveDraft;    // the draft liveDraftJson was written from (shares its data)
+    QByteArray liveDraftJson; // so steady syncs do not write the draft out again
     QByteArray liveProfileJson;
     QByteArray liveDeviceSignature;
     QByteArray liveSessionKey;

@@ -71,7 +71,13 @@ void InputBindingModel::syncLiveRuntime(uint usage, int pressed)
     }
 
     try {
-        const QByteArray profile = aimPreviewJson.isEmpty() ? session.document().toJson() : aimPreviewJson;
+        if (aimPreviewJson.isEmpty() && (liveDraftJson.isEmpty() || session.document().draft != liveDraft)) {
+            // An unchanged draft still shares its data with the copy, so the comparison costs
+            // nothing; only an edit writes the text again.
+            liveDraft = session.document().draft;
+            liveDraftJson = session.document().toJson();
+        }
+        const QByteArray profile = aimPreviewJson.isEmpty() ? liveDraftJson : aimPreviewJson;
         const quint64 selected = live.selectedDevice();
         const protocol::InputDevice *selectedDevice = live.device(selected);
 

@@ -346,6 +346,24 @@ void tst_InputBindingModelCore::liveRuntime()
     fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{device}}});
     QTRY_COMPARE_WITH_TIMEOUT(model.previewActionValues().value("p1-fire").toFloat(), 0.0f, 10000);
 
+    // Tuning the aim test holds the runtime still, empties the preview and holds every pad button
+    // back until it has been seen released.
+    {
+        QWindow window;
+        probe.setAimTestWindow(&window);
+        model.setAimTestModal(true);
+        QVERIFY(probe.hasLiveRuntime());
+        QVERIFY(model.previewActionValues().isEmpty());
+        for (int button = 0; button < 4; ++button)
+            QVERIFY(probe.liveButtonKeys().contains(QStringLiteral("7/e:1:%1:0").arg(button)));
+        model.syncLiveRuntime(34, 1);
+        QVERIFY(model.previewActionValues().isEmpty());
+        model.setAimTestModal(false);
+        probe.setAimTestWindow(nullptr);
+    }
+    model.setEditorFocus(true);
+    QTRY_VERIFY_WITH_TIMEOUT(probe.hasLiveRuntime(), 10000);
+
     // Without focus there is no runtime and nothing to show.
     model.setEditorFocus(false);
     QVERIFY(!probe.hasLiveRuntime());
