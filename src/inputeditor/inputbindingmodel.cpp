@@ -4,6 +4,7 @@
 #include "gamecoreclient.h"
 #include "gamelibrarymodel.h"
 #include "igs_canonical_title.h"
+#include "live_input_state.h"
 #include "windowplacement.h"
 
 #include <QCoreApplication>

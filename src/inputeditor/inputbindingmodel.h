@@ -20,6 +20,12 @@
 #include <QVariantMap>
 #include <QWindow>
 
+#include <memory>
+
+namespace harlix {
+class LiveInputState;
+}
+
 namespace orvanel {
 
 class CrosshairProfiles;
@@ -325,7 +331,6 @@ private:
     int keyBindingIndex(const QString &action) const;
     const CatalogDevice *catalogDevice(const QString &id) const;
     void followDeviceInventory();
-    void updateBoundDevices();
     void abandonDeviceLearning();
     static int padIndex(const QString &pad);
 
@@ -334,6 +339,11 @@ private:
     quint64 bindingDeviceId(const QJsonObject &binding) const;
     QString keyUsageName(uint usage) const;
     double liveBindingValue(const protocol::InputElement &element, double reading, bool analogView);
+
+    // Live runtime (inputbindingmodel_live.cpp).
+    void dropLiveRuntime();
+    void buildLiveRuntime(const QByteArray &profile, const QList<quint64> &monitored, const QSet<QString> &aimActions);
+    void feedLiveRuntime(uint usage, int pressed, const QList<quint64> &monitored);
 
     // Learning (inputbindingmodel_learning.cpp).
     void updateAimTestTuning(bool previous);
@@ -387,6 +397,7 @@ private:
     QHash<QString, float> digitalStates;
     QByteArray aimPreviewJson;
     QPointer<QWindow> aimTestWindow;
+    QVariantMap aimTestDisplay;
     bool aimTestModal = false;
     bool aimTestTuningHeld = false;
     QSet<int> aimTestHeldKeys;
@@ -394,6 +405,24 @@ private:
     QHash<int, int> stagedCrosshairSizes;
     QVariantMap previewActions;
     QStringList liveActionOrder;
+    // The model's own live runtime and what it was built from (inputbindingmodel_live.cpp).
+    std::unique_ptr<harlix::LiveInputState> liveState;
+    QJsonObject liveDraft;    // the draft liveDraftJson was written from (shares its data)
+    QByteArray liveDraftJson; // so steady syncs do not write the draft out again
+    QByteArray liveProfileJson;
+    QByteArray liveDeviceSignature;
+    QByteArray liveSessionKey;
+    int aimWindowWidth = -1;
+    int aimWindowHeight = -1;
+    quint64 liveSelectedDeviceId = 0;
+    quint64 liveKeyboardId = 0;
+    quint64 liveSelectedRuntimeId = 0;
+    QHash<quint64, quint64> liveDeviceIds;
+    QSet<QString> liveButtonKeys;
+    QHash<QString, float> livePushedValues;
+    QHash<QString, double> liveAccumulated;
+    bool liveAbsoluteAim = false;
+    int liveBuilds = 0; // runtimes built so far: tells a reuse from a rebuild
     QString documentStorePath;
     QList<QMetaObject::Connection> libraryConnections;
 };
