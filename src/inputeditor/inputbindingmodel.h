@@ -182,7 +182,7 @@ public:
     QVariantList rows() const;
     bool playerHasBindings() const;
     QVariantList pointerConflicts() const;
-    QVariantMap cabinetPresentation() const { return {}; }
+    QVariantMap cabinetPresentation() const;
     QStringList selectedBindings() const;
     QVariantList bindingDetails() const;
     QStringList conflicts() const;
@@ -194,7 +194,7 @@ public:
     QString deviceId() const { return m_deviceId; }
     QString deviceName() const;
     QString layoutFamily() const;
-    QVariantMap controllerPresentation() const { return {}; }
+    QVariantMap controllerPresentation() const;
     QVariantList deviceControls() const;
     QVariantList extraControls() const;
     bool realCore() const { return runtimeManaged || !inputCoreProgram.isEmpty(); }
