@@ -219,10 +219,10 @@ public:
     bool aimTestFocused() const { return false; }
     bool aimTestTuning() const { return aimTestTuningHeld || aimTestModal; }
     QVariantMap aimTestGeometry() const { return {}; }
-    QVariantList aimPlayers() const { return {}; }
-    QVariantList aimSurfaces() const { return {}; }
-    QVariantList aimDisplays() const { return {}; }
-    QVariantMap aimConfiguration() const { return {}; }
+    QVariantList aimPlayers() const;
+    QVariantList aimSurfaces() const;
+    QVariantList aimDisplays() const;
+    QVariantMap aimConfiguration() const;
     QVariantMap aimPosition() const { return {}; }
     bool windowPointerSelected() const { return false; }
     QVariantMap windowPointerPosition() const { return {}; }
@@ -337,6 +337,12 @@ private:
 
     // Learning (inputbindingmodel_learning.cpp).
     void updateAimTestTuning(bool previous);
+
+    // Aim configuration (inputbindingmodel_aim.cpp): the aim player of the current group, empty
+    // when the group has none; the aim's button entries and display bindings.
+    QVariantMap aimPlayer() const;
+    QVariantList aimButtons(const QVariantMap &player) const;
+    QVariantList aimDisplayBindings() const;
 
     // Devices (inputbindingmodel_devices.cpp).
     QVariantMap selectedDeviceEntry() const;

@@ -52,16 +52,6 @@ bool InputBindingModel::resetPositionConfiguration()
     return false;
 }
 
-bool InputBindingModel::setAimConfiguration(const QVariantMap &)
-{
-    return false;
-}
-
-bool InputBindingModel::resetAimConfiguration()
-{
-    return false;
-}
-
 int InputBindingModel::newAimMode()
 {
     return 0;

@@ -26,6 +26,7 @@ struct CoreInputClientProbe {
     ORVANEL_PROBE(serviceInitialization)
     ORVANEL_PROBE(serviceContextId)
     ORVANEL_PROBE(nativeChoiceSupported)
+    ORVANEL_PROBE(aimSupported)
     ORVANEL_PROBE(requestedChoice)
     ORVANEL_PROBE(closing)
     ORVANEL_PROBE(expectedCoreId)
