@@ -215,13 +215,6 @@ bool InputBindingModel::commitStagedDisplays()
     return true;
 }
 
-bool InputBindingModel::commitCrosshairSizes()
-{
-    // Nothing stages a size until the crosshair sizes of the editor arrive.
-    stagedCrosshairSizes.clear();
-    return true;
-}
-
 void InputBindingModel::savePreview()
 {
     if (!realCore()) {

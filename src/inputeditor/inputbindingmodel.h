@@ -304,7 +304,7 @@ private:
     bool commandPending() const;
     bool clientCarriesRequests() const;
     bool commitStagedDisplays();
-    bool commitCrosshairSizes();
+    bool commitCrosshairSizes(); // inputbindingmodel_crosshairs.cpp
     void sessionChanged();
     void sessionSaved();
     void sessionClosed();

@@ -17,18 +17,6 @@ void InputBindingModel::setAimTestModal(bool value)
     updateAimTestTuning(previous);
 }
 
-int InputBindingModel::draftCrosshairSize(int player)
-{
-    return stagedCrosshairSizes.value(player, 0);
-}
-
-bool InputBindingModel::stageCrosshairSize(int)
-{
-    return false;
-}
-
-void InputBindingModel::acknowledgeCrosshairEditor(const QString &, const QVariantList &) {}
-
 bool InputBindingModel::beginAimTest(QObject *)
 {
     return false;
