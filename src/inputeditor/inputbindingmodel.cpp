@@ -23,12 +23,7 @@ InputBindingModel::InputBindingModel(QObject *parent)
     connect(&session, &CoreInputSession::changed, this, &InputBindingModel::sessionChanged);
     connect(&session, &CoreInputSession::saved, this, &InputBindingModel::sessionSaved);
     connect(&session, &CoreInputSession::closed, this, &InputBindingModel::sessionClosed);
-    connect(&regionalCopy, &RegionalInputCopy::finished, this, [this](const QVariantMap &) {
-        // Regional copies are started by applyAllRegions, which this build does not offer yet.
-        regionalCopyState = 0;
-        emit regionalCopyFinished();
-        emit changed();
-    });
+    connect(&regionalCopy, &RegionalInputCopy::finished, this, &InputBindingModel::regionalCopyDone);
     LiveInput &live = session.live();
     connect(&live, &LiveInput::inventoryChanged, this, &InputBindingModel::inventoryChanged);
     connect(&live, &LiveInput::stateChanged, this, &InputBindingModel::liveStateChange);
@@ -281,6 +276,7 @@ void InputBindingModel::sessionChanged()
     emit changed();
     emit liveStateChanged();
     emit observationChanged();
+    followRegionalCopy();
 }
 
 void InputBindingModel::sessionSaved()
@@ -293,6 +289,8 @@ void InputBindingModel::sessionClosed()
 {
     if (regionalCopyState == 0)
         emit editorClosed();
+    else if (regionalCopyState == 1)
+        startPreparedCopy();
 }
 
 void InputBindingModel::inventoryChanged()

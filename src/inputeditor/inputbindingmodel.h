@@ -170,8 +170,8 @@ public:
     // Property reads.
     bool dirty() const;
     bool available() const;
-    int regionalTargetCount() const { return 0; }
-    bool canCopyRegions() const { return false; }
+    int regionalTargetCount() const;
+    bool canCopyRegions() const;
     QVariantList regionalCopyResults() const { return m_regionalCopyResults; }
     QString gameId() const { return m_gameId; }
     QString group() const { return m_group; }
@@ -344,6 +344,15 @@ private:
     QVariantList aimButtons(const QVariantMap &player) const;
     QVariantList aimDisplayBindings() const;
 
+    // Regional copies (inputbindingmodel_regional.cpp).
+    QList<RegionalInputCopy::Target> regionalTargets() const;
+    QString nativeGameIdOf(const QString &game) const;
+    void startPreparedCopy();
+    void regionalCopyDone(const QVariantMap &result);
+    void reopenAfterCopy();
+    void followRegionalCopy();
+    void finishRegionalCopy();
+
     // Devices (inputbindingmodel_devices.cpp).
     QVariantMap selectedDeviceEntry() const;
     // The selected device's observation while it is connected and captured; none otherwise.
@@ -376,6 +385,11 @@ private:
     QPointer<GameLibraryModel> gameLibrary;
     RegionalInputCopy regionalCopy;
     int regionalCopyState = 0;
+    QList<RegionalInputCopy::Target> pendingCopyTargets;
+    RegionalInputCopy::Source pendingCopySource;
+    QJsonObject pendingCopyProfile;
+    QByteArray pendingCopyDocument;
+    QJsonArray pendingCopyActions;
     QVariantList m_regionalCopyResults;
     PointerAccess pointerAccess;
     QHash<QString, InputCoreConfig> coreConfigs;

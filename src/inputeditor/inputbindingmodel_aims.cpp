@@ -5,11 +5,6 @@
 
 namespace orvanel {
 
-bool InputBindingModel::applyAllRegions()
-{
-    return false;
-}
-
 void InputBindingModel::setAimTestModal(bool value)
 {
     const bool previous = aimTestTuning();

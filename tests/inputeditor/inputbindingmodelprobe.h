@@ -17,6 +17,7 @@ struct InputBindingModelProbe {
         return c.liveBindingValue(element, reading, analogView);
     }
     QString keyUsageName(uint usage) const { return c.keyUsageName(usage); }
+    QList<RegionalInputCopy::Target> regionalTargets() const { return c.regionalTargets(); }
 };
 
 } // namespace orvanel
