@@ -213,7 +213,7 @@ public:
     bool deviceCommandBusy() const { return commandPending(); }
     QString liveStatus() const;
     bool aimSupported() const { return realCore() && session.client().aimSupported(); }
-    QVariantMap positionConfiguration() const { return {}; }
+    QVariantMap positionConfiguration() const;
     bool aimTestSupported() const { return false; }
     bool aimTestActive() const { return !aimTestWindow.isNull(); }
     bool aimTestFocused() const { return false; }
@@ -224,8 +224,8 @@ public:
     QVariantList aimDisplays() const;
     QVariantMap aimConfiguration() const;
     QVariantMap aimPosition() const { return {}; }
-    bool windowPointerSelected() const { return false; }
-    QVariantMap windowPointerPosition() const { return {}; }
+    bool windowPointerSelected() const;
+    QVariantMap windowPointerPosition() const;
     QVariantMap liveValues() const;
     QVariantMap rawLiveValues() const;
     QVariantMap analogValues() const;

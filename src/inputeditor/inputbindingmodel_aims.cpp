@@ -25,16 +25,6 @@ void InputBindingModel::endAimTest()
 
 void InputBindingModel::aimTestPointer(double, double, bool, bool) {}
 
-bool InputBindingModel::setPositionConfiguration(const QVariantMap &)
-{
-    return false;
-}
-
-bool InputBindingModel::resetPositionConfiguration()
-{
-    return false;
-}
-
 int InputBindingModel::newAimMode()
 {
     return 0;
@@ -53,11 +43,6 @@ QVariantMap InputBindingModel::aimAxisReadings(int)
 void InputBindingModel::endAimPreview()
 {
     aimPreviewJson.clear();
-}
-
-bool InputBindingModel::previewWindowPointer(double, double, bool)
-{
-    return false;
 }
 
 } // namespace orvanel
