@@ -223,7 +223,7 @@ public:
     QVariantList aimSurfaces() const;
     QVariantList aimDisplays() const;
     QVariantMap aimConfiguration() const;
-    QVariantMap aimPosition() const { return {}; }
+    QVariantMap aimPosition() const;
     bool windowPointerSelected() const;
     QVariantMap windowPointerPosition() const;
     QVariantMap liveValues() const;
@@ -407,6 +407,7 @@ private:
     QHash<QString, float> digitalStates;
     QByteArray aimPreviewJson;
     QPointer<QWindow> aimTestWindow;
+    QVariantMap aimTestFrozenPosition;
     bool aimTestModal = false;
     bool aimTestTuningHeld = false;
     QSet<int> aimTestHeldKeys;

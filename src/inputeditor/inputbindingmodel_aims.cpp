@@ -1,7 +1,6 @@
 #include "inputbindingmodel.h"
 
-// Aims, positions, the aim test, crosshair sizes and regional copies. Until they are built the
-// editor reads them as unsupported: every request is refused and nothing is staged.
+// The aim test. Until it is built the editor reads it as unsupported: a test never begins.
 
 namespace orvanel {
 
@@ -24,25 +23,5 @@ void InputBindingModel::endAimTest()
 }
 
 void InputBindingModel::aimTestPointer(double, double, bool, bool) {}
-
-int InputBindingModel::newAimMode()
-{
-    return 0;
-}
-
-bool InputBindingModel::previewAimConfiguration(const QVariantMap &)
-{
-    return false;
-}
-
-QVariantMap InputBindingModel::aimAxisReadings(int)
-{
-    return {};
-}
-
-void InputBindingModel::endAimPreview()
-{
-    aimPreviewJson.clear();
-}
 
 } // namespace orvanel
