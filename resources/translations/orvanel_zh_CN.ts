@@ -2017,6 +2017,18 @@ Be sure to try %1's new emulator as well.</source>
         <translation>系统光标</translation>
     </message>
     <message>
+        <source>Display %1</source>
+        <translation>显示器 %1</translation>
+    </message>
+    <message>
+        <source>Not assigned</source>
+        <translation>未分配</translation>
+    </message>
+    <message>
+        <source>Crosshair settings are unavailable.</source>
+        <translation>准星设置不可用。</translation>
+    </message>
+    <message>
         <source>Keyboard</source>
         <translation>键盘</translation>
     </message>

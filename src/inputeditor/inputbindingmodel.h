@@ -176,8 +176,8 @@ public:
     // Property reads.
     bool dirty() const;
     bool available() const;
-    int regionalTargetCount() const { return 0; }
-    bool canCopyRegions() const { return false; }
+    int regionalTargetCount() const;
+    bool canCopyRegions() const;
     QVariantList regionalCopyResults() const { return m_regionalCopyResults; }
     QString gameId() const { return m_gameId; }
     QString group() const { return m_group; }
@@ -188,7 +188,7 @@ public:
     QVariantList rows() const;
     bool playerHasBindings() const;
     QVariantList pointerConflicts() const;
-    QVariantMap cabinetPresentation() const { return {}; }
+    QVariantMap cabinetPresentation() const;
     QStringList selectedBindings() const;
     QVariantList bindingDetails() const;
     QStringList conflicts() const;
@@ -200,7 +200,7 @@ public:
     QString deviceId() const { return m_deviceId; }
     QString deviceName() const;
     QString layoutFamily() const;
-    QVariantMap controllerPresentation() const { return {}; }
+    QVariantMap controllerPresentation() const;
     QVariantList deviceControls() const;
     QVariantList extraControls() const;
     bool realCore() const { return runtimeManaged || !inputCoreProgram.isEmpty(); }
@@ -219,19 +219,19 @@ public:
     bool deviceCommandBusy() const { return commandPending(); }
     QString liveStatus() const;
     bool aimSupported() const { return realCore() && session.client().aimSupported(); }
-    QVariantMap positionConfiguration() const { return {}; }
+    QVariantMap positionConfiguration() const;
     bool aimTestSupported() const { return false; }
     bool aimTestActive() const { return !aimTestWindow.isNull(); }
     bool aimTestFocused() const { return false; }
     bool aimTestTuning() const { return aimTestTuningHeld || aimTestModal; }
     QVariantMap aimTestGeometry() const { return {}; }
-    QVariantList aimPlayers() const { return {}; }
-    QVariantList aimSurfaces() const { return {}; }
-    QVariantList aimDisplays() const { return {}; }
-    QVariantMap aimConfiguration() const { return {}; }
-    QVariantMap aimPosition() const { return {}; }
-    bool windowPointerSelected() const { return false; }
-    QVariantMap windowPointerPosition() const { return {}; }
+    QVariantList aimPlayers() const;
+    QVariantList aimSurfaces() const;
+    QVariantList aimDisplays() const;
+    QVariantMap aimConfiguration() const;
+    QVariantMap aimPosition() const;
+    bool windowPointerSelected() const;
+    QVariantMap windowPointerPosition() const;
     QVariantMap liveValues() const;
     QVariantMap rawLiveValues() const;
     QVariantMap analogValues() const;
@@ -310,7 +310,7 @@ private:
     bool commandPending() const;
     bool clientCarriesRequests() const;
     bool commitStagedDisplays();
-    bool commitCrosshairSizes();
+    bool commitCrosshairSizes(); // inputbindingmodel_crosshairs.cpp
     void sessionChanged();
     void sessionSaved();
     void sessionClosed();
@@ -348,6 +348,21 @@ private:
     // Learning (inputbindingmodel_learning.cpp).
     void updateAimTestTuning(bool previous);
 
+    // Aim configuration (inputbindingmodel_aim.cpp): the aim player of the current group, empty
+    // when the group has none; the aim's button entries and display bindings.
+    QVariantMap aimPlayer() const;
+    QVariantList aimButtons(const QVariantMap &player) const;
+    QVariantList aimDisplayBindings() const;
+
+    // Regional copies (inputbindingmodel_regional.cpp).
+    QList<RegionalInputCopy::Target> regionalTargets() const;
+    QString nativeGameIdOf(const QString &game) const;
+    void startPreparedCopy();
+    void regionalCopyDone(const QVariantMap &result);
+    void reopenAfterCopy();
+    void followRegionalCopy();
+    void finishRegionalCopy();
+
     // Devices (inputbindingmodel_devices.cpp).
     QVariantMap selectedDeviceEntry() const;
     // The selected device's observation while it is connected and captured; none otherwise.
@@ -380,6 +395,11 @@ private:
     QPointer<GameLibraryModel> gameLibrary;
     RegionalInputCopy regionalCopy;
     int regionalCopyState = 0;
+    QList<RegionalInputCopy::Target> pendingCopyTargets;
+    RegionalInputCopy::Source pendingCopySource;
+    QJsonObject pendingCopyProfile;
+    QByteArray pendingCopyDocument;
+    QJsonArray pendingCopyActions;
     QVariantList m_regionalCopyResults;
     PointerAccess pointerAccess;
     QHash<QString, InputCoreConfig> coreConfigs;
@@ -398,6 +418,7 @@ private:
     QByteArray aimPreviewJson;
     QPointer<QWindow> aimTestWindow;
     QVariantMap aimTestDisplay;
+    QVariantMap aimTestFrozenPosition;
     bool aimTestModal = false;
     bool aimTestTuningHeld = false;
     QSet<int> aimTestHeldKeys;

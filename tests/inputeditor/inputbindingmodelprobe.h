@@ -22,6 +22,7 @@ struct InputBindingModelProbe {
     QSet<QString> liveButtonKeys() const { return c.liveButtonKeys; }
     // Stands in for the aim test's window until the aim test itself opens one.
     void setAimTestWindow(QWindow *window) { c.aimTestWindow = window; }
+    QList<RegionalInputCopy::Target> regionalTargets() const { return c.regionalTargets(); }
 };
 
 } // namespace orvanel
