@@ -354,6 +354,9 @@ private:
     QVariantList aimButtons(const QVariantMap &player) const;
     QVariantList aimDisplayBindings() const;
 
+    // The core family of a library game id: the part before its first dot.
+    static QString familyOf(const QString &game);
+
     // Regional copies (inputbindingmodel_regional.cpp).
     QList<RegionalInputCopy::Target> regionalTargets() const;
     QString nativeGameIdOf(const QString &game) const;

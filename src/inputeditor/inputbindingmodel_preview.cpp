@@ -16,12 +16,6 @@ namespace {
 
 const QString kPreviewGame = QStringLiteral("igspc.pm2008-m203cn");
 
-QString familyOf(const QString &game)
-{
-    const int dot = game.indexOf(QLatin1Char('.'));
-    return dot < 0 ? game : game.left(dot);
-}
-
 QByteArray readResource(const QString &path, bool *ok)
 {
     QFile file(path);
@@ -35,6 +29,12 @@ QString preferenceKey(const QString &game)
 }
 
 } // namespace
+
+QString InputBindingModel::familyOf(const QString &game)
+{
+    const int dot = game.indexOf(QLatin1Char('.'));
+    return dot < 0 ? game : game.left(dot);
+}
 
 bool InputBindingModel::supportsPreview(const QString &game) const
 {

@@ -9,16 +9,6 @@
 
 namespace orvanel {
 
-namespace {
-
-QString familyOf(const QString &game)
-{
-    const int dot = game.indexOf(QLatin1Char('.'));
-    return dot < 0 ? game : game.left(dot);
-}
-
-} // namespace
-
 QString InputBindingModel::nativeGameIdOf(const QString &game) const
 {
     const auto known = nativeGameIds.constFind(game);
