@@ -2140,6 +2140,42 @@ Be sure to try %1's new emulator as well.</source>
         <source>Choose game installation directory</source>
         <translation>选择游戏安装目录</translation>
     </message>
+    <message>
+        <source>Choose a local game installation directory</source>
+        <translation>请选择本地游戏安装目录</translation>
+    </message>
+    <message>
+        <source>Choose an absolute game installation directory</source>
+        <translation>请选择绝对路径的游戏安装目录</translation>
+    </message>
+    <message>
+        <source>Choose an existing game installation directory</source>
+        <translation>请选择已存在的游戏安装目录</translation>
+    </message>
+    <message>
+        <source>Game installation directory must not be a symbolic link</source>
+        <translation>游戏安装目录不能是符号链接</translation>
+    </message>
+    <message>
+        <source>Choose an empty folder or this library&apos;s game installation directory</source>
+        <translation>请选择空文件夹或此游戏库的游戏安装目录</translation>
+    </message>
+    <message>
+        <source>Game installation directory is not writable</source>
+        <translation>游戏安装目录不可写入</translation>
+    </message>
+    <message>
+        <source>Cannot create game package storage</source>
+        <translation>无法创建游戏包存储</translation>
+    </message>
+    <message>
+        <source>Another library operation is in progress</source>
+        <translation>另一项游戏库操作正在进行</translation>
+    </message>
+    <message>
+        <source>Cannot save game installation directory</source>
+        <translation>无法保存游戏安装目录</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>
