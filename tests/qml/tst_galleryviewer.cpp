@@ -2,10 +2,10 @@
 // its size, paging without wrap-around, the guarded delete and its failures, model resets, and
 // what it decodes while closed and open.
 #include "gamegallerymodel.h"
+#include "hugepicture.h"
 #include "kitfixture.h"
 #include "screenshotlibrarymodel.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -27,42 +27,6 @@ bool writePicture(const QString &path, QSize size, QColor color = QColor("#5a7fa
     QFile file(path);
     return file.open(QIODevice::ReadWrite)
            && file.setFileTime(QDateTime(QDate(2024, 1, 1), QTime(10, 0), Qt::UTC), QFileDevice::FileModificationTime);
-}
-
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A valid PNG header that claims 20000 × 20000 pixels over a few rows of data: a reader that
-// believed it would allocate 1.6 GB.
-bool writeHugePicture(const QString &path)
-{
-    auto chunk = [](const QByteArray &type, const QByteArray &data) {
-        QByteArray out;
-        QDataStream stream(&out, QIODevice::WriteOnly);
-        stream << quint32(data.size());
-        out += type + data;
-        const quint32 crc = crc32(type + data);
-        QDataStream tail(&out, QIODevice::Append);
-        tail << crc;
-        return out;
-    };
-    QByteArray header;
-    QDataStream fields(&header, QIODevice::WriteOnly);
-    fields << quint32(20000) << quint32(20000) << quint8(8) << quint8(2) << quint8(0) << quint8(0) << quint8(0);
-    const QByteArray rows = qCompress(QByteArray(3 * (1 + 3 * 20000), '\0')).mid(4); // zlib stream only
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly)
-           && file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", rows)
-                         + chunk("IEND", {}))
-                  > 0;
 }
 
 // Every picture of the window has finished loading, well or not.
@@ -189,6 +153,8 @@ void tst_GalleryViewer::open(int index)
     m_viewer->setProperty("captureIndex", index);
     QMetaObject::invokeMethod(m_viewer, "open");
     QTRY_VERIFY(m_viewer->property("opened").toBool());
+    // Loaded before a test takes a file away, so that only the model can notice.
+    QTRY_VERIFY(picturesSettled(m_kit->window()->contentItem()));
 }
 
 void tst_GalleryViewer::sizing_data()
@@ -302,7 +268,6 @@ void tst_GalleryViewer::failedDelete()
     shots(3);
     QVERIFY(load(m_gallery.get()));
     open(1);
-    QTRY_VERIFY(picturesSettled(m_kit->window()->contentItem()));
     // A folder where the picture was: root ignores permissions, but cannot unlink a folder.
     const QString path = m_folder.filePath("shot-0001.png");
     QVERIFY(QFile::remove(path));
@@ -382,7 +347,7 @@ void tst_GalleryViewer::unreadablePictures()
     QFile broken(m_folder.filePath("shot-0000.png"));
     QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("not a picture") > 0);
     broken.close();
-    QVERIFY(writeHugePicture(m_folder.filePath("shot-0001.png")));
+    QVERIFY(hugepicture::write(m_folder.filePath("shot-0001.png")));
     m_gallery->setGallery(QVariantMap{{"directory", m_folder.path()}, {"prefix", "shot-"}});
     QCOMPARE(m_gallery->count(), 2);
     QVERIFY(load(m_gallery.get()));
@@ -428,7 +393,6 @@ void tst_GalleryViewer::screenshot()
     shots(4, QSize(320, 240));
     QVERIFY(load(m_gallery.get(), window));
     open(1);
-    QTRY_VERIFY(picturesSettled(m_kit->window()->contentItem()));
     const QString path = m_folder.filePath("shot-0001.png");
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkpath(path + "/inner"));

@@ -1,5 +1,6 @@
 // Parts of a game's details page: the softened artwork behind the banner, the synopsis and
 // credits, and the settings menu's table of what the game, its core and its session allow.
+#include "hugepicture.h"
 #include "kitfixture.h"
 
 #include <QDir>
@@ -107,6 +108,7 @@ void tst_GameDetailParts::init()
     m_input = m_kit->publish("inputBindingModel", fakeInput);
     QVERIFY(writePicture(m_pictures.filePath("wide.png"), {1920, 1080}, QColor("#c08040")));
     QVERIFY(writeFile(m_pictures.filePath("broken.png"), "no picture"));
+    QVERIFY(hugepicture::write(m_pictures.filePath("huge.png")));
 }
 
 void tst_GameDetailParts::cleanup()
@@ -156,16 +158,19 @@ void tst_GameDetailParts::backdropNothingUntilReady_data()
     QTest::newRow("empty") << QString();
     QTest::newRow("missing") << picture("gone.png");
     QTest::newRow("not a picture") << picture("broken.png");
+    QTest::newRow("20000 x 20000") << picture("huge.png");
 }
 
 void tst_GameDetailParts::backdropNothingUntilReady()
 {
     QFETCH(QString, source);
     QVERIFY(load("GameBackdrop { objectName: \"backdrop\"; width: 600; height: 200; source: \"" + source.toUtf8() + "\" }"));
-    QTest::qWait(100);
+    QTRY_VERIFY(item("backdropFrame")->property("status").toInt() != 2); // not Loading
     QVERIFY(!item("backdrop")->property("ready").toBool());
-    for (const QString &warning : m_kit->takeWarnings())
-        QVERIFY2(warning.contains("Cannot open") || warning.contains("Error decoding"), qPrintable(warning));
+    for (const QString &warning : m_kit->takeWarnings()) {
+        QVERIFY2(warning.contains("Cannot open") || warning.contains("Error decoding") || warning.contains("allocation limit"),
+                 qPrintable(warning));
+    }
     for (const char *name : {"backdropEffect", "backdropSideWash", "backdropBottomWash"})
         QVERIFY2(!item(name)->isVisible(), name);
     QVERIFY(!item("backdropComposition")->isVisible());

@@ -2,6 +2,7 @@
 // session states, over stand-ins that count the calls, and the favourite and availability over
 // the real library model. Markup in titles stays text and never loads anything.
 #include "gamelibrarymodel.h"
+#include "hugepicture.h"
 #include "kitfixture.h"
 #include "librarytestsupport.h"
 
@@ -176,6 +177,7 @@ void tst_GameItems::cover_data()
     QTest::newRow("none") << "" << "" << "" << false;
     QTest::newRow("not a picture") << "broken.png" << "game.png" << "broken.png" << false;
     QTest::newRow("missing file") << "" << "gone.png" << "gone.png" << false;
+    QTest::newRow("20000 x 20000") << "huge.png" << "game.png" << "huge.png" << false;
 }
 
 void tst_GameItems::cover()
@@ -187,6 +189,7 @@ void tst_GameItems::cover()
     QVERIFY(writePicture(m_pictures.filePath("variant.png"), {64, 48}, Qt::red));
     QVERIFY(writePicture(m_pictures.filePath("game.png"), {64, 48}, Qt::blue));
     QVERIFY(writeFile(m_pictures.filePath("broken.png"), "not a picture"));
+    QVERIFY(hugepicture::write(m_pictures.filePath("huge.png")));
     const auto url = [&](const QString &name) {
         return name.isEmpty() ? QString() : QUrl::fromLocalFile(m_pictures.filePath(name)).toString();
     };
@@ -203,8 +206,10 @@ void tst_GameItems::cover()
     else
         QTRY_VERIFY(cover->property("status").toInt() != 2); // not Loading
     // A picture that cannot be loaded is Qt's own warning, and nothing else.
-    for (const QString &warning : m_kit->takeWarnings())
-        QVERIFY2(warning.contains("Cannot open") || warning.contains("Error decoding"), qPrintable(warning));
+    for (const QString &warning : m_kit->takeWarnings()) {
+        QVERIFY2(warning.contains("Cannot open") || warning.contains("Error decoding") || warning.contains("allocation limit"),
+                 qPrintable(warning));
+    }
     QCOMPARE(item("gameCardPlaceholder")->isVisible(), !ready);
     // The same image object takes a new source when the variant changes.
     m_library->setProperty("variants", QVariantMap{{"igspc.a", QVariantMap{{"background", url("game.png")}}}});
