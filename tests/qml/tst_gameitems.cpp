@@ -512,7 +512,8 @@ void tst_GameItems::screenshot()
     QByteArray items = card("igspc.cover", "Raiden Fighters", "favorite: true") + "\n"
                        + card("igspc.plain", "DoDonPachi", "selected: true") + "\n"
                        + card("igspc.bad", "A very long title that the card has to cut after two lines") + "\n"
-                       + "Column { width: 320; spacing: 4\n";
+                       + card("igspc.title-only", "Title only", "placeholder: true") + "\n"
+                       + "Column { width: 320; spacing: 0\n";
     items += row("s0", "IGS PC", "selected: true; favorite: true") + "\n" + row("s1", "Konami Viper") + "\n"
              + row("s2", "IGS PC") + "\n" + row("s3", "IGS PC") + "\n" + row("s4", "Konami Viper") + "\n"
              + row("s5", "IGS PC", "placeholder: true") + "\n}";
@@ -533,6 +534,12 @@ void tst_GameItems::screenshot()
              themeColor(theme, "selection"));
     QCOMPARE(image.pixelColor(selectedRow->mapToScene({1, selectedRow->height() / 2}).toPoint()),
              themeColor(theme, "accent"));
+    // The running game's play icon, filled in the success colour; the whole last row is in view.
+    QQuickItem *play = itemByName(item("gameItem:s2"), "gameItemRunning");
+    QCOMPARE(image.pixelColor(play->mapToScene({play->width() / 2 - 1, play->height() / 2}).toPoint()),
+             themeColor(theme, "success"));
+    QQuickItem *last = item("gameItem:s5");
+    QVERIFY(last->mapToScene({0, last->height()}).y() <= 680);
 }
 
 QTEST_MAIN(tst_GameItems)

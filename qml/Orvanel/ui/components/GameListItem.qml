@@ -119,10 +119,15 @@ T.ItemDelegate {
             color: Theme.gold
         }
 
+        // The style's indicator draws in the palette's text colour inside a padding of 6, which at
+        // this size leaves a dark dot; the theme's muted text over nearly the whole square reads
+        // as a spinner in both schemes.
         BusyIndicator {
             objectName: "gameItemBusy"
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
+            padding: 1
+            palette.text: Theme.textMuted
             visible: control.__transition
             running: control.__transition
         }
