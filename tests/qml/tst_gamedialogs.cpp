@@ -426,6 +426,23 @@ void tst_GameDialogs::shellKeepsTheDialog()
     QMetaObject::invokeMethod(owned, "begin", Q_ARG(QVariant, "igspc"));
     QMetaObject::invokeMethod(itemByName(content, "choosePackageFolder"), "clicked");
     QTRY_VERIFY(!owned->property("visible").toBool());
+    // The library page's and the systems page's add requests reach the same dialog, with their
+    // system.
+    QObject *library = findByName(fixture.shell(), "libraryBrowser");
+    QVERIFY(library);
+    QMetaObject::invokeMethod(library, "addRequested", Q_ARG(QString, "konami-viper"));
+    QTRY_VERIFY(owned->property("opened").toBool());
+    QCOMPARE(owned->property("selectedSystem").toString(), "konami-viper");
+    QMetaObject::invokeMethod(owned, "close");
+    QTRY_VERIFY(!owned->property("visible").toBool());
+    call(fixture.shell(), "navigate", {"systems"});
+    QObject *systems = nullptr;
+    QTRY_VERIFY((systems = findByName(fixture.shell(), "systemsPage")));
+    QMetaObject::invokeMethod(systems, "addRequested", Q_ARG(QString, "igspc"));
+    QTRY_VERIFY(owned->property("opened").toBool());
+    QCOMPARE(owned->property("selectedSystem").toString(), "igspc");
+    QMetaObject::invokeMethod(owned, "close");
+    QTRY_VERIFY(!owned->property("visible").toBool());
     const QString warnings = fixture.kit().unexpectedWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
 }
