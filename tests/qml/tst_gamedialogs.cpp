@@ -452,9 +452,10 @@ void tst_GameDialogs::screenshot_data()
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("state");
+    QTest::addColumn<QSize>("window");
     for (const char *state : {"empty", "checking", "refused", "identified", "first", "save"}) {
-        QTest::newRow(qPrintable(QString("light-en-") + state)) << "Silver fox" << "en" << state;
-        QTest::newRow(qPrintable(QString("dark-zh_CN-") + state)) << "Graphite" << "zh_CN" << state;
+        QTest::newRow(qPrintable(QString("light-en-") + state)) << "Silver fox" << "en" << state << QSize(1040, 680);
+        QTest::newRow(qPrintable(QString("dark-zh_CN-") + state)) << "Graphite" << "zh_CN" << state << QSize(2560, 1440);
     }
 }
 
@@ -465,9 +466,10 @@ void tst_GameDialogs::screenshot()
     QFETCH(QString, scheme);
     QFETCH(QString, language);
     QFETCH(QString, state);
+    QFETCH(QSize, window);
     m_kit->settings().setTheme(scheme);
     QVERIFY(m_kit->translations().setLocale(language));
-    QVERIFY(load("AddGameDialog {}\nGameInstallDirectoryDialog {}"));
+    QVERIFY(load("AddGameDialog {}\nGameInstallDirectoryDialog {}", window));
     QObject *theme = m_kit->singleton("Theme");
     const char *name = state == "first" || state == "save" ? "gameInstallDirectoryDialog" : "addGameDialog";
     if (state == "first" || state == "save") {
