@@ -93,6 +93,11 @@ private:
         return record.value("fileName").toString();
     }
     void open(int index);
+    void replaceByFolder(const QString &name)
+    {
+        QVERIFY(QFile::remove(m_folder.filePath(name)));
+        QVERIFY(QDir().mkpath(m_folder.filePath(name) + "/inner"));
+    }
 
     std::unique_ptr<KitFixture> m_kit;
     std::unique_ptr<GameGalleryModel> m_gallery;
@@ -268,12 +273,11 @@ void tst_GalleryViewer::failedDelete()
     shots(3);
     QVERIFY(load(m_gallery.get()));
     open(1);
-    // A folder where the picture was: root ignores permissions, but cannot unlink a folder.
-    const QString path = m_folder.filePath("shot-0001.png");
-    QVERIFY(QFile::remove(path));
-    QVERIFY(QDir().mkpath(path + "/inner"));
     QMetaObject::invokeMethod(button("galleryDelete"), "clicked");
     QTRY_VERIFY(confirm()->property("opened").toBool());
+    // A folder where the picture was: root ignores permissions, but cannot unlink a folder. It
+    // is put there just before the click, so the model's folder watcher has not reloaded yet.
+    replaceByFolder("shot-0001.png");
     QMetaObject::invokeMethod(confirmItem("confirmScreenshotDelete"), "clicked");
     QVERIFY(confirm()->property("visible").toBool());
     QQuickItem *error = confirmItem("deleteScreenshotError");
@@ -393,12 +397,11 @@ void tst_GalleryViewer::screenshot()
     shots(4, QSize(320, 240));
     QVERIFY(load(m_gallery.get(), window));
     open(1);
-    const QString path = m_folder.filePath("shot-0001.png");
-    QVERIFY(QFile::remove(path));
-    QVERIFY(QDir().mkpath(path + "/inner"));
     QMetaObject::invokeMethod(button("galleryDelete"), "clicked");
     QTRY_VERIFY(confirm()->property("opened").toBool());
+    replaceByFolder("shot-0001.png");
     QMetaObject::invokeMethod(confirmItem("confirmScreenshotDelete"), "clicked");
+    QVERIFY(confirmItem("deleteScreenshotError")->isVisible());
     QTest::qWait(300);
     const QImage image = m_kit->window()->grabWindow();
     const QString folder = QString::fromLocal8Bit(qgetenv("ORVANEL_BINARY_DIR")) + QStringLiteral("/screenshots");
