@@ -26,7 +26,7 @@ Rectangle {
     // Dialogs of the package, library and report capabilities, one instance each, opened by
     // the routes below; null until those capabilities provide them.
     property QtObject installDialog: null
-    property QtObject addGameDialog: null
+    property QtObject addGameDialog: addGame
     property QtObject reportDialog: null
 
     // The open session window of each game without a core window of its own, by game id.
@@ -551,6 +551,20 @@ Rectangle {
     // scroll positions survive every navigation; every other page is made at each push and
     // destroyed when it leaves the stack. Each page component shows a placeholder until the
     // capability that owns the page replaces it (and wires the page's signals here).
+
+    // Every way to add a game ends here: the systems page, the browser's add button and the
+    // "add-game" page request. Packages go on to the install dialog once it exists.
+    AddGameDialog {
+        id: addGame
+        onPackageRequested: {
+            if (root.installDialog && typeof root.installDialog.chooseLocal === "function")
+                root.installDialog.chooseLocal(true)
+        }
+        onPackageFolderRequested: {
+            if (root.installDialog && typeof root.installDialog.chooseFolder === "function")
+                root.installDialog.chooseFolder()
+        }
+    }
 
     LibraryPage {
         id: libraryPage
