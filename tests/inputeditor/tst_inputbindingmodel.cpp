@@ -440,7 +440,8 @@ void tst_InputBindingModel::textsAreInTheChineseCatalogue()
     for (const char *text : {"System cursor", "Keyboard", "Device disconnected",
                              "Stop the running game before editing another game's input settings",
                              "This key is unavailable. Try another key; Esc cancels.", "Disconnected",
-                             "Not assigned", "Display %1", "Display %1 \u00B7 %2", "Crosshair settings are unavailable."})
+                             "Not assigned", "Display %1", "Display %1 \u00B7 %2", "Crosshair settings are unavailable.",
+                             "The selected display cannot be matched. Select its display binding again."})
         QVERIFY2(!translator.translate("Orvanel", text).isEmpty(), text);
     // The device access texts are translated where they are made, in their class's context.
     for (const char *text : {"Device access allowed until it is unplugged.", "Device authorization was cancelled.",
