@@ -7,6 +7,7 @@
 #include "inputbindingmodelprobe.h"
 #include "inputprobes.h"
 #include "inputservicefixture.h"
+#include "twoscreengame.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -68,7 +69,7 @@ public:
     }
 
     // Opens the game and selects the window pointer; fails the test otherwise.
-    void open()
+    void open(const QString &game = kGame)
     {
         QJsonObject pad = inputtest::pad(7);
         pad.insert("captured", true);
@@ -78,7 +79,7 @@ public:
                                   display("disp-scaled", "", 4000, 0, 1600, 1200),
                                   display("disp-off", "DP-1", 0, 0, 1920, 1080, false)};
         service.writeInventory(QJsonObject{{"devices", QJsonArray{windowPointer(), pad}}, {"displays", displays}});
-        QVERIFY(model.openPreview(kGame));
+        QVERIFY(model.openPreview(game));
         QTRY_VERIFY_WITH_TIMEOUT(model.available() && !model.busy(), 20000);
         QVERIFY2(model.coreError().isEmpty(), qPrintable(model.coreError()));
         model.setEditorFocus(true);
@@ -162,6 +163,7 @@ private slots:
     void focusLoss();
     void previewOfTheSettings();
     void movedToAnotherScreen();
+    void eachPlayersGameScreen();
     void unsupported();
     void cleanupTestCase();
 
@@ -512,6 +514,31 @@ void tst_ModelAimTest::movedToAnotherScreen()
     QWindow other;
     activate(other);
     QCOMPARE(changes.size(), 1);
+}
+
+void tst_ModelAimTest::eachPlayersGameScreen()
+{
+    AimTestModel twoScreens;
+    inputtest::writeTwoScreenGame(twoScreens.service);
+    twoScreens.open(inputtest::kTwoScreenGame);
+    InputBindingModel &model = twoScreens.model;
+
+    // Player 1's game screen cannot be tested: no test map, no test, no message.
+    QCOMPARE(model.aimTestGeometry(), QVariantMap());
+    QWindow window;
+    QVERIFY(!model.beginAimTest(&window));
+    QCOMPARE(model.coreError(), QString());
+    QVERIFY(InputBindingModelProbe{model}.aimPreviewJson().isEmpty());
+
+    // Player 2's can, on the editor's display.
+    model.setGroup(QStringLiteral("p2"));
+    QCOMPARE(model.aimTestGeometry(), (QVariantMap{{"version", 1},
+                                                   {"width", 320},
+                                                   {"height", 240},
+                                                   {"region", QVariantList{0, 0, 1, 1}}}));
+    QVERIFY2(model.beginAimTest(&window), qPrintable(model.coreError()));
+    QCOMPARE(window.screen()->name(), QStringLiteral("DP-1"));
+    model.endAimTest();
 }
 
 void tst_ModelAimTest::unsupported()
