@@ -32,9 +32,10 @@ QString identityOf(const QScreen *screen)
 class SessionModel
 {
 public:
-    SessionModel()
+    // With `placementStore` false the window placement's store is a folder: nothing can be stored.
+    explicit SessionModel(bool placementStore = true)
         : service({{"ORVANEL_MOCK_SYSTEM", "igspc"}})
-        , placement(nullptr, folder.filePath(QStringLiteral("orvanel.db")), identityOf)
+        , placement(nullptr, placementStore ? folder.filePath(QStringLiteral("orvanel.db")) : folder.path(), identityOf)
     {
         inputtest::writeTwoScreenGame(service);
         model.inputSession().client().setTimings(inputtest::testTimings());
@@ -101,6 +102,7 @@ class tst_ModelAimSession : public QObject
 
 private slots:
     void stagedDisplays();
+    void stagedDisplayNotStored();
     void resetToTheWindowPointer();
     void positionForTheNamedDevice();
 };
@@ -143,6 +145,28 @@ void tst_ModelAimSession::stagedDisplays()
     QCOMPARE(fixture.placement.effectiveDisplay(kGame, 0), QStringLiteral("disp-b"));
     QCOMPARE(model.aimConfiguration().value("displays").toList(),
              (QVariantList{screenDisplay("main", "disp-b"), screenDisplay("side", follow)}));
+}
+
+// The bindings are saved, but a display choice the placement cannot store keeps the save from
+// finishing: the placement's reason shows and the choice stays staged for the next save.
+void tst_ModelAimSession::stagedDisplayNotStored()
+{
+    SessionModel fixture(false);
+    fixture.open();
+    fixture.select(QStringLiteral("d:9"));
+    InputBindingModel &model = fixture.model;
+    const QString follow = fixture.placement.effectiveDisplay(kGame, 0);
+    QVERIFY(model.setAimConfiguration({{"mode", 0},
+                                       {"surface", "main"},
+                                       {"displays", QVariantList{screenDisplay("main", "disp-b"), screenDisplay("side", follow)}}}));
+    QSignalSpy finished(&model, &InputBindingModel::saveFinished);
+    model.savePreview();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.busy() && !model.coreError().isEmpty(), 20000);
+    QCOMPARE(model.coreError(), fixture.placement.error());
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(model.dirty());
+    QCOMPARE(model.inputSession().document().draft, model.inputSession().document().saved);
+    QCOMPARE(model.aimConfiguration().value("displays").toList().constFirst(), QVariant(screenDisplay("main", "disp-b")));
 }
 
 void tst_ModelAimSession::resetToTheWindowPointer()
