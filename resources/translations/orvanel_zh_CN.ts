@@ -2029,6 +2029,10 @@ Be sure to try %1's new emulator as well.</source>
         <translation>准星设置不可用。</translation>
     </message>
     <message>
+        <source>The selected display cannot be matched. Select its display binding again.</source>
+        <translation>无法匹配所选显示器。请重新选择其显示器绑定。</translation>
+    </message>
+    <message>
         <source>Keyboard</source>
         <translation>键盘</translation>
     </message>
