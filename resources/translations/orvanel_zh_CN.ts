@@ -2028,6 +2028,46 @@ Be sure to try %1's new emulator as well.</source>
         <source>This key is unavailable. Try another key; Esc cancels.</source>
         <translation>此按键不可用。请尝试其他按键；按 Esc 取消。</translation>
     </message>
+    <message>
+        <source>Start button</source>
+        <translation>开始按钮</translation>
+    </message>
+    <message>
+        <source>Steering</source>
+        <translation>转向</translation>
+    </message>
+    <message>
+        <source>Accelerator</source>
+        <translation>油门</translation>
+    </message>
+    <message>
+        <source>Brake</source>
+        <translation>刹车</translation>
+    </message>
+    <message>
+        <source>Mouse</source>
+        <translation>鼠标</translation>
+    </message>
+    <message>
+        <source>Mouse wheel</source>
+        <translation>鼠标滚轮</translation>
+    </message>
+    <message>
+        <source>Other inputs</source>
+        <translation>其他输入</translation>
+    </message>
+    <message>
+        <source>Custom controller</source>
+        <translation>自定义控制器</translation>
+    </message>
+    <message>
+        <source>Button 17</source>
+        <translation>按钮 17</translation>
+    </message>
+    <message>
+        <source>Left stick · horizontal</source>
+        <translation>左摇杆 · 水平</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>
