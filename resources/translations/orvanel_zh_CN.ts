@@ -2068,6 +2068,14 @@ Be sure to try %1's new emulator as well.</source>
         <source>Left stick · horizontal</source>
         <translation>左摇杆 · 水平</translation>
     </message>
+    <message>
+        <source>Input bindings</source>
+        <translation>输入绑定</translation>
+    </message>
+    <message>
+        <source>Preview with synthetic bindings</source>
+        <translation>使用合成绑定的预览</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>

@@ -831,12 +831,14 @@ Rectangle {
         }
     }
 
-    // The developer preview of input glyphs covers the whole shell; its component comes with
-    // the input controls.
+    // The developer preview of input glyphs covers the whole shell and takes the keyboard.
     Loader {
         objectName: "inputGlyphPreviewLoader"
         anchors.fill: parent
         z: 1000
         active: Backend.glyphPreview
+        focus: active
+        sourceComponent: InputGlyphPreview {}
+        onLoaded: item.forceActiveFocus()
     }
 }
