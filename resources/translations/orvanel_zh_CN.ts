@@ -2076,6 +2076,10 @@ Be sure to try %1's new emulator as well.</source>
         <source>Preview with synthetic bindings</source>
         <translation>使用合成绑定的预览</translation>
     </message>
+    <message>
+        <source>Settings…</source>
+        <translation>设置…</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>
