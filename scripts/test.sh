@@ -5,7 +5,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 orvanel_install_packages
 orvanel_fetch_fonts
-orvanel_build test all -DCMAKE_BUILD_TYPE=Debug -DORVANEL_TEST_BUILD=ON -DORVANEL_BUILD_BENCHMARKS=ON
+# Assertions on, optimiser and debug information off: every test program links the static area
+# libraries, and with debug information the test folder grows past 12 GB, more than a CI runner's
+# disk may hold. Build a folder of your own with -DCMAKE_BUILD_TYPE=Debug to debug a test.
+orvanel_build test all -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
+    -DORVANEL_TEST_BUILD=ON -DORVANEL_BUILD_BENCHMARKS=ON
 
 (cd "$ORVANEL_SOURCE_DIR/build/test" && ctest --output-on-failure --parallel "$ORVANEL_JOBS" --timeout 600)
 

@@ -283,10 +283,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     QTemporaryDir work;
     g_work = &work;
-    // Storage roots of its own: the benchmark never touches the user's settings or cores.
-    qputenv("ORVANEL_CONFIG_ROOT", QFile::encodeName(work.filePath("config")));
-    qputenv("ORVANEL_CORE_DATA_ROOT", QFile::encodeName(work.filePath("core-data")));
-    qunsetenv("ORVANEL_CORE_PATH");
     startup::Backend::registerQmlTypes();
     benchlibrary::prepare(work, kGames, g_cores, g_library);
     g_rows = std::make_unique<QStandardItemModel>();

@@ -28,10 +28,14 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // A folder core of the system "bench" and its catalogue of `games` entries: families of one,
-// two and three regional members in turn. The library is made over it.
+// two and three regional members in turn. The library is made over it, on
+// storage roots in `work`: a benchmark never touches the user's settings or cores.
 inline void prepare(const QTemporaryDir &work, int games, std::unique_ptr<orvanel::CoreManager> &cores,
                     std::unique_ptr<orvanel::GameLibraryModel> &library)
 {
+    qputenv("ORVANEL_CONFIG_ROOT", QFile::encodeName(work.filePath("config")));
+    qputenv("ORVANEL_CORE_DATA_ROOT", QFile::encodeName(work.filePath("core-data")));
+    qunsetenv("ORVANEL_CORE_PATH");
     const QString program = work.filePath("program");
     const auto writeCore = [&](const QString &folder, const QString &id, const QString &system) {
         writeFile(program + "/cores/" + folder + "/core.json",

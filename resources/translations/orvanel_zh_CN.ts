@@ -2017,6 +2017,18 @@ Be sure to try %1's new emulator as well.</source>
         <translation>系统光标</translation>
     </message>
     <message>
+        <source>Display %1</source>
+        <translation>显示器 %1</translation>
+    </message>
+    <message>
+        <source>Not assigned</source>
+        <translation>未分配</translation>
+    </message>
+    <message>
+        <source>Crosshair settings are unavailable.</source>
+        <translation>准星设置不可用。</translation>
+    </message>
+    <message>
         <source>Keyboard</source>
         <translation>键盘</translation>
     </message>
@@ -2112,6 +2124,25 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Cannot create private mock state.</source>
         <translation>无法创建私有模拟状态。</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::PointerAccess</name>
+    <message>
+        <source>Device access allowed until it is unplugged.</source>
+        <translation>已允许访问此设备，直到将其拔出。</translation>
+    </message>
+    <message>
+        <source>Device authorization was cancelled.</source>
+        <translation>设备授权已取消。</translation>
+    </message>
+    <message>
+        <source>Could not authorize this device. Check the system authorization dialog.</source>
+        <translation>无法授权此设备。请查看系统授权对话框。</translation>
+    </message>
+    <message>
+        <source>Could not open system authorization.</source>
+        <translation>无法打开系统授权。</translation>
     </message>
 </context>
 </TS>

@@ -218,7 +218,18 @@ QVariantList deviceEntries(const LiveInput &liveInput)
         });
     }
     entries.append(midi);
-    return entries;
+    // A service may report a device, port or endpoint twice; the pages address entries by id, so
+    // each is listed once, as first reported.
+    QSet<QString> listed;
+    QVariantList unique;
+    for (const QVariant &entry : std::as_const(entries)) {
+        const QString id = entry.toMap().value(QStringLiteral("id")).toString();
+        if (listed.contains(id))
+            continue;
+        listed.insert(id);
+        unique.append(entry);
+    }
+    return unique;
 }
 
 } // namespace orvanel::InputNames

@@ -4,6 +4,7 @@
 #include "gamecoreclient.h"
 #include "gamelibrarymodel.h"
 #include "igs_canonical_title.h"
+#include "live_input_state.h"
 #include "windowplacement.h"
 
 #include <QCoreApplication>
@@ -23,12 +24,7 @@ InputBindingModel::InputBindingModel(QObject *parent)
     connect(&session, &CoreInputSession::changed, this, &InputBindingModel::sessionChanged);
     connect(&session, &CoreInputSession::saved, this, &InputBindingModel::sessionSaved);
     connect(&session, &CoreInputSession::closed, this, &InputBindingModel::sessionClosed);
-    connect(&regionalCopy, &RegionalInputCopy::finished, this, [this](const QVariantMap &) {
-        // Regional copies are started by applyAllRegions, which this build does not offer yet.
-        regionalCopyState = 0;
-        emit regionalCopyFinished();
-        emit changed();
-    });
+    connect(&regionalCopy, &RegionalInputCopy::finished, this, &InputBindingModel::regionalCopyDone);
     LiveInput &live = session.live();
     connect(&live, &LiveInput::inventoryChanged, this, &InputBindingModel::inventoryChanged);
     connect(&live, &LiveInput::stateChanged, this, &InputBindingModel::liveStateChange);
@@ -215,13 +211,6 @@ bool InputBindingModel::commitStagedDisplays()
     return true;
 }
 
-bool InputBindingModel::commitCrosshairSizes()
-{
-    // Nothing stages a size until the crosshair sizes of the editor arrive.
-    stagedCrosshairSizes.clear();
-    return true;
-}
-
 void InputBindingModel::savePreview()
 {
     if (!realCore()) {
@@ -288,6 +277,7 @@ void InputBindingModel::sessionChanged()
     emit changed();
     emit liveStateChanged();
     emit observationChanged();
+    followRegionalCopy();
 }
 
 void InputBindingModel::sessionSaved()
@@ -300,6 +290,8 @@ void InputBindingModel::sessionClosed()
 {
     if (regionalCopyState == 0)
         emit editorClosed();
+    else if (regionalCopyState == 1)
+        startPreparedCopy();
 }
 
 void InputBindingModel::inventoryChanged()

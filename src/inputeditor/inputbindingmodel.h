@@ -20,6 +20,12 @@
 #include <QVariantMap>
 #include <QWindow>
 
+#include <memory>
+
+namespace harlix {
+class LiveInputState;
+}
+
 namespace orvanel {
 
 class CrosshairProfiles;
@@ -170,8 +176,8 @@ public:
     // Property reads.
     bool dirty() const;
     bool available() const;
-    int regionalTargetCount() const { return 0; }
-    bool canCopyRegions() const { return false; }
+    int regionalTargetCount() const;
+    bool canCopyRegions() const;
     QVariantList regionalCopyResults() const { return m_regionalCopyResults; }
     QString gameId() const { return m_gameId; }
     QString group() const { return m_group; }
@@ -182,7 +188,7 @@ public:
     QVariantList rows() const;
     bool playerHasBindings() const;
     QVariantList pointerConflicts() const;
-    QVariantMap cabinetPresentation() const { return {}; }
+    QVariantMap cabinetPresentation() const;
     QStringList selectedBindings() const;
     QVariantList bindingDetails() const;
     QStringList conflicts() const;
@@ -194,7 +200,7 @@ public:
     QString deviceId() const { return m_deviceId; }
     QString deviceName() const;
     QString layoutFamily() const;
-    QVariantMap controllerPresentation() const { return {}; }
+    QVariantMap controllerPresentation() const;
     QVariantList deviceControls() const;
     QVariantList extraControls() const;
     bool realCore() const { return runtimeManaged || !inputCoreProgram.isEmpty(); }
@@ -213,19 +219,19 @@ public:
     bool deviceCommandBusy() const { return commandPending(); }
     QString liveStatus() const;
     bool aimSupported() const { return realCore() && session.client().aimSupported(); }
-    QVariantMap positionConfiguration() const { return {}; }
+    QVariantMap positionConfiguration() const;
     bool aimTestSupported() const { return false; }
     bool aimTestActive() const { return !aimTestWindow.isNull(); }
     bool aimTestFocused() const { return false; }
     bool aimTestTuning() const { return aimTestTuningHeld || aimTestModal; }
     QVariantMap aimTestGeometry() const { return {}; }
-    QVariantList aimPlayers() const { return {}; }
-    QVariantList aimSurfaces() const { return {}; }
-    QVariantList aimDisplays() const { return {}; }
-    QVariantMap aimConfiguration() const { return {}; }
-    QVariantMap aimPosition() const { return {}; }
-    bool windowPointerSelected() const { return false; }
-    QVariantMap windowPointerPosition() const { return {}; }
+    QVariantList aimPlayers() const;
+    QVariantList aimSurfaces() const;
+    QVariantList aimDisplays() const;
+    QVariantMap aimConfiguration() const;
+    QVariantMap aimPosition() const;
+    bool windowPointerSelected() const;
+    QVariantMap windowPointerPosition() const;
     QVariantMap liveValues() const;
     QVariantMap rawLiveValues() const;
     QVariantMap analogValues() const;
@@ -304,7 +310,7 @@ private:
     bool commandPending() const;
     bool clientCarriesRequests() const;
     bool commitStagedDisplays();
-    bool commitCrosshairSizes();
+    bool commitCrosshairSizes(); // inputbindingmodel_crosshairs.cpp
     void sessionChanged();
     void sessionSaved();
     void sessionClosed();
@@ -325,7 +331,6 @@ private:
     int keyBindingIndex(const QString &action) const;
     const CatalogDevice *catalogDevice(const QString &id) const;
     void followDeviceInventory();
-    void updateBoundDevices();
     void abandonDeviceLearning();
     static int padIndex(const QString &pad);
 
@@ -335,8 +340,31 @@ private:
     QString keyUsageName(uint usage) const;
     double liveBindingValue(const protocol::InputElement &element, double reading, bool analogView);
 
+    // Live runtime (inputbindingmodel_live.cpp).
+    void dropLiveRuntime();
+    void buildLiveRuntime(const QByteArray &profile, const QList<quint64> &monitored, const QSet<QString> &aimActions);
+    void feedLiveRuntime(uint usage, int pressed, const QList<quint64> &monitored);
+
     // Learning (inputbindingmodel_learning.cpp).
     void updateAimTestTuning(bool previous);
+
+    // Aim configuration (inputbindingmodel_aim.cpp): the aim player of the current group, empty
+    // when the group has none; the aim's button entries and display bindings.
+    QVariantMap aimPlayer() const;
+    QVariantList aimButtons(const QVariantMap &player) const;
+    QVariantList aimDisplayBindings() const;
+
+    // The core family of a library game id: the part before its first dot.
+    static QString familyOf(const QString &game);
+
+    // Regional copies (inputbindingmodel_regional.cpp).
+    QList<RegionalInputCopy::Target> regionalTargets() const;
+    QString nativeGameIdOf(const QString &game) const;
+    void startPreparedCopy();
+    void regionalCopyDone(const QVariantMap &result);
+    void reopenAfterCopy();
+    void followRegionalCopy();
+    void finishRegionalCopy();
 
     // Devices (inputbindingmodel_devices.cpp).
     QVariantMap selectedDeviceEntry() const;
@@ -370,6 +398,11 @@ private:
     QPointer<GameLibraryModel> gameLibrary;
     RegionalInputCopy regionalCopy;
     int regionalCopyState = 0;
+    QList<RegionalInputCopy::Target> pendingCopyTargets;
+    RegionalInputCopy::Source pendingCopySource;
+    QJsonObject pendingCopyProfile;
+    QByteArray pendingCopyDocument;
+    QJsonArray pendingCopyActions;
     QVariantList m_regionalCopyResults;
     PointerAccess pointerAccess;
     QHash<QString, InputCoreConfig> coreConfigs;
@@ -387,6 +420,8 @@ private:
     QHash<QString, float> digitalStates;
     QByteArray aimPreviewJson;
     QPointer<QWindow> aimTestWindow;
+    QVariantMap aimTestDisplay;
+    QVariantMap aimTestFrozenPosition;
     bool aimTestModal = false;
     bool aimTestTuningHeld = false;
     QSet<int> aimTestHeldKeys;
@@ -394,6 +429,24 @@ private:
     QHash<int, int> stagedCrosshairSizes;
     QVariantMap previewActions;
     QStringList liveActionOrder;
+    // The model's own live runtime and what it was built from (inputbindingmodel_live.cpp).
+    std::unique_ptr<harlix::LiveInputState> liveState;
+    QJsonObject liveDraft;    // the draft liveDraftJson was written from (shares its data)
+    QByteArray liveDraftJson; // so steady syncs do not write the draft out again
+    QByteArray liveProfileJson;
+    QByteArray liveDeviceSignature;
+    QByteArray liveSessionKey;
+    int aimWindowWidth = -1;
+    int aimWindowHeight = -1;
+    quint64 liveSelectedDeviceId = 0;
+    quint64 liveKeyboardId = 0;
+    quint64 liveSelectedRuntimeId = 0;
+    QHash<quint64, quint64> liveDeviceIds;
+    QSet<QString> liveButtonKeys;
+    QHash<QString, float> livePushedValues;
+    QHash<QString, double> liveAccumulated;
+    bool liveAbsoluteAim = false;
+    int liveBuilds = 0; // runtimes built so far: tells a reuse from a rebuild
     QString documentStorePath;
     QList<QMetaObject::Connection> libraryConnections;
 };

@@ -1,14 +1,8 @@
 #include "inputbindingmodel.h"
 
-// Aims, positions, the aim test, crosshair sizes and regional copies. Until they are built the
-// editor reads them as unsupported: every request is refused and nothing is staged.
+// The aim test. Until it is built the editor reads it as unsupported: a test never begins.
 
 namespace orvanel {
-
-bool InputBindingModel::applyAllRegions()
-{
-    return false;
-}
 
 void InputBindingModel::setAimTestModal(bool value)
 {
@@ -16,18 +10,6 @@ void InputBindingModel::setAimTestModal(bool value)
     aimTestModal = value;
     updateAimTestTuning(previous);
 }
-
-int InputBindingModel::draftCrosshairSize(int player)
-{
-    return stagedCrosshairSizes.value(player, 0);
-}
-
-bool InputBindingModel::stageCrosshairSize(int)
-{
-    return false;
-}
-
-void InputBindingModel::acknowledgeCrosshairEditor(const QString &, const QVariantList &) {}
 
 bool InputBindingModel::beginAimTest(QObject *)
 {
@@ -41,50 +23,5 @@ void InputBindingModel::endAimTest()
 }
 
 void InputBindingModel::aimTestPointer(double, double, bool, bool) {}
-
-bool InputBindingModel::setPositionConfiguration(const QVariantMap &)
-{
-    return false;
-}
-
-bool InputBindingModel::resetPositionConfiguration()
-{
-    return false;
-}
-
-bool InputBindingModel::setAimConfiguration(const QVariantMap &)
-{
-    return false;
-}
-
-bool InputBindingModel::resetAimConfiguration()
-{
-    return false;
-}
-
-int InputBindingModel::newAimMode()
-{
-    return 0;
-}
-
-bool InputBindingModel::previewAimConfiguration(const QVariantMap &)
-{
-    return false;
-}
-
-QVariantMap InputBindingModel::aimAxisReadings(int)
-{
-    return {};
-}
-
-void InputBindingModel::endAimPreview()
-{
-    aimPreviewJson.clear();
-}
-
-bool InputBindingModel::previewWindowPointer(double, double, bool)
-{
-    return false;
-}
 
 } // namespace orvanel

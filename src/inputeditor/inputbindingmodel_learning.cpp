@@ -1,5 +1,9 @@
 #include "inputbindingmodel.h"
 
+#include "inputnames.h"
+#include "live_input_state.h"
+#include "monotonic_clock.h"
+
 #include <QKeyEvent>
 #include <QRegularExpression>
 
@@ -154,7 +158,21 @@ void InputBindingModel::updateAimTestTuning(bool previous)
 {
     if (aimTestWindow.isNull() || aimTestTuning() == previous)
         return;
+    // Game input counts as captured while tuning; afterwards every button starts from released,
+    // so one held through the change does not fire.
+    if (liveState)
+        liveState->set_captured(aimTestTuning(), harlix::monotonic_nanoseconds(), false);
     previewActions.clear();
+    livePushedValues.clear();
+    liveAccumulated.clear();
+    for (auto it = liveDeviceIds.cbegin(); it != liveDeviceIds.cend(); ++it) {
+        if (const protocol::InputDevice *device = session.live().device(it.key())) {
+            for (const protocol::InputElement &element : device->elements()) {
+                if (element.kind() == 1)
+                    liveButtonKeys.insert(QString::number(it.key()) + QLatin1Char('/') + InputNames::elementKey(element));
+            }
+        }
+    }
     const bool focused = aimTestFocused() && !aimTestTuning();
     if (!focused)
         cancelLearning();

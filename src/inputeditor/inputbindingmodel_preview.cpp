@@ -16,12 +16,6 @@ namespace {
 
 const QString kPreviewGame = QStringLiteral("igspc.pm2008-m203cn");
 
-QString familyOf(const QString &game)
-{
-    const int dot = game.indexOf(QLatin1Char('.'));
-    return dot < 0 ? game : game.left(dot);
-}
-
 QByteArray readResource(const QString &path, bool *ok)
 {
     QFile file(path);
@@ -35,6 +29,12 @@ QString preferenceKey(const QString &game)
 }
 
 } // namespace
+
+QString InputBindingModel::familyOf(const QString &game)
+{
+    const int dot = game.indexOf(QLatin1Char('.'));
+    return dot < 0 ? game : game.left(dot);
+}
 
 bool InputBindingModel::supportsPreview(const QString &game) const
 {
@@ -72,13 +72,7 @@ bool InputBindingModel::openPreview(const QString &game)
         loadDevicePreference();
 
         const InputCoreConfig config = coreConfigs.value(family);
-        const int dot = game.indexOf(QLatin1Char('.'));
-        QString native = dot < 0 ? game : game.mid(dot + 1);
-        if (family == QLatin1String("igspc"))
-            native.replace(QLatin1Char('-'), QLatin1Char('_'));
-        const auto known = nativeGameIds.constFind(game);
-        if (known != nativeGameIds.constEnd())
-            native = *known;
+        const QString native = nativeGameIdOf(game);
 
         GameCoreClient *client = gameCores.value(family);
         if (client && client->active()) {
@@ -90,7 +84,7 @@ bool InputBindingModel::openPreview(const QString &game)
             emit changed();
             return false;
         }
-        const bool nativeIds = !config.context.isEmpty() || known != nativeGameIds.constEnd();
+        const bool nativeIds = !config.context.isEmpty() || nativeGameIds.contains(game);
         return session.open(config.program, config.package, config.state, native, config.providers, family,
                             config.context, nativeIds, QJsonObject());
     }

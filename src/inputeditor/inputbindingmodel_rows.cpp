@@ -135,17 +135,6 @@ void InputBindingModel::rebuildRows()
     }
     const BindingRow *row = selectedRow();
     m_bindingIndex = std::clamp(m_bindingIndex, 0, std::max(0, row ? int(row->pads.size()) - 1 : 0));
-    updateBoundDevices();
-}
-
-void InputBindingModel::updateBoundDevices()
-{
-    QSet<quint64> bound;
-    for (const QJsonValue &value : session.document().bindings()) {
-        if (const quint64 device = bindingDeviceId(value.toObject()))
-            bound.insert(device);
-    }
-    session.live().setMonitors(bound);
 }
 
 void InputBindingModel::abandonDeviceLearning()
@@ -326,7 +315,7 @@ void InputBindingModel::followDeviceInventory()
     bool ok = false;
     const quint64 token = selectedDeviceEntry().value(QStringLiteral("token")).toString().toULongLong(&ok, 10);
     session.live().selectDevice(ok ? token : 0);
-    updateBoundDevices();
+    syncLiveRuntime(0, -1);
     emit changed();
     emit liveStateChanged();
 }

@@ -67,14 +67,18 @@ QString GameFilterModel::gameIdAt(int row) const
     return index(row, 0).data(GameLibraryModel::GameIdRole).toString();
 }
 
-bool GameFilterModel::contains(const QString &gameId) const
+int GameFilterModel::rowOf(const QString &gameId) const
 {
+    if (const GameLibraryModel *games = library()) {
+        const int sourceRow = games->visibleRowOf(gameId);
+        return sourceRow < 0 ? -1 : mapFromSource(games->index(sourceRow)).row();
+    }
     const int rows = rowCount();
     for (int row = 0; row < rows; ++row) {
         if (index(row, 0).data(GameLibraryModel::GameIdRole).toString() == gameId)
-            return true;
+            return row;
     }
-    return false;
+    return -1;
 }
 
 bool GameFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const

@@ -36,8 +36,11 @@ public:
 
     // The game id at a row; empty outside the rows.
     Q_INVOKABLE QString gameIdAt(int row) const;
+    // The row that shows the game id (exact comparison); -1 when none. Over a game library this
+    // goes through its id index instead of reading every row.
+    Q_INVOKABLE int rowOf(const QString &gameId) const;
     // Whether a row shows the game id (exact comparison).
-    Q_INVOKABLE bool contains(const QString &gameId) const;
+    Q_INVOKABLE bool contains(const QString &gameId) const { return rowOf(gameId) >= 0; }
 
 signals:
     void filtersChanged();

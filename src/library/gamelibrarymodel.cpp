@@ -487,6 +487,16 @@ const GameLibraryModel::Entry *GameLibraryModel::visibleGameEntry(int row) const
     return row >= 0 && row < m_visibleRows.size() ? &m_entries[m_visibleRows[row]] : nullptr;
 }
 
+int GameLibraryModel::visibleRowOf(const QString &gameId) const
+{
+    const int entryIndex = m_families.firstWithId(gameId);
+    if (entryIndex < 0)
+        return -1;
+    // The visible rows keep the entries' order.
+    const auto row = std::lower_bound(m_visibleRows.cbegin(), m_visibleRows.cend(), entryIndex);
+    return row != m_visibleRows.cend() && *row == entryIndex ? int(row - m_visibleRows.cbegin()) : -1;
+}
+
 QVariantList GameLibraryModel::bootFileStatus(const Entry &entry) const
 {
     QVariantList rows;

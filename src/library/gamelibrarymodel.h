@@ -144,6 +144,10 @@ public:
     QVariantList bootFileStatus(const Entry &entry) const;
     // The entry shown at a visible row; null outside the rows.
     const Entry *visibleGameEntry(int row) const;
+    // The visible row of the first entry with the id; -1 when the id is unknown or that entry is
+    // not a row (a later member of its family, or hidden by the filters). Found through the id
+    // index, so the browser can look up its selection on every filter change.
+    int visibleRowOf(const QString &gameId) const;
     // Every entry in library order.
     const QList<Entry> &entries() const { return m_entries; }
     // The family's artwork: {"id", "source", "focalY"}.

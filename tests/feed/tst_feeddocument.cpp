@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(testkit::failureOf([&] { feed::parseFeed(document); }), error);
     }
 
-    void checksInTheSpecifiedOrder_data()
+    void checksRunInTheirFixedOrder_data()
     {
         QTest::addColumn<QJsonObject>("feed");
         QTest::addColumn<QString>("error");
@@ -148,7 +148,7 @@ private slots:
             << "Invalid game information";
     }
 
-    void checksInTheSpecifiedOrder()
+    void checksRunInTheirFixedOrder()
     {
         QFETCH(QJsonObject, feed);
         QFETCH(QString, error);

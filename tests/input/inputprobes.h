@@ -26,6 +26,8 @@ struct CoreInputClientProbe {
     ORVANEL_PROBE(serviceInitialization)
     ORVANEL_PROBE(serviceContextId)
     ORVANEL_PROBE(nativeChoiceSupported)
+    ORVANEL_PROBE(aimSupported)
+    ORVANEL_PROBE(positionSupported)
     ORVANEL_PROBE(requestedChoice)
     ORVANEL_PROBE(closing)
     ORVANEL_PROBE(expectedCoreId)
@@ -51,6 +53,7 @@ struct LiveInputProbe {
     ORVANEL_PROBE(inventory)
     ORVANEL_PROBE(focused)
     ORVANEL_PROBE(selectedDevice)
+    ORVANEL_PROBE(currentObservation)
 };
 
 struct CoreInputSessionProbe {

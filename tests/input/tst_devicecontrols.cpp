@@ -153,6 +153,10 @@ private slots:
         addPort(catalog.mutable_midi_endpoints(), "open", 40, false, 11);
         addPort(catalog.mutable_midi_endpoints(), "open", 0, false, 12);
         catalog.mutable_midi_ports(1)->set_is_virtual(true);
+        // Repeated reports are listed once, as first reported.
+        *catalog.add_devices() = makeDevice(2, 1, "pointer", {});
+        addPort(catalog.mutable_midi_ports(), std::string("\xff\x01k", 3), 0, false, 0);
+        addPort(catalog.mutable_midi_endpoints(), "open", 0, false, 11);
 
         const QVariantList entries = InputNames::deviceEntries(live);
         QCOMPARE(column(entries, "id"), QStringList({"d:2", "d:9", "p:_wFr", "m:11", "m:12"}));

@@ -17,6 +17,12 @@ struct InputBindingModelProbe {
         return c.liveBindingValue(element, reading, analogView);
     }
     QString keyUsageName(uint usage) const { return c.keyUsageName(usage); }
+    int liveBuilds() const { return c.liveBuilds; }
+    bool hasLiveRuntime() const { return c.liveState != nullptr; }
+    QSet<QString> liveButtonKeys() const { return c.liveButtonKeys; }
+    // Stands in for the aim test's window until the aim test itself opens one.
+    void setAimTestWindow(QWindow *window) { c.aimTestWindow = window; }
+    QList<RegionalInputCopy::Target> regionalTargets() const { return c.regionalTargets(); }
 };
 
 } // namespace orvanel

@@ -439,8 +439,14 @@ void tst_InputBindingModel::textsAreInTheChineseCatalogue()
     QVERIFY(translator.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
     for (const char *text : {"System cursor", "Keyboard", "Device disconnected",
                              "Stop the running game before editing another game's input settings",
-                             "This key is unavailable. Try another key; Esc cancels."})
+                             "This key is unavailable. Try another key; Esc cancels.", "Disconnected",
+                             "Not assigned", "Display %1", "Display %1 \u00B7 %2", "Crosshair settings are unavailable."})
         QVERIFY2(!translator.translate("Orvanel", text).isEmpty(), text);
+    // The device access texts are translated where they are made, in their class's context.
+    for (const char *text : {"Device access allowed until it is unplugged.", "Device authorization was cancelled.",
+                             "Could not authorize this device. Check the system authorization dialog.",
+                             "Could not open system authorization."})
+        QVERIFY2(!translator.translate("orvanel::PointerAccess", text).isEmpty(), text);
 }
 
 QTEST_MAIN(tst_InputBindingModel)

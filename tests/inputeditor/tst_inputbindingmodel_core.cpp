@@ -5,11 +5,14 @@
 
 #include "frontenddocumentstore.h"
 #include "inputbindingmodel.h"
+#include "inputbindingmodelprobe.h"
 #include "inputservicefixture.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace orvanel;
 
@@ -81,6 +84,28 @@ bool hasBinding(const QJsonArray &bindings, const char *action, int kind, int in
     return false;
 }
 
+// The payload stored under `key`, read with SQLite itself rather than through the store.
+QJsonObject storedDocument(const QString &database, const QString &key)
+{
+    sqlite3 *db = nullptr;
+    QJsonObject document;
+    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT payload FROM documents WHERE key = ?1", -1, &statement, nullptr) == SQLITE_OK) {
+            const QByteArray utf8 = key.toUtf8();
+            sqlite3_bind_text(statement, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                document = QJsonDocument::fromJson(
+                               QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)),
+                                          sqlite3_column_bytes(statement, 0)))
+                               .object();
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return document;
+}
+
 } // namespace
 
 class tst_InputBindingModelCore : public QObject
@@ -94,6 +119,10 @@ private slots:
     void learnsADeviceElementAndSaves();
     void midiPort();
     void editorLifecycle();
+    void liveRuntime();
+    void liveRuntimeRefusesADevice();
+    void storedDeviceChoice();
+    void manualRoles();
 };
 
 void tst_InputBindingModelCore::opensThroughTheService()
@@ -254,6 +283,206 @@ void tst_InputBindingModelCore::learnsADeviceElementAndSaves()
                 .read("input-view/" + kGame)
                 .value("keyboard")
                 .toBool());
+}
+
+// The model's own runtime: built once the focused session runs, reused on steady readings, rebuilt
+// for another selected device or draft, fed the readings and keys, and gone without focus.
+void tst_InputBindingModelCore::liveRuntime()
+{
+    CoreModel fixture;
+    QJsonObject device = learningPad(7);
+    device.remove("learn");
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{device}}});
+    InputBindingModel &model = fixture.model;
+    InputBindingModelProbe probe{model};
+    fixture.open();
+    QVERIFY(!probe.hasLiveRuntime()); // not focused yet
+    model.setEditorFocus(true);
+    QTRY_VERIFY_WITH_TIMEOUT(model.devices().size() == 1, 10000);
+    QVERIFY(probe.hasLiveRuntime());
+
+    // No device selected: only the keyboard keys of the keyboard-wide role move the actions.
+    QCOMPARE(model.previewActionValues().value("coin").toFloat(), 0.0f);
+    model.injectKey(34, true);
+    QCOMPARE(model.previewActionValues().value("coin").toFloat(), 1.0f);
+    QCOMPARE(model.previewActionValues().value("p2-fire").toFloat(), 0.0f);
+    model.injectKey(34, false);
+    QCOMPARE(model.previewActionValues().value("coin").toFloat(), 0.0f);
+
+    // Another selected device rebuilds; steady polling of it reuses the runtime; a draft edit
+    // rebuilds.
+    int builds = probe.liveBuilds();
+    model.selectDevice("d:7");
+    QTRY_VERIFY_WITH_TIMEOUT(model.deviceReady(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(model.rawLiveValues().contains("e:2:0:0"), 10000);
+    QVERIFY(probe.liveBuilds() > builds);
+    builds = probe.liveBuilds();
+    {
+        QSignalSpy observations(&model, &InputBindingModel::observationChanged);
+        QTRY_VERIFY_WITH_TIMEOUT(observations.size() >= 4, 10000);
+    }
+    QCOMPARE(probe.liveBuilds(), builds);
+    model.select("p1-fire");
+    builds = probe.liveBuilds();
+    QVERIFY(model.bindControl("e:1:2:0", true));
+    QVERIFY(probe.liveBuilds() > builds);
+    builds = probe.liveBuilds();
+
+    // The pad's readings are fed: pressing the bound button fires the action, through the pad's
+    // own role only; a reading changing rebuilds nothing.
+    device.insert("values", QJsonArray{QJsonObject{{"element", inputtest::element(1, 2)}, {"value", 1.0}}});
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{device}}});
+    QTRY_COMPARE_WITH_TIMEOUT(model.previewActionValues().value("p1-fire").toFloat(), 1.0f, 10000);
+    device.insert("values", QJsonArray{QJsonObject{{"element", inputtest::element(1, 2)}, {"value", 0.0}}});
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{device}}});
+    QTRY_COMPARE_WITH_TIMEOUT(model.previewActionValues().value("p1-fire").toFloat(), 0.0f, 10000);
+    QCOMPARE(probe.liveBuilds(), builds);
+
+    // A device that stops reporting lets go of what it held.
+    device.insert("values", QJsonArray{QJsonObject{{"element", inputtest::element(1, 2)}, {"value", 1.0}}});
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{device}}});
+    QTRY_COMPARE_WITH_TIMEOUT(model.previewActionValues().value("p1-fire").toFloat(), 1.0f, 10000);
+    device.insert("captured", false);
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{device}}});
+    QTRY_COMPARE_WITH_TIMEOUT(model.previewActionValues().value("p1-fire").toFloat(), 0.0f, 10000);
+
+    // Tuning the aim test holds the runtime still, empties the preview and holds every pad button
+    // back until it has been seen released.
+    {
+        QWindow window;
+        probe.setAimTestWindow(&window);
+        model.setAimTestModal(true);
+        QVERIFY(probe.hasLiveRuntime());
+        QVERIFY(model.previewActionValues().isEmpty());
+        for (int button = 0; button < 4; ++button)
+            QVERIFY(probe.liveButtonKeys().contains(QStringLiteral("7/e:1:%1:0").arg(button)));
+        model.syncLiveRuntime(34, 1);
+        QVERIFY(model.previewActionValues().isEmpty());
+        model.setAimTestModal(false);
+        probe.setAimTestWindow(nullptr);
+    }
+    model.setEditorFocus(true);
+    QTRY_VERIFY_WITH_TIMEOUT(probe.hasLiveRuntime(), 10000);
+
+    // Without focus there is no runtime and nothing to show.
+    model.setEditorFocus(false);
+    QVERIFY(!probe.hasLiveRuntime());
+    QVERIFY(model.previewActionValues().isEmpty());
+    model.setEditorFocus(true);
+    QVERIFY(probe.hasLiveRuntime());
+    model.resetLiveRuntime();
+    QVERIFY(!probe.hasLiveRuntime());
+    QVERIFY(model.previewActionValues().isEmpty());
+}
+
+// A device the runtime refuses (here: an element listed twice) takes the action preview away and
+// nothing else; the next sync without it builds again.
+void tst_InputBindingModelCore::liveRuntimeRefusesADevice()
+{
+    CoreModel fixture;
+    QJsonObject device = learningPad(7);
+    device.remove("learn");
+    QJsonArray elements = device.value("elements").toArray();
+    elements.append(inputtest::element(1, 0));
+    device.insert("elements", elements);
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{device}}});
+    InputBindingModel &model = fixture.model;
+    InputBindingModelProbe probe{model};
+    fixture.open();
+    model.setEditorFocus(true);
+    QTRY_VERIFY_WITH_TIMEOUT(model.devices().size() == 1, 10000);
+    model.selectDevice("d:7");
+    QTRY_VERIFY_WITH_TIMEOUT(model.deviceReady(), 10000);
+    QVERIFY(!probe.hasLiveRuntime());
+    model.injectKey(34, true);
+    QVERIFY(model.previewActionValues().isEmpty());
+    QVERIFY(model.available());
+    QVERIFY(model.coreError().isEmpty());
+
+    // The next sync tries a whole build again: without the device it succeeds.
+    model.selectDevice(QString());
+    QVERIFY(probe.hasLiveRuntime());
+    model.injectKey(34, true);
+    QCOMPARE(model.previewActionValues().value("coin").toFloat(), 1.0f);
+}
+
+// The device remembered for the game is chosen again once it shows up, and a new choice is
+// stored as the device's identity.
+void tst_InputBindingModelCore::storedDeviceChoice()
+{
+    CoreModel fixture;
+    const QString database = fixture.folder.filePath(QStringLiteral("orvanel.db"));
+    QVERIFY(FrontendDocumentStore(database).update("input-view/" + kGame, [](QJsonObject &document) {
+        document = QJsonObject{{"backend", "xinput"}, {"key", "pad-1"}, {"kind", 2}, {"midi", false}};
+    }));
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{inputtest::pad(7), inputtest::pad(8, "pad-1")}}});
+    InputBindingModel &model = fixture.model;
+    fixture.open();
+    model.setEditorFocus(true);
+    QTRY_COMPARE_WITH_TIMEOUT(model.deviceId(), QStringLiteral("d:8"), 10000);
+    QCOMPARE(model.inputSession().live().selectedDevice(), 8ull);
+
+    model.selectDevice("d:7");
+    const QJsonObject stored = storedDocument(database, "input-view/" + kGame);
+    QCOMPARE(stored.value("backend").toString(), QStringLiteral("xinput"));
+    QCOMPARE(stored.value("key").toString(), QStringLiteral("pad-0"));
+    QCOMPARE(stored.value("kind").toInt(), 2);
+    QCOMPARE(stored.value("midi").toBool(true), false);
+    model.selectDevice(QString());
+    QCOMPARE(storedDocument(database, "input-view/" + kGame).value("keyboard").toBool(), true);
+}
+
+// Two identical pads need a role each; a role the service lists for the other pad can be handed
+// to the selected one.
+void tst_InputBindingModelCore::manualRoles()
+{
+    CoreModel fixture;
+    const QJsonArray pads{learningPad(21), learningPad(22)};
+    fixture.service.writeInventory(QJsonObject{{"devices", pads}});
+    InputBindingModel &model = fixture.model;
+    fixture.open();
+    model.setEditorFocus(true);
+    QTRY_VERIFY_WITH_TIMEOUT(model.devices().size() == 2, 10000);
+    model.select("p1-fire");
+    QStringList roles;
+    for (const char *device : {"d:21", "d:22"}) {
+        model.selectDevice(device);
+        QTRY_VERIFY_WITH_TIMEOUT(model.deviceReady(), 10000);
+        QVERIFY(model.bindControl(device == QLatin1String("d:21") ? "e:1:0:0" : "e:1:1:0", true));
+        for (const QJsonValue &value : model.inputSession().document().roles()) {
+            const QJsonObject role = value.toObject();
+            if (role.value("manual").toBool() && !roles.contains(role.value("id").toString()))
+                roles.append(role.value("id").toString());
+        }
+    }
+    QCOMPARE(roles.size(), 2);
+    const RoleAssignments assigned = model.inputSession().devices();
+    const QString first = assigned.key(21);
+    const QString second = assigned.key(22);
+    QVERIFY(!first.isEmpty() && !second.isEmpty() && first != second);
+
+    // Roles the service does not list cannot be assigned.
+    QVERIFY(model.manualRoles().isEmpty());
+    QVERIFY(!model.assignRole(first));
+
+    QJsonObject inventory{{"devices", pads},
+                          {"roles", QJsonArray{QJsonObject{{"id", first}, {"kind", 2}, {"deviceId", 21}},
+                                               QJsonObject{{"id", second}, {"kind", 2}, {"deviceId", 22}}}}};
+    fixture.service.writeInventory(inventory);
+    // The selected pad (22) is offered the other pad's role, never its own.
+    QTRY_COMPARE_WITH_TIMEOUT(model.manualRoles(), QVariantList{first}, 10000);
+    QVERIFY(!model.assignRole(second));
+    QVERIFY(model.assignRole(first));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.service.operations().contains("ASSIGN"), 10000);
+    // The service now routes that role to the selected pad.
+    const auto routed = [&model, &first]() -> quint64 {
+        for (const protocol::InputRole &role : model.inputSession().live().inventory().roles()) {
+            if (QString::fromStdString(role.id()) == first)
+                return role.device_id();
+        }
+        return 0;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(routed(), 22ull, 10000);
 }
 
 void tst_InputBindingModelCore::midiPort()

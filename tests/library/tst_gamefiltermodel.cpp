@@ -104,6 +104,7 @@ private slots:
         QVERIFY(!filter.library());
         QCOMPARE(filter.count(), 0);
         QCOMPARE(filter.gameIdAt(0), QString());
+        QCOMPARE(filter.rowOf("igspc.rf5-m102cn"), -1);
         QVERIFY(!filter.contains(QString()));
 
         // The base's reset announces one count, then the two signals follow.
@@ -150,6 +151,57 @@ private slots:
         QCOMPARE(idsOf(filter), QStringList{"konami-viper.wcombat"});
         m_library->toggleFavorite("konami-viper.wcombat");
         QCOMPARE(filter.count(), 0);
+    }
+
+    // The row look-up through the library's id index agrees with reading the rows, before and
+    // after a filter change, and gives -1 for an id that is no row.
+    void rowOf_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("librarySystem");
+        QTest::addColumn<QString>("gameId");
+        QTest::addColumn<int>("row");
+        QTest::newRow("first row") << "" << "" << "" << "igspc.rf5-m102cn" << 0;
+        QTest::newRow("last row") << "" << "" << "" << "konami-viper.wcombat" << 3;
+        QTest::newRow("moved up by the search") << "combat" << "" << "" << "konami-viper.wcombat" << 0;
+        QTest::newRow("moved up by the system") << "" << "konami-viper" << "" << "konami-viper.p911j" << 0;
+        QTest::newRow("filtered out by the search") << "rock" << "" << "" << "konami-viper.wcombat" << -1;
+        QTest::newRow("filtered out by the system") << "" << "igspc" << "" << "konami-viper.p911j" << -1;
+        QTest::newRow("hidden by the library's own filter") << "" << "" << "konami-viper" << "igspc.rf5-m102cn" << -1;
+        QTest::newRow("shown through the library's own filter") << "" << "" << "konami-viper" << "konami-viper.wcombat" << 1;
+        // The family shows as its first member's row.
+        QTest::newRow("a family's later member") << "" << "" << "" << "konami-viper.p911" << -1;
+        QTest::newRow("unknown") << "" << "" << "" << "igspc.nothing" << -1;
+        QTest::newRow("other capitals") << "" << "" << "" << "IGSPC.RF5-M102CN" << -1;
+        QTest::newRow("empty") << "" << "" << "" << "" << -1;
+    }
+
+    void rowOf()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, system);
+        QFETCH(QString, librarySystem);
+        QFETCH(QString, gameId);
+        QFETCH(int, row);
+        GameFilterModel filter;
+        filter.setLibrary(m_library.get());
+        QCOMPARE(filter.rowOf(gameId), int(idsOf(filter).indexOf(gameId)));
+        m_library->setSystemFilter(librarySystem);
+        filter.setSearch(search);
+        filter.setSystemId(system);
+        QCOMPARE(filter.rowOf(gameId), row);
+        QCOMPARE(filter.contains(gameId), row >= 0);
+        if (row >= 0)
+            QCOMPARE(filter.gameIdAt(row), gameId);
+        // Cleared again, every row is found where it shows.
+        m_library->setSystemFilter(QString());
+        filter.setSearch(QString());
+        filter.setSystemId(QString());
+        const QStringList ids = idsOf(filter);
+        for (int shown = 0; shown < ids.size(); ++shown)
+            QCOMPARE(filter.rowOf(ids[shown]), shown);
+        QCOMPARE(filter.rowOf(gameId), int(ids.indexOf(gameId)));
     }
 
     void lookups()

@@ -198,9 +198,13 @@ QStringList KitFixture::takeWarnings()
 QString KitFixture::unexpectedWarnings()
 {
     QStringList warnings = takeWarnings();
-    // A build without the fetched fonts says so; the offscreen platform cannot raise a window.
+    // A build without the fetched fonts says so; the offscreen platform cannot raise a window nor
+    // pass a file dialog's size hints on; Qt's animation timer notes a driver it already stopped
+    // when a loaded machine delays its ticks.
     warnings.removeIf([](const QString &w) {
-        return w.contains(QLatin1String("Cannot load font")) || w.startsWith(QLatin1String("This plugin does not support raise()"));
+        return w.contains(QLatin1String("Cannot load font")) || w.startsWith(QLatin1String("This plugin does not support raise()"))
+            || w.startsWith(QLatin1String("This plugin does not support propagateSizeHints()"))
+            || w.startsWith(QLatin1String("QUnifiedTimer::stopAnimationDriver: driver is not running"));
     });
     return warnings.join(QLatin1Char('\n'));
 }

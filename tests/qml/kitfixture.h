@@ -87,8 +87,8 @@ public:
     // Messages at warning level or above since the last call.
     QStringList takeWarnings();
     // The same, joined, less the one a build without the fetched fonts gives ("Cannot load
-    // font") and the offscreen platform's refusal to raise a window: empty when nothing went
-    // wrong.
+    // font") and the offscreen platform's refusals to raise a window or pass a file dialog's
+    // size hints on: empty when nothing went wrong.
     QString unexpectedWarnings();
 
 private:

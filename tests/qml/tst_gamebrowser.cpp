@@ -436,6 +436,11 @@ void tst_GameBrowser::gridColumnsAndDetails()
     QVERIFY(m_browser->property("gridDetails").toBool());
     m_library->setViewMode("list");
     QVERIFY(!m_browser->property("gridDetails").toBool());
+    // The hidden grid keeps no cards while the list shows; back in the grid they come again.
+    QCOMPARE(grid->property("count").toInt(), 0);
+    m_library->setViewMode("grid");
+    QTRY_VERIFY(grid->property("count").toInt() > 0);
+    QTRY_VERIFY(item("gameCard:konami-viper.p911"));
 }
 
 // A burst of width changes keeps the columns until 100 ms after the last one.

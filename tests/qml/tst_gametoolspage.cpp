@@ -1,7 +1,12 @@
+#include "filepicker.h"
 #include "gamecoretestsupport.h"
 #include "kitfixture.h"
+#include "settingsmodel.h"
+#include "settingstestsupport.h"
+#include "translationmanager.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QQmlContext>
 #include <QSignalSpy>
@@ -58,13 +63,18 @@ private slots:
     void cardPickSendsReaders();
     void cardActionsStopped();
     void cardsLive();
+    void cardExport_data();
+    void cardExport();
     void killedCoreWithDraft();
     void killedWhileClosing();
     void killedDuringSave();
     void busyClientDelaysTheRoute();
     void chineseTitle();
+    void titleFollowsLanguageSetting();
     void overlayHost();
     void keyboardTabOrder();
+    void focusRingsInEverySection_data();
+    void focusRingsInEverySection();
     void sizes_data();
     void sizes();
     void thousandStatusSnapshots();
@@ -85,6 +95,11 @@ private:
     void requestLeave(const char *kind);
 
     QByteArray m_script; // the mock core's script for the next open(), if any
+    QByteArray m_capabilities = "cards.editor:2,cards.delete:1"; // the mock core's, for the next open()
+    // The program's settings and translation manager, for the tests that change the language.
+    std::unique_ptr<FreshConfigRoot> m_config;
+    std::unique_ptr<SettingsModel> m_settings;
+    std::unique_ptr<TranslationManager> m_translation;
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<gamecoretest::ClientFixture> m_client;
     std::unique_ptr<KitFixture> m_kit;
@@ -98,8 +113,12 @@ void tst_GameToolsPage::cleanup()
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
     m_kit.reset();
+    m_translation.reset();
+    m_settings.reset();
+    m_config.reset();
     m_client.reset();
     m_folder.reset();
+    m_capabilities = "cards.editor:2,cards.delete:1";
 }
 
 QQuickItem *tst_GameToolsPage::open(const QString &section, bool tools, const QByteArray &flags, const QByteArray &extra)
@@ -118,7 +137,7 @@ QQuickItem *tst_GameToolsPage::open(const QString &section, bool tools, const QB
         {"ORVANEL_MOCK_NATIVE_OPTIONS", kNativeOptions},
         {"ORVANEL_MOCK_BEHAVIOUR", behaviour},
         {"ORVANEL_MOCK_RECORD", QFile::encodeName(m_folder->filePath(QStringLiteral("record.jsonl")))},
-        {"ORVANEL_MOCK_CAPABILITIES", "cards.editor:2,cards.delete:1"}});
+        {"ORVANEL_MOCK_CAPABILITIES", m_capabilities}});
     if (!m_script.isEmpty()) {
         QFile script(m_folder->filePath(QStringLiteral("script.json")));
         if (!script.open(QIODevice::WriteOnly) || script.write(m_script) != m_script.size())
@@ -482,6 +501,56 @@ void tst_GameToolsPage::cardsLive()
     QTRY_COMPARE(item(QStringLiteral("readerStatus0"))->property("text").toString(), QStringLiteral("Ready to insert"));
 }
 
+void tst_GameToolsPage::cardExport_data()
+{
+    QTest::addColumn<QString>("target"); // in the test's folder
+    QTest::addColumn<bool>("written");
+    QTest::newRow("written") << "card.bin" << true;
+    QTest::newRow("folder missing") << "missing/card.bin" << false;
+}
+
+// A raw card image goes through the export picker to the file the user chose; a write that
+// fails shows the client's reason and no "exported" toast.
+void tst_GameToolsPage::cardExport()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, written);
+    m_capabilities = "cards.editor:2,cards.delete:1,cards.raw-export:1";
+    QVERIFY(open(QStringLiteral("cards")));
+    QTRY_VERIFY(shown(QStringLiteral("realCardExport1")));
+    click(QStringLiteral("realCardExport1"));
+    FilePicker *picker = nullptr;
+    QTRY_VERIFY((picker = qobject_cast<FilePicker *>(findByName(m_page, QStringLiteral("cardExportPicker"))))
+                && picker->dialog());
+    QCOMPARE(picker->fileMode(), FilePicker::SaveFile);
+    QCOMPARE(picker->defaultSuffix(), QStringLiteral("bin"));
+    QVERIFY(m_page->property("cardCreationMessage").toString().isEmpty());
+    const QString path = m_folder->filePath(target);
+    QFileDialog *dialog = picker->dialog();
+    dialog->selectFile(path);
+    // QFileDialog keeps its checks in a protected override of the public QDialog slot.
+    static_cast<QDialog *>(dialog)->accept();
+    if (written) {
+        QTRY_VERIFY(shown(QStringLiteral("cardCreationFeedback")));
+        QCOMPARE(m_page->property("cardCreationMessage").toString(), QStringLiteral("Card exported."));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.size(), 256);
+        QVERIFY(!shown(QStringLiteral("gameToolsError")));
+    } else {
+        QTRY_VERIFY(!m_client->client->error().isEmpty());
+        QTRY_VERIFY(shown(QStringLiteral("gameToolsError")));
+        QCOMPARE(item(QStringLiteral("gameToolsError"))->property("text").toString(), m_client->client->error());
+        QVERIFY(!QFile::exists(path));
+        QTest::qWait(50);
+        QVERIFY(m_page->property("cardCreationMessage").toString().isEmpty());
+        QVERIFY(!shown(QStringLiteral("cardCreationFeedback")));
+    }
+    // The action is over: another card can be worked on.
+    QVERIFY(m_page->property("cardAction").toString().isEmpty());
+    QVERIFY(item(QStringLiteral("realCardClone0"))->isEnabled());
+}
+
 // The core dies while the page waits for it to close: the leave still completes, once.
 void tst_GameToolsPage::killedWhileClosing()
 {
@@ -584,6 +653,35 @@ void tst_GameToolsPage::chineseTitle()
 }
 
 
+// The language as the user changes it: "general.language" written through the settings model,
+// the translation manager following it and the engine re-translating, as the program wires them.
+void tst_GameToolsPage::titleFollowsLanguageSetting()
+{
+    QVERIFY(open(QStringLiteral("display")));
+    m_config = std::make_unique<FreshConfigRoot>();
+    m_settings = std::make_unique<SettingsModel>();
+    TranslationManager::Sources sources;
+    sources.uiLanguages = [] { return QStringList{QStringLiteral("en-US")}; };
+    m_translation = std::make_unique<TranslationManager>(m_settings.get(), nullptr, sources);
+    QObject::connect(m_translation.get(), &TranslationManager::languageChanged, &m_kit->engine(), &QQmlEngine::retranslate);
+    m_kit->engine().rootContext()->setContextProperty(QStringLiteral("translationManager"), m_translation.get());
+    QCOMPARE(m_page->property("pageTitle").toString(), QStringLiteral("Window settings"));
+
+    const auto setLanguage = [this](const char *language) {
+        return m_settings->writeOverride(QStringLiteral("general.language"), QString::fromLatin1(language), false,
+                                         QStringLiteral("global"));
+    };
+    QVERIFY(setLanguage("chinese-simplified"));
+    QTRY_COMPARE(m_page->property("pageTitle").toString(), QStringLiteral("窗口设置"));
+    QCOMPARE(item(QStringLiteral("gameToolsSubtitle"))->property("text").toString(), QStringLiteral("窗口设置"));
+    m_page->setProperty("settingsSection", QStringLiteral("cards"));
+    QCOMPARE(m_page->property("pageTitle").toString(), QStringLiteral("卡片"));
+    QVERIFY(setLanguage("english"));
+    QTRY_COMPARE(m_page->property("pageTitle").toString(), QStringLiteral("Cards"));
+    QCOMPARE(item(QStringLiteral("gameToolsSubtitle"))->property("text").toString(), QStringLiteral("Cards"));
+    m_kit->engine().rootContext()->setContextProperty(QStringLiteral("translationManager"), &m_kit->translations());
+}
+
 // The overlay's way of hosting the page: its own navigation ("home", "close") through
 // requestLeave, and "Return to game" closing it without bringing the window forward.
 void tst_GameToolsPage::overlayHost()
@@ -648,6 +746,45 @@ void tst_GameToolsPage::keyboardTabOrder()
     QTRY_VERIFY(mute->property("checked").toBool()); // the core took it
     QTest::keyClick(m_kit->window(), Qt::Key_Backtab);
     QTRY_VERIFY(volume->hasActiveFocus());
+}
+
+void tst_GameToolsPage::focusRingsInEverySection_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("next"); // after Tab
+    QTest::newRow("audio") << "audio" << "realVolume" << "realMute";
+    QTest::newRow("display") << "display" << "gameImageScaling" << "sd1ViewMode";
+    QTest::newRow("cards") << "cards" << "realReadersEnabled" << "realCardPicker0";
+    QTest::newRow("patches") << "patches" << "realPatch:a" << "realPatch:b";
+    QTest::newRow("native") << "native" << "inheritGameBackend" << "linkedCabinets:1";
+}
+
+// Keyboard alone in each section: Tab moves to the next control, which shows its ring, and
+// Backtab comes back to the first, ring and all.
+void tst_GameToolsPage::focusRingsInEverySection()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, first);
+    QFETCH(QString, next);
+    QVERIFY(open(section));
+    QQuickItem *from = item(first);
+    QQuickItem *to = item(next);
+    QVERIFY2(from && from->isVisible(), qPrintable(first));
+    QVERIFY2(to && to->isVisible(), qPrintable(next));
+    from->forceActiveFocus(Qt::TabFocusReason);
+    m_kit->setKeyboardNavigation(true);
+    QVERIFY(from->hasActiveFocus());
+    QTRY_VERIFY(from->property("keyboardFocusVisible").toBool());
+    QTest::keyClick(m_kit->window(), Qt::Key_Tab);
+    QTRY_VERIFY2(to->hasActiveFocus(), qPrintable(m_kit->window()->activeFocusItem()
+                                                      ? m_kit->window()->activeFocusItem()->objectName()
+                                                      : QStringLiteral("nothing")));
+    QVERIFY(to->property("keyboardFocusVisible").toBool());
+    QVERIFY(!from->property("keyboardFocusVisible").toBool());
+    QTest::keyClick(m_kit->window(), Qt::Key_Backtab);
+    QTRY_VERIFY(from->hasActiveFocus());
+    QVERIFY(from->property("keyboardFocusVisible").toBool());
 }
 
 void tst_GameToolsPage::sizes_data()

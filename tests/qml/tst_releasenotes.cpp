@@ -6,7 +6,7 @@
 #include <QTest>
 
 // Release notes come from outside: the Markdown subset is parsed into blocks, escaped before
-// any markup is added, only web links become links, and the blocks render as specified.
+// any markup is added, only web links become links, and each block renders with its own style.
 class tst_ReleaseNotes : public QObject
 {
     Q_OBJECT

@@ -94,13 +94,11 @@ Rectangle {
     }
 
     function revealSelection() {
-        for (let row = 0; row < games.count; ++row) {
-            if (games.gameIdAt(row) === selectedGameId) {
-                gameList.currentIndex = row
-                gameList.positionViewAtIndex(row, ListView.Contain)
-                return
-            }
-        }
+        const row = games.rowOf(selectedGameId)
+        if (row < 0)
+            return
+        gameList.currentIndex = row
+        gameList.positionViewAtIndex(row, ListView.Contain)
     }
 
     function ensureSelection() {

@@ -1,0 +1,95 @@
+// The binding editor's model beside a running game: the mock core plays a light-gun game for a
+// real game core client of the "igspc" family. The editor attaches to that game's own connection
+// and refuses any other game of the family while it runs.
+
+#include "gamecoreclient.h"
+#include "inputbindingmodel.h"
+#include "inputservicefixture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace orvanel;
+
+namespace {
+
+const QString kGame = QStringLiteral("igspc.gun-game");
+
+class RunningGame
+{
+public:
+    RunningGame()
+        : environment({{"ORVANEL_MOCK_SYSTEM", "igspc"},
+                       {"ORVANEL_MOCK_CAPABILITIES",
+                        "game.input.reload:1,game.input.live:1,game.input.aim:1,input.aim.test:1,game.input.position:1"}})
+    {
+        for (const char *name : {"package", "work", "state", "state-root"})
+            QDir(folder.path()).mkpath(QLatin1String(name));
+        environment.set("ORVANEL_STATE_ROOT", QFile::encodeName(path("state-root")));
+        environment.set("ORVANEL_MOCK_INPUT_INVENTORY", QFile::encodeName(path("inventory.json")));
+        QFile inventory(path("inventory.json"));
+        inventory.open(QIODevice::WriteOnly);
+        inventory.write(QJsonDocument(QJsonObject{{"devices", QJsonArray{inputtest::pad(21)}}}).toJson());
+        inventory.close();
+        client.configure(mocktest::mockCorePath(), path("package"), path("work"), path("state"), true,
+                         QStringLiteral("igspc"));
+        model.inputSession().client().setTimings(inputtest::testTimings());
+        model.inputSession().live().setCatalogIntervalMs(50);
+        model.setDocumentStorePath(path("orvanel.db"));
+        model.setManagedCores(true);
+        // As the runtime coordinator configures the family's input service.
+        model.configureCore(mocktest::mockCorePath(), path("package"), path("state"), false, QStringLiteral("igspc"),
+                            QString());
+        model.setGameCore(QStringLiteral("igspc"), &client);
+    }
+
+    QString path(const char *name) const { return folder.filePath(QLatin1String(name)); }
+
+    QTemporaryDir folder;
+    mocktest::MockEnvironment environment;
+    GameCoreClient client;
+    InputBindingModel model;
+};
+
+} // namespace
+
+class tst_InputBindingModelRunning : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void attachesToTheRunningGameOnly();
+};
+
+void tst_InputBindingModelRunning::attachesToTheRunningGameOnly()
+{
+    RunningGame game;
+    InputBindingModel &model = game.model;
+    QVERIFY(game.client.start(kGame));
+    QTRY_COMPARE_WITH_TIMEOUT(game.client.state(), QStringLiteral("Running"), 20000);
+
+    // Another game of the same family would need the core the game holds.
+    QSignalSpy changed(&model, &InputBindingModel::changed);
+    QVERIFY(!model.openPreview(QStringLiteral("igspc.other-game")));
+    QCOMPARE(model.coreError(), QStringLiteral("Stop the running game before editing another game's input settings"));
+    QVERIFY(changed.size() >= 1);
+    QVERIFY(!model.busy());
+    QVERIFY(!model.runningCore());
+
+    // The running game itself is edited through its own connection.
+    QVERIFY(model.openPreview(kGame));
+    QCOMPARE(model.coreError(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(model.available() && !model.busy(), 20000);
+    QVERIFY2(model.coreError().isEmpty(), qPrintable(model.coreError()));
+    QVERIFY(model.runningCore());
+    QCOMPARE(model.inputSession().runningCore(), game.client.inputCore());
+    QVERIFY(model.holdsCore());
+    QVERIFY(!model.rows().isEmpty());
+
+    // Its live devices come over the same connection.
+    model.setEditorFocus(true);
+    QTRY_VERIFY_WITH_TIMEOUT(model.devices().size() == 1, 20000);
+}
+
+QTEST_MAIN(tst_InputBindingModelRunning)
+#include "tst_inputbindingmodel_running.moc"
