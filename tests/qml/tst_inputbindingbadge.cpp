@@ -42,23 +42,6 @@ static const QByteArray kLongDevice = "deviceName: \"Wireless Controller Deluxe 
 static const QByteArray kEnter = "glyphType: \"key\", glyphCode: \"enter\", glyphLabel: \"\"";
 static const QByteArray kPad = "glyphType: \"dpad\", glyphCode: \"arrow-up\"";
 
-// The text of the tool tip on screen, or "" when none shows.
-static QString shownToolTip(QQuickWindow *window)
-{
-    QList<QQuickItem *> pending{window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem()};
-    while (!pending.isEmpty()) {
-        QQuickItem *item = pending.takeFirst();
-        if (!item->isVisible())
-            continue;
-        if (QString::fromLatin1(item->metaObject()->className()).contains(QLatin1String("PopupItem"))) {
-            if (QQuickItem *text = childOfClass(item, "QQuickText"))
-                return text->property("text").toString();
-        }
-        pending.append(item->childItems());
-    }
-    return QString();
-}
-
 void tst_InputBindingBadge::cleanup()
 {
     if (m_kit) {
@@ -244,7 +227,7 @@ void tst_InputBindingBadge::colours_data()
 {
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<bool>("inverted");
-    for (const QString scheme : {QStringLiteral("Silver fox"), QStringLiteral("Graphite")}) {
+    for (const QString &scheme : {QStringLiteral("Silver fox"), QStringLiteral("Graphite")}) {
         QTest::newRow(qPrintable(scheme + QStringLiteral(" plain"))) << scheme << false;
         QTest::newRow(qPrintable(scheme + QStringLiteral(" inverted"))) << scheme << true;
     }

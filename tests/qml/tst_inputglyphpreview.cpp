@@ -37,14 +37,7 @@ private:
 
 static QList<QQuickItem *> itemsNamed(QQuickItem *root, const QString &name)
 {
-    QList<QQuickItem *> found;
-    QList<QQuickItem *> pending{root};
-    while (!pending.isEmpty()) {
-        QQuickItem *item = pending.takeFirst();
-        if (item->objectName() == name)
-            found << item;
-        pending.append(item->childItems());
-    }
+    QList<QQuickItem *> found = itemsByName(root, name);
     // In reading order.
     std::stable_sort(found.begin(), found.end(), [](QQuickItem *a, QQuickItem *b) {
         const QPointF pa = a->mapToScene(QPointF()), pb = b->mapToScene(QPointF());
@@ -199,9 +192,9 @@ void tst_InputGlyphPreview::screenshot_data()
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QSize>("size");
-    for (const QString scheme : {QStringLiteral("Silver fox"), QStringLiteral("Graphite")}) {
-        for (const QString language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
-            for (const QSize size : {QSize(800, 600), QSize(1400, 1000)}) {
+    for (const QString &scheme : {QStringLiteral("Silver fox"), QStringLiteral("Graphite")}) {
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+            for (const QSize &size : {QSize(800, 600), QSize(1400, 1000)}) {
                 const QString row = (scheme == QLatin1String("Graphite") ? QStringLiteral("dark-") : QStringLiteral("light-")) + language
                                     + QLatin1Char('-') + QString::number(size.width());
                 QTest::newRow(qPrintable(row)) << scheme << language << size;
