@@ -2092,6 +2092,22 @@ Be sure to try %1's new emulator as well.</source>
         <source>Settings…</source>
         <translation>设置…</translation>
     </message>
+    <message>
+        <source>Left stick</source>
+        <translation>左摇杆</translation>
+    </message>
+    <message>
+        <source>Right stick</source>
+        <translation>右摇杆</translation>
+    </message>
+    <message>
+        <source>Left / right</source>
+        <translation>左 / 右</translation>
+    </message>
+    <message>
+        <source>Up / down</source>
+        <translation>上 / 下</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>
