@@ -2108,6 +2108,50 @@ Be sure to try %1's new emulator as well.</source>
         <source>Up / down</source>
         <translation>上 / 下</translation>
     </message>
+    <message>
+        <source>Top edge · rear side above</source>
+        <translation>顶边 · 背面朝上</translation>
+    </message>
+    <message>
+        <source>Trackpad</source>
+        <translation>触控板</translation>
+    </message>
+    <message>
+        <source>Touchpad</source>
+        <translation>触摸板</translation>
+    </message>
+    <message>
+        <source>Stick</source>
+        <translation>摇杆</translation>
+    </message>
+    <message>
+        <source>C stick</source>
+        <translation>C 摇杆</translation>
+    </message>
+    <message>
+        <source>Back buttons · sides as held</source>
+        <translation>背键 · 按握持方向分左右</translation>
+    </message>
+    <message>
+        <source>Front function buttons · sides as held</source>
+        <translation>正面功能键 · 按握持方向分左右</translation>
+    </message>
+    <message>
+        <source>Side rail buttons · sides as held</source>
+        <translation>侧轨按键 · 按握持方向分左右</translation>
+    </message>
+    <message>
+        <source>Outer shoulder buttons · sides as held</source>
+        <translation>外侧肩键 · 按握持方向分左右</translation>
+    </message>
+    <message>
+        <source>Left hand</source>
+        <translation>左手</translation>
+    </message>
+    <message>
+        <source>Right hand</source>
+        <translation>右手</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>
