@@ -2180,6 +2180,118 @@ Be sure to try %1's new emulator as well.</source>
         <source>Cannot save game installation directory</source>
         <translation>无法保存游戏安装目录</translation>
     </message>
+    <message>
+        <source>Start button</source>
+        <translation>开始按钮</translation>
+    </message>
+    <message>
+        <source>Steering</source>
+        <translation>转向</translation>
+    </message>
+    <message>
+        <source>Accelerator</source>
+        <translation>油门</translation>
+    </message>
+    <message>
+        <source>Brake</source>
+        <translation>刹车</translation>
+    </message>
+    <message>
+        <source>Mouse</source>
+        <translation>鼠标</translation>
+    </message>
+    <message>
+        <source>Mouse wheel</source>
+        <translation>鼠标滚轮</translation>
+    </message>
+    <message>
+        <source>Other inputs</source>
+        <translation>其他输入</translation>
+    </message>
+    <message>
+        <source>Custom controller</source>
+        <translation>自定义控制器</translation>
+    </message>
+    <message>
+        <source>Button 17</source>
+        <translation>按钮 17</translation>
+    </message>
+    <message>
+        <source>Left stick · horizontal</source>
+        <translation>左摇杆 · 水平</translation>
+    </message>
+    <message>
+        <source>Input bindings</source>
+        <translation>输入绑定</translation>
+    </message>
+    <message>
+        <source>Preview with synthetic bindings</source>
+        <translation>使用合成绑定的预览</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>设置…</translation>
+    </message>
+    <message>
+        <source>Left stick</source>
+        <translation>左摇杆</translation>
+    </message>
+    <message>
+        <source>Right stick</source>
+        <translation>右摇杆</translation>
+    </message>
+    <message>
+        <source>Left / right</source>
+        <translation>左 / 右</translation>
+    </message>
+    <message>
+        <source>Up / down</source>
+        <translation>上 / 下</translation>
+    </message>
+    <message>
+        <source>Top edge · rear side above</source>
+        <translation>顶边 · 背面朝上</translation>
+    </message>
+    <message>
+        <source>Trackpad</source>
+        <translation>触控板</translation>
+    </message>
+    <message>
+        <source>Touchpad</source>
+        <translation>触摸板</translation>
+    </message>
+    <message>
+        <source>Stick</source>
+        <translation>摇杆</translation>
+    </message>
+    <message>
+        <source>C stick</source>
+        <translation>C 摇杆</translation>
+    </message>
+    <message>
+        <source>Back buttons · sides as held</source>
+        <translation>背键 · 按握持方向分左右</translation>
+    </message>
+    <message>
+        <source>Front function buttons · sides as held</source>
+        <translation>正面功能键 · 按握持方向分左右</translation>
+    </message>
+    <message>
+        <source>Side rail buttons · sides as held</source>
+        <translation>侧轨按键 · 按握持方向分左右</translation>
+    </message>
+    <message>
+        <source>Outer shoulder buttons · sides as held</source>
+        <translation>外侧肩键 · 按握持方向分左右</translation>
+    </message>
+    <message>
+        <source>Left hand</source>
+        <translation>左手</translation>
+    </message>
+    <message>
+        <source>Right hand</source>
+        <translation>右手</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>

@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "controllerart.h"
 #include "gamecoreprobe.h"
+#include "glyphpreviewrows.h"
 #include "settingstestsupport.h"
 #include "singleinstance.h"
 
@@ -173,6 +174,8 @@ private slots:
                                           << QVariant(true);
         QTest::newRow("glyph preview rows without the preview") << QStringList() << "inputGlyphPreviewRows"
                                                                 << QVariant(QVariantList());
+        QTest::newRow("glyph preview rows") << QStringList{"--input-glyph-preview"} << "inputGlyphPreviewRows"
+                                            << QVariant(orvanel::startup::glyphPreviewRows());
     }
 
     void rootContext()

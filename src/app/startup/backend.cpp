@@ -7,6 +7,7 @@
 #include "frontenddocumentstore.h"
 #include "gamefiltermodel.h"
 #include "gamegallerymodel.h"
+#include "glyphpreviewrows.h"
 #include "keyboardcapture.h"
 #include "pmcabinetart.h"
 #include "reportconfigurationsnapshot.h"
@@ -405,8 +406,9 @@ QQmlApplicationEngine &Backend::createEngine()
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, qApp, [this] { m_qmlWarningsSeen = true; });
 
     context->setContextProperty(QStringLiteral("inputGlyphPreviewEnabled"), inputGlyphPreviewEnabled);
-    // The preview rows arrive with the input controls' glyphs; until then the preview is empty.
-    context->setContextProperty(QStringLiteral("inputGlyphPreviewRows"), QVariantList());
+    // Built only for the preview: nothing else reads them.
+    context->setContextProperty(QStringLiteral("inputGlyphPreviewRows"),
+                                inputGlyphPreviewEnabled ? glyphPreviewRows() : QVariantList());
     context->setContextProperty(QStringLiteral("dailyNoticeAtStartup"), m_dailyNoticeAtStartup);
     context->setContextProperty(QStringLiteral("startupNavigation"), &*m_startupNavigation);
     context->setContextProperty(QStringLiteral("firstUseHintsEnabled"), firstUseHintsEnabled);
