@@ -13,7 +13,7 @@ Rectangle {
     property string page: "home"
     property int viewportWidth: 640
     property int viewportHeight: 480
-    readonly property var gameCore: overlayHost.gameCore
+    readonly property var gameCore: overlayHost.gameCore ?? null
     readonly property bool forceReady: gameCore !== null && gameCore.forceStopAvailable === true
     readonly property bool stopping: gameCore !== null && gameCore.stopRequested === true && !forceReady
 
@@ -35,7 +35,7 @@ Rectangle {
 
         AppText {
             Layout.fillWidth: true
-            text: overlayHost.gameId
+            text: overlayHost.gameId ?? ""
             textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: 17
@@ -48,7 +48,7 @@ Rectangle {
             objectName: "overlayError"
             Layout.fillWidth: true
             visible: text !== ""
-            text: I18n.t(overlayHost.error)
+            text: I18n.t(overlayHost.error ?? "")
             textFormat: Text.PlainText
             color: Theme.danger
             font.pixelSize: 13
