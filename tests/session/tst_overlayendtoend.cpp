@@ -124,16 +124,20 @@ private slots:
         QCOMPARE(overlay.gameId(), kViperGame);
         QTRY_COMPARE(viper.core.load(layout::overlay_slot(0)), harlix::overlay_slot_word::ready);
         // Python takes this one; it must read what was rendered.
-        const QByteArray rendered = sha256(overlay.lastFrame);
+        const QByteArray frameHash = sha256(overlay.lastFrame);
         const QJsonObject frame = pythonTakes("overlay", viper.path, 0);
         QCOMPARE(frame.value("width").toInt(), 440);
         QCOMPARE(frame.value("height").toInt(), 340);
         QCOMPARE(frame.value("contentWidth").toInt(), 440);
         QCOMPARE(frame.value("generation").toInteger(), qint64(viper.core.load(header::overlay_generation)));
-        QCOMPARE(frame.value("sha256").toString().toLatin1(), rendered);
+        QCOMPARE(frame.value("sha256").toString().toLatin1(), frameHash);
         QCOMPARE(viper.core.load(layout::overlay_slot(0)), harlix::overlay_slot_word::free);
         // The panel is opaque in its middle.
         QCOMPARE(overlay.lastFrame.pixelColor(220, 170).alpha(), 255);
+        // Nothing moves in the scene: later ticks render nothing.
+        const quint64 rendered = overlay.framesRendered;
+        QTest::qWait(200);
+        QCOMPARE(overlay.framesRendered, rendered);
 
         // The igspc core asks too and is refused while the other overlay is shown.
         overlaytest::requestOverlay(igs.core, 800, 600);
