@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 #include <QWheelEvent>
 
 #include <chrono>
@@ -689,6 +690,27 @@ private slots:
         f.controller.close();
         f.controller.tick();
         QCOMPARE(f.controller.error(), QString());
+    }
+
+    // The two texts of openBindings in Chinese, in the class's own context.
+    void chineseTexts()
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        QCoreApplication::installTranslator(&translator);
+        auto remove = qScopeGuard([&translator] { QCoreApplication::removeTranslator(&translator); });
+        Fixture f(engine);
+        f.controller.testCore = &f.igs.client;
+        f.controller.testGameId = kPreviewGame;
+        QVERIFY(activate(f));
+        QVERIFY(f.controller.openBindings());
+        QVERIFY(f.model.beginBinding());
+        QVERIFY(f.model.captureKey(QStringLiteral("Q")));
+        f.controller.testGameId = QStringLiteral("igspc.other-game");
+        QVERIFY(!f.controller.openBindings());
+        QCOMPARE(f.controller.error(), QStringLiteral("请先完成当前的绑定更改，再编辑其他游戏。"));
+        QCOMPARE(OverlayController::tr("The input editor is busy; try again shortly."),
+                 QStringLiteral("输入编辑器正忙，请稍后再试。"));
     }
 
     void traces()
