@@ -28,6 +28,14 @@ namespace {
     throw std::runtime_error(message.toStdString());
 }
 
+// Errors left by earlier calls, so that the next check sees only its own. Bounded: a lost
+// context may report its loss on every call.
+void clearErrors(QOpenGLFunctions *gl)
+{
+    for (int i = 0; i < 8 && gl->glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
 } // namespace
 
 OverlayScene::OverlayScene(QQmlEngine *engine, const QUrl &url, QObject *host)
@@ -138,8 +146,7 @@ void OverlayScene::resize(QSize logical, QSize pixels, double scale)
         if (!m_glContext->makeCurrent(m_glSurface.get()))
             fail("Offscreen RHI is unavailable");
         QOpenGLFunctions *gl = m_glContext->functions();
-        while (gl->glGetError() != GL_NO_ERROR) {
-        }
+        clearErrors(gl);
         GLint maxTexture = 0;
         GLint maxRenderbuffer = 0;
         gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
@@ -197,8 +204,7 @@ QImage OverlayScene::renderOpenGl()
     if (!m_glContext->makeCurrent(m_glSurface.get()))
         fail("Overlay texture readback failed");
     QOpenGLFunctions *gl = m_glContext->functions();
-    while (gl->glGetError() != GL_NO_ERROR) {
-    }
+    clearErrors(gl);
     QImage frame(m_pixelSize, QImage::Format_RGBA8888_Premultiplied);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, m_readFramebuffer);
     gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
