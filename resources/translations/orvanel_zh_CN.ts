@@ -159,6 +159,30 @@
 <context>
     <name>Orvanel</name>
     <message>
+        <source>Simulation speed</source>
+        <translation>模拟速度</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>内存</translation>
+    </message>
+    <message>
+        <source>Frame interval</source>
+        <translation>帧间隔</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Quitting…</source>
+        <translation>正在退出…</translation>
+    </message>
+    <message>
+        <source>Kill</source>
+        <translation>强制结束</translation>
+    </message>
+    <message>
         <source>Orvanel Emulator</source>
         <translation>Orvanel 模拟器</translation>
     </message>
@@ -2343,6 +2367,17 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Could not open system authorization.</source>
         <translation>无法打开系统授权。</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::OverlayController</name>
+    <message>
+        <source>Finish the existing binding changes before editing another game.</source>
+        <translation>请先完成当前的绑定更改，再编辑其他游戏。</translation>
+    </message>
+    <message>
+        <source>The input editor is busy; try again shortly.</source>
+        <translation>输入编辑器正忙，请稍后再试。</translation>
     </message>
 </context>
 </TS>
