@@ -330,8 +330,10 @@ private slots:
                  "Operation cancelled");
         QVERIFY2(clock.elapsed() < 20000, "a stopped helper was waited out");
 
-        const WhenReady kill([this] { return m_environment->startedProcesses().size() == 2; },
-                             [this] { ::kill(pid_t(m_environment->startedProcesses().at(1)), SIGKILL); });
+        // The stop above may come before its helper started, so count from here.
+        const qsizetype before = m_environment->startedProcesses().size();
+        const WhenReady kill([this, before] { return m_environment->startedProcesses().size() > before; },
+                             [this, before] { ::kill(pid_t(m_environment->startedProcesses().at(before)), SIGKILL); });
         QCOMPARE(testkit::failureOf([&] { runCoreValidator(mocktest::mockCorePath(), arguments, {}, 60000); }),
                  "Core validation failed: ");
     }
