@@ -202,19 +202,26 @@ void tst_GameBrowser::shellChoiceIsRememberedAndShown()
     QCOMPARE(m_library->lastSelectedGameId(), "konami-viper.sscope");
 }
 
-// Each typed or deleted character filters at once: no Return, no delay.
+// Each typed or deleted character filters at once: no Return, no delay. A row that stays keeps
+// its item: the list is not made anew at each keystroke.
 void tst_GameBrowser::searchFollowsEveryKeystroke()
 {
     QVERIFY(load());
     QQuickItem *field = item("librarySearch");
     field->forceActiveFocus();
     QTRY_COMPARE(selected(), QString("igspc.rf5"));
+    const QPointer<QQuickItem> kept = item("gameItem:konami-viper.sscope");
+    QVERIFY(kept);
     const QList<QPair<QString, int>> steps{{"s", 3}, {"si", 1}, {"sil", 1}, {"silx", 0}};
     for (const auto &[typed, rows] : steps) {
         QTest::keyClick(m_kit->window(), typed.back().toLatin1());
         QCOMPARE(field->property("text").toString(), typed);
         QCOMPARE(count(), rows);
         QCOMPARE(item("libraryGameCount")->property("text").toString(), QString::number(rows));
+        if (rows > 0) {
+            QTRY_VERIFY(item("gameItem:konami-viper.sscope"));
+            QCOMPARE(item("gameItem:konami-viper.sscope"), kept.data());
+        }
     }
     QQuickItem *empty = item("gameListEmpty");
     QVERIFY(empty->isVisible());

@@ -135,7 +135,8 @@ GridView {
 
     Keys.onPressed: function(event) {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            if (currentItem)
+            // As in the list: only a card whose row the collection still has.
+            if (currentItem && currentItem.gameId === browser.games.gameIdAt(currentIndex))
                 currentItem.openRequested(currentItem.gameId)
             event.accepted = true
             return
