@@ -35,16 +35,19 @@ T.ItemDelegate {
             radius: 6
             color: Theme.panelRaised
 
-            AppIcon {
+            // Most cards are no favourite: the star is made only for those that are.
+            Loader {
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.margins: 8
                 width: 16
                 height: 16
-                visible: control.favorite
-                name: "favorite"
-                filled: true
-                color: Theme.gold
+                active: control.favorite
+                sourceComponent: AppIcon {
+                    name: "favorite"
+                    filled: true
+                    color: Theme.gold
+                }
             }
         }
 

@@ -54,16 +54,19 @@ T.ItemDelegate {
             font.pixelSize: 11
         }
 
-        AppIcon {
+        // Made only for favourites, which most rows are not.
+        Loader {
             id: star
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             width: control.favorite ? 14 : 0
             height: 14
-            visible: control.favorite
-            name: "favorite"
-            filled: true
-            color: Theme.gold
+            active: control.favorite
+            sourceComponent: AppIcon {
+                name: "favorite"
+                filled: true
+                color: Theme.gold
+            }
         }
     }
 
