@@ -36,6 +36,8 @@ private slots:
         m_environment->writeCore("igspc", "orvanel.igspc", "igspc", {}, "IGS PC");
         m_environment->writeCore("viper", "orvanel.viper", "konami-viper", {}, "Konami Viper");
         m_cores = m_environment->manager();
+        // An IGS PC id names its title: the second game shows as "Speed Driver: Evolution",
+        // whatever the catalogue calls it.
         m_cores->useNativeSystem("igspc", {entry("igspc.rf5-m102cn", "Rock Fever 5", {{"browser", QVariantMap{{"family", "rf5"}}}}),
                                            entry("igspc.sd1-m112cn", "Sound Dance", {})});
         const QVariantMap p911{{"family", "p911"}, {"title", "Police 911"}};
@@ -66,6 +68,9 @@ private slots:
         QTest::newRow("a later member's region") << "usa" << "" << false << QStringList{"konami-viper.p911j"};
         QTest::newRow("a later member's title") << "police 911 u" << "" << false << QStringList{"konami-viper.p911j"};
         QTest::newRow("system name only") << "IGS PC" << "" << false << QStringList{"igspc.rf5-m102cn", "igspc.sd1-m112cn"};
+        // The search looks in the title the library shows.
+        QTest::newRow("the title shown") << "speed driver" << "" << false << QStringList{"igspc.sd1-m112cn"};
+        QTest::newRow("a catalogue title not shown") << "sound" << "" << false << QStringList();
         QTest::newRow("system") << "" << "konami-viper" << false << QStringList{"konami-viper.p911j", "konami-viper.wcombat"};
         QTest::newRow("system is case-sensitive") << "" << "Konami-Viper" << false << QStringList();
         QTest::newRow("favourites") << "" << "" << true << QStringList{"igspc.sd1-m112cn", "konami-viper.p911j"};
