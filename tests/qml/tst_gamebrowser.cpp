@@ -87,7 +87,12 @@ private slots:
     void gridHoldsResizeBurst();
     void zoomWheel_data();
     void zoomWheel();
+    void wheelStrip_data();
+    void wheelStrip();
+    void glideEnds_data();
+    void glideEnds();
     void rebuildsWhileTyping();
+    void rebuildsDuringReflow();
     void screenshot_data();
     void screenshot();
 
@@ -524,6 +529,79 @@ void tst_GameBrowser::zoomWheel()
     QCOMPARE(m_library->gridZoomStep(), 3);
 }
 
+// The strip beside the views scrolls the one shown: 60 a notch, else the pixel delta when there
+// is one, within the content; in the grid it first ends a running reflow.
+void tst_GameBrowser::wheelStrip_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QPoint>("angle");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<qreal>("scrolled"); // -1: to the end of the content
+    QTest::newRow("a notch towards the user") << "list" << QPoint(0, -120) << QPoint() << 60.0;
+    QTest::newRow("a notch away, at the top") << "list" << QPoint(0, 120) << QPoint() << 0.0;
+    QTest::newRow("the pixel delta first") << "list" << QPoint(0, -120) << QPoint(0, -25) << 25.0;
+    QTest::newRow("past the end") << "list" << QPoint() << QPoint(0, -5000) << -1.0;
+    QTest::newRow("the grid") << "grid" << QPoint(0, -120) << QPoint() << 60.0;
+}
+
+void tst_GameBrowser::wheelStrip()
+{
+    QFETCH(QString, view);
+    QFETCH(QPoint, angle);
+    QFETCH(QPoint, pixel);
+    QFETCH(qreal, scrolled);
+    m_library->setViewMode(view);
+    QVERIFY(load(QSize(1040, view == "grid" ? 400 : 300)));
+    QQuickItem *scrolling = item(view == "grid" ? "gameGrid" : "gameList");
+    if (view == "grid") {
+        QTRY_VERIFY(scrolling->property("layoutReady").toBool());
+        scrolling->setProperty("reflowActive", true);
+    }
+    QTRY_COMPARE(selected(), QString("igspc.rf5"));
+    QTest::qWait(20);
+    const qreal end = scrolling->property("contentHeight").toReal() - scrolling->height();
+    QVERIFY(end > 60);
+    QCOMPARE(scrolling->property("contentY").toReal(), 0.0);
+    sendWheel(m_kit->window(), item("libraryWheelStrip"), angle, pixel, Qt::NoModifier);
+    QCOMPARE(scrolling->property("contentY").toReal(), scrolled < 0 ? end : scrolled);
+    if (view == "grid")
+        QCOMPARE(scrolling->property("reflowActive").toBool(), false);
+}
+
+// Whatever the user does to the grid ends a running glide at once.
+void tst_GameBrowser::glideEnds_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("a key") << "key";
+    QTest::newRow("a card pressed") << "card";
+    QTest::newRow("the list shown") << "list";
+}
+
+void tst_GameBrowser::glideEnds()
+{
+    QFETCH(QString, trigger);
+    m_library->setViewMode("grid");
+    QVERIFY(load());
+    QQuickItem *grid = item("gameGrid");
+    QTRY_VERIFY(grid->property("layoutReady").toBool());
+    QQuickItem *card = item("gameCard:igspc.ddp");
+    QVERIFY(card);
+    // A glide under way, set directly: a slow machine could see a real one end by itself.
+    grid->setProperty("reflowActive", true);
+    const QPoint onCard = card->mapToScene(QPointF(30, 30)).toPoint();
+    if (trigger == "key") {
+        grid->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_kit->window(), Qt::Key_Right);
+    } else if (trigger == "card") {
+        QTest::mousePress(m_kit->window(), Qt::LeftButton, {}, onCard);
+    } else {
+        m_library->setViewMode("list");
+    }
+    QCOMPARE(grid->property("reflowActive").toBool(), false);
+    if (trigger == "card")
+        QTest::mouseRelease(m_kit->window(), Qt::LeftButton, {}, onCard);
+}
+
 // Core rebuilds arriving while the user types leave the rows, the count and the selection
 // consistent.
 void tst_GameBrowser::rebuildsWhileTyping()
@@ -544,6 +622,37 @@ void tst_GameBrowser::rebuildsWhileTyping()
     QQuickItem *list = item("gameList");
     QTRY_COMPARE(list->property("count").toInt(), count());
     QVERIFY(count() == 4 || count() == 6);
+}
+
+// Rebuilds while the cards glide to a new width leave one card per row, none stale.
+void tst_GameBrowser::rebuildsDuringReflow()
+{
+    m_library->setViewMode("grid");
+    QVERIFY(load(QSize(1360, 680)));
+    QQuickItem *grid = item("gameGrid");
+    QTRY_VERIFY(grid->property("layoutReady").toBool());
+    QSignalSpy layouts(grid, SIGNAL(reflowStarted(bool)));
+    m_kit->window()->resize(1040, 680);
+    QVERIFY(layouts.wait(2000));
+    for (int i = 0; i < 50; ++i)
+        m_cores->useNativeSystem("konami-viper", i % 2 ? viperGames().mid(0, 2) : viperGames());
+    QTRY_COMPARE(grid->property("reflowActive").toBool(), false);
+    QTRY_COMPARE(grid->property("count").toInt(), count());
+    QStringList shown;
+    const auto cards = grid->property("contentItem").value<QQuickItem *>()->childItems();
+    for (QQuickItem *card : cards) {
+        if (card->isVisible() && card->objectName().startsWith("gameCard:"))
+            shown << card->property("gameId").toString();
+    }
+    QStringList rows;
+    for (int row = 0; row < count(); ++row) {
+        QString id;
+        QMetaObject::invokeMethod(games(), "gameIdAt", Q_RETURN_ARG(QString, id), Q_ARG(int, row));
+        rows << id;
+    }
+    shown.sort();
+    rows.sort();
+    QCOMPARE(shown, rows);
 }
 
 void tst_GameBrowser::screenshot_data()
