@@ -78,6 +78,7 @@ private slots:
     void oddSearchTexts_data();
     void oddSearchTexts();
     void keyboard();
+    void focusRing();
     void selectSystem();
     void addButton();
     void listPane_data();
@@ -319,6 +320,29 @@ void tst_GameBrowser::keyboard()
     QCOMPARE(selected(), QString());
 }
 
+// The list's ring shows only while the keyboard brought the focus to it.
+void tst_GameBrowser::focusRing()
+{
+    QVERIFY(load());
+    QTRY_COMPARE(selected(), QString("igspc.rf5"));
+    QQuickItem *list = item("gameList");
+    QQuickItem *ring = item("gameListFocusRing");
+    QQuickItem *field = item("librarySearch");
+    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, field->mapToScene(QPointF(20, 10)).toPoint());
+    list->forceActiveFocus(Qt::OtherFocusReason);
+    QVERIFY(list->hasActiveFocus());
+    QVERIFY(!ring->isVisible());
+    // Tab from the search field passes the system picker, then reaches the list.
+    field->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_kit->window(), Qt::Key_Tab);
+    QVERIFY(item("systemPicker")->hasActiveFocus());
+    QTest::keyClick(m_kit->window(), Qt::Key_Tab);
+    QVERIFY(list->hasActiveFocus());
+    QVERIFY(ring->isVisible());
+    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, field->mapToScene(QPointF(20, 10)).toPoint());
+    QVERIFY(!ring->isVisible());
+}
+
 void tst_GameBrowser::selectSystem()
 {
     QVERIFY(load());
@@ -453,6 +477,12 @@ void tst_GameBrowser::gridColumnsAndDetails()
     m_library->setViewMode("grid");
     QTRY_VERIFY(grid->property("count").toInt() > 0);
     QTRY_VERIFY(item("gameCard:konami-viper.p911"));
+
+    // An empty collection says so in the grid, a size larger than the list's.
+    item("librarySearch")->setProperty("text", "nothing like it");
+    QQuickItem *empty = item("gameGridEmpty");
+    QVERIFY(empty->isVisible());
+    QCOMPARE(empty->property("font").value<QFont>().pixelSize(), 13);
 }
 
 // A burst of width changes keeps the columns until 100 ms after the last one.
