@@ -4,6 +4,7 @@
 // preview list built from the raw text.
 
 #include "devicecatalog.h"
+#include "fuzzsupport.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -15,18 +16,9 @@
 #include <cstdlib>
 
 using namespace orvanel;
+using fuzzsupport::check;
 
 namespace {
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void checkDevices(const QList<CatalogDevice> &devices)
 {
@@ -47,7 +39,7 @@ void checkDevices(const QList<CatalogDevice> &devices)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(fuzzsupport::quietMessages);
     return 0;
 }
 

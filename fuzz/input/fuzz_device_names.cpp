@@ -6,6 +6,7 @@
 //
 // Input: one byte picking the selected action's kind (-1 to 4), then the message bytes.
 
+#include "fuzzsupport.h"
 #include "inputnames.h"
 #include "inputprobes.h"
 
@@ -16,18 +17,9 @@
 #include <cstdlib>
 
 using namespace orvanel;
+using fuzzsupport::check;
 
 namespace {
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void checkDevice(const protocol::InputDevice &device, int actionKind)
 {
@@ -49,7 +41,7 @@ void checkDevice(const protocol::InputDevice &device, int actionKind)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(fuzzsupport::quietMessages);
     return 0;
 }
 

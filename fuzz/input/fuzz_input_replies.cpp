@@ -11,6 +11,7 @@
 // gives the service the native input choice capability.
 
 #include "frame.h"
+#include "fuzzsupport.h"
 #include "inputprobes.h"
 #include "protocollog.h"
 
@@ -21,13 +22,10 @@
 #include <cstdlib>
 
 using namespace orvanel;
+using fuzzsupport::check;
 using protocol::InputRequest;
 
 namespace {
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
 
 const InputRequest::Operation kOperations[16] = {
     InputRequest::OPEN,        InputRequest::PROFILE,      InputRequest::ACTIONS,       InputRequest::DEFAULTS,
@@ -35,12 +33,6 @@ const InputRequest::Operation kOperations[16] = {
     InputRequest::DEVICE,      InputRequest::MONITOR,      InputRequest::LEARN_BEGIN,   InputRequest::LEARN_POLL,
     InputRequest::LEARN_CANCEL, InputRequest::MIDI_PORT,   InputRequest::ASSIGN,        InputRequest::POINTER_PREVIEW,
 };
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // What live input keeps must stay within the limits of its replies.
 void checkLive(const LiveInput &live)
@@ -66,7 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv); // the client's timers and sockets want one
     ipc::installProtocolLogHandler();
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(fuzzsupport::quietMessages);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 // handshake a QUERY (id 2) is in flight, a START (id 3) awaits its reply, and a command of every
 // operation waits under 10 plus the operation's value.
 
+#include "fuzzsupport.h"
 #include "gamecoreprobe.h"
 #include "protocollog.h"
 
@@ -24,14 +25,6 @@
 using namespace orvanel;
 using protocol::GameRequest;
 
-namespace {
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv); // the client's timers and sockets want one
@@ -42,7 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     blocker.open(QIODevice::WriteOnly);
     qputenv("ORVANEL_STATE_ROOT", QFile::encodeName(blocker.fileName() + QStringLiteral("/state")));
     ipc::installProtocolLogHandler();
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(fuzzsupport::quietMessages);
     return 0;
 }
 

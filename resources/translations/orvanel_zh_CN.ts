@@ -159,6 +159,30 @@
 <context>
     <name>Orvanel</name>
     <message>
+        <source>Simulation speed</source>
+        <translation>模拟速度</translation>
+    </message>
+    <message>
+        <source>Memory</source>
+        <translation>内存</translation>
+    </message>
+    <message>
+        <source>Frame interval</source>
+        <translation>帧间隔</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Quitting…</source>
+        <translation>正在退出…</translation>
+    </message>
+    <message>
+        <source>Kill</source>
+        <translation>强制结束</translation>
+    </message>
+    <message>
         <source>Orvanel Emulator</source>
         <translation>Orvanel 模拟器</translation>
     </message>
@@ -2029,6 +2053,10 @@ Be sure to try %1's new emulator as well.</source>
         <translation>准星设置不可用。</translation>
     </message>
     <message>
+        <source>The selected display cannot be matched. Select its display binding again.</source>
+        <translation>无法匹配所选显示器。请重新选择其显示器绑定。</translation>
+    </message>
+    <message>
         <source>Keyboard</source>
         <translation>键盘</translation>
     </message>
@@ -2039,6 +2067,254 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>This key is unavailable. Try another key; Esc cancels.</source>
         <translation>此按键不可用。请尝试其他按键；按 Esc 取消。</translation>
+    </message>
+    <message>
+        <source>Add to favorites</source>
+        <translation>添加到收藏</translation>
+    </message>
+    <message>
+        <source>Remove from favorites</source>
+        <translation>从收藏中移除</translation>
+    </message>
+    <message>
+        <source>Operation bindings · stop game first</source>
+        <translation>操作绑定 · 请先停止游戏</translation>
+    </message>
+    <message>
+        <source>Dump contributors</source>
+        <translation>提取贡献者</translation>
+    </message>
+    <message>
+        <source>Previous screenshot</source>
+        <translation>上一张截图</translation>
+    </message>
+    <message>
+        <source>Next screenshot</source>
+        <translation>下一张截图</translation>
+    </message>
+    <message>
+        <source>Delete screenshot</source>
+        <translation>删除截图</translation>
+    </message>
+    <message>
+        <source>Screenshot %1</source>
+        <translation>截图 %1</translation>
+    </message>
+    <message>
+        <source>Delete screenshot?</source>
+        <translation>删除截图？</translation>
+    </message>
+    <message>
+        <source>Delete “%1”? This cannot be undone.</source>
+        <translation>删除“%1”？此操作无法撤销。</translation>
+    </message>
+    <message>
+        <source>Game packages (.opkg)</source>
+        <translation>游戏包 (.opkg)</translation>
+    </message>
+    <message>
+        <source>Choose file…</source>
+        <translation>选择文件…</translation>
+    </message>
+    <message>
+        <source>Choose folder…</source>
+        <translation>选择文件夹…</translation>
+    </message>
+    <message>
+        <source>Local games (non-.opkg)</source>
+        <translation>本地游戏（非 .opkg）</translation>
+    </message>
+    <message>
+        <source>Local files stay where they are. The installed core checks whether they can run.</source>
+        <translation>本地文件保留在原位置。已安装的核心会检查它们能否运行。</translation>
+    </message>
+    <message>
+        <source>Checking game media…</source>
+        <translation>正在检查游戏媒体…</translation>
+    </message>
+    <message>
+        <source>Already in library</source>
+        <translation>已在游戏库中</translation>
+    </message>
+    <message>
+        <source>Add to library</source>
+        <translation>添加到游戏库</translation>
+    </message>
+    <message>
+        <source>Choose game media</source>
+        <translation>选择游戏媒体</translation>
+    </message>
+    <message>
+        <source>Choose installed game directory</source>
+        <translation>选择已安装的游戏目录</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>系统</translation>
+    </message>
+    <message>
+        <source>Choose where to install games before your first installation.</source>
+        <translation>首次安装前，请选择游戏的安装位置。</translation>
+    </message>
+    <message>
+        <source>New games use this directory. Existing games stay in their current locations. Cores and saved data keep their fixed locations.</source>
+        <translation>新游戏将使用此目录。现有游戏保留在当前位置。核心和存档数据保持其固定位置。</translation>
+    </message>
+    <message>
+        <source>Continue installation</source>
+        <translation>继续安装</translation>
+    </message>
+    <message>
+        <source>Choose game installation directory</source>
+        <translation>选择游戏安装目录</translation>
+    </message>
+    <message>
+        <source>Choose a local game installation directory</source>
+        <translation>请选择本地游戏安装目录</translation>
+    </message>
+    <message>
+        <source>Choose an absolute game installation directory</source>
+        <translation>请选择绝对路径的游戏安装目录</translation>
+    </message>
+    <message>
+        <source>Choose an existing game installation directory</source>
+        <translation>请选择已存在的游戏安装目录</translation>
+    </message>
+    <message>
+        <source>Game installation directory must not be a symbolic link</source>
+        <translation>游戏安装目录不能是符号链接</translation>
+    </message>
+    <message>
+        <source>Choose an empty folder or this library&apos;s game installation directory</source>
+        <translation>请选择空文件夹或此游戏库的游戏安装目录</translation>
+    </message>
+    <message>
+        <source>Game installation directory is not writable</source>
+        <translation>游戏安装目录不可写入</translation>
+    </message>
+    <message>
+        <source>Cannot create game package storage</source>
+        <translation>无法创建游戏包存储</translation>
+    </message>
+    <message>
+        <source>Another library operation is in progress</source>
+        <translation>另一项游戏库操作正在进行</translation>
+    </message>
+    <message>
+        <source>Cannot save game installation directory</source>
+        <translation>无法保存游戏安装目录</translation>
+    </message>
+    <message>
+        <source>Start button</source>
+        <translation>开始按钮</translation>
+    </message>
+    <message>
+        <source>Steering</source>
+        <translation>转向</translation>
+    </message>
+    <message>
+        <source>Accelerator</source>
+        <translation>油门</translation>
+    </message>
+    <message>
+        <source>Brake</source>
+        <translation>刹车</translation>
+    </message>
+    <message>
+        <source>Mouse</source>
+        <translation>鼠标</translation>
+    </message>
+    <message>
+        <source>Mouse wheel</source>
+        <translation>鼠标滚轮</translation>
+    </message>
+    <message>
+        <source>Other inputs</source>
+        <translation>其他输入</translation>
+    </message>
+    <message>
+        <source>Custom controller</source>
+        <translation>自定义控制器</translation>
+    </message>
+    <message>
+        <source>Button 17</source>
+        <translation>按钮 17</translation>
+    </message>
+    <message>
+        <source>Left stick · horizontal</source>
+        <translation>左摇杆 · 水平</translation>
+    </message>
+    <message>
+        <source>Input bindings</source>
+        <translation>输入绑定</translation>
+    </message>
+    <message>
+        <source>Preview with synthetic bindings</source>
+        <translation>使用合成绑定的预览</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>设置…</translation>
+    </message>
+    <message>
+        <source>Left stick</source>
+        <translation>左摇杆</translation>
+    </message>
+    <message>
+        <source>Right stick</source>
+        <translation>右摇杆</translation>
+    </message>
+    <message>
+        <source>Left / right</source>
+        <translation>左 / 右</translation>
+    </message>
+    <message>
+        <source>Up / down</source>
+        <translation>上 / 下</translation>
+    </message>
+    <message>
+        <source>Top edge · rear side above</source>
+        <translation>顶边 · 背面朝上</translation>
+    </message>
+    <message>
+        <source>Trackpad</source>
+        <translation>触控板</translation>
+    </message>
+    <message>
+        <source>Touchpad</source>
+        <translation>触摸板</translation>
+    </message>
+    <message>
+        <source>Stick</source>
+        <translation>摇杆</translation>
+    </message>
+    <message>
+        <source>C stick</source>
+        <translation>C 摇杆</translation>
+    </message>
+    <message>
+        <source>Back buttons · sides as held</source>
+        <translation>背键 · 按握持方向分左右</translation>
+    </message>
+    <message>
+        <source>Front function buttons · sides as held</source>
+        <translation>正面功能键 · 按握持方向分左右</translation>
+    </message>
+    <message>
+        <source>Side rail buttons · sides as held</source>
+        <translation>侧轨按键 · 按握持方向分左右</translation>
+    </message>
+    <message>
+        <source>Outer shoulder buttons · sides as held</source>
+        <translation>外侧肩键 · 按握持方向分左右</translation>
+    </message>
+    <message>
+        <source>Left hand</source>
+        <translation>左手</translation>
+    </message>
+    <message>
+        <source>Right hand</source>
+        <translation>右手</translation>
     </message>
 </context>
 <context>
@@ -2091,6 +2367,17 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Could not open system authorization.</source>
         <translation>无法打开系统授权。</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::OverlayController</name>
+    <message>
+        <source>Finish the existing binding changes before editing another game.</source>
+        <translation>请先完成当前的绑定更改，再编辑其他游戏。</translation>
+    </message>
+    <message>
+        <source>The input editor is busy; try again shortly.</source>
+        <translation>输入编辑器正忙，请稍后再试。</translation>
     </message>
 </context>
 </TS>

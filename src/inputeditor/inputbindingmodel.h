@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 
 namespace harlix {
 class LiveInputState;
@@ -220,11 +221,11 @@ public:
     QString liveStatus() const;
     bool aimSupported() const { return realCore() && session.client().aimSupported(); }
     QVariantMap positionConfiguration() const;
-    bool aimTestSupported() const { return false; }
+    bool aimTestSupported() const;
     bool aimTestActive() const { return !aimTestWindow.isNull(); }
-    bool aimTestFocused() const { return false; }
+    bool aimTestFocused() const;
     bool aimTestTuning() const { return aimTestTuningHeld || aimTestModal; }
-    QVariantMap aimTestGeometry() const { return {}; }
+    QVariantMap aimTestGeometry() const;
     QVariantList aimPlayers() const;
     QVariantList aimSurfaces() const;
     QVariantList aimDisplays() const;
@@ -348,6 +349,14 @@ private:
     // Learning (inputbindingmodel_learning.cpp).
     void updateAimTestTuning(bool previous);
 
+    // Aim test (inputbindingmodel_aimtest.cpp): the previewed aim of the player being edited, if
+    // a preview is in force and holds one; the display the test runs on (empty: the editor's);
+    // the handlers of the test window's focus and screen.
+    std::optional<QJsonObject> previewedAim() const;
+    QString aimTestDisplayKey() const;
+    void aimTestFocusChanged(QWindow *window, QWindow *focus);
+    void aimTestScreenChanged(QWindow *window);
+
     // Aim configuration (inputbindingmodel_aim.cpp): the aim player of the current group, empty
     // when the group has none; the aim's button entries and display bindings.
     QVariantMap aimPlayer() const;
@@ -422,6 +431,8 @@ private:
     QPointer<QWindow> aimTestWindow;
     QVariantMap aimTestDisplay;
     QVariantMap aimTestFrozenPosition;
+    bool aimTestOwnsPreview = false; // the test started the aim preview and ends it
+    bool aimTestOutside = false;     // the test window's last pointer sample lay off the test area
     bool aimTestModal = false;
     bool aimTestTuningHeld = false;
     QSet<int> aimTestHeldKeys;

@@ -1,5 +1,7 @@
 #include "inputbindingmodel.h"
 
+#include "live_input_state.h"
+
 // Trying an aim before it is written: the previewed aim goes into a copy of the draft that only
 // the live runtime sees, a mode is proposed for a newly picked device from its axes, and the aim's
 // current position is reported.
@@ -113,6 +115,8 @@ void InputBindingModel::endAimPreview()
 {
     errorText.clear();
     aimPreviewJson.clear();
+    // The runtime applies the draft afresh on the next sync.
+    liveProfileJson.clear();
     syncLiveRuntime(0, -1);
     emit changed();
     emit observationChanged();
@@ -132,10 +136,26 @@ QVariantMap InputBindingModel::aimPosition() const
         && (!configuration.value(QStringLiteral("configured")).toBool()
             || configuration.value(QStringLiteral("deviceId")).toString() != m_deviceId))
         return noPosition();
-    // The live runtime's aim record is read here once the runtime reports aim positions.
+    const QString xAction = configuration.value(QStringLiteral("player")).toMap().value(QStringLiteral("x")).toString();
+    const bool windowPointer = windowPointerSelected();
+    if (liveState) {
+        for (const harlix::aim_reading &reading : liveState->aim_state()) {
+            if (QString::fromStdString(reading.x_action) != xAction)
+                continue;
+            bool outside = reading.outside != 0;
+            // The test window's own pointer knows when it left the test area.
+            if (!outside && !aimTestWindow.isNull() && windowPointer)
+                outside = aimTestOutside;
+            return {{QStringLiteral("valid"), reading.valid != 0},
+                    {QStringLiteral("outside"), outside},
+                    {QStringLiteral("x"), reading.x},
+                    {QStringLiteral("y"), reading.y}};
+        }
+    }
     if (previewing)
         return noPosition();
-    if (configuration.value(QStringLiteral("legacy")).toBool() && windowPointerSelected())
+    // Profiles before aim mappings drove the aim through the window pointer's own bindings.
+    if (configuration.value(QStringLiteral("legacy")).toBool() && windowPointer)
         return windowPointerPosition();
     return noPosition();
 }

@@ -145,6 +145,9 @@ bool InputBindingModel::eventFilter(QObject *watched, QEvent *event)
     // Both Ctrl keys count on their own: tuning lasts until the last one is released.
     const int id = key->nativeScanCode() != 0 ? int(key->nativeScanCode()) : int(Qt::Key_Control);
     const bool previous = aimTestTuning();
+    // The aim shown while tuning is where it pointed when tuning began.
+    if (press && !previous)
+        aimTestFrozenPosition = aimPosition();
     if (press)
         aimTestHeldKeys.insert(id);
     else

@@ -1,5 +1,7 @@
 #include "processliveness.h"
 
+#include "processstat.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -38,39 +40,13 @@ std::optional<qint64> bootTimeSeconds()
     return std::nullopt;
 }
 
-struct ProcStat {
-    char state = '?';
-    qint64 startTicks = -1;
-};
-
-std::optional<ProcStat> readProcStat(qint64 pid)
-{
-    const QByteArray text = readProcFile("/proc/" + QByteArray::number(pid) + "/stat");
-    // The command name in parentheses may itself hold spaces and parentheses; the fields that
-    // follow begin after the last closing one.
-    const int close = text.lastIndexOf(')');
-    if (close < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = text.mid(close + 1).simplified().split(' ');
-    // fields[0] is the state (field 3 of the file), fields[19] the start time (field 22).
-    if (fields.size() < 20 || fields[0].isEmpty())
-        return std::nullopt;
-    ProcStat result;
-    result.state = fields[0].at(0);
-    bool ok = false;
-    result.startTicks = fields[19].toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return result;
-}
-
-QDateTime startTimeOf(const ProcStat &stat)
+QDateTime startTimeOf(const ProcessStat &stat)
 {
     const std::optional<qint64> boot = bootTimeSeconds();
-    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    if (!boot || ticksPerSecond <= 0 || stat.startTicks < 0)
+    const long ticksPerSecond = processClockTicksPerSecond();
+    if (!boot || ticksPerSecond <= 0)
         return QDateTime();
-    return QDateTime::fromMSecsSinceEpoch(*boot * 1000 + stat.startTicks * 1000 / ticksPerSecond, Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(*boot * 1000 + qint64(stat.startTicks * 1000 / quint64(ticksPerSecond)), Qt::UTC);
 }
 
 bool validPid(qint64 pid)
@@ -84,7 +60,7 @@ QDateTime processStartTime(qint64 pid)
 {
     if (!validPid(pid))
         return QDateTime();
-    const std::optional<ProcStat> stat = readProcStat(pid);
+    const std::optional<ProcessStat> stat = readProcessStat(pid);
     return stat ? startTimeOf(*stat) : QDateTime();
 }
 
@@ -98,7 +74,7 @@ ProcessLiveness processLiveness(qint64 pid, const QDateTime &runningAt)
             return ProcessLiveness::Gone;
         otherUser = true;
     }
-    const std::optional<ProcStat> stat = readProcStat(pid);
+    const std::optional<ProcessStat> stat = readProcessStat(pid);
     if (!stat) {
         // /proc mounted with hidepid hides other users' processes: the id is taken, but by whom
         // cannot be told.

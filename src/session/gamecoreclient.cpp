@@ -137,4 +137,12 @@ bool GameCoreClient::busy() const
     return outstandingCommandId != 0 || opening || releasing || deferredRequest.has_value();
 }
 
+void GameCoreClient::setMemoryMiB(double value)
+{
+    if (value == memoryMegabytes)
+        return;
+    memoryMegabytes = value;
+    emit changed();
+}
+
 } // namespace orvanel

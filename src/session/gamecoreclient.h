@@ -230,6 +230,11 @@ public:
     bool fullscreen() const { return lastEvent.fullscreen(); }
     bool inputReloadSupported() const { return inputReloadCapable; }
     double memoryMiB() const { return active() ? memoryMegabytes : -1.0; }
+    // The statistics controller's measurement of the core's processes; changed() when it differs.
+    void setMemoryMiB(double value);
+    // The simulation speed of the last performance report, percent; -1 when the core does not
+    // report performance or the report carries none.
+    double simulationSpeed() const;
     double fps() const { return lastEvent.fps(); }
     QString lastCapturePath() const { return lastCapture; }
 

@@ -1,5 +1,5 @@
 // The views of the session that QML reads: the snapshot map, the audio outputs and the frame
-// intervals of the last performance report. Built afresh from the stored messages on every read;
+// intervals and speed of the last performance report. Built afresh from the stored messages on every read;
 // nothing here changes the client or talks to the core.
 #include "gamecoreclient.h"
 
@@ -99,6 +99,13 @@ QList<double> GameCoreClient::frameIntervals() const
         return {};
     const auto &intervals = lastEvent.performance().frame_intervals();
     return QList<double>(intervals.begin(), intervals.end());
+}
+
+double GameCoreClient::simulationSpeed() const
+{
+    if (!performanceCapable || !lastEvent.has_performance() || !lastEvent.performance().has_simulation_speed())
+        return -1.0;
+    return lastEvent.performance().simulation_speed();
 }
 
 } // namespace orvanel

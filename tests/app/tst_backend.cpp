@@ -3,6 +3,7 @@
 #include "backend.h"
 #include "controllerart.h"
 #include "gamecoreprobe.h"
+#include "glyphpreviewrows.h"
 #include "settingstestsupport.h"
 #include "singleinstance.h"
 
@@ -158,6 +159,7 @@ private slots:
         QTest::newRow("packageRuntime, managed") << QStringList() << "packageRuntime"
                                                  << QVariant("orvanel::packages::RuntimeCoordinator");
         QTest::newRow("sessionManager") << QStringList() << "sessionManager" << QVariant("orvanel::SessionManager");
+        QTest::newRow("overlayController") << QStringList() << "overlayController" << QVariant("orvanel::OverlayController");
         QTest::newRow("packageRuntime, preview") << QStringList{"--preview"} << "packageRuntime" << none;
         QTest::newRow("packageRuntime, developer core")
             << QStringList{"--input-core", "/c", "--input-package", "/p", "--input-state", "/s"} << "packageRuntime" << none;
@@ -173,6 +175,8 @@ private slots:
                                           << QVariant(true);
         QTest::newRow("glyph preview rows without the preview") << QStringList() << "inputGlyphPreviewRows"
                                                                 << QVariant(QVariantList());
+        QTest::newRow("glyph preview rows") << QStringList{"--input-glyph-preview"} << "inputGlyphPreviewRows"
+                                            << QVariant(orvanel::startup::glyphPreviewRows());
     }
 
     void rootContext()
@@ -251,13 +255,13 @@ private slots:
             connect(object, &QObject::destroyed, [&destroyed, name] { destroyed << name; });
         };
         follow(&engine, QStringLiteral("engine"));
-        for (const char *name : {"updatePreferences", "appUpdater", "releaseFeed", "packageRegistry", "packageManager",
+        for (const char *name : {"overlayController", "updatePreferences", "appUpdater", "releaseFeed", "packageRegistry", "packageManager",
                                  "externalContent", "storageOverview", "crosshairProfiles", "coreManager",
                                  "gameLibraryModel", "systemModel", "settingsModel", "inputBindingModel", "igsCore",
                                  "viperCore", "gameFileStore", "sessionManager", "packageRuntime"})
             follow(engine.rootContext()->contextProperty(QLatin1String(name)).value<QObject *>(), QLatin1String(name));
         backend.reset();
-        QCOMPARE(destroyed, (QStringList{"engine", "packageRuntime", "sessionManager", "gameFileStore", "viperCore",
+        QCOMPARE(destroyed, (QStringList{"overlayController", "engine", "packageRuntime", "sessionManager", "gameFileStore", "viperCore",
                                          "igsCore", "inputBindingModel", "settingsModel", "systemModel", "gameLibraryModel",
                                          "coreManager", "crosshairProfiles", "storageOverview", "externalContent",
                                          "packageManager", "packageRegistry", "releaseFeed", "appUpdater",
@@ -822,6 +826,10 @@ private slots:
         QTest::newRow("the style module") << QByteArray("import QtQml\nimport OrvanelStyle\nQtObject {}\n");
         QTest::newRow("the cabinet panel element")
             << QByteArray("import QtQuick\nimport Orvanel.Models 1.0\nPmCabinetArt { family: \"sd3\"; player: 2 }\n");
+        QTest::newRow("the statistics preview")
+            << QByteArray("import QtQuick\nimport Orvanel.Models 1.0\nStatisticsPreview { preferences: ({fps: true}) }\n");
+        QTest::newRow("the overlay's controller through Backend")
+            << QByteArray("import QtQml\nimport Orvanel\nQtObject { property bool shown: Backend.overlay.active }\n");
     }
 
     void modulesResolve()
@@ -834,6 +842,51 @@ private slots:
         const std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
         QVERIFY(!backend->qmlWarningsSeen());
+    }
+
+    // Leaving the application ends key learning, except while the in-game overlay is shown: the
+    // game's window has the player then, and the overlay follows its core's focus.
+    void applicationStateLeavesTheOverlayAlone()
+    {
+        const std::unique_ptr<Backend> backend = backendFor({"--preview"});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *model = qobject_cast<InputBindingModel *>(context->contextProperty(QStringLiteral("inputBindingModel")).value<QObject *>());
+        auto *overlay = qobject_cast<OverlayController *>(context->contextProperty(QStringLiteral("overlayController")).value<QObject *>());
+        auto *igs = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("igsCore")).value<QObject *>());
+        QVERIFY(model && overlay && igs);
+        overlay->setTicking(false);
+        QVERIFY(model->openPreview(QStringLiteral("igspc.pm2008-m203cn")));
+
+        QVERIFY(model->beginBinding());
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        QVERIFY(!model->listening());
+
+        // A core of the "igspc" client asks for the overlay.
+        QTemporaryDir folder;
+        GameCoreClientProbe probe{*igs};
+        QVERIFY(probe.overlaySurface().open(folder.filePath(QStringLiteral("surface")).toStdString(), true));
+        probe.stateText() = QStringLiteral("Running");
+        harlix::overlay_surface &surface = probe.overlaySurface();
+        surface.store(harlix::overlay_header::surface_width, 1280);
+        surface.store(harlix::overlay_header::surface_height, 720);
+        surface.store(harlix::overlay_header::overlay_requested, 1);
+        overlay->tick();
+        QVERIFY(overlay->active());
+        QVERIFY(model->beginBinding());
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        QVERIFY(model->listening());
+
+        // Once it ends, the handler acts again.
+        overlay->close();
+        overlay->tick();
+        QVERIFY(!overlay->active());
+        QVERIFY(!model->listening()); // the overlay's end cancels learning itself
+        QVERIFY(model->beginBinding());
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        QVERIFY(!model->listening());
+        probe.stateText() = QStringLiteral("Stopped");
+        surface.close();
     }
 
     // Controller pictures reach QML through the image provider "controller".

@@ -4,9 +4,7 @@
 
 #include "coreinputsession.h"
 #include "documentfixtures.h"
-#include "frame.h"
-#include "gamecoreclient.h"
-#include "inputservicefixture.h"
+#include "runninggamefixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -20,49 +18,13 @@ const QString kGame = QStringLiteral("igspc.gun-game");
 // The core's id of it: dashes of "igspc" games become underscores.
 const QString kNativeGame = QStringLiteral("gun_game");
 
-// The mock core playing a running light-gun game that takes input edits and live requests, with
-// two identical pads plugged in (each then needs a role of its own).
-class RunningGame
+// The running game with two identical pads plugged in (each then needs a role of its own).
+class RunningGame : public inputtest::RunningGunGame
 {
 public:
     RunningGame()
-        : environment({{"ORVANEL_MOCK_SYSTEM", "igspc"},
-                       {"ORVANEL_MOCK_CAPABILITIES",
-                        "game.input.reload:1,game.input.live:1,game.input.aim:1,input.aim.test:1,game.input.position:1"}})
+        : RunningGunGame(QJsonArray{inputtest::pad(21), inputtest::pad(22)})
     {
-        for (const char *name : {"package", "work", "state", "state-root"})
-            QDir(folder.path()).mkpath(QLatin1String(name));
-        environment.set("ORVANEL_STATE_ROOT", QFile::encodeName(path("state-root")));
-        environment.set("ORVANEL_MOCK_RECORD", QFile::encodeName(path("record.jsonl")));
-        environment.set("ORVANEL_MOCK_INPUT_INVENTORY", QFile::encodeName(path("inventory.json")));
-        QFile inventory(path("inventory.json"));
-        inventory.open(QIODevice::WriteOnly);
-        inventory.write(QJsonDocument(QJsonObject{{"devices", QJsonArray{inputtest::pad(21), inputtest::pad(22)}}})
-                            .toJson());
-        inventory.close();
-        client.configure(mocktest::mockCorePath(), path("package"), path("work"), path("state"), true,
-                         QStringLiteral("igspc"));
-    }
-
-    QString path(const char *name) const { return folder.filePath(QLatin1String(name)); }
-
-    // The game requests that reached the core, by operation.
-    QList<GameRequest> requests(GameRequest::Operation operation) const
-    {
-        QList<GameRequest> found;
-        QFile file(path("record.jsonl"));
-        if (!file.open(QIODevice::ReadOnly))
-            return found;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            const QJsonObject entry = QJsonDocument::fromJson(line).object();
-            if (entry.value("event").toString() != QLatin1String("frame"))
-                continue;
-            protocol::Envelope envelope;
-            envelope.ParseFromString(QByteArray::fromBase64(entry.value("envelope").toString().toLatin1()).toStdString());
-            if (envelope.has_game_request() && envelope.game_request().operation() == operation)
-                found.append(envelope.game_request());
-        }
-        return found;
     }
 
     // The live requests the core answered, by their input operation.
@@ -73,10 +35,6 @@ public:
             names << QString::fromStdString(protocol::InputRequest::Operation_Name(request.input_request().operation()));
         return names;
     }
-
-    QTemporaryDir folder;
-    mocktest::MockEnvironment environment;
-    GameCoreClient client;
 };
 
 } // namespace

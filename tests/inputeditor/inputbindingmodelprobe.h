@@ -20,8 +20,10 @@ struct InputBindingModelProbe {
     int liveBuilds() const { return c.liveBuilds; }
     bool hasLiveRuntime() const { return c.liveState != nullptr; }
     QSet<QString> liveButtonKeys() const { return c.liveButtonKeys; }
-    // Stands in for the aim test's window until the aim test itself opens one.
+    // Stands in for the aim test's window where a test only needs one to exist.
     void setAimTestWindow(QWindow *window) { c.aimTestWindow = window; }
+    QVariantMap aimTestDisplay() const { return c.aimTestDisplay; }
+    QByteArray aimPreviewJson() const { return c.aimPreviewJson; }
     QList<RegionalInputCopy::Target> regionalTargets() const { return c.regionalTargets(); }
 };
 

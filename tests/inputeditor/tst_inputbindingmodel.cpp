@@ -1,6 +1,7 @@
 // The binding editor's model without an input core: its QML surface, the editor lifecycle and
 // the preview on built-in data (rows, selection, edits, conflicts, key learning and devices).
 
+#include "frontenddocumentstore.h"
 #include "inputbindingmodel.h"
 
 #include <QMetaMethod>
@@ -54,6 +55,7 @@ private slots:
     void previewKeyLearning();
     void previewDevices();
     void deviceCatalogueLoading();
+    void overlongGameIdOnlyWarns();
     void textsAreInTheChineseCatalogue();
 };
 
@@ -432,6 +434,27 @@ void tst_InputBindingModel::deviceCatalogueLoading()
     QCOMPARE(model.layoutFamily(), QStringLiteral("none"));
 }
 
+void tst_InputBindingModel::overlongGameIdOnlyWarns()
+{
+    // A game id the document store cannot take as a key: the view preference is neither read nor
+    // written, which only the log tells; the editor goes on.
+    QTemporaryDir folder;
+    const QString database = folder.filePath(QStringLiteral("orvanel.db"));
+    QVERIFY(FrontendDocumentStore(database).update(QStringLiteral("other"), [](QJsonObject &document) {
+        document.insert(QStringLiteral("kept"), true);
+    }));
+    InputBindingModel model;
+    model.setDocumentStorePath(database);
+    model.configureCore(QStringLiteral("/nowhere"), QString(), QString(), false, QStringLiteral("igspc"), QString());
+    const QString game = QStringLiteral("igspc.") + QString(600, QLatin1Char('a'));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot load input view preference:")));
+    model.openPreview(game);
+    QCOMPARE(model.gameId(), game);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Cannot save input view preference:")));
+    model.selectDevice(QString());
+    QCOMPARE(model.deviceId(), QString());
+}
+
 void tst_InputBindingModel::textsAreInTheChineseCatalogue()
 {
     // The texts the model shows or stores for the pages, all in the "Orvanel" context.
@@ -440,7 +463,8 @@ void tst_InputBindingModel::textsAreInTheChineseCatalogue()
     for (const char *text : {"System cursor", "Keyboard", "Device disconnected",
                              "Stop the running game before editing another game's input settings",
                              "This key is unavailable. Try another key; Esc cancels.", "Disconnected",
-                             "Not assigned", "Display %1", "Display %1 \u00B7 %2", "Crosshair settings are unavailable."})
+                             "Not assigned", "Display %1", "Display %1 \u00B7 %2", "Crosshair settings are unavailable.",
+                             "The selected display cannot be matched. Select its display binding again."})
         QVERIFY2(!translator.translate("Orvanel", text).isEmpty(), text);
     // The device access texts are translated where they are made, in their class's context.
     for (const char *text : {"Device access allowed until it is unplugged.", "Device authorization was cancelled.",

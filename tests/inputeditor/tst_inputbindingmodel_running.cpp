@@ -2,9 +2,8 @@
 // real game core client of the "igspc" family. The editor attaches to that game's own connection
 // and refuses any other game of the family while it runs.
 
-#include "gamecoreclient.h"
 #include "inputbindingmodel.h"
-#include "inputservicefixture.h"
+#include "runninggamefixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -15,24 +14,12 @@ namespace {
 
 const QString kGame = QStringLiteral("igspc.gun-game");
 
-class RunningGame
+class RunningGame : public inputtest::RunningGunGame
 {
 public:
     RunningGame()
-        : environment({{"ORVANEL_MOCK_SYSTEM", "igspc"},
-                       {"ORVANEL_MOCK_CAPABILITIES",
-                        "game.input.reload:1,game.input.live:1,game.input.aim:1,input.aim.test:1,game.input.position:1"}})
+        : RunningGunGame(QJsonArray{inputtest::pad(21)})
     {
-        for (const char *name : {"package", "work", "state", "state-root"})
-            QDir(folder.path()).mkpath(QLatin1String(name));
-        environment.set("ORVANEL_STATE_ROOT", QFile::encodeName(path("state-root")));
-        environment.set("ORVANEL_MOCK_INPUT_INVENTORY", QFile::encodeName(path("inventory.json")));
-        QFile inventory(path("inventory.json"));
-        inventory.open(QIODevice::WriteOnly);
-        inventory.write(QJsonDocument(QJsonObject{{"devices", QJsonArray{inputtest::pad(21)}}}).toJson());
-        inventory.close();
-        client.configure(mocktest::mockCorePath(), path("package"), path("work"), path("state"), true,
-                         QStringLiteral("igspc"));
         model.inputSession().client().setTimings(inputtest::testTimings());
         model.inputSession().live().setCatalogIntervalMs(50);
         model.setDocumentStorePath(path("orvanel.db"));
@@ -43,11 +30,6 @@ public:
         model.setGameCore(QStringLiteral("igspc"), &client);
     }
 
-    QString path(const char *name) const { return folder.filePath(QLatin1String(name)); }
-
-    QTemporaryDir folder;
-    mocktest::MockEnvironment environment;
-    GameCoreClient client;
     InputBindingModel model;
 };
 

@@ -233,6 +233,34 @@ QQuickItem *itemByName(QObject *root, const QString &name)
     return qobject_cast<QQuickItem *>(findByName(root, name));
 }
 
+QList<QQuickItem *> itemsByName(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (!root)
+        return found;
+    if (root->objectName() == name)
+        found << root;
+    for (QQuickItem *child : root->childItems())
+        found << itemsByName(child, name);
+    return found;
+}
+
+QString shownToolTip(QQuickWindow *window)
+{
+    QList<QQuickItem *> pending{window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem()};
+    while (!pending.isEmpty()) {
+        QQuickItem *item = pending.takeFirst();
+        if (!item->isVisible())
+            continue;
+        if (QString::fromLatin1(item->metaObject()->className()).contains(QLatin1String("PopupItem"))) {
+            if (QQuickItem *text = childOfClass(item, "QQuickText"))
+                return text->property("text").toString();
+        }
+        pending.append(item->childItems());
+    }
+    return QString();
+}
+
 QQuickItem *childOfClass(QQuickItem *root, const char *className)
 {
     for (QQuickItem *child : root->childItems()) {

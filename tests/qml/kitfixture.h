@@ -104,6 +104,11 @@ private:
 // Finds a descendant (items and plain objects alike) by object name.
 QObject *findByName(QObject *root, const QString &name);
 QQuickItem *itemByName(QObject *root, const QString &name);
+// Every item at or below the root with this object name, in tree order (a repeater's
+// delegates hang under its parent item, so the visual tree is searched).
+QList<QQuickItem *> itemsByName(QQuickItem *root, const QString &name);
+// The text of the tool tip on screen in the window, or "" when none shows.
+QString shownToolTip(QQuickWindow *window);
 // The first descendant item whose class inherits the given one (for inner items without names).
 QQuickItem *childOfClass(QQuickItem *root, const char *className);
 

@@ -753,11 +753,12 @@ void tst_GameBrowser::screenshot()
     if (view == "grid") {
         QCOMPARE(image.pixelColor(8, bottom), token("window"));
         QQuickItem *card = item("gameCard:igspc.ddp");
-        QCOMPARE(pixel(card, {card->width() / 2, 30}), token("panelRaised"));
+        // The artwork frame stands on the window colour while there is no picture.
+        QCOMPARE(pixel(card, {card->width() / 2, 30}), token("window"));
         QQuickItem *chosen = item("gameCard:konami-viper.p911");
-        QCOMPARE(pixel(chosen, {1, chosen->height() / 2}), token("accent"));
-        const QPoint star = item("gameCard:konami-viper.gtirb")->mapToScene({item("gameCard:konami-viper.gtirb")->width() - 22, 22}).toPoint();
-        QCOMPARE(image.pixelColor(star), token("gold"));
+        QCOMPARE(pixel(chosen, {0, chosen->height() / 2}), token("accent"));
+        QQuickItem *star = item("cardFavorite:konami-viper.gtirb");
+        QCOMPARE(pixel(star, {star->width() / 2, star->height() / 2 + 1}), token("gold"));
     }
     if (view == "details") {
         QVERIFY(!item("browsingPane")->isVisible());

@@ -36,23 +36,6 @@ private:
 };
 
 // Repeater's tiles hang under the panel as items, not as its QObject children.
-// The text of the tool tip on screen, or "" when none shows.
-static QString shownToolTip(QQuickWindow *window)
-{
-    QList<QQuickItem *> pending{window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem()};
-    while (!pending.isEmpty()) {
-        QQuickItem *item = pending.takeFirst();
-        if (!item->isVisible())
-            continue;
-        if (QString::fromLatin1(item->metaObject()->className()).contains(QLatin1String("PopupItem"))) {
-            if (QQuickItem *text = childOfClass(item, "QQuickText"))
-                return text->property("text").toString();
-        }
-        pending.append(item->childItems());
-    }
-    return QString();
-}
-
 static QList<QQuickItem *> factTiles(QObject *root)
 {
     QList<QQuickItem *> tiles;

@@ -19,6 +19,10 @@ private slots:
     void zoomWheel();
     void pageMaths_data();
     void pageMaths();
+    void backdropPlacement_data();
+    void backdropPlacement();
+    void viewerSize_data();
+    void viewerSize();
 
 private:
     QVariant call(const QByteArray &expression);
@@ -148,6 +152,61 @@ void tst_LibraryMath::pageMaths()
     QFETCH(QByteArray, expression);
     QFETCH(double, expected);
     QCOMPARE(call("LibraryMath." + expression).toDouble(), expected);
+}
+
+// A backdrop picture covers its area whatever the focal line: the worked example, both
+// alignments, values beyond the ends, and pictures relatively wider or taller than the area.
+void tst_LibraryMath::backdropPlacement_data()
+{
+    QTest::addColumn<QByteArray>("arguments"); // area, picture, focal line
+    QTest::addColumn<QList<qreal>>("expected"); // scale, width, height, x, y
+    QTest::newRow("worked example") << QByteArray("1000, 216, 1920, 1080, 0.43")
+                                    << QList<qreal>{1000.0 / 1920, 1000, 562.5, 0, -133.875};
+    QTest::newRow("top aligned") << QByteArray("1000, 216, 1920, 1080, 0") << QList<qreal>{1000.0 / 1920, 1000, 562.5, 0, 0};
+    QTest::newRow("bottom aligned") << QByteArray("1000, 216, 1920, 1080, 1")
+                                    << QList<qreal>{1000.0 / 1920, 1000, 562.5, 0, -346.5};
+    QTest::newRow("below zero clamps") << QByteArray("1000, 216, 1920, 1080, -3")
+                                       << QList<qreal>{1000.0 / 1920, 1000, 562.5, 0, 0};
+    QTest::newRow("above one clamps") << QByteArray("1000, 216, 1920, 1080, 7")
+                                      << QList<qreal>{1000.0 / 1920, 1000, 562.5, 0, -346.5};
+    QTest::newRow("not a number is the middle") << QByteArray("1000, 216, 1920, 1080, NaN")
+                                                << QList<qreal>{1000.0 / 1920, 1000, 562.5, 0, 108 - 281.25};
+    QTest::newRow("wider picture centred") << QByteArray("400, 300, 1600, 300, 0.9") << QList<qreal>{1, 1600, 300, -600, 0};
+    QTest::newRow("no size yet") << QByteArray("400, 300, 0, 0, 0.5") << QList<qreal>{400, 0, 0, 200, 300};
+}
+
+void tst_LibraryMath::backdropPlacement()
+{
+    QFETCH(QByteArray, arguments);
+    QFETCH(QList<qreal>, expected);
+    const QVariantMap result = call("LibraryMath.backdropPlacement(" + arguments + ")").toMap();
+    const char *keys[] = {"scale", "width", "height", "x", "y"};
+    for (int i = 0; i < 5; ++i)
+        QVERIFY2(qFuzzyCompare(1 + result.value(keys[i]).toDouble(), 1 + expected.at(i)), keys[i]);
+}
+
+// The viewer's four worked sizes, and an unknown aspect taken as 4:3.
+void tst_LibraryMath::viewerSize_data()
+{
+    QTest::addColumn<QByteArray>("arguments"); // window, count, aspect
+    QTest::addColumn<qreal>("imageHeight");
+    QTest::addColumn<QSizeF>("size");
+    QTest::newRow("three 4:3") << QByteArray("1360, 840, 3, 4 / 3") << 620.0 << QSizeF(620.0 * 4 / 3 + 24, 760);
+    QTest::newRow("three 16:9") << QByteArray("1360, 840, 3, 16 / 9") << 616.5 << QSizeF(1120, 756.5);
+    QTest::newRow("one 4:3") << QByteArray("1360, 840, 1, 4 / 3") << 694.0 << QSizeF(694.0 * 4 / 3 + 24, 760);
+    QTest::newRow("one 1:2 in a small window") << QByteArray("1040, 680, 1, 0.5") << 534.0 << QSizeF(480, 600);
+    QTest::newRow("unknown aspect") << QByteArray("1360, 840, 3, 0") << 620.0 << QSizeF(620.0 * 4 / 3 + 24, 760);
+}
+
+void tst_LibraryMath::viewerSize()
+{
+    QFETCH(QByteArray, arguments);
+    QFETCH(qreal, imageHeight);
+    QFETCH(QSizeF, size);
+    const QVariantMap result = call("LibraryMath.viewerSize(" + arguments + ")").toMap();
+    QCOMPARE(result.value("imageHeight").toDouble(), imageHeight);
+    QVERIFY(qFuzzyCompare(result.value("width").toDouble(), size.width()));
+    QCOMPARE(result.value("height").toDouble(), size.height());
 }
 
 QTEST_MAIN(tst_LibraryMath)

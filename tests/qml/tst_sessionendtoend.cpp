@@ -1,5 +1,7 @@
 #include "shellfixture.h"
 
+#include "inputbindingmodel.h"
+#include "inputservicefixture.h"
 #include "sessionmanager.h"
 #include "sessiontestsupport.h"
 
@@ -9,8 +11,9 @@
 #include <QTest>
 
 // The main window over the real core manager and session manager, with the mock core as every
-// game's core: a sample game's session window from start to stop, a core killed under it, and a
-// settings entry that waits for a core that never answers.
+// game's core: a sample game's session window from start to stop, a core killed under it, a
+// settings entry that waits for a core that never answers, and the input settings entry over the
+// real binding model and the mock core's input service.
 class tst_SessionEndToEnd : public QObject
 {
     Q_OBJECT
@@ -23,6 +26,8 @@ private slots:
     void sampleGameInItsSessionWindow();
     void killedCoreClosesItsWindow();
     void silentCoreEndsTheSettingsEntry();
+    void inputEntryOverTheBindingModel_data();
+    void inputEntryOverTheBindingModel();
 
 private:
     QQuickWindow *sessionWindow(const QString &gameId) const;
@@ -37,6 +42,9 @@ private:
     std::unique_ptr<sessiontest::NativeClient> m_native;
     std::unique_ptr<ShellFixture> m_fixture;
     std::unique_ptr<QSignalSpy> m_allStopped;
+    // The binding model outlives the window that shows it; the input service outlives the model.
+    std::unique_ptr<inputtest::InputService> m_inputService;
+    std::unique_ptr<orvanel::InputBindingModel> m_inputModel;
     QObject *m_tray = nullptr;
 };
 
@@ -68,6 +76,8 @@ void tst_SessionEndToEnd::cleanup()
     QVERIFY(QTest::qWaitFor([this] { return m_sessions->activeCount() == 0; }, 20000));
     const QString warnings = m_fixture->kit().unexpectedWarnings();
     m_fixture.reset();
+    m_inputModel.reset();
+    m_inputService.reset();
     m_allStopped.reset();
     m_sessions.reset();
     if (m_native) {
@@ -168,6 +178,59 @@ void tst_SessionEndToEnd::silentCoreEndsTheSettingsEntry()
     QVERIFY(plain(m_fixture->shell()->property("pendingSettingsEntry")).isNull());
     QCOMPARE(m_fixture->depth(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!m_native->client.processRunning(), 20000);
+}
+
+// The input entry lets the idle core give the game's input up, then opens the game in the binding
+// model through the input service and shows the binding page once the model is available; an
+// input service that cannot start ends the entry with the readable reason.
+void tst_SessionEndToEnd::inputEntryOverTheBindingModel_data()
+{
+    QTest::addColumn<bool>("serviceStarts");
+    QTest::newRow("service starts") << true;
+    QTest::newRow("service missing") << false;
+}
+
+void tst_SessionEndToEnd::inputEntryOverTheBindingModel()
+{
+    QFETCH(bool, serviceStarts);
+    m_native = std::make_unique<sessiontest::NativeClient>(*m_session);
+    QQmlEngine::setObjectOwnership(&m_native->client, QQmlEngine::CppOwnership);
+    m_session->cores().registerRuntime(&m_native->client);
+    m_sessions->registerCore(&m_native->client);
+    m_inputService = std::make_unique<inputtest::InputService>(
+        std::initializer_list<std::pair<const char *, QByteArray>>{{"ORVANEL_MOCK_SYSTEM", "igspc"}});
+    const inputtest::InputService &service = *m_inputService;
+    m_inputModel = std::make_unique<orvanel::InputBindingModel>();
+    orvanel::InputBindingModel &model = *m_inputModel;
+    model.inputSession().client().setTimings(inputtest::testTimings());
+    model.setDocumentStorePath(service.folder.filePath(QStringLiteral("orvanel.db")));
+    model.configureCore(serviceStarts ? service.program() : service.folder.filePath(QStringLiteral("missing")),
+                        service.package(), service.state(), false, QStringLiteral("igspc"), QString());
+    QQmlEngine::setObjectOwnership(&model, QQmlEngine::CppOwnership);
+    QQmlContext *context = m_fixture->kit().engine().rootContext();
+    context->setContextProperty(QStringLiteral("igsCore"), &m_native->client);
+    context->setContextProperty(QStringLiteral("inputBindingModel"), &model);
+    QVERIFY(m_fixture->load());
+
+    QCOMPARE(call(m_fixture->shell(), "openInput", {kGame}), QVariant(true));
+    if (!serviceStarts) {
+        QObject *dialog = m_fixture->object(QStringLiteral("settingsEntryDialog"));
+        QVERIFY(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->property("title").toString(), QStringLiteral("Core unavailable"), 20000);
+        QCOMPARE(m_fixture->item(QStringLiteral("settingsEntryMessage"))->property("text").toString(),
+                 QStringLiteral("The input service is unavailable. Check the core installation."));
+        QCOMPARE(m_fixture->depth(), 1);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture->currentPage()->objectName(), QStringLiteral("inputBindingPage"), 20000);
+    QCOMPARE(m_fixture->currentPage()->property("gameId").toString(), kGame);
+    QVERIFY(model.available());
+    QCOMPARE(model.gameId(), kGame);
+    QVERIFY(!model.rows().isEmpty());
+    QVERIFY(plain(m_fixture->shell()->property("pendingSettingsEntry")).isNull());
+    // Leaving the page lets the service go, as the editor closes.
+    QSignalSpy closed(&model, &orvanel::InputBindingModel::editorClosed);
+    QVERIFY(model.closeEditor() || closed.wait(20000));
 }
 
 QTEST_MAIN(tst_SessionEndToEnd)

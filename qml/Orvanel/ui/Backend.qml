@@ -18,6 +18,10 @@ QtObject {
     readonly property var preferences: typeof updatePreferences !== "undefined" ? updatePreferences : null
     readonly property var registry: typeof packageRegistry !== "undefined" ? packageRegistry : null
     readonly property var sessions: typeof sessionManager !== "undefined" ? sessionManager : null
+    readonly property var external: typeof externalContent !== "undefined" ? externalContent : null
+    readonly property var packages: typeof packageManager !== "undefined" ? packageManager : null
+    // The in-game overlay's controller: its `active` tells the input pages to step aside.
+    readonly property var overlay: typeof overlayController !== "undefined" ? overlayController : null
     // The game core clients of the families "igspc" and "konami-viper".
     readonly property var igsCore: CoreClients.igs
     readonly property var viperCore: CoreClients.viper

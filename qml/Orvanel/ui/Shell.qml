@@ -26,7 +26,7 @@ Rectangle {
     // Dialogs of the package, library and report capabilities, one instance each, opened by
     // the routes below; null until those capabilities provide them.
     property QtObject installDialog: null
-    property QtObject addGameDialog: null
+    property QtObject addGameDialog: addGame
     property QtObject reportDialog: null
 
     // The open session window of each game without a core window of its own, by game id.
@@ -552,6 +552,20 @@ Rectangle {
     // destroyed when it leaves the stack. Each page component shows a placeholder until the
     // capability that owns the page replaces it (and wires the page's signals here).
 
+    // Every way to add a game ends here: the systems page, the browser's add button and the
+    // "add-game" page request. Packages go on to the install dialog once it exists.
+    AddGameDialog {
+        id: addGame
+        onPackageRequested: {
+            if (root.installDialog && typeof root.installDialog.chooseLocal === "function")
+                root.installDialog.chooseLocal(true)
+        }
+        onPackageFolderRequested: {
+            if (root.installDialog && typeof root.installDialog.chooseFolder === "function")
+                root.installDialog.chooseFolder()
+        }
+    }
+
     LibraryPage {
         id: libraryPage
         visible: false
@@ -741,6 +755,63 @@ Rectangle {
         }
     }
 
+    // One synthetic controller profile on its own, pushed by the self-test mode: the diagram as
+    // the editor draws it, without a device or a game.
+    Component {
+        id: controllerProfileFixture
+        Rectangle {
+            id: fixture
+
+            property var profileData: ({})
+            property string lastChosen: ""
+            readonly property var __profile: profileData !== null && typeof profileData === "object" ? profileData : ({})
+
+            function __text(value) {
+                return typeof value === "string" ? value : ""
+            }
+
+            objectName: "controllerProfileFixture"
+            color: Theme.window
+
+            ColumnLayout {
+                anchors.top: parent.top
+                anchors.topMargin: 12
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.max(0, Math.min(520, fixture.width - 30))
+
+                AppText {
+                    objectName: "controllerProfileHeading"
+                    Layout.fillWidth: true
+                    text: fixture.__text(fixture.__profile.alias) + " \u00b7 " + fixture.__text(fixture.__profile.id)
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Theme.text
+                    font.pixelSize: 22
+                }
+
+                AppText {
+                    Layout.fillWidth: true
+                    text: "Synthetic capabilities · no physical device or game input"
+                    wrapMode: Text.Wrap
+                    color: Theme.textMuted
+                    font.pixelSize: 11
+                }
+
+                ControllerDiagram {
+                    objectName: "controllerProfileDiagram"
+                    Layout.fillWidth: true
+                    family: typeof fixture.__profile.family === "string" && fixture.__profile.family !== ""
+                            ? fixture.__profile.family : "none"
+                    presentation: fixture.__profile
+                    capabilities: Array.isArray(fixture.__profile.controls) ? fixture.__profile.controls : []
+                    testing: false
+                    analogValues: ({ "e:2:0:0": 0.4, "e:2:1:0": -0.3, "e:2:4:0": 0.7 })
+                    onControlChosen: control => fixture.lastChosen = control
+                }
+            }
+        }
+    }
+
     // ---- Session windows and the settings entry --------------------------------------------
 
     // One per game without a core window, made when the game starts or comes to the front.
@@ -831,12 +902,14 @@ Rectangle {
         }
     }
 
-    // The developer preview of input glyphs covers the whole shell; its component comes with
-    // the input controls.
+    // The developer preview of input glyphs covers the whole shell and takes the keyboard.
     Loader {
         objectName: "inputGlyphPreviewLoader"
         anchors.fill: parent
         z: 1000
         active: Backend.glyphPreview
+        focus: active
+        sourceComponent: InputGlyphPreview {}
+        onLoaded: item.forceActiveFocus()
     }
 }

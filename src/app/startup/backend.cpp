@@ -7,12 +7,14 @@
 #include "frontenddocumentstore.h"
 #include "gamefiltermodel.h"
 #include "gamegallerymodel.h"
+#include "glyphpreviewrows.h"
 #include "keyboardcapture.h"
 #include "pmcabinetart.h"
 #include "reportconfigurationsnapshot.h"
 #include "screenshotlibrarymodel.h"
 #include "singleinstance.h"
 #include "startupfixtures.h"
+#include "statisticspreview.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -50,12 +52,10 @@ Backend::~Backend() = default;
 
 void Backend::registerQmlTypes()
 {
-    // Module "Orvanel.Models" 1.0. Its element types are registered here in this order, each as
-    // its class arrives:
-    //   qmlRegisterType<StatisticsPreview>(uri, 1, 0, "StatisticsPreview");
-    // The module itself is declared now, so that pages may import it before its types exist.
+    // Module "Orvanel.Models" 1.0, its element types in this order.
     const char *uri = "Orvanel.Models";
     qmlRegisterModule(uri, 1, 0);
+    qmlRegisterType<StatisticsPreview>(uri, 1, 0, "StatisticsPreview");
     qmlRegisterType<FilePicker>(uri, 1, 0, "FilePicker");
     qmlRegisterType<GameGalleryModel>(uri, 1, 0, "GameGalleryModel");
     qmlRegisterType<ScreenshotLibraryModel>(uri, 1, 0, "ScreenshotLibraryModel");
@@ -378,13 +378,16 @@ QQmlApplicationEngine &Backend::createEngine()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QObject::connect(m_engine.get(), &QQmlApplicationEngine::quit, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    // OverlayController (the engine, the input model, both clients; no parent).
-    // StatisticsController (the settings model, both clients; no parent).
+    m_overlayController = std::make_unique<OverlayController>(m_engine.get(), &*m_inputBindingModel, &*m_igsCore,
+                                                              &*m_viperCore);
+    m_statisticsController = std::make_unique<StatisticsController>(&*m_settingsModel, &*m_igsCore, &*m_viperCore);
     // Leaving the application, or an aim-test window without focus, cancels learning; a real
-    // core's live input is told whether the editor has the focus. (The in-game overlay, once it
-    // exists, keeps its own focus while it is active.)
+    // core's live input is told whether the editor has the focus. The in-game overlay keeps the
+    // focus its core gives it while it is shown: the game's window, not this one, has the player.
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &*m_inputBindingModel,
-                     [model = &*m_inputBindingModel](Qt::ApplicationState state) {
+                     [model = &*m_inputBindingModel, overlay = m_overlayController.get()](Qt::ApplicationState state) {
+                         if (overlay->active())
+                             return;
                          bool focused = true;
                          if (state != Qt::ApplicationActive || (model->aimTestActive() && !model->aimTestFocused())) {
                              model->cancelLearning();
@@ -397,7 +400,7 @@ QQmlApplicationEngine &Backend::createEngine()
     // The root-context properties in their order; a name alone in a comment is published when its
     // object arrives. QML never owns any of these objects.
     QQmlContext *context = m_engine->rootContext();
-    // overlayController.
+    context->setContextProperty(QStringLiteral("overlayController"), m_overlayController.get());
     // The engine owns the provider from here on.
     m_engine->addImageProvider(QStringLiteral("controller"), new ControllerArt);
     QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, m_engine.get(),
@@ -405,8 +408,9 @@ QQmlApplicationEngine &Backend::createEngine()
     QObject::connect(m_engine.get(), &QQmlEngine::warnings, qApp, [this] { m_qmlWarningsSeen = true; });
 
     context->setContextProperty(QStringLiteral("inputGlyphPreviewEnabled"), inputGlyphPreviewEnabled);
-    // The preview rows arrive with the input controls' glyphs; until then the preview is empty.
-    context->setContextProperty(QStringLiteral("inputGlyphPreviewRows"), QVariantList());
+    // Built only for the preview: nothing else reads them.
+    context->setContextProperty(QStringLiteral("inputGlyphPreviewRows"),
+                                inputGlyphPreviewEnabled ? glyphPreviewRows() : QVariantList());
     context->setContextProperty(QStringLiteral("dailyNoticeAtStartup"), m_dailyNoticeAtStartup);
     context->setContextProperty(QStringLiteral("startupNavigation"), &*m_startupNavigation);
     context->setContextProperty(QStringLiteral("firstUseHintsEnabled"), firstUseHintsEnabled);

@@ -12,6 +12,7 @@
 #include "gamelibrarymodel.h"
 #include "inputbindingmodel.h"
 #include "inputmodelruntimelink.h"
+#include "overlaycontroller.h"
 #include "packages/externalcontent.h"
 #include "packages/manager.h"
 #include "packages/registry.h"
@@ -22,6 +23,7 @@
 #include "sessionmanager.h"
 #include "settingsmodel.h"
 #include "startupnavigation.h"
+#include "statisticscontroller.h"
 #include "storageoverview.h"
 #include "systemmodel.h"
 #include "translationmanager.h"
@@ -142,7 +144,8 @@ private:
     std::optional<TrayController> m_trayController;
     std::optional<StartupNavigation> m_startupNavigation;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
-    //   OverlayController, StatisticsController
+    std::unique_ptr<OverlayController> m_overlayController;
+    std::unique_ptr<StatisticsController> m_statisticsController;
 };
 
 } // namespace orvanel::startup

@@ -1,9 +1,11 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Templates as T
 import Orvanel
 
-// One card of the game grid: a picture area over the title and, unless the browser shows one
-// system, the system's name. Titles and names are plain text and elide in the card.
+// One card of the game grid: the cover in a 4:3 frame, the translated title, the system's name
+// (or "Unavailable" for a game that cannot run) and the favourite star. Everything follows the
+// model roles and two library records, so the grid can reuse a card for another row.
 T.ItemDelegate {
     id: control
 
@@ -15,76 +17,172 @@ T.ItemDelegate {
     property bool selected: false
     property bool showSystemName: true
 
+    readonly property bool keyboardFocusVisible: Theme.keyboardNavigation && visualFocus
+    readonly property bool keyboardCurrent: Theme.keyboardNavigation && GridView.isCurrentItem
+                                            && GridView.view !== null && GridView.view.activeFocus
+    // Reading the revision makes the variant follow every change of the library, and the game
+    // record follows the variant (a new map each time), so each change calls the model once.
+    readonly property var variant: {
+        const library = Backend.library
+        if (!library)
+            return ({})
+        library.revision
+        return library.selectedVariant(gameId)
+    }
+    readonly property var game: {
+        const library = Backend.library
+        if (!library)
+            return ({})
+        const own = variant.gameId
+        return library.gameById(typeof own === "string" && own !== "" ? own : gameId)
+    }
+    readonly property string __error: typeof game.error === "string" ? game.error : ""
+    readonly property string __translatedTitle: I18n.t(title)
+    // Only a title the card cuts short has a tool tip.
+    readonly property bool titleToolTipShown: hovered && titleLabel.truncated
+
     signal openRequested(string gameId)
+
+    function __text(value) {
+        return typeof value === "string" ? value : ""
+    }
 
     objectName: "gameCard:" + gameId
     hoverEnabled: true
-    padding: 0
+    focusPolicy: Qt.StrongFocus
+    padding: 1
 
-    Accessible.name: title
+    Accessible.name: __translatedTitle + ", " + systemName
+
+    ToolTip.text: __translatedTitle
+    ToolTip.delay: 600
+    ToolTip.visible: titleToolTipShown
 
     onClicked: openRequested(gameId)
 
     contentItem: Item {
         Rectangle {
-            id: picture
-            x: 6
-            y: 6
-            width: parent.width - 12
-            height: Math.max(0, parent.height - caption.height - 22)
-            radius: 6
-            color: Theme.panelRaised
+            id: art
+            objectName: "gameCardArt"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 7
+            height: Math.max(0, (control.width - 16) * 0.75)
+            radius: 4
+            color: Theme.window
 
-            // Most cards are no favourite: the star is made only for those that are.
-            Loader {
-                anchors.right: parent.right
+            // One image for the card's whole life: the self-test writes its source directly.
+            Image {
+                id: cover
+                objectName: "gameCardCover"
+                anchors.fill: parent
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+                sourceSize: Qt.size(640, 480)
+                smooth: true
+                source: {
+                    const own = control.__text(control.variant.background)
+                    return own !== "" ? own : control.__text(control.game.background)
+                }
+            }
+
+            Column {
+                objectName: "gameCardPlaceholder"
+                anchors.centerIn: parent
+                width: parent.width - 16
+                spacing: 12
+                visible: cover.status !== Image.Ready
+
+                AppIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 40
+                    height: 40
+                    name: "library"
+                    color: Theme.textFaint
+                }
+
+                AppText {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: control.systemName
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Theme.textFaint
+                    font.pixelSize: 12
+                }
+            }
+
+            AppToolButton {
+                id: star
+                objectName: "cardFavorite:" + control.gameId
                 anchors.top: parent.top
-                anchors.margins: 8
-                width: 16
-                height: 16
-                active: control.favorite
-                sourceComponent: AppIcon {
-                    name: "favorite"
-                    filled: true
-                    color: Theme.gold
+                anchors.right: parent.right
+                anchors.margins: 5
+                visible: !control.placeholder
+                         && (control.hovered || control.favorite || activeFocus || control.visualFocus)
+                iconName: "favorite"
+                iconSize: 17
+                iconFilled: control.favorite
+                foreground: control.favorite ? Theme.gold : Theme.text
+                tooltip: control.favorite ? qsTranslate("Orvanel", "Remove from favorites")
+                                          : qsTranslate("Orvanel", "Add to favorites")
+                onClicked: {
+                    if (Backend.library)
+                        Backend.library.toggleFavorite(control.gameId)
+                }
+                background: Rectangle {
+                    color: Theme.panel
+                    radius: 5
+                    border.width: 1
+                    border.color: Theme.borderSubtle
                 }
             }
         }
 
-        Column {
-            id: caption
-            x: 12
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 10
-            width: parent.width - 24
-            spacing: 2
+        AppText {
+            id: titleLabel
+            objectName: "gameCardTitle"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 11
+            anchors.rightMargin: 11
+            anchors.top: art.bottom
+            anchors.topMargin: 10
+            height: 34
+            // Two lines fill the 34 pixels exactly, so a long title breaks before it elides.
+            lineHeightMode: Text.FixedHeight
+            lineHeight: 17
+            text: control.__translatedTitle
+            textFormat: Text.PlainText
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            color: control.__error !== "" ? Theme.warning : Theme.text
+            font.pixelSize: 13
+            font.weight: Font.Medium
+        }
 
-            AppText {
-                width: parent.width
-                text: control.title
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: control.placeholder ? Theme.textMuted : Theme.text
-                font.pixelSize: 13
-                font.weight: Font.DemiBold
-            }
-
-            AppText {
-                width: parent.width
-                visible: control.showSystemName
-                text: control.systemName
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                color: Theme.textFaint
-                font.pixelSize: 11
-            }
+        AppText {
+            objectName: "gameCardSystem"
+            anchors.left: titleLabel.left
+            anchors.right: titleLabel.right
+            anchors.top: titleLabel.bottom
+            anchors.topMargin: 4
+            visible: control.showSystemName
+            text: control.__error !== "" ? qsTranslate("Orvanel", "Unavailable") : control.systemName
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: control.__error !== "" ? Theme.warning : Theme.textFaint
+            font.pixelSize: 11
         }
     }
 
     background: Rectangle {
         radius: 8
         color: control.hovered ? Theme.hover : Theme.panel
-        border.width: control.selected ? 2 : 1
-        border.color: control.selected ? Theme.accent : Theme.borderSubtle
+        border.width: control.keyboardFocusVisible || control.keyboardCurrent ? 2 : 1
+        border.color: control.keyboardFocusVisible || control.keyboardCurrent || control.selected
+                      ? Theme.accent : Theme.borderSubtle
     }
 }

@@ -1,9 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Templates as T
+import QtQuick.Layouts
 import Orvanel
 
-// One row of the game list: the title over the system's name, a star for favourites. Titles
-// and names come from cores and packages, so both are plain text and elide in the row.
+// One row of the game list: the system's badge, the translated title over the system's name or
+// the game's session state, a star for favourites and a busy indicator while the game starts or
+// stops. The row keeps nothing of its own, so the list can reuse it for another game.
 T.ItemDelegate {
     id: control
 
@@ -14,66 +17,137 @@ T.ItemDelegate {
     required property bool placeholder
     property bool selected: false
 
+    readonly property bool keyboardFocusVisible: Theme.keyboardNavigation && visualFocus && !pressed
+    // Fetched again on every change of the sessions; a map without its keys reads as inactive.
+    property var session: {
+        const sessions = Backend.sessions
+        if (!sessions)
+            return ({})
+        sessions.revision
+        const state = sessions.gameState(gameId)
+        return state && typeof state === "object" ? state : ({})
+    }
+    readonly property string sessionState: typeof session.state === "string" ? session.state : ""
+    readonly property bool sessionActive: session.active === true
+    readonly property bool __transition: sessionState === "Starting" || sessionState === "Stopping"
+    readonly property bool __showsState: sessionActive || sessionState === "Crashed"
+
     signal openRequested(string gameId)
 
     objectName: "gameItem:" + gameId
-    implicitHeight: 52
-    padding: 10
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    padding: 6
+    implicitHeight: placeholder ? 60 : 70
 
-    Accessible.name: title
+    Accessible.name: I18n.t(title) + (sessionActive ? ", " + I18n.t(sessionState) : "")
 
     onClicked: openRequested(gameId)
 
-    contentItem: Item {
-        AppText {
-            id: titleText
-            anchors.left: parent.left
-            anchors.right: star.left
-            anchors.rightMargin: 6
-            y: 0
-            text: control.title
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: control.placeholder ? Theme.textMuted : Theme.text
-            font.pixelSize: 13
-            font.weight: control.selected ? Font.DemiBold : Font.Normal
-        }
+    contentItem: RowLayout {
+        spacing: 11
 
-        AppText {
-            anchors.left: parent.left
-            anchors.right: star.left
-            anchors.rightMargin: 6
-            anchors.top: titleText.bottom
-            anchors.topMargin: 2
-            text: control.systemName
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: Theme.textFaint
-            font.pixelSize: 11
-        }
+        Rectangle {
+            objectName: "gameItemBadge"
+            Layout.preferredWidth: 34
+            Layout.preferredHeight: 40
+            visible: !control.placeholder
+            radius: 5
+            color: Theme.panelRaised
+            border.width: 1
+            border.color: Theme.borderSubtle
 
-        // Made only for favourites, which most rows are not.
-        Loader {
-            id: star
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            width: control.favorite ? 14 : 0
-            height: 14
-            active: control.favorite
-            sourceComponent: AppIcon {
-                name: "favorite"
-                filled: true
-                color: Theme.gold
+            AppText {
+                objectName: "gameItemBadgeLetter"
+                anchors.centerIn: parent
+                visible: control.sessionState !== "Running"
+                text: control.systemName.indexOf("IGS") >= 0 ? "I" : "V"
+                color: Theme.accent
+                font.pixelSize: 15
+                font.weight: Font.DemiBold
             }
+
+            AppIcon {
+                objectName: "gameItemRunning"
+                anchors.centerIn: parent
+                width: 18
+                height: 18
+                visible: control.sessionState === "Running"
+                name: "play"
+                filled: true
+                color: Theme.success
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 4
+
+            AppText {
+                objectName: "gameItemTitle"
+                Layout.fillWidth: true
+                text: I18n.t(control.title)
+                textFormat: Text.PlainText
+                color: Theme.text
+                font.pixelSize: 13
+                font.weight: control.selected || control.sessionActive ? Font.DemiBold : Font.Normal
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+
+            AppText {
+                objectName: "gameItemStatus"
+                Layout.fillWidth: true
+                visible: !control.placeholder
+                text: control.__showsState ? I18n.t(control.sessionState) : control.systemName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: control.__showsState ? Theme.statusColor(control.sessionState) : Theme.textFaint
+                font.pixelSize: 10
+            }
+        }
+
+        AppIcon {
+            objectName: "gameItemFavorite"
+            Layout.preferredWidth: 15
+            Layout.preferredHeight: 15
+            visible: control.favorite && !control.placeholder
+            name: "favorite"
+            filled: true
+            color: Theme.gold
+        }
+
+        // The style's indicator draws in the palette's text colour inside a padding of 6, which at
+        // this size leaves a dark dot; the theme's muted text over nearly the whole square reads
+        // as a spinner in both schemes.
+        BusyIndicator {
+            objectName: "gameItemBusy"
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
+            padding: 1
+            palette.text: Theme.textMuted
+            visible: control.__transition
+            running: control.__transition
         }
     }
 
     background: Rectangle {
         radius: 7
         color: control.selected ? Theme.selection : control.hovered ? Theme.hover : "transparent"
-        border.width: Theme.keyboardNavigation && control.visualFocus ? 2 : 0
+        border.width: control.keyboardFocusVisible ? 2 : 0
         border.color: Theme.accent
+
+        Rectangle {
+            objectName: "gameItemSelectionBar"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: 3
+            height: 28
+            radius: 1
+            color: Theme.accent
+            visible: control.selected
+        }
     }
 }

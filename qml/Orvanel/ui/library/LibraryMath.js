@@ -102,3 +102,40 @@ function clampScroll(contentY, originY, contentHeight, viewHeight) {
 function systemColumns(areaWidth) {
     return areaWidth < 720 ? 1 : 2
 }
+
+// Where a backdrop picture of natural size iw × ih goes in an area of w × h: scaled just enough
+// to cover the area, centred across, and its focal line (a fraction of its height) at the
+// area's middle, clamped so that the picture never leaves a gap above or below.
+function backdropPlacement(w, h, iw, ih, focalY) {
+    const scale = Math.max(w / Math.max(1, iw), h / Math.max(1, ih))
+    const width = iw * scale
+    const height = ih * scale
+    const focal = typeof focalY === "number" && isFinite(focalY) ? focalY : 0.5
+    return {
+        scale: scale,
+        width: width,
+        height: height,
+        x: (w - width) / 2,
+        y: Math.max(h - height, Math.min(0, h / 2 - height * focal))
+    }
+}
+
+// The screenshot viewer's size in a window of the given size: the picture as large as the
+// window allows with the header (and the film strip when there are several pictures) below
+// it, never narrower than 480. An unknown aspect reads as 4:3.
+function viewerSize(windowWidth, windowHeight, count, aspect) {
+    const maximumWidth = Math.min(1120, windowWidth - 64)
+    const maximumHeight = Math.min(780, windowHeight - 80)
+    const chromeHeight = count > 1 ? 140 : 66
+    const imageAspect = aspect > 0 && isFinite(aspect) ? aspect : 4 / 3
+    const imageHeight = Math.min(maximumHeight - chromeHeight, (maximumWidth - 24) / imageAspect)
+    return {
+        maximumWidth: maximumWidth,
+        maximumHeight: maximumHeight,
+        chromeHeight: chromeHeight,
+        imageAspect: imageAspect,
+        imageHeight: imageHeight,
+        width: Math.max(Math.min(480, maximumWidth), imageHeight * imageAspect + 24),
+        height: imageHeight + chromeHeight
+    }
+}

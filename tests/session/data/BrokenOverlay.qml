@@ -1,0 +1,8 @@
+import QtQuick
+
+Rectangle {
+    objectName: "gameOverlay"
+    property string page: "home"
+    color: undefinedColourName.red
+    Undefined.Type {}
+}
