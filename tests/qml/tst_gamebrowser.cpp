@@ -86,6 +86,8 @@ private slots:
     void withoutBackEnds();
     void gridColumnsAndDetails();
     void gridHoldsResizeBurst();
+    void glideStartsWhereDrawn_data();
+    void glideStartsWhereDrawn();
     void zoomWheel_data();
     void zoomWheel();
     void wheelStrip_data();
@@ -311,10 +313,14 @@ void tst_GameBrowser::keyboard()
     QCOMPARE(row->property("activeFocusOnTab").toBool(), false);
     QCOMPARE(list->property("activeFocusOnTab").toBool(), true);
 
-    // An empty list ignores the arrows and Return.
-    item("librarySearch")->setProperty("text", "nothing like it");
-    QTRY_COMPARE(selected(), QString());
+    // An empty list ignores the arrows and Return, also straight after the rows left, while the
+    // view still holds the item that was current.
     list->forceActiveFocus(Qt::TabFocusReason);
+    const QString remembered = m_library->lastSelectedGameId();
+    item("librarySearch")->setProperty("text", "nothing like it");
+    QTest::keyClick(m_kit->window(), Qt::Key_Return);
+    QCOMPARE(m_library->lastSelectedGameId(), remembered);
+    QTRY_COMPARE(selected(), QString());
     QTest::keyClick(m_kit->window(), Qt::Key_Down);
     QTest::keyClick(m_kit->window(), Qt::Key_Return);
     QCOMPARE(selected(), QString());
@@ -478,11 +484,19 @@ void tst_GameBrowser::gridColumnsAndDetails()
     QTRY_VERIFY(grid->property("count").toInt() > 0);
     QTRY_VERIFY(item("gameCard:konami-viper.p911"));
 
-    // An empty collection says so in the grid, a size larger than the list's.
+    // Return straight after every row has left, before the grid has laid out again and while
+    // it still holds the card that was current, opens nothing.
+    grid->setProperty("currentIndex", 1);
+    QTRY_VERIFY(grid->property("currentItem").value<QQuickItem *>());
+    grid->forceActiveFocus(Qt::TabFocusReason);
     item("librarySearch")->setProperty("text", "nothing like it");
+    QTest::keyClick(m_kit->window(), Qt::Key_Return);
+    QVERIFY(!m_browser->property("gridDetails").toBool());
+    // An empty collection says so in the grid, a size larger than the list's.
     QQuickItem *empty = item("gameGridEmpty");
     QVERIFY(empty->isVisible());
     QCOMPARE(empty->property("font").value<QFont>().pixelSize(), 13);
+    QTRY_COMPARE(selected(), QString());
 }
 
 // A burst of width changes keeps the columns until 100 ms after the last one.
@@ -519,6 +533,59 @@ void tst_GameBrowser::gridHoldsResizeBurst()
     QVERIFY(m_browser->property("gridDetails").toBool());
     m_library->setGridZoomStep(4);
     QCOMPARE(grid->property("columns").toInt(), 2);
+}
+
+// A card at rest is drawn at its place in the scrolled grid; when a new layout moves it, it
+// glides from where it was drawn, also with the grid scrolled, and ends at its new place.
+void tst_GameBrowser::glideStartsWhereDrawn_data()
+{
+    QTest::addColumn<qreal>("scrolled");
+    QTest::newRow("at the top") << 0.0;
+    QTest::newRow("scrolled") << 90.0;
+}
+
+void tst_GameBrowser::glideStartsWhereDrawn()
+{
+    QFETCH(qreal, scrolled);
+    m_library->setViewMode("grid");
+    m_library->setGridZoomStep(2);
+    QVERIFY(load(QSize(1360, 420)));
+    QQuickItem *grid = item("gameGrid");
+    QTRY_VERIFY(grid->property("layoutReady").toBool());
+    // Five columns: the last game starts the second row, which the grid is scrolled towards.
+    const QPointer<QQuickItem> card = item("gameCard:konami-viper.sscope");
+    QVERIFY(card);
+    const auto drawn = [&] { return card->mapToScene(QPointF(0, 0)); };
+    const auto apart = [](QPointF a, QPointF b) { return QLineF(a, b).length(); };
+    const auto place = [&] {
+        return grid->mapToScene(QPointF(card->x() - grid->property("contentX").toReal(),
+                                        card->y() - grid->property("contentY").toReal()));
+    };
+    grid->setProperty("contentY", scrolled);
+    QCOMPARE(grid->property("contentY").toReal(), scrolled);
+    QVERIFY(apart(drawn(), place()) < 0.5);
+    // Scrolled on at rest, the card moves with the content.
+    grid->setProperty("contentY", scrolled + 20);
+    QVERIFY(apart(drawn(), place()) < 0.5);
+    grid->setProperty("contentY", scrolled);
+    const QPointF before = drawn();
+
+    QSignalSpy layouts(grid, SIGNAL(reflowStarted(bool)));
+    m_kit->window()->resize(1040, 420);
+    QVERIFY(layouts.wait(2000));
+    QCOMPARE(layouts.at(0).at(0).toBool(), true);
+    QCOMPARE(grid->property("columns").toInt(), 4);
+    QCOMPARE(item("gameCard:konami-viper.sscope"), card.data());
+    QVERIFY(card->property("animateReflow").toBool());
+    // Its new place is elsewhere, but the glide starts where the card was drawn.
+    QVERIFY(apart(place(), before) > 50);
+    QVERIFY2(apart(drawn(), before) <= 1,
+             qPrintable(QString("drawn at %1,%2 instead of %3,%4").arg(drawn().x()).arg(drawn().y()).arg(before.x()).arg(before.y())));
+
+    QTRY_COMPARE(grid->property("reflowActive").toBool(), false);
+    QVERIFY(apart(drawn(), place()) < 0.5);
+    grid->setProperty("contentY", grid->property("contentY").toReal() + 10);
+    QVERIFY(apart(drawn(), place()) < 0.5);
 }
 
 void tst_GameBrowser::zoomWheel_data()
