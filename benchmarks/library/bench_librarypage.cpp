@@ -1,8 +1,9 @@
 // The library page over 10,000 generated games, off screen at 1360 by 840, every frame rendered
 // and read back as the screenshot mode does: scrolling the grid, a burst of widths, the first grid
-// frame and typing in the search field. Beside each, in the same run, its reference: a bare
-// GridView of the same geometry (reused delegates of a Rectangle and two Texts) over a
-// QStandardItemModel of the same rows, and for typing GameFilterModel.search set alone.
+// frame and typing in the search field (a word every row matches, and digits that leave rows
+// scattered over the library). Beside each, in the same run, its reference: a bare GridView of
+// the same geometry (reused delegates of a Rectangle and two Texts) over a QStandardItemModel of
+// the same rows, and for typing GameFilterModel.search set alone.
 // Run by hand, in a Release build: bench_librarypage [--benchmark_filter=...]. It works in a
 // temporary folder with its own storage roots.
 #include "backend.h"
@@ -109,6 +110,15 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// What the event loop does between two frames of a running program: the objects the views let
+// go of are deleted. Outside the measured time, for the page and its reference alike. Without
+// it every card a grid releases would live on, still connected, until the run ends, and each
+// later step would pay for all of them.
+void deleteReleased()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void percentiles(benchmark::State &state, std::vector<double> &samples)
 {
     if (samples.empty())
@@ -131,6 +141,9 @@ void scroll(benchmark::State &state, Scene &scene)
         grid->setProperty("contentY", next + grid->height() < grid->property("contentHeight").toReal() ? next : 0.0);
         benchmark::DoNotOptimize(scene.frame());
         samples.push_back(clock.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        deleteReleased();
+        state.ResumeTiming();
     }
     percentiles(state, samples);
 }
@@ -224,10 +237,19 @@ void firstFrame(benchmark::State &state, const QByteArray &qml)
 void BM_FirstGridFrame_LibraryPage(benchmark::State &state) { firstFrame(state, libraryPage); }
 void BM_FirstGridFrame_BareGrid(benchmark::State &state) { firstFrame(state, bareGrid); }
 
-// What is typed, one key at a time: "stage", then erased again.
-const QString kTyped = QStringLiteral("stage");
+// What is typed, one key at a time, and then erased again: "stage", which every row matches
+// (the rows stay, only the count and the field change), and "12", which leaves some rows
+// scattered over the whole library (rows leave and come back at each keystroke).
+const QString kEveryRow = QStringLiteral("stage");
+const QString kScattered = QStringLiteral("12");
 
-void BM_Keystroke_LibraryPage(benchmark::State &state)
+// The key of a lower-case letter or a digit.
+int keyOf(QChar typed)
+{
+    return typed.isDigit() ? Qt::Key_0 + typed.digitValue() : Qt::Key_A + (typed.unicode() - 'a');
+}
+
+void keystrokes(benchmark::State &state, const QString &typed)
 {
     g_library->setViewMode(QStringLiteral("list"));
     Scene scene(libraryPage);
@@ -235,32 +257,51 @@ void BM_Keystroke_LibraryPage(benchmark::State &state)
     field->forceActiveFocus();
     QObject *games = scene.root->property("games").value<QObject *>();
     qsizetype next = 0;
+    double keyMs = 0;
+    double frameMs = 0;
     for (auto _ : state) {
-        const bool erase = next >= kTyped.size();
-        const int key = erase ? Qt::Key_Backspace : Qt::Key_A + (kTyped[next].unicode() - 'a');
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, erase ? QString() : QString(kTyped[next]));
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, erase ? QString() : QString(kTyped[next]));
+        const bool erase = next >= typed.size();
+        const int key = erase ? Qt::Key_Backspace : keyOf(typed[next]);
+        const QString text = erase ? QString() : QString(typed[next]);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QElapsedTimer clock;
+        clock.start();
         QCoreApplication::sendEvent(&scene.window, &press);
         QCoreApplication::sendEvent(&scene.window, &release);
         // The filter has counted again inside the key press; the frame shows the new rows.
         benchmark::DoNotOptimize(games->property("count").toInt());
+        keyMs += clock.nsecsElapsed() / 1e6;
+        clock.restart();
         benchmark::DoNotOptimize(scene.frame());
-        next = (next + 1) % (2 * kTyped.size());
+        frameMs += clock.nsecsElapsed() / 1e6;
+        state.PauseTiming();
+        deleteReleased();
+        state.ResumeTiming();
+        next = (next + 1) % (2 * typed.size());
     }
+    // Where the time goes: the key press with the filter, and the frame after it.
+    state.counters["key_ms"] = keyMs / double(state.iterations());
+    state.counters["frame_ms"] = frameMs / double(state.iterations());
 }
 
-void BM_Keystroke_ModelAlone(benchmark::State &state)
+void modelAlone(benchmark::State &state, const QString &typed)
 {
     GameFilterModel filter;
     filter.setLibrary(g_library.get());
     qsizetype next = 0;
     for (auto _ : state) {
-        const qsizetype length = next < kTyped.size() ? next + 1 : 2 * kTyped.size() - next - 1;
-        filter.setSearch(kTyped.left(length));
+        const qsizetype length = next < typed.size() ? next + 1 : 2 * typed.size() - next - 1;
+        filter.setSearch(typed.left(length));
         benchmark::DoNotOptimize(filter.count());
-        next = (next + 1) % (2 * kTyped.size());
+        next = (next + 1) % (2 * typed.size());
     }
 }
+
+void BM_Keystroke_LibraryPage(benchmark::State &state) { keystrokes(state, kEveryRow); }
+void BM_Keystroke_ModelAlone(benchmark::State &state) { modelAlone(state, kEveryRow); }
+void BM_KeystrokeScattered_LibraryPage(benchmark::State &state) { keystrokes(state, kScattered); }
+void BM_KeystrokeScattered_ModelAlone(benchmark::State &state) { modelAlone(state, kScattered); }
 
 BENCHMARK(BM_Scroll_LibraryPage)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Scroll_BareGrid)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -268,8 +309,10 @@ BENCHMARK(BM_WidthBurst_LibraryPage)->Iterations(5)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_WidthBurst_BareGrid)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstGridFrame_LibraryPage)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstGridFrame_BareGrid)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Keystroke_LibraryPage)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Keystroke_ModelAlone)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Keystroke_LibraryPage)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Keystroke_ModelAlone)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeystrokeScattered_LibraryPage)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeystrokeScattered_ModelAlone)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

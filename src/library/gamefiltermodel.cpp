@@ -3,14 +3,26 @@
 #include "gamelibrarymodel.h"
 
 namespace orvanel {
+namespace {
+
+// Beyond this many separate stretches of rows that leave or join the filter, one reset costs a
+// view less than a removal or an insertion for each.
+constexpr int kMostStretches = 64;
+
+} // namespace
 
 GameFilterModel::GameFilterModel(QObject *parent)
     : QSortFilterProxyModel(parent)
 {
-    // Every change of the row set that arrives as one of these is a change of the count.
-    connect(this, &QAbstractItemModel::modelReset, this, &GameFilterModel::countChanged);
-    connect(this, &QAbstractItemModel::rowsInserted, this, &GameFilterModel::countChanged);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, &GameFilterModel::countChanged);
+    // Every change of the row set that arrives as one of these is a change of the count. A
+    // filter change announces its count once, after filtersChanged.
+    const auto rowSetChanged = [this] {
+        if (!m_refiltering)
+            emit countChanged();
+    };
+    connect(this, &QAbstractItemModel::modelReset, this, rowSetChanged);
+    connect(this, &QAbstractItemModel::rowsInserted, this, rowSetChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, rowSetChanged);
 }
 
 GameLibraryModel *GameFilterModel::library() const
@@ -55,7 +67,44 @@ void GameFilterModel::setFavoritesOnly(bool favoritesOnly)
 
 void GameFilterModel::refilter()
 {
-    invalidate();
+    // Every row is tested once against the new settings and compared with what is shown. A view
+    // keeps the delegates of the rows that stay: nothing is reported when the same rows pass
+    // (as while typing on in a word every row matches), and rows that leave or join are removed
+    // or inserted. Only when they lie scattered over many stretches does one reset cost a view
+    // less than a removal or an insertion for each (each also rewrites the base's mapping).
+    const QAbstractItemModel *source = sourceModel();
+    const int sourceRows = source ? source->rowCount() : 0;
+    // Reading the rows makes them when nothing has asked yet, already with the new settings.
+    QList<bool> shown(sourceRows, false);
+    for (int row = 0, rows = rowCount(); row < rows; ++row)
+        shown[mapToSource(index(row, 0)).row()] = true;
+    m_verdicts.resize(sourceRows);
+    int stretches = 0;
+    int direction = 0; // of the stretch being counted: 1 joining, -1 leaving, 0 none
+    for (int row = 0; row < sourceRows; ++row) {
+        const bool passes = accepts(source->index(row, 0));
+        m_verdicts[row] = passes;
+        if (passes == shown[row]) {
+            // A row that stays shown parts two stretches; one hidden before and after does not.
+            if (passes)
+                direction = 0;
+            continue;
+        }
+        if (direction != (passes ? 1 : -1)) {
+            direction = passes ? 1 : -1;
+            ++stretches;
+        }
+    }
+    m_refiltering = true;
+    m_useVerdicts = true;
+    if (stretches > kMostStretches) {
+        invalidate();
+        rowCount(); // makes the rows while the verdicts are at hand
+    } else if (stretches > 0) {
+        invalidateRowsFilter();
+    }
+    m_useVerdicts = false;
+    m_refiltering = false;
     emit filtersChanged();
     emit countChanged();
 }
@@ -83,7 +132,13 @@ int GameFilterModel::rowOf(const QString &gameId) const
 
 bool GameFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
-    const QModelIndex source = sourceModel()->index(sourceRow, 0, sourceParent);
+    if (m_useVerdicts && !sourceParent.isValid() && sourceRow < m_verdicts.size())
+        return m_verdicts[sourceRow];
+    return accepts(sourceModel()->index(sourceRow, 0, sourceParent));
+}
+
+bool GameFilterModel::accepts(const QModelIndex &source) const
+{
     if (!m_systemId.isEmpty() && source.data(GameLibraryModel::SystemIdRole).toString() != m_systemId)
         return false;
     if (m_favoritesOnly && !source.data(GameLibraryModel::FavoriteRole).toBool())

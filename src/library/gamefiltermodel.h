@@ -2,6 +2,7 @@
 
 #include "gamelibrarymodel.h"
 
+#include <QList>
 #include <QSortFilterProxyModel>
 #include <QString>
 
@@ -51,11 +52,18 @@ protected:
 
 private:
     void refilter();
+    // Whether a row of the library passes the current settings.
+    bool accepts(const QModelIndex &source) const;
 
     QString m_search;
     QString m_needle; // the search without surrounding white space, as the filter uses it
     QString m_systemId;
     bool m_favoritesOnly = false;
+    bool m_refiltering = false; // inside refilter: its rows' removals and insertions count once
+    // Each library row's verdict under the new settings, which refilter works out once and the
+    // base then reads back (while m_useVerdicts) instead of testing every row again.
+    QList<bool> m_verdicts;
+    bool m_useVerdicts = false;
 };
 
 } // namespace orvanel

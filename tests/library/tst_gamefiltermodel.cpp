@@ -36,6 +36,8 @@ private slots:
         m_environment->writeCore("igspc", "orvanel.igspc", "igspc", {}, "IGS PC");
         m_environment->writeCore("viper", "orvanel.viper", "konami-viper", {}, "Konami Viper");
         m_cores = m_environment->manager();
+        // An IGS PC id names its title: the second game shows as "Speed Driver: Evolution",
+        // whatever the catalogue calls it.
         m_cores->useNativeSystem("igspc", {entry("igspc.rf5-m102cn", "Rock Fever 5", {{"browser", QVariantMap{{"family", "rf5"}}}}),
                                            entry("igspc.sd1-m112cn", "Sound Dance", {})});
         const QVariantMap p911{{"family", "p911"}, {"title", "Police 911"}};
@@ -66,6 +68,9 @@ private slots:
         QTest::newRow("a later member's region") << "usa" << "" << false << QStringList{"konami-viper.p911j"};
         QTest::newRow("a later member's title") << "police 911 u" << "" << false << QStringList{"konami-viper.p911j"};
         QTest::newRow("system name only") << "IGS PC" << "" << false << QStringList{"igspc.rf5-m102cn", "igspc.sd1-m112cn"};
+        // The search looks in the title the library shows.
+        QTest::newRow("the title shown") << "speed driver" << "" << false << QStringList{"igspc.sd1-m112cn"};
+        QTest::newRow("a catalogue title not shown") << "sound" << "" << false << QStringList();
         QTest::newRow("system") << "" << "konami-viper" << false << QStringList{"konami-viper.p911j", "konami-viper.wcombat"};
         QTest::newRow("system is case-sensitive") << "" << "Konami-Viper" << false << QStringList();
         QTest::newRow("favourites") << "" << "" << true << QStringList{"igspc.sd1-m112cn", "konami-viper.p911j"};
@@ -202,6 +207,65 @@ private slots:
         for (int shown = 0; shown < ids.size(); ++shown)
             QCOMPARE(filter.rowOf(ids[shown]), shown);
         QCOMPARE(filter.rowOf(gameId), int(ids.indexOf(gameId)));
+    }
+
+    // How a filter change reaches a view: not at all while the same rows pass (a view keeps
+    // its delegates), as removals and insertions for a few stretches of rows, and as one new
+    // layout for rows scattered over many stretches. The rows are right either way.
+    void rowChanges_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("every row passes on") << "" << "game" << "nothing";
+        QTest::newRow("a word no row has, with more of it") << "zebra" << "zebra crossing" << "nothing";
+        QTest::newRow("a few stretches leave") << "game" << "game 1" << "rows";
+        QTest::newRow("a few stretches join") << "game 1" << "game" << "rows";
+        QTest::newRow("every other row leaves") << "game" << "even" << "layout";
+        QTest::newRow("every other row joins") << "odd" << "" << "layout";
+    }
+
+    void rowChanges()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, reported);
+        // 200 games, "Game 0 Even", "Game 1 Odd" and so on.
+        QVariantList games;
+        for (int game = 0; game < 200; ++game)
+            games << entry(QString("konami-viper.g%1").arg(game), QString("Game %1 %2").arg(game).arg(game % 2 ? "Odd" : "Even"));
+        m_cores->useNativeSystem("konami-viper", games);
+        GameLibraryModel library(m_cores.get());
+        library.setSystemFilter("konami-viper");
+        GameFilterModel filter;
+        QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        filter.setLibrary(&library);
+        filter.setSearch(from);
+        QStringList order;
+        for (const auto signal : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::rowsInserted})
+            connect(&filter, signal, this, [&] { order << "rows"; });
+        connect(&filter, &QAbstractItemModel::layoutChanged, this, [&] { order << "layout"; });
+        connect(&filter, &QAbstractItemModel::modelReset, this, [&] { order << "reset"; });
+        connect(&filter, &GameFilterModel::filtersChanged, this, [&] { order << "filters"; });
+        connect(&filter, &GameFilterModel::countChanged, this, [&] { order << "count"; });
+        filter.setSearch(to);
+
+        QStringList expected;
+        for (int row = 0; row < library.rowCount(); ++row) {
+            if (library.index(row).data(GameLibraryModel::SearchTitleRole).toString().contains(to.trimmed(), Qt::CaseInsensitive))
+                expected << library.index(row).data(GameLibraryModel::GameIdRole).toString();
+        }
+        QCOMPARE(idsOf(filter), expected);
+        QCOMPARE(order.takeLast(), "count");
+        QCOMPARE(order.takeLast(), "filters");
+        // The count is announced once, after the filters.
+        QVERIFY(!order.contains("count"));
+        if (reported == "nothing")
+            QVERIFY2(order.isEmpty(), qPrintable(order.join(' ')));
+        else
+            QVERIFY2(!order.isEmpty() && order.count(reported) == order.size(), qPrintable(order.join(' ')));
+        for (int row = 0; row < expected.size(); ++row)
+            QCOMPARE(filter.rowOf(expected[row]), row);
     }
 
     void lookups()

@@ -78,6 +78,7 @@ private slots:
     void oddSearchTexts_data();
     void oddSearchTexts();
     void keyboard();
+    void focusRing();
     void selectSystem();
     void addButton();
     void listPane_data();
@@ -85,9 +86,16 @@ private slots:
     void withoutBackEnds();
     void gridColumnsAndDetails();
     void gridHoldsResizeBurst();
+    void glideStartsWhereDrawn_data();
+    void glideStartsWhereDrawn();
     void zoomWheel_data();
     void zoomWheel();
+    void wheelStrip_data();
+    void wheelStrip();
+    void glideEnds_data();
+    void glideEnds();
     void rebuildsWhileTyping();
+    void rebuildsDuringReflow();
     void screenshot_data();
     void screenshot();
 
@@ -202,19 +210,26 @@ void tst_GameBrowser::shellChoiceIsRememberedAndShown()
     QCOMPARE(m_library->lastSelectedGameId(), "konami-viper.sscope");
 }
 
-// Each typed or deleted character filters at once: no Return, no delay.
+// Each typed or deleted character filters at once: no Return, no delay. A row that stays keeps
+// its item: the list is not made anew at each keystroke.
 void tst_GameBrowser::searchFollowsEveryKeystroke()
 {
     QVERIFY(load());
     QQuickItem *field = item("librarySearch");
     field->forceActiveFocus();
     QTRY_COMPARE(selected(), QString("igspc.rf5"));
+    const QPointer<QQuickItem> kept = item("gameItem:konami-viper.sscope");
+    QVERIFY(kept);
     const QList<QPair<QString, int>> steps{{"s", 3}, {"si", 1}, {"sil", 1}, {"silx", 0}};
     for (const auto &[typed, rows] : steps) {
         QTest::keyClick(m_kit->window(), typed.back().toLatin1());
         QCOMPARE(field->property("text").toString(), typed);
         QCOMPARE(count(), rows);
         QCOMPARE(item("libraryGameCount")->property("text").toString(), QString::number(rows));
+        if (rows > 0) {
+            QTRY_VERIFY(item("gameItem:konami-viper.sscope"));
+            QCOMPARE(item("gameItem:konami-viper.sscope"), kept.data());
+        }
     }
     QQuickItem *empty = item("gameListEmpty");
     QVERIFY(empty->isVisible());
@@ -298,13 +313,40 @@ void tst_GameBrowser::keyboard()
     QCOMPARE(row->property("activeFocusOnTab").toBool(), false);
     QCOMPARE(list->property("activeFocusOnTab").toBool(), true);
 
-    // An empty list ignores the arrows and Return.
-    item("librarySearch")->setProperty("text", "nothing like it");
-    QTRY_COMPARE(selected(), QString());
+    // An empty list ignores the arrows and Return, also straight after the rows left, while the
+    // view still holds the item that was current.
     list->forceActiveFocus(Qt::TabFocusReason);
+    const QString remembered = m_library->lastSelectedGameId();
+    item("librarySearch")->setProperty("text", "nothing like it");
+    QTest::keyClick(m_kit->window(), Qt::Key_Return);
+    QCOMPARE(m_library->lastSelectedGameId(), remembered);
+    QTRY_COMPARE(selected(), QString());
     QTest::keyClick(m_kit->window(), Qt::Key_Down);
     QTest::keyClick(m_kit->window(), Qt::Key_Return);
     QCOMPARE(selected(), QString());
+}
+
+// The list's ring shows only while the keyboard brought the focus to it.
+void tst_GameBrowser::focusRing()
+{
+    QVERIFY(load());
+    QTRY_COMPARE(selected(), QString("igspc.rf5"));
+    QQuickItem *list = item("gameList");
+    QQuickItem *ring = item("gameListFocusRing");
+    QQuickItem *field = item("librarySearch");
+    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, field->mapToScene(QPointF(20, 10)).toPoint());
+    list->forceActiveFocus(Qt::OtherFocusReason);
+    QVERIFY(list->hasActiveFocus());
+    QVERIFY(!ring->isVisible());
+    // Tab from the search field passes the system picker, then reaches the list.
+    field->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_kit->window(), Qt::Key_Tab);
+    QVERIFY(item("systemPicker")->hasActiveFocus());
+    QTest::keyClick(m_kit->window(), Qt::Key_Tab);
+    QVERIFY(list->hasActiveFocus());
+    QVERIFY(ring->isVisible());
+    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, field->mapToScene(QPointF(20, 10)).toPoint());
+    QVERIFY(!ring->isVisible());
 }
 
 void tst_GameBrowser::selectSystem()
@@ -441,6 +483,20 @@ void tst_GameBrowser::gridColumnsAndDetails()
     m_library->setViewMode("grid");
     QTRY_VERIFY(grid->property("count").toInt() > 0);
     QTRY_VERIFY(item("gameCard:konami-viper.p911"));
+
+    // Return straight after every row has left, before the grid has laid out again and while
+    // it still holds the card that was current, opens nothing.
+    grid->setProperty("currentIndex", 1);
+    QTRY_VERIFY(grid->property("currentItem").value<QQuickItem *>());
+    grid->forceActiveFocus(Qt::TabFocusReason);
+    item("librarySearch")->setProperty("text", "nothing like it");
+    QTest::keyClick(m_kit->window(), Qt::Key_Return);
+    QVERIFY(!m_browser->property("gridDetails").toBool());
+    // An empty collection says so in the grid, a size larger than the list's.
+    QQuickItem *empty = item("gameGridEmpty");
+    QVERIFY(empty->isVisible());
+    QCOMPARE(empty->property("font").value<QFont>().pixelSize(), 13);
+    QTRY_COMPARE(selected(), QString());
 }
 
 // A burst of width changes keeps the columns until 100 ms after the last one.
@@ -477,6 +533,59 @@ void tst_GameBrowser::gridHoldsResizeBurst()
     QVERIFY(m_browser->property("gridDetails").toBool());
     m_library->setGridZoomStep(4);
     QCOMPARE(grid->property("columns").toInt(), 2);
+}
+
+// A card at rest is drawn at its place in the scrolled grid; when a new layout moves it, it
+// glides from where it was drawn, also with the grid scrolled, and ends at its new place.
+void tst_GameBrowser::glideStartsWhereDrawn_data()
+{
+    QTest::addColumn<qreal>("scrolled");
+    QTest::newRow("at the top") << 0.0;
+    QTest::newRow("scrolled") << 90.0;
+}
+
+void tst_GameBrowser::glideStartsWhereDrawn()
+{
+    QFETCH(qreal, scrolled);
+    m_library->setViewMode("grid");
+    m_library->setGridZoomStep(2);
+    QVERIFY(load(QSize(1360, 420)));
+    QQuickItem *grid = item("gameGrid");
+    QTRY_VERIFY(grid->property("layoutReady").toBool());
+    // Five columns: the last game starts the second row, which the grid is scrolled towards.
+    const QPointer<QQuickItem> card = item("gameCard:konami-viper.sscope");
+    QVERIFY(card);
+    const auto drawn = [&] { return card->mapToScene(QPointF(0, 0)); };
+    const auto apart = [](QPointF a, QPointF b) { return QLineF(a, b).length(); };
+    const auto place = [&] {
+        return grid->mapToScene(QPointF(card->x() - grid->property("contentX").toReal(),
+                                        card->y() - grid->property("contentY").toReal()));
+    };
+    grid->setProperty("contentY", scrolled);
+    QCOMPARE(grid->property("contentY").toReal(), scrolled);
+    QVERIFY(apart(drawn(), place()) < 0.5);
+    // Scrolled on at rest, the card moves with the content.
+    grid->setProperty("contentY", scrolled + 20);
+    QVERIFY(apart(drawn(), place()) < 0.5);
+    grid->setProperty("contentY", scrolled);
+    const QPointF before = drawn();
+
+    QSignalSpy layouts(grid, SIGNAL(reflowStarted(bool)));
+    m_kit->window()->resize(1040, 420);
+    QVERIFY(layouts.wait(2000));
+    QCOMPARE(layouts.at(0).at(0).toBool(), true);
+    QCOMPARE(grid->property("columns").toInt(), 4);
+    QCOMPARE(item("gameCard:konami-viper.sscope"), card.data());
+    QVERIFY(card->property("animateReflow").toBool());
+    // Its new place is elsewhere, but the glide starts where the card was drawn.
+    QVERIFY(apart(place(), before) > 50);
+    QVERIFY2(apart(drawn(), before) <= 1,
+             qPrintable(QString("drawn at %1,%2 instead of %3,%4").arg(drawn().x()).arg(drawn().y()).arg(before.x()).arg(before.y())));
+
+    QTRY_COMPARE(grid->property("reflowActive").toBool(), false);
+    QVERIFY(apart(drawn(), place()) < 0.5);
+    grid->setProperty("contentY", grid->property("contentY").toReal() + 10);
+    QVERIFY(apart(drawn(), place()) < 0.5);
 }
 
 void tst_GameBrowser::zoomWheel_data()
@@ -517,6 +626,79 @@ void tst_GameBrowser::zoomWheel()
     QCOMPARE(m_library->gridZoomStep(), 3);
 }
 
+// The strip beside the views scrolls the one shown: 60 a notch, else the pixel delta when there
+// is one, within the content; in the grid it first ends a running reflow.
+void tst_GameBrowser::wheelStrip_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QPoint>("angle");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<qreal>("scrolled"); // -1: to the end of the content
+    QTest::newRow("a notch towards the user") << "list" << QPoint(0, -120) << QPoint() << 60.0;
+    QTest::newRow("a notch away, at the top") << "list" << QPoint(0, 120) << QPoint() << 0.0;
+    QTest::newRow("the pixel delta first") << "list" << QPoint(0, -120) << QPoint(0, -25) << 25.0;
+    QTest::newRow("past the end") << "list" << QPoint() << QPoint(0, -5000) << -1.0;
+    QTest::newRow("the grid") << "grid" << QPoint(0, -120) << QPoint() << 60.0;
+}
+
+void tst_GameBrowser::wheelStrip()
+{
+    QFETCH(QString, view);
+    QFETCH(QPoint, angle);
+    QFETCH(QPoint, pixel);
+    QFETCH(qreal, scrolled);
+    m_library->setViewMode(view);
+    QVERIFY(load(QSize(1040, view == "grid" ? 400 : 300)));
+    QQuickItem *scrolling = item(view == "grid" ? "gameGrid" : "gameList");
+    if (view == "grid") {
+        QTRY_VERIFY(scrolling->property("layoutReady").toBool());
+        scrolling->setProperty("reflowActive", true);
+    }
+    QTRY_COMPARE(selected(), QString("igspc.rf5"));
+    QTest::qWait(20);
+    const qreal end = scrolling->property("contentHeight").toReal() - scrolling->height();
+    QVERIFY(end > 60);
+    QCOMPARE(scrolling->property("contentY").toReal(), 0.0);
+    sendWheel(m_kit->window(), item("libraryWheelStrip"), angle, pixel, Qt::NoModifier);
+    QCOMPARE(scrolling->property("contentY").toReal(), scrolled < 0 ? end : scrolled);
+    if (view == "grid")
+        QCOMPARE(scrolling->property("reflowActive").toBool(), false);
+}
+
+// Whatever the user does to the grid ends a running glide at once.
+void tst_GameBrowser::glideEnds_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("a key") << "key";
+    QTest::newRow("a card pressed") << "card";
+    QTest::newRow("the list shown") << "list";
+}
+
+void tst_GameBrowser::glideEnds()
+{
+    QFETCH(QString, trigger);
+    m_library->setViewMode("grid");
+    QVERIFY(load());
+    QQuickItem *grid = item("gameGrid");
+    QTRY_VERIFY(grid->property("layoutReady").toBool());
+    QQuickItem *card = item("gameCard:igspc.ddp");
+    QVERIFY(card);
+    // A glide under way, set directly: a slow machine could see a real one end by itself.
+    grid->setProperty("reflowActive", true);
+    const QPoint onCard = card->mapToScene(QPointF(30, 30)).toPoint();
+    if (trigger == "key") {
+        grid->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_kit->window(), Qt::Key_Right);
+    } else if (trigger == "card") {
+        QTest::mousePress(m_kit->window(), Qt::LeftButton, {}, onCard);
+    } else {
+        m_library->setViewMode("list");
+    }
+    QCOMPARE(grid->property("reflowActive").toBool(), false);
+    if (trigger == "card")
+        QTest::mouseRelease(m_kit->window(), Qt::LeftButton, {}, onCard);
+}
+
 // Core rebuilds arriving while the user types leave the rows, the count and the selection
 // consistent.
 void tst_GameBrowser::rebuildsWhileTyping()
@@ -537,6 +719,37 @@ void tst_GameBrowser::rebuildsWhileTyping()
     QQuickItem *list = item("gameList");
     QTRY_COMPARE(list->property("count").toInt(), count());
     QVERIFY(count() == 4 || count() == 6);
+}
+
+// Rebuilds while the cards glide to a new width leave one card per row, none stale.
+void tst_GameBrowser::rebuildsDuringReflow()
+{
+    m_library->setViewMode("grid");
+    QVERIFY(load(QSize(1360, 680)));
+    QQuickItem *grid = item("gameGrid");
+    QTRY_VERIFY(grid->property("layoutReady").toBool());
+    QSignalSpy layouts(grid, SIGNAL(reflowStarted(bool)));
+    m_kit->window()->resize(1040, 680);
+    QVERIFY(layouts.wait(2000));
+    for (int i = 0; i < 50; ++i)
+        m_cores->useNativeSystem("konami-viper", i % 2 ? viperGames().mid(0, 2) : viperGames());
+    QTRY_COMPARE(grid->property("reflowActive").toBool(), false);
+    QTRY_COMPARE(grid->property("count").toInt(), count());
+    QStringList shown;
+    const auto cards = grid->property("contentItem").value<QQuickItem *>()->childItems();
+    for (QQuickItem *card : cards) {
+        if (card->isVisible() && card->objectName().startsWith("gameCard:"))
+            shown << card->property("gameId").toString();
+    }
+    QStringList rows;
+    for (int row = 0; row < count(); ++row) {
+        QString id;
+        QMetaObject::invokeMethod(games(), "gameIdAt", Q_RETURN_ARG(QString, id), Q_ARG(int, row));
+        rows << id;
+    }
+    shown.sort();
+    rows.sort();
+    QCOMPARE(shown, rows);
 }
 
 void tst_GameBrowser::screenshot_data()

@@ -12,7 +12,9 @@ ListView {
     required property Item listScrollArea
 
     function openCurrent() {
-        if (currentItem)
+        // Only a row the collection still has: once the filter has emptied it, the view may
+        // still hold the item of the row that was current.
+        if (currentItem && currentItem.gameId === browser.games.gameIdAt(currentIndex))
             currentItem.openRequested(currentItem.gameId)
     }
 

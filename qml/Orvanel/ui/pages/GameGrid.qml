@@ -22,6 +22,9 @@ GridView {
     property real pendingZoomSteps: 0
     readonly property int columns: LibraryMath.gridColumns(layoutWidth, layoutZoom)
     readonly property alias resizeTimer: resizeTimer
+    // The scroll position the cards are drawn against: the live one while cards glide, else a
+    // fixed one. A card at rest is drawn where it lies, so scrolling re-evaluates nothing in it.
+    readonly property real __glideContentY: reflowActive ? contentY : 0
 
     signal reflowStarted(bool animate)
 
@@ -135,7 +138,8 @@ GridView {
 
     Keys.onPressed: function(event) {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-            if (currentItem)
+            // As in the list: only a card whose row the collection still has.
+            if (currentItem && currentItem.gameId === browser.games.gameIdAt(currentIndex))
                 currentItem.openRequested(currentItem.gameId)
             event.accepted = true
             return
@@ -203,7 +207,8 @@ GridView {
         property bool animateReflow: false
         property bool pooled: false
         property real presentationX: x
-        property real presentationY: y - grid.contentY
+        // Follows the scroll position only while a reflow runs (animateReflow implies it).
+        property real presentationY: y - grid.__glideContentY
         readonly property bool reflowAnimating: xMotion.running || yMotion.running
                                                 || widthMotion.running || heightMotion.running
 
@@ -220,10 +225,12 @@ GridView {
         showSystemName: grid.browser.systemId === ""
         selected: grid.activeFocus ? grid.currentIndex === index : grid.browser.selectedGameId === gameId
         focusPolicy: Qt.NoFocus
-        // The grid has already put the card at its new place; it is drawn where it glides.
+        // The grid has already put the card at its new place; it is drawn where it glides. A
+        // card at rest has its presentation at its own place: no offset, and no dependence on
+        // the scroll position.
         transform: Translate {
-            x: card.presentationX - card.x
-            y: card.presentationY - (card.y - grid.contentY)
+            x: card.animateReflow ? card.presentationX - card.x : 0
+            y: card.animateReflow ? card.presentationY - (card.y - grid.contentY) : 0
         }
 
         onOpenRequested: function(id) { grid.__openCard(index, id) }
