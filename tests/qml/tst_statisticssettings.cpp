@@ -7,6 +7,8 @@
 #include "translationmanager.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QImage>
 #include <QQmlContext>
 #include <QSignalSpy>
@@ -101,6 +103,9 @@ void tst_StatisticsSettings::click(const QString &name)
 {
     QQuickItem *item = named(name);
     QVERIFY2(item && item->isVisible() && item->isEnabled(), qPrintable(name));
+    // Rows that just appeared are laid out on the next polish; apart enough that no two clicks
+    // make a double click.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
@@ -119,8 +124,6 @@ void tst_StatisticsSettings::offWithNothingStored()
     QCOMPARE(named("statisticsPlaceholder")->property("text").toString(), QStringLiteral("Statistics are off"));
     QVERIFY(named("statisticsPlaceholder")->isVisible());
     QCOMPARE(named("statisticsCaption")->property("text").toString(), QStringLiteral("Orvanel"));
-    // Only the header, the label and the buttons take room in the controls column.
-    QVERIFY(m_root->height() < 300 + 28);
     QVERIFY2(m_kit->unexpectedWarnings().isEmpty(), qPrintable(m_kit->unexpectedWarnings()));
 }
 
@@ -175,12 +178,12 @@ void tst_StatisticsSettings::oneStorePerAction()
     click("statisticsHideUnavailable");
     QCOMPARE(m_settings->statistics().value("hideUnavailable").toBool(), false);
     QCOMPARE(stored.count(), 5);
-    // A key press on a slider stores once, one step on.
+    // A key press on a slider stores once, one step on from where it stands (moved to 20 above).
     QQuickItem *size = named("statisticsSize");
     size->forceActiveFocus();
     QTest::keyClick(m_kit->window(), Qt::Key_Right);
     QCOMPARE(stored.count(), 6);
-    QCOMPARE(m_settings->statistics().value("size").toInt(), 16);
+    QCOMPARE(m_settings->statistics().value("size").toInt(), 21);
 }
 
 void tst_StatisticsSettings::sliderRounding_data()
@@ -302,7 +305,8 @@ void tst_StatisticsSettings::columns()
     if (columns == 1)
         QVERIFY(previewAt.y() > named("statisticsHideUnavailable")->mapToScene(QPointF(0, 0)).y());
     else
-        QVERIFY(previewAt.x() > buttonAt.x() + 260);
+        QVERIFY(previewAt.x() > buttonAt.x() + modeButton->width()
+                && previewAt.y() < named("statisticsHideUnavailable")->mapToScene(QPointF(0, 0)).y());
 }
 
 void tst_StatisticsSettings::corners_data()

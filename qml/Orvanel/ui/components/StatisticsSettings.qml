@@ -60,18 +60,21 @@ ColumnLayout {
         }
     }
 
-    GridLayout {
+    // Two columns from 680 px, the preview beside the controls (widths shared 260 : 440, the
+    // preview at least 260); below that the preview goes under the controls.
+    Item {
         id: body
         objectName: "statisticsBody"
+        readonly property bool wide: panel.width >= 680
+        readonly property int columns: wide ? 2 : 1
+        readonly property real previewWidth: wide ? Math.max(260, (width - 24) * 440 / 700) : width
         Layout.fillWidth: true
-        columns: panel.width >= 680 ? 2 : 1
-        columnSpacing: 24
-        rowSpacing: 18
+        implicitHeight: wide ? Math.max(controls.implicitHeight, preview.implicitHeight)
+                             : controls.implicitHeight + 18 + preview.implicitHeight
 
         ColumnLayout {
-            Layout.fillWidth: true
-            Layout.preferredWidth: 260
-            Layout.alignment: Qt.AlignTop
+            id: controls
+            width: body.wide ? body.width - 24 - body.previewWidth : body.width
             spacing: 12
 
             StatisticsLabel { text: qsTranslate("Orvanel", "Display mode") }
@@ -189,10 +192,10 @@ ColumnLayout {
         }
 
         StatisticsPreviewColumn {
-            Layout.fillWidth: true
-            Layout.preferredWidth: 440
-            Layout.minimumWidth: 260
-            Layout.alignment: Qt.AlignTop
+            id: preview
+            x: body.wide ? controls.width + 24 : 0
+            y: body.wide ? 0 : controls.implicitHeight + 18
+            width: body.previewWidth
             preferences: panel.preferences
             enabledStatistics: panel.enabledStatistics
             titleMode: panel.titleMode
