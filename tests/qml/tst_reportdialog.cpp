@@ -373,8 +373,8 @@ void tst_ReportDialog::screenshot()
     QFETCH(QString, scheme);
     QFETCH(QString, language);
     QFETCH(QString, state);
-    attempt(1, QStringLiteral("igspc.rf5-m104"), QByteArray(state == QLatin1String("preparing") ? 24 * 1024 * 1024 : 64, 'e'));
-    attempt(2, QStringLiteral("igspc.rf5-m102cn"));
+    attempt(1, QStringLiteral("igspc.rf5-m104"), QByteArray(state == QLatin1String("preparing") ? 30 * 1024 * 1024 : 64, 'e'));
+    attempt(2, QStringLiteral("igspc.rf5-m102cn"), QByteArray(state == QLatin1String("preparing") ? 30 * 1024 * 1024 : 64, 'e'));
     QVERIFY(load(language));
     m_kit->settings().setTheme(scheme);
     m_kit->setKeyboardNavigation(true);
@@ -385,11 +385,12 @@ void tst_ReportDialog::screenshot()
         call(m_dialog, "startExport", {destination(QStringLiteral("shot.zip"))});
     if (state == QLatin1String("completed"))
         QTRY_VERIFY_WITH_TIMEOUT(m_dialog->property("completed").toBool(), 20000);
-    else
+    else if (state == QLatin1String("editing"))
         QTest::qWait(200);
+    // Taken at once while preparing: the copy of the large evidence is still running.
     const QImage image = m_kit->window()->grabWindow();
     if (state == QLatin1String("preparing"))
-        QVERIFY(m_dialog->property("preparing").toBool());
+        QVERIFY(m_dialog->property("preparing").toBool() && m_manager->busy());
     const QString folder = QString::fromLocal8Bit(qgetenv("ORVANEL_BINARY_DIR")) + QStringLiteral("/screenshots");
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(image.save(folder + QStringLiteral("/report-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1String(", "), QLatin1String("-")).replace(QLatin1Char(' '), QLatin1Char('-')))));
