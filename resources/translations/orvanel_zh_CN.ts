@@ -2316,6 +2316,338 @@ Be sure to try %1's new emulator as well.</source>
         <source>Right hand</source>
         <translation>右手</translation>
     </message>
+    <message>
+        <source>Enlarge the window to save or discard your changes.</source>
+        <translation>请放大窗口以保存或放弃更改。</translation>
+    </message>
+    <message>
+        <source>Enlarge the game window to edit settings comfortably.</source>
+        <translation>请放大游戏窗口以便编辑设置。</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>未保存的更改</translation>
+    </message>
+    <message>
+        <source>In game</source>
+        <translation>游戏内</translation>
+    </message>
+    <message>
+        <source>Window title</source>
+        <translation>窗口标题</translation>
+    </message>
+    <message>
+        <source>Panel</source>
+        <translation>面板</translation>
+    </message>
+    <message>
+        <source>Top left</source>
+        <translation>左上</translation>
+    </message>
+    <message>
+        <source>Top right</source>
+        <translation>右上</translation>
+    </message>
+    <message>
+        <source>Bottom left</source>
+        <translation>左下</translation>
+    </message>
+    <message>
+        <source>Bottom right</source>
+        <translation>右下</translation>
+    </message>
+    <message>
+        <source>Frame rate</source>
+        <translation>帧率</translation>
+    </message>
+    <message>
+        <source>CPU usage</source>
+        <translation>CPU 占用</translation>
+    </message>
+    <message>
+        <source>Frame interval graph</source>
+        <translation>帧间隔图</translation>
+    </message>
+    <message>
+        <source>Performance statistics</source>
+        <translation>性能统计</translation>
+    </message>
+    <message>
+        <source>Applies to all games</source>
+        <translation>适用于所有游戏</translation>
+    </message>
+    <message>
+        <source>Display mode</source>
+        <translation>显示方式</translation>
+    </message>
+    <message>
+        <source>Statistics style</source>
+        <translation>统计样式</translation>
+    </message>
+    <message>
+        <source>Panel opacity</source>
+        <translation>面板不透明度</translation>
+    </message>
+    <message>
+        <source>Statistics position</source>
+        <translation>统计位置</translation>
+    </message>
+    <message>
+        <source>Text size</source>
+        <translation>文字大小</translation>
+    </message>
+    <message>
+        <source>Statistics text size</source>
+        <translation>统计文字大小</translation>
+    </message>
+    <message>
+        <source>Metrics</source>
+        <translation>指标</translation>
+    </message>
+    <message>
+        <source>Hide unavailable metrics</source>
+        <translation>隐藏不可用的指标</translation>
+    </message>
+    <message>
+        <source>Preview · Example values</source>
+        <translation>预览 · 示例数值</translation>
+    </message>
+    <message>
+        <source>No metrics selected</source>
+        <translation>未选择指标</translation>
+    </message>
+    <message>
+        <source>Statistics are off</source>
+        <translation>统计已关闭</translation>
+    </message>
+    <message>
+        <source>In fullscreen, title-bar statistics use the in-game style.</source>
+        <translation>全屏时，标题栏统计使用游戏内样式。</translation>
+    </message>
+    <message>
+        <source>Memory and CPU include the core and its worker processes. CPU 100% means one logical processor.</source>
+        <translation>内存和 CPU 包含核心及其工作进程。CPU 100% 表示一个逻辑处理器。</translation>
+    </message>
+    <message>
+        <source>Choose a game…</source>
+        <translation>选择游戏…</translation>
+    </message>
+    <message>
+        <source>Error recorded</source>
+        <translation>已记录错误</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>已结束</translation>
+    </message>
+    <message>
+        <source>In progress</source>
+        <translation>进行中</translation>
+    </message>
+    <message>
+        <source>Unknown time</source>
+        <translation>未知时间</translation>
+    </message>
+    <message>
+        <source>Report saved</source>
+        <translation>报告已保存</translation>
+    </message>
+    <message>
+        <source>Saved locally, never sent automatically. Logs may contain local paths and device names.</source>
+        <translation>仅保存在本地，不会自动发送。日志可能包含本地路径和设备名称。</translation>
+    </message>
+    <message>
+        <source>Open report folder</source>
+        <translation>打开报告文件夹</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>Preparing report…</source>
+        <translation>正在准备报告…</translation>
+    </message>
+    <message>
+        <source>Save report file…</source>
+        <translation>保存报告文件…</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Choose screenshot</source>
+        <translation>选择截图</translation>
+    </message>
+    <message>
+        <source>Images (*.png *.jpg *.jpeg *.webp)</source>
+        <translation>图像 (*.png *.jpg *.jpeg *.webp)</translation>
+    </message>
+    <message>
+        <source>Save report file</source>
+        <translation>保存报告文件</translation>
+    </message>
+    <message>
+        <source>The report file is ready to share.</source>
+        <translation>报告文件已可分享。</translation>
+    </message>
+    <message>
+        <source>Your unfinished report has been restored.</source>
+        <translation>已恢复你未完成的报告。</translation>
+    </message>
+    <message>
+        <source>What would you like to report?</source>
+        <translation>你想报告什么？</translation>
+    </message>
+    <message>
+        <source>Game problem</source>
+        <translation>游戏问题</translation>
+    </message>
+    <message>
+        <source>Other problem or suggestion</source>
+        <translation>其他问题或建议</translation>
+    </message>
+    <message>
+        <source>What happened?</source>
+        <translation>发生了什么？</translation>
+    </message>
+    <message>
+        <source>What happened, or what would you like to improve?</source>
+        <translation>发生了什么，或者你希望改进什么？</translation>
+    </message>
+    <message>
+        <source>Change screenshot…</source>
+        <translation>更换截图…</translation>
+    </message>
+    <message>
+        <source>Add screenshot…</source>
+        <translation>添加截图…</translation>
+    </message>
+    <message>
+        <source>Remove screenshot</source>
+        <translation>移除截图</translation>
+    </message>
+    <message>
+        <source>Include crash dump (may contain process memory)</source>
+        <translation>包含崩溃转储（可能含有进程内存）</translation>
+    </message>
+    <message>
+        <source>Include system and configuration information</source>
+        <translation>包含系统和配置信息</translation>
+    </message>
+    <message>
+        <source>Optional: OS build, CPU, graphics adapters and drivers, display sizes and scaling, and current program/game settings and storage paths. No ROMs, saves, card contents or passwords. Captured when this report is created.</source>
+        <translation>可选：系统版本、CPU、显卡及驱动、显示器尺寸和缩放，以及当前程序/游戏设置和存储路径。不含 ROM、存档、卡片内容或密码。在创建此报告时采集。</translation>
+    </message>
+    <message>
+        <source>Application information and available application logs will be included.</source>
+        <translation>将包含应用信息和可用的应用日志。</translation>
+    </message>
+    <message>
+        <source>Choose the game you want to report.</source>
+        <translation>请选择要报告的游戏。</translation>
+    </message>
+    <message>
+        <source>Included: %1 — %2</source>
+        <translation>已包含：%1 — %2</translation>
+    </message>
+    <message>
+        <source>No game logs are available. You can still report this game; application information will be included.</source>
+        <translation>没有可用的游戏日志。你仍可报告此游戏；将包含应用信息。</translation>
+    </message>
+    <message>
+        <source>Hide run selection</source>
+        <translation>隐藏运行记录选择</translation>
+    </message>
+    <message>
+        <source>Choose another run</source>
+        <translation>选择其他运行记录</translation>
+    </message>
+    <message>
+        <source>Your screenshots</source>
+        <translation>你的截图</translation>
+    </message>
+    <message>
+        <source>%1 of %2 screenshots</source>
+        <translation>%1 / %2 张截图</translation>
+    </message>
+    <message>
+        <source>%1 screenshots</source>
+        <translation>%1 张截图</translation>
+    </message>
+    <message>
+        <source>Open directory</source>
+        <translation>打开目录</translation>
+    </message>
+    <message>
+        <source>No matching screenshots</source>
+        <translation>没有匹配的截图</translation>
+    </message>
+    <message>
+        <source>No screenshots yet</source>
+        <translation>还没有截图</translation>
+    </message>
+    <message>
+        <source>Try another game name or clear the filters.</source>
+        <translation>请尝试其他游戏名称或清除筛选条件。</translation>
+    </message>
+    <message>
+        <source>Press F12 during a game to take a screenshot.</source>
+        <translation>游戏中按 F12 即可截图。</translation>
+    </message>
+    <message>
+        <source>Clear filters</source>
+        <translation>清除筛选</translation>
+    </message>
+    <message>
+        <source>Search by game or filename</source>
+        <translation>按游戏或文件名搜索</translation>
+    </message>
+    <message>
+        <source>All cores</source>
+        <translation>所有核心</translation>
+    </message>
+    <message>
+        <source>Core</source>
+        <translation>核心</translation>
+    </message>
+    <message>
+        <source>Any time</source>
+        <translation>任意时间</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>今天</translation>
+    </message>
+    <message>
+        <source>Last 7 days</source>
+        <translation>最近 7 天</translation>
+    </message>
+    <message>
+        <source>Last 30 days</source>
+        <translation>最近 30 天</translation>
+    </message>
+    <message>
+        <source>Capture date</source>
+        <translation>截图日期</translation>
+    </message>
+    <message>
+        <source>Newest first</source>
+        <translation>最新优先</translation>
+    </message>
+    <message>
+        <source>Oldest first</source>
+        <translation>最早优先</translation>
+    </message>
+    <message>
+        <source>Sort screenshots</source>
+        <translation>截图排序</translation>
+    </message>
+    <message>
+        <source>Image unavailable</source>
+        <translation>图像不可用</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>

@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
@@ -77,6 +78,27 @@ int stopRequests(const mocktest::MockRecordLog &record)
             ++count;
     }
     return count;
+}
+
+// The scene item of this name in the shown overlay, or null.
+QQuickItem *sceneItem(const char *name)
+{
+    QQuickItem *root = overlaytest::sceneRoot();
+    if (!root || QLatin1String(name) == QLatin1String("gameOverlay"))
+        return root;
+    return root->findChild<QQuickItem *>(QLatin1String(name));
+}
+
+// A left click at the item's centre as the core reports it: in game-window coordinates, the panel
+// centred in the window.
+void clickThroughRing(harlix::overlay_surface &core, QQuickItem *item, QSize viewport, QSize panel)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const int x = int(centre.x()) + (viewport.width() - panel.width()) / 2;
+    const int y = int(centre.y()) + (viewport.height() - panel.height()) / 2;
+    QVERIFY(core.push(harlix::overlay_event{1, 0, x, y, 0, 0}));
+    QVERIFY(core.push(harlix::overlay_event{2, 0, x, y, 1, 0}));
+    QVERIFY(core.push(harlix::overlay_event{2, 0, x, y, 0, 0}));
 }
 
 QByteArray sha256(const QImage &image)
@@ -146,17 +168,8 @@ private slots:
 
         // A click on "Return to game", through the ring, ends the overlay.
         QQuickItem *button = nullptr;
-        QTRY_VERIFY((button = [] {
-            QQuickItem *root = overlaytest::sceneRoot();
-            return root ? root->findChild<QQuickItem *>(QStringLiteral("overlayReturn")) : nullptr;
-        }()));
-        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-        const int x = int(centre.x()) + (1280 - 440) / 2;
-        const int y = int(centre.y()) + (720 - 340) / 2;
-        harlix::overlay_event press{2, 0, x, y, 1, 0};
-        harlix::overlay_event release{2, 0, x, y, 0, 0};
-        QVERIFY(viper.core.push(press));
-        QVERIFY(viper.core.push(release));
+        QTRY_VERIFY((button = sceneItem("overlayClose")));
+        clickThroughRing(viper.core, button, QSize(1280, 720), QSize(440, 340));
         QTRY_VERIFY(!overlay.active());
         QCOMPARE(viper.core.load(header::overlay_requested), 0u);
 
@@ -182,6 +195,102 @@ private slots:
         QVERIFY(igsPanel);
         QCOMPARE(igsPanel->mode, 1u);
         QVERIFY(igsPanel->title.contains("Memory "));
+    }
+
+    void panelPages_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<QColor>("window");
+        QTest::newRow("light") << "Silver fox" << QColor(0xF5, 0xF6, 0xFA);
+        QTest::newRow("dark") << "Graphite" << QColor(0x14, 0x1B, 0x27);
+    }
+
+    // The home page in the slot, a click on "Game volume" through the ring, and Escape through
+    // the ring: the tools page leaves and the overlay ends.
+    void panelPages()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(QColor, window);
+
+        RunningGame igs(QStringLiteral("igspc"));
+        QVERIFY(igs.start(kIgsGame));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        SettingsModel settings;
+        settings.configureFrontend();
+        settings.setSettingValue(QStringLiteral("interface.theme"), scheme);
+        QCOMPARE(settings.theme(), scheme);
+        engine.rootContext()->setContextProperty(QStringLiteral("settingsModel"), &settings);
+        InputBindingModel model;
+        OverlayController overlay(&engine, &model, &igs.client(), nullptr);
+
+        overlaytest::requestOverlay(igs.core, 1280, 720);
+        QTRY_VERIFY(overlay.active());
+        QTRY_COMPARE(igs.core.load(layout::overlay_slot(0)), harlix::overlay_slot_word::ready);
+        std::optional<overlaytest::OverlayFrame> frame = overlaytest::takeOverlaySlot(igs.core, 0);
+        QVERIFY(frame);
+        QCOMPARE(frame->content, QSize(440, 340));
+        QQuickItem *root = sceneItem("gameOverlay");
+        QVERIFY(root);
+        QCOMPARE(root->property("page").toString(), QStringLiteral("home"));
+        QVERIFY(sceneItem("overlayOpenBindings"));
+        // The panel's own colour between its border and the home page's buttons.
+        const QColor pixel = frame->image.pixelColor(10, 170);
+        QVERIFY2(qAbs(pixel.red() - window.red()) <= 2 && qAbs(pixel.green() - window.green()) <= 2
+                     && qAbs(pixel.blue() - window.blue()) <= 2 && pixel.alpha() == 255,
+                 qPrintable(pixel.name(QColor::HexArgb)));
+
+        QQuickItem *volume = sceneItem("overlayOpenAudio");
+        QVERIFY(volume && volume->isEnabled());
+        clickThroughRing(igs.core, volume, QSize(1280, 720), QSize(440, 340));
+        QTRY_COMPARE(root->property("page").toString(), QStringLiteral("audio"));
+        QTRY_VERIFY(sceneItem("gameToolsPage"));
+        // The full panel: 32 px in from the top and bottom of a roomy game window, at most 1100 wide.
+        QTRY_COMPARE(QSizeF(root->width(), root->height()), QSizeF(1100, 656));
+
+        QVERIFY(igs.core.push(harlix::overlay_event{4, 41, 0, 0, 1, 0}));
+        QVERIFY(igs.core.push(harlix::overlay_event{4, 41, 0, 0, 0, 0}));
+        QTRY_VERIFY(!overlay.active());
+        QCOMPARE(igs.core.load(header::overlay_requested), 0u);
+        QCOMPARE(igs.client().state(), QStringLiteral("Running")); // closing never stops the game
+    }
+
+    void panelSizes_data()
+    {
+        QTest::addColumn<QSize>("viewport");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("home, roomy") << QSize(1280, 720) << "home" << QSize(440, 340);
+        QTest::newRow("home, small") << QSize(300, 200) << "home" << QSize(276, 176);
+        QTest::newRow("home, tiny") << QSize(30, 20) << "home" << QSize(6, 1);
+        QTest::newRow("audio, roomy") << QSize(1280, 720) << "audio" << QSize(1100, 656);
+        QTest::newRow("audio, 900x600") << QSize(900, 600) << "audio" << QSize(836, 536);
+        QTest::newRow("display, compact") << QSize(899, 600) << "display" << QSize(899, 600);
+        QTest::newRow("input, huge") << QSize(2000, 1200) << "input" << QSize(1100, 800);
+    }
+
+    // The host sizes the real panel from its page and the game window before every frame.
+    void panelSizes()
+    {
+        QFETCH(QSize, viewport);
+        QFETCH(QString, page);
+        QFETCH(QSize, size);
+        overlaytest::SurfaceClient igs;
+        QVERIFY(igs.mapped);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        InputBindingModel model;
+        OverlayController overlay(&engine, &model, &igs.client, nullptr);
+        overlay.setTicking(false);
+        overlaytest::requestOverlay(igs.core, quint32(viewport.width()), quint32(viewport.height()));
+        overlay.tick();
+        QVERIFY(overlay.active());
+        QQuickItem *root = sceneItem("gameOverlay");
+        QVERIFY(root);
+        root->setProperty("page", page);
+        overlay.tick();
+        QCOMPARE(QSize(int(root->width()), int(root->height())), size);
+        QCOMPARE(root->property("viewportWidth").toInt(), viewport.width());
     }
 
     // The core dies while its overlay is shown: the overlay ends.
@@ -212,7 +321,7 @@ private slots:
                                                   {"ORVANEL_MOCK_BEHAVIOUR", "ignore-sigterm"}});
         QFile script(igs.fixture.folder("script.json"));
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(R"({"formatVersion":1,"operations":{"STOP":[{"reply":null,"events":[]}]}})");
+        script.write(R"({"formatVersion":1,"operations":{"STOP":[{"events":[]}]}})");
         script.close();
         igs.fixture.environment.set("ORVANEL_MOCK_SCRIPT", QFile::encodeName(script.fileName()));
         QVERIFY(igs.start(kIgsGame));
@@ -224,13 +333,23 @@ private slots:
         overlay.stopGame(); // nothing shown: nothing happens
         overlaytest::requestOverlay(igs.core, 1280, 720);
         QTRY_VERIFY(overlay.active());
-        overlay.stopGame();
+        QQuickItem *quit = nullptr;
+        QTRY_VERIFY((quit = sceneItem("overlayStop")));
+        QCOMPARE(quit->property("text").toString(), QStringLiteral("Quit"));
+        QVERIFY(quit->isEnabled());
+        clickThroughRing(igs.core, quit, QSize(1280, 720), QSize(440, 340));
+        QTRY_COMPARE(quit->property("text").toString(), QStringLiteral("Quitting…"));
+        QVERIFY(quit->property("stopping").toBool());
+        QVERIFY(!quit->isEnabled());
         overlay.stopGame();
         QTRY_COMPARE(stopRequests(record), 1);
         QVERIFY(igs.client().stopRequested());
-        QTRY_VERIFY_WITH_TIMEOUT(igs.client().forceStopAvailable(), 5000);
+        // The script answers STOP and sends no state: the core still runs a second later.
+        QTRY_VERIFY_WITH_TIMEOUT(quit->property("forceReady").toBool(), 5000);
+        QCOMPARE(quit->property("text").toString(), QStringLiteral("Kill"));
+        QVERIFY(quit->isEnabled());
         QCOMPARE(stopRequests(record), 1);
-        overlay.stopGame();
+        clickThroughRing(igs.core, quit, QSize(1280, 720), QSize(440, 340));
         QTRY_VERIFY_WITH_TIMEOUT(!igs.client().processRunning(), 10000);
         QTRY_VERIFY(!overlay.active());
     }

@@ -22,6 +22,8 @@ QtObject {
     readonly property var packages: typeof packageManager !== "undefined" ? packageManager : null
     // The in-game overlay's controller: its `active` tells the input pages to step aside.
     readonly property var overlay: typeof overlayController !== "undefined" ? overlayController : null
+    // The problem reports: their sources, storage and ZIP export.
+    readonly property var reports: typeof reportManager !== "undefined" ? reportManager : null
     // The game core clients of the families "igspc" and "konami-viper".
     readonly property var igsCore: CoreClients.igs
     readonly property var viperCore: CoreClients.viper

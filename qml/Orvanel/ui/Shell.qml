@@ -27,7 +27,7 @@ Rectangle {
     // the routes below; null until those capabilities provide them.
     property QtObject installDialog: null
     property QtObject addGameDialog: addGame
-    property QtObject reportDialog: null
+    property QtObject reportDialog: problemReport
 
     // The open session window of each game without a core window of its own, by game id.
     property var sessionWindows: ({})
@@ -578,7 +578,12 @@ Rectangle {
         onSettingsRequested: function(scope, scopeId) { root.openSettings(scope, scopeId) }
     }
 
-    PlaceholderPage {
+    // Made with the shell: its form survives closing it.
+    ReportDialog {
+        id: problemReport
+    }
+
+    ScreenshotLibraryPage {
         id: screenshotLibraryPage
         objectName: "screenshotLibraryPage"
         visible: false

@@ -1,11 +1,14 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Orvanel
 
-// The in-game overlay's scene, rendered off screen by the overlay controller ("overlayHost") and
-// shown by the core over its game. A small stand-in until the full panel arrives: the game's
-// name, the host's error, the way into the game's key bindings, quitting, and back to the game.
-// The controller sizes it from the viewport and reads `page` ("home" is the compact panel).
+// The panel a player opens over a running game. The overlay controller ("overlayHost") builds it
+// in an off-screen window for each opening, sizes the root item from `page` and the game
+// window before every frame, renders it for the core and feeds the player's input back.
+// Every page change leaves the embedded page through its own leave request, so unsaved bindings
+// or a patch draft are asked about first; the change itself always runs on a later turn.
 Rectangle {
     id: root
     objectName: "gameOverlay"
@@ -13,98 +16,186 @@ Rectangle {
     property string page: "home"
     property int viewportWidth: 640
     property int viewportHeight: 480
-    readonly property var gameCore: overlayHost.gameCore ?? null
-    readonly property bool forceReady: gameCore !== null && gameCore.forceStopAvailable === true
-    readonly property bool stopping: gameCore !== null && gameCore.stopRequested === true && !forceReady
+    readonly property bool compact: viewportWidth < 900 || viewportHeight < 600
+    readonly property bool tooSmall: viewportWidth < 480 || viewportHeight < 320
 
-    // Leaves the overlay; the controller ends it at its next tick.
+    readonly property var gameCore: overlayHost.gameCore ?? null
+    readonly property var bindings: Backend.input
+    readonly property bool dirtyBindings: !!bindings && bindings.dirty === true
+    // The page in the body (home, binding or tools page); read by tests.
+    readonly property Item pageItem: body.item
+
     function requestClose() {
-        overlayHost.close()
+        navigate("close")
     }
 
-    color: Theme.panel
-    radius: Theme.radius
-    border.color: Theme.border
+    function navigate(next) {
+        // The notice asks for a larger window first: hidden unsaved bindings are never left.
+        if (tooSmall && page === "input" && dirtyBindings)
+            return
+        const item = body.item
+        if (item && typeof item.requestLeave === "function") {
+            item.requestLeave({ kind: next })
+            return
+        }
+        complete(next)
+    }
+
+    // Never inside the caller: the page that approved a leave must not be swapped out, nor the
+    // scene destroyed, within its own signal handler.
+    function complete(next) {
+        Qt.callLater(root.__finish, next)
+    }
+
+    function __finish(next) {
+        if (next === "close")
+            overlayHost.close()
+        else
+            page = next
+    }
+
+    function open(next) {
+        if (next === "input" && !overlayHost.openBindings())
+            return
+        if ((next === "audio" || next === "display") && gameCore)
+            gameCore.openTools(overlayHost.gameId)
+        page = next
+    }
+
+    function __activatePage() {
+        const item = body.item
+        if (!tooSmall && item && typeof item.activateEditor === "function")
+            item.activateEditor()
+    }
+
+    color: "transparent"
     focus: true
     Keys.onEscapePressed: requestClose()
 
-    ColumnLayout {
+    onTooSmallChanged: {
+        if (tooSmall) {
+            if (bindings)
+                bindings.cancelLearning()
+        } else {
+            Qt.callLater(root.__activatePage)
+        }
+    }
+
+    Rectangle {
+        id: panel
+        objectName: "overlayPanel"
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 10
+        color: Theme.window
+        border.color: Theme.border
+        radius: root.compact && root.page !== "home" ? 0 : Theme.radius
 
-        AppText {
-            Layout.fillWidth: true
-            text: overlayHost.gameId ?? ""
-            textFormat: Text.PlainText
-            color: Theme.text
-            font.pixelSize: 17
-            font.weight: Font.DemiBold
-            elide: Text.ElideRight
-        }
+        // The scene's window is not the main window, so the controls inside take the
+        // interface's font family from here rather than from their window.
+        T.Control {
+            anchors.fill: parent
+            font.family: Theme.fontFamily
+            padding: 0
 
-        // Texts of the back end, shown as they are.
-        AppText {
-            objectName: "overlayError"
-            Layout.fillWidth: true
-            visible: text !== ""
-            text: I18n.t(overlayHost.error ?? "")
-            textFormat: Text.PlainText
-            color: Theme.danger
-            font.pixelSize: 13
-            wrapMode: Text.WordWrap
-        }
+            contentItem: ColumnLayout {
+                spacing: 0
 
-        AppButton {
-            objectName: "overlayOpenBindings"
-            visible: root.page === "home"
-            Layout.fillWidth: true
-            text: qsTranslate("Orvanel", "Operation bindings")
-            enabled: root.gameCore !== null && root.gameCore.state === "Running"
-            onClicked: {
-                if (overlayHost.openBindings())
-                    root.page = "input"
+                OverlayHeader {
+                    Layout.fillWidth: true
+                    page: root.page
+                    dirty: root.dirtyBindings
+                    onBackRequested: root.navigate("home")
+                    onCloseRequested: root.requestClose()
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: 1
+                    color: Theme.border
+                }
+
+                // Texts of the back end (and of the core), shown as they are.
+                AppText {
+                    objectName: "overlayError"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 12
+                    Layout.rightMargin: 12
+                    Layout.topMargin: 6
+                    visible: text !== ""
+                    text: overlayHost.error ?? ""
+                    textFormat: Text.PlainText
+                    color: Theme.danger
+                    font.pixelSize: 12
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                }
+
+                // Loaded whatever the window's size: the page keeps its state under the notice.
+                Loader {
+                    id: body
+                    objectName: "overlayBody"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 0
+                    visible: !root.tooSmall
+                    sourceComponent: root.page === "home" ? homePage : root.page === "input" ? bindingPage : toolsPage
+                    onLoaded: {
+                        if (typeof item.activateEditor === "function")
+                            item.activateEditor()
+                        else
+                            item.forceActiveFocus()
+                    }
+                }
+
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 0
+                    visible: active
+                    active: root.tooSmall
+                    sourceComponent: OverlayNotice {
+                        dirty: root.dirtyBindings
+                        onFullscreenRequested: {
+                            if (root.gameCore)
+                                root.gameCore.setFullscreen(true)
+                        }
+                    }
+                }
             }
         }
+    }
 
-        AppText {
-            objectName: "overlayInputPage"
-            visible: root.page === "input"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            text: qsTranslate("Orvanel", "Operation bindings")
-            color: Theme.textMuted
-            font.pixelSize: 13
+    Connections {
+        target: body.item
+        ignoreUnknownSignals: true
+        function onLeaveApproved(route) {
+            root.complete(route && route.kind ? String(route.kind) : "home")
         }
+        function onReturnToGameRequested() {
+            root.requestClose()
+        }
+    }
 
-        Item { Layout.fillHeight: true; visible: root.page === "home" }
+    Component {
+        id: homePage
+        OverlayHome {
+            gameCore: root.gameCore
+            onPageRequested: function(next) { root.open(next) }
+        }
+    }
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 8
+    Component {
+        id: bindingPage
+        InputBindingPlaceholder {
+            overlayMode: true
+            gameId: overlayHost.gameId ?? ""
+        }
+    }
 
-            AppButton {
-                objectName: "overlayBack"
-                visible: root.page !== "home"
-                text: qsTranslate("Orvanel", "Back")
-                onClicked: root.page = "home"
-            }
-            AppButton {
-                objectName: "overlayReturn"
-                text: qsTranslate("Orvanel", "Return to game")
-                primary: true
-                onClicked: root.requestClose()
-            }
-            Item { Layout.fillWidth: true }
-            AppButton {
-                objectName: "overlayQuit"
-                danger: true
-                enabled: !root.stopping
-                text: root.forceReady ? qsTranslate("Orvanel", "Kill")
-                    : root.stopping ? qsTranslate("Orvanel", "Quitting…")
-                    : qsTranslate("Orvanel", "Quit")
-                onClicked: overlayHost.stopGame()
-            }
+    Component {
+        id: toolsPage
+        GameToolsPage {
+            overlayMode: true
+            gameId: overlayHost.gameId ?? ""
+            settingsSection: root.page
         }
     }
 }
