@@ -633,6 +633,12 @@ Rectangle {
         }
     }
 
+    // The crosshair profile library, opened from the settings home page.
+    Component {
+        id: crosshairProfilesPage
+        CrosshairProfilesPage {}
+    }
+
     Component {
         id: installCenterPage
         PlaceholderPage {
