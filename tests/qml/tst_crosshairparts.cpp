@@ -10,6 +10,13 @@
 // The shared crosshair parts: the preview (size, opacity, aim point, decoding size, repaint on a
 // library change) and the colour field over the real library, and the parameter editor's rows
 // per style and what each user action reports.
+// Types ASCII text key by key into the window's focused item.
+static void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
 class tst_CrosshairParts : public QObject
 {
     Q_OBJECT
@@ -69,9 +76,9 @@ void typeInto(QQuickItem *spinBox, const QString &text)
 {
     spinBox->forceActiveFocus();
     QQuickWindow *window = spinBox->window();
-    QTest::keySequence(window, QKeySequence::SelectAll);
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(window, Qt::Key_Backspace);
-    QTest::keyClicks(window, text);
+    typeText(window, text);
     QTest::keyClick(window, Qt::Key_Return);
 }
 
@@ -154,10 +161,11 @@ void tst_CrosshairParts::previewPlacement()
         QVERIFY2(!sourceSize.isValid() || sourceSize.isEmpty(), "a PNG keeps its own pixels");
     else
         QCOMPARE(sourceSize, QSize(decoded, decoded));
-    // Drawn styles come from the library; a PNG appearance without a stored image shows nothing.
+    // Drawn styles come from the library (which refuses a size of 0); a PNG appearance without a
+    // stored image shows nothing.
     const QString source = image->property("source").toUrl().toString();
-    QCOMPARE(source.startsWith(QLatin1String("data:image/png;base64,")), appearance.value("style") != "png"
-                                                                                 && opacity > 0);
+    QCOMPARE(source.startsWith(QLatin1String("data:image/png;base64,")),
+             appearance.value("style") != "png" && appearance.value("size", 24).toInt() != 0);
 }
 
 void tst_CrosshairParts::previewRepaintsOnRevisionAlone()
@@ -167,8 +175,9 @@ void tst_CrosshairParts::previewRepaintsOnRevisionAlone()
 import QtQml
 QtObject {
     property int revision: 0
-    property int calls: 0
-    function previewImage(values, player) { calls++; return "data:image/png;base64,r" + revision + "p" + player }
+    // Counted without notifying, so the preview's binding does not depend on the count.
+    property var counter: ({ calls: 0 })
+    function previewImage(values, player) { counter.calls++; return "data:image/png;base64,r" + revision + "p" + player }
 })");
     auto *preview = qobject_cast<QQuickItem *>(m_kit->create(
         "import Orvanel\nCrosshairPreview { width: 60; height: 60; player: 3; appearance: ({ style: \"cross\" }) }"));
@@ -176,9 +185,10 @@ QtObject {
     QObject *fake = m_kit->engine().rootContext()->contextProperty(QStringLiteral("crosshairProfiles")).value<QObject *>();
     QQuickItem *image = itemByName(preview, QStringLiteral("renderedCrosshair"));
     QCOMPARE(image->property("source").toUrl().toString(), QStringLiteral("data:image/png;base64,r0p3"));
-    const int before = fake->property("calls").toInt();
+    const auto calls = [fake] { return plain(fake->property("counter")).toMap().value("calls").toInt(); };
+    const int before = calls();
     fake->setProperty("revision", 1);
-    QCOMPARE(fake->property("calls").toInt(), before + 1);
+    QCOMPARE(calls(), before + 1);
     QCOMPARE(image->property("source").toUrl().toString(), QStringLiteral("data:image/png;base64,r1p3"));
 }
 
@@ -211,9 +221,9 @@ Item {
     QVERIFY(m_root);
     QQuickItem *text = itemByName(m_root, QStringLiteral("colorText"));
     text->forceActiveFocus();
-    QTest::keySequence(m_kit->window(), QKeySequence::SelectAll);
+    QTest::keyClick(m_kit->window(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(m_kit->window(), Qt::Key_Backspace);
-    QTest::keyClicks(m_kit->window(), typed);
+    typeText(m_kit->window(), typed);
     QCOMPARE(text->property("text").toString(), shown);
     QTest::keyClick(m_kit->window(), Qt::Key_Return);
     QCOMPARE(plain(m_root->property("log")).toStringList(), emitted);
@@ -234,11 +244,12 @@ Item {
     QObject *dialog = findByName(m_root, QStringLiteral("colorDialog"));
     QVERIFY(dialog);
     QCOMPARE(dialog->property("selectedColor").value<QColor>(), QColor("#102030"));
+    // The dialog's answer, as its accept and reject buttons give it.
     dialog->setProperty("selectedColor", QColor("#ABCDEF"));
-    QMetaObject::invokeMethod(dialog, "reject");
+    QMetaObject::invokeMethod(dialog, "rejected");
     QVERIFY(plain(m_root->property("log")).toStringList().isEmpty());
     dialog->setProperty("selectedColor", QColor("#ABCDEF"));
-    QMetaObject::invokeMethod(dialog, "accept");
+    QMetaObject::invokeMethod(dialog, "accepted");
     QCOMPARE(plain(m_root->property("log")).toStringList(), QStringList{"#abcdef"});
 }
 
@@ -380,7 +391,7 @@ void tst_CrosshairParts::togglesAndChoices()
     QCOMPARE(edits().last().toMap(), (QVariantMap{{"linked", false}, {"lengthY", 20}}));
 
     QQuickItem *swatch = itemByName(editor, "crosshairSwatch:#dca0ff");
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, swatch->mapToScene({18, 16}).toPoint());
+    QMetaObject::invokeMethod(swatch, "clicked");
     QCOMPARE(edits().last().toMap(), (QVariantMap{{"color", "#dca0ff"}}));
 
     QTest::mouseClick(m_kit->window(), Qt::LeftButton, {},

@@ -12,6 +12,13 @@ using orvanel::FilePicker;
 // The crosshair profiles page pushed through the shell over the real library on a temporary
 // store and image folder: which actions each selection allows, importing and replacing PNGs
 // written at test time, the editor's save, cancel and image protection, and deleting.
+// Types ASCII text key by key into the window's focused item.
+static void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
 class tst_CrosshairProfilesPage : public QObject
 {
     Q_OBJECT
@@ -86,8 +93,15 @@ void tst_CrosshairProfilesPage::click(const QString &name)
 
 void tst_CrosshairProfilesPage::select(const QString &id)
 {
+    // The grid makes tiles only for the rows in view: bring the profile's row in first.
+    const QVariantList profiles = m_profiles->profiles();
+    for (int i = 0; i < profiles.size(); ++i) {
+        if (profiles.at(i).toMap().value("id").toString() == id)
+            QMetaObject::invokeMethod(item(QStringLiteral("crosshairProfileGrid")), "positionViewAtIndex", Q_ARG(int, i),
+                                      Q_ARG(int, 4 /* GridView.Contain */));
+    }
+    QTRY_VERIFY2(item(QStringLiteral("crosshairProfile:") + id), qPrintable(id));
     QQuickItem *tile = item(QStringLiteral("crosshairProfile:") + id);
-    QVERIFY2(tile, qPrintable(id));
     QMetaObject::invokeMethod(tile, "clicked");
     QCOMPARE(m_page->property("selectedId").toString(), id);
 }
@@ -175,7 +189,8 @@ void tst_CrosshairProfilesPage::importNames_data()
 
     QTest::newRow("upper-case extension") << "Target.PNG" << "Target";
     QTest::newRow("only the extension") << ".png" << "Crosshair";
-    QTest::newRow("percent escapes") << "Red%20dot.png" << "Red dot";
+    QTest::newRow("a space, escaped in the URL") << "Red dot.png" << "Red dot";
+    QTest::newRow("a percent sign, escaped in the URL") << "50%.png" << "50%";
     QTest::newRow("non-ASCII") << "准星.png" << "准星";
     QTest::newRow("long name cut to 80") << QString(90, QLatin1Char('n')) + ".png" << QString(80, QLatin1Char('n'));
 }
@@ -228,7 +243,7 @@ void tst_CrosshairProfilesPage::editTemplateSavesNewProfile()
     const QString copy = m_profiles->copyName("builtin-ring");
     QCOMPARE(item("crosshairProfileName")->property("text").toString(), copy);
     QMetaObject::invokeMethod(itemByName(editor->property("contentItem").value<QQuickItem *>(), "crosshairProfileParameters"),
-                              "edited", Q_ARG(QVariant, QVariantMap{{"size", 60}}));
+                              "edited", Q_ARG(QVariant, QVariant(QVariantMap{{"size", 60}})));
     click(QStringLiteral("saveCrosshairProfileEdit"));
     QTRY_VERIFY(!editor->property("visible").toBool());
     const QString id = m_page->property("selectedId").toString();
@@ -278,7 +293,7 @@ void tst_CrosshairProfilesPage::cancelChangesNothingAndReleasesImages()
     QObject *editor = dialog(QStringLiteral("crosshairProfileEditor"));
     QTRY_VERIFY(editor->property("opened").toBool());
     QMetaObject::invokeMethod(itemByName(editor->property("contentItem").value<QQuickItem *>(), "crosshairProfileParameters"),
-                              "edited", Q_ARG(QVariant, QVariantMap{{"opacity", 10}}));
+                              "edited", Q_ARG(QVariant, QVariant(QVariantMap{{"opacity", 10}})));
     QCOMPARE(editor->property("draft").toMap().value("opacity").toInt(), 10);
     // Meanwhile the profile's image is replaced elsewhere: the open draft keeps the old one alive.
     QVERIFY(m_profiles->replacePng(id, m_library->file(QStringLiteral("b.png"), crosshairtest::pngBytes(64))));
@@ -308,15 +323,15 @@ void tst_CrosshairProfilesPage::nameIssueBlocksSave()
     QTRY_VERIFY(editor->property("opened").toBool());
     QQuickItem *name = item("crosshairProfileName");
     name->forceActiveFocus();
-    QTest::keySequence(m_shell->window(), QKeySequence::SelectAll);
-    QTest::keyClicks(m_shell->window(), QStringLiteral("Other"));
+    QTest::keyClick(m_shell->window(), Qt::Key_A, Qt::ControlModifier);
+    typeText(m_shell->window(), QStringLiteral("Other"));
     QCOMPARE(editor->property("nameIssue").toString(), crosshairtest::kNameTaken);
     QVERIFY(!item("saveCrosshairProfileEdit")->isEnabled());
     QCOMPARE(item("crosshairProfileIssue")->property("text").toString(), crosshairtest::kNameTaken);
-    QTest::keySequence(m_shell->window(), QKeySequence::SelectAll);
+    QTest::keyClick(m_shell->window(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(m_shell->window(), Qt::Key_Backspace);
     QCOMPARE(editor->property("nameIssue").toString(), crosshairtest::kNameForm);
-    QTest::keyClicks(m_shell->window(), QStringLiteral("Renamed"));
+    typeText(m_shell->window(), QStringLiteral("Renamed"));
     QVERIFY(item("saveCrosshairProfileEdit")->isEnabled());
     QVERIFY(call(editor, "save").toBool());
     QCOMPARE(m_profiles->profile(mine).value("name").toString(), QStringLiteral("Renamed"));

@@ -19,9 +19,12 @@ function importName(url, fallback) {
     }
     segment = segment.replace(/\.png$/i, "")
     // Counted in characters, not UTF-16 units, so that no surrogate pair is split.
-    const characters = Array.from(segment)
-    if (characters.length > 80)
-        segment = characters.slice(0, 80).join("")
+    let end = 0
+    for (let count = 0; count < 80 && end < segment.length; ++count) {
+        const unit = segment.charCodeAt(end)
+        end += unit >= 0xd800 && unit <= 0xdbff && end + 1 < segment.length ? 2 : 1
+    }
+    segment = segment.substring(0, end)
     return segment.length > 0 ? segment : fallback
 }
 
