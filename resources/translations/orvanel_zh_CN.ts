@@ -2648,6 +2648,646 @@ Be sure to try %1's new emulator as well.</source>
         <source>Image unavailable</source>
         <translation>图像不可用</translation>
     </message>
+    <message>
+        <source>Choose color</source>
+        <translation>选择颜色</translation>
+    </message>
+    <message>
+        <source>Edit crosshair profile</source>
+        <translation>编辑准星方案</translation>
+    </message>
+    <message>
+        <source>Profile name</source>
+        <translation>方案名称</translation>
+    </message>
+    <message>
+        <source>Display size (px)</source>
+        <translation>显示大小（像素）</translation>
+    </message>
+    <message>
+        <source>Opacity (%)</source>
+        <translation>不透明度（%）</translation>
+    </message>
+    <message>
+        <source>Follow player color</source>
+        <translation>跟随玩家颜色</translation>
+    </message>
+    <message>
+        <source>PNG coloring</source>
+        <translation>PNG 着色</translation>
+    </message>
+    <message>
+        <source>Keep original colors</source>
+        <translation>保留原始颜色</translation>
+    </message>
+    <message>
+        <source>Color white areas only</source>
+        <translation>仅为白色区域着色</translation>
+    </message>
+    <message>
+        <source>Solid color</source>
+        <translation>纯色</translation>
+    </message>
+    <message>
+        <source>White-area coloring preserves dark outlines, colored details and transparency. The original image is kept.</source>
+        <translation>白色区域着色会保留深色轮廓、彩色细节和透明度。原始图像保持不变。</translation>
+    </message>
+    <message>
+        <source>Link horizontal and vertical lengths</source>
+        <translation>关联水平与垂直长度</translation>
+    </message>
+    <message>
+        <source>Line length</source>
+        <translation>线条长度</translation>
+    </message>
+    <message>
+        <source>Horizontal length</source>
+        <translation>水平长度</translation>
+    </message>
+    <message>
+        <source>Vertical length</source>
+        <translation>垂直长度</translation>
+    </message>
+    <message>
+        <source>Center gap</source>
+        <translation>中心间隙</translation>
+    </message>
+    <message>
+        <source>Line thickness</source>
+        <translation>线条粗细</translation>
+    </message>
+    <message>
+        <source>Ring diameter</source>
+        <translation>圆环直径</translation>
+    </message>
+    <message>
+        <source>Center dot</source>
+        <translation>中心点</translation>
+    </message>
+    <message>
+        <source>Dot size</source>
+        <translation>圆点大小</translation>
+    </message>
+    <message>
+        <source>Round dot</source>
+        <translation>圆形点</translation>
+    </message>
+    <message>
+        <source>Square dot</source>
+        <translation>方形点</translation>
+    </message>
+    <message>
+        <source>Outline</source>
+        <translation>描边</translation>
+    </message>
+    <message>
+        <source>Outline thickness</source>
+        <translation>描边粗细</translation>
+    </message>
+    <message>
+        <source>Aim point X (0–1)</source>
+        <translation>瞄准点 X（0–1）</translation>
+    </message>
+    <message>
+        <source>Aim point Y (0–1)</source>
+        <translation>瞄准点 Y（0–1）</translation>
+    </message>
+    <message>
+        <source>Save as template</source>
+        <translation>另存为模板</translation>
+    </message>
+    <message>
+        <source>Copy from another game</source>
+        <translation>从其他游戏复制</translation>
+    </message>
+    <message>
+        <source>No saved appearances are available to copy.</source>
+        <translation>没有可复制的已保存外观。</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Delete crosshair profile?</source>
+        <translation>删除准星方案？</translation>
+    </message>
+    <message>
+        <source>Delete this template? Current edits and saved game appearances will be kept.</source>
+        <translation>删除此模板？当前编辑和已保存的游戏外观将会保留。</translation>
+    </message>
+    <message>
+        <source>Start from a template</source>
+        <translation>从模板开始</translation>
+    </message>
+    <message>
+        <source>Custom appearance</source>
+        <translation>自定义外观</translation>
+    </message>
+    <message>
+        <source>Delete template…</source>
+        <translation>删除模板…</translation>
+    </message>
+    <message>
+        <source>Only the additional crosshair is hidden. The game’s own crosshair is unaffected.</source>
+        <translation>仅隐藏附加准星，游戏自带的准星不受影响。</translation>
+    </message>
+    <message>
+        <source>Always show</source>
+        <translation>始终显示</translation>
+    </message>
+    <message>
+        <source>Hide when inactive</source>
+        <translation>无操作时隐藏</translation>
+    </message>
+    <message>
+        <source>Light background</source>
+        <translation>浅色背景</translation>
+    </message>
+    <message>
+        <source>Preview zoom</source>
+        <translation>预览缩放</translation>
+    </message>
+    <message>
+        <source>Preview all players</source>
+        <translation>预览所有玩家</translation>
+    </message>
+    <message>
+        <source>Changes belong to this game and player. Templates and other games are not changed.</source>
+        <translation>更改仅属于此游戏和玩家，不会改变模板和其他游戏。</translation>
+    </message>
+    <message>
+        <source>Appearance changes apply at the next game start.</source>
+        <translation>外观更改将在下次启动游戏时生效。</translation>
+    </message>
+    <message>
+        <source>Crosshairs</source>
+        <translation>准星</translation>
+    </message>
+    <message>
+        <source>Template saved.</source>
+        <translation>模板已保存。</translation>
+    </message>
+    <message>
+        <source>Crosshair profile deleted.</source>
+        <translation>准星方案已删除。</translation>
+    </message>
+    <message>
+        <source>Device test</source>
+        <translation>设备测试</translation>
+    </message>
+    <message>
+        <source>Calibration edges must be finite and at least 0.0625 apart.</source>
+        <translation>校准边界必须是有限数值，且相距至少 0.0625。</translation>
+    </message>
+    <message>
+        <source>Absolute axis calibration</source>
+        <translation>绝对轴校准</translation>
+    </message>
+    <message>
+        <source>Enter the raw normalized limits of the device coordinate range. Leave 0–1 for an already calibrated device.</source>
+        <translation>输入设备坐标范围的原始归一化边界。已校准的设备请保留 0–1。</translation>
+    </message>
+    <message>
+        <source>Raw X: %1 · Y: %2</source>
+        <translation>原始 X：%1 · Y：%2</translation>
+    </message>
+    <message>
+        <source>X minimum / X maximum / Y minimum / Y maximum</source>
+        <translation>X 最小值 / X 最大值 / Y 最小值 / Y 最大值</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>左</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>右</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>上</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>下</translation>
+    </message>
+    <message>
+        <source>Apply calibration</source>
+        <translation>应用校准</translation>
+    </message>
+    <message>
+        <source>Reset calibration</source>
+        <translation>重置校准</translation>
+    </message>
+    <message>
+        <source>The displays could not be identified.</source>
+        <translation>无法识别显示器。</translation>
+    </message>
+    <message>
+        <source>Mouse sensitivity X / Y (%)</source>
+        <translation>鼠标灵敏度 X / Y（%）</translation>
+    </message>
+    <message>
+        <source>Movement speed X / Y (%)</source>
+        <translation>移动速度 X / Y（%）</translation>
+    </message>
+    <message>
+        <source>Deadzone (%)</source>
+        <translation>死区（%）</translation>
+    </message>
+    <message>
+        <source>Response curve (%)</source>
+        <translation>响应曲线（%）</translation>
+    </message>
+    <message>
+        <source>Invert X</source>
+        <translation>反转 X</translation>
+    </message>
+    <message>
+        <source>Invert Y</source>
+        <translation>反转 Y</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>高级</translation>
+    </message>
+    <message>
+        <source>Remove default mouse buttons</source>
+        <translation>移除默认鼠标按键</translation>
+    </message>
+    <message>
+        <source>Overall size: %1 px</source>
+        <translation>整体大小：%1 像素</translation>
+    </message>
+    <message>
+        <source>Sensitivity X / Y: %1% / %2%</source>
+        <translation>灵敏度 X / Y：%1% / %2%</translation>
+    </message>
+    <message>
+        <source>Speed X / Y: %1% / %2%</source>
+        <translation>速度 X / Y：%1% / %2%</translation>
+    </message>
+    <message>
+        <source>Step:</source>
+        <translation>步长：</translation>
+    </message>
+    <message>
+        <source>Ctrl + W / S: enlarge / shrink · Ctrl + ↑ / ↓: sensitivity or speed</source>
+        <translation>Ctrl + W / S：放大 / 缩小 · Ctrl + ↑ / ↓：灵敏度或速度</translation>
+    </message>
+    <message>
+        <source>Ctrl + W / S: enlarge / shrink</source>
+        <translation>Ctrl + W / S：放大 / 缩小</translation>
+    </message>
+    <message>
+        <source>Player %1 aiming</source>
+        <translation>玩家 %1 瞄准</translation>
+    </message>
+    <message>
+        <source>Current game window</source>
+        <translation>当前游戏窗口</translation>
+    </message>
+    <message>
+        <source>Player %1 · %2</source>
+        <translation>玩家 %1 · %2</translation>
+    </message>
+    <message>
+        <source>Hold Ctrl to adjust. Release to test. Esc to return.</source>
+        <translation>按住 Ctrl 进行调整，松开后测试，按 Esc 返回。</translation>
+    </message>
+    <message>
+        <source>This test covers the whole display. Games use their actual image area.</source>
+        <translation>此测试覆盖整个显示器，游戏使用其实际画面区域。</translation>
+    </message>
+    <message>
+        <source>Adjusting — shots paused</source>
+        <translation>调整中 — 暂停射击</translation>
+    </message>
+    <message>
+        <source>Test paused</source>
+        <translation>测试已暂停</translation>
+    </message>
+    <message>
+        <source>Off-screen</source>
+        <translation>屏幕外</translation>
+    </message>
+    <message>
+        <source>Waiting for the selected device…</source>
+        <translation>正在等待所选设备…</translation>
+    </message>
+    <message>
+        <source>Trigger · Pressed</source>
+        <translation>扳机 · 已按下</translation>
+    </message>
+    <message>
+        <source>Trigger · Released</source>
+        <translation>扳机 · 已松开</translation>
+    </message>
+    <message>
+        <source>Before testing your aim</source>
+        <translation>测试瞄准之前</translation>
+    </message>
+    <message>
+        <source>You can configure the crosshair's style, color and size before testing. During the test, hold Ctrl to adjust and release it to try your changes.</source>
+        <translation>测试前可以设置准星的样式、颜色和大小。测试期间按住 Ctrl 进行调整，松开即可试用更改。</translation>
+    </message>
+    <message>
+        <source>Configure crosshair…</source>
+        <translation>设置准星…</translation>
+    </message>
+    <message>
+        <source>Start test</source>
+        <translation>开始测试</translation>
+    </message>
+    <message>
+        <source>Keep test adjustments?</source>
+        <translation>保留测试中的调整？</translation>
+    </message>
+    <message>
+        <source>Keep these changes for this game and player? They remain a draft until you save the bindings page.</source>
+        <translation>为此游戏和玩家保留这些更改？在保存绑定页面之前，它们仍为草稿。</translation>
+    </message>
+    <message>
+        <source>Keep changes</source>
+        <translation>保留更改</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>放弃</translation>
+    </message>
+    <message>
+        <source>Keep testing</source>
+        <translation>继续测试</translation>
+    </message>
+    <message>
+        <source>Aiming device</source>
+        <translation>瞄准设备</translation>
+    </message>
+    <message>
+        <source>Assigned device disconnected</source>
+        <translation>已分配的设备已断开</translation>
+    </message>
+    <message>
+        <source>Select an aiming device</source>
+        <translation>选择瞄准设备</translation>
+    </message>
+    <message>
+        <source>Aiming behavior</source>
+        <translation>瞄准方式</translation>
+    </message>
+    <message>
+        <source>Horizontal: %1 · Vertical: %2</source>
+        <translation>水平：%1 · 垂直：%2</translation>
+    </message>
+    <message>
+        <source>Unbound</source>
+        <translation>未绑定</translation>
+    </message>
+    <message>
+        <source>Detect horizontal axis</source>
+        <translation>检测水平轴</translation>
+    </message>
+    <message>
+        <source>Detect vertical axis</source>
+        <translation>检测垂直轴</translation>
+    </message>
+    <message>
+        <source>Cancel capture</source>
+        <translation>取消捕获</translation>
+    </message>
+    <message>
+        <source>Move the source horizontally.</source>
+        <translation>请水平移动设备。</translation>
+    </message>
+    <message>
+        <source>Move the source vertically.</source>
+        <translation>请垂直移动设备。</translation>
+    </message>
+    <message>
+        <source>Aim at game screen</source>
+        <translation>瞄准的游戏画面</translation>
+    </message>
+    <message>
+        <source>Identify displays</source>
+        <translation>识别显示器</translation>
+    </message>
+    <message>
+        <source>Saved display unavailable</source>
+        <translation>已保存的显示器不可用</translation>
+    </message>
+    <message>
+        <source>Select a display</source>
+        <translation>选择显示器</translation>
+    </message>
+    <message>
+        <source>Players assigned to this game screen share its display.</source>
+        <translation>分配到此游戏画面的玩家共用其显示器。</translation>
+    </message>
+    <message>
+        <source>Test aiming…</source>
+        <translation>测试瞄准…</translation>
+    </message>
+    <message>
+        <source>Crosshairs…</source>
+        <translation>准星…</translation>
+    </message>
+    <message>
+        <source>Replaces aiming and default system-cursor buttons. Keyboard and custom bindings are kept. Relative mice use the left button to shoot unless a custom trigger is assigned.</source>
+        <translation>将替换瞄准和默认系统光标按键，键盘和自定义绑定会保留。相对移动的鼠标使用左键射击，除非已分配自定义扳机。</translation>
+    </message>
+    <message>
+        <source>Trigger and off-screen buttons are assigned in the player's operation bindings.</source>
+        <translation>扳机和屏幕外按键在玩家的操作绑定中分配。</translation>
+    </message>
+    <message>
+        <source>Apply keeps these changes in the bindings page. Save that page to keep them.</source>
+        <translation>“应用”会将这些更改保留在绑定页面中。保存该页面后才会永久保存。</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>The stick's position controls leaning and crouching. Returning the stick to center restores the standing position.</source>
+        <translation>摇杆位置控制侧身和下蹲。摇杆回中即恢复站立姿势。</translation>
+    </message>
+    <message>
+        <source>Movement accumulates and stays in place. Bind Recenter head position to return to a standing, centered pose.</source>
+        <translation>移动会累积并保持在原位。请绑定“头部位置回中”以恢复居中站立姿势。</translation>
+    </message>
+    <message>
+        <source>Input device</source>
+        <translation>输入设备</translation>
+    </message>
+    <message>
+        <source>Movement mode</source>
+        <translation>移动模式</translation>
+    </message>
+    <message>
+        <source>Absolute (return to center)</source>
+        <translation>绝对（自动回中）</translation>
+    </message>
+    <message>
+        <source>Incremental (hold position)</source>
+        <translation>增量（保持位置）</translation>
+    </message>
+    <message>
+        <source>Left / right axis</source>
+        <translation>左 / 右轴</translation>
+    </message>
+    <message>
+        <source>Crouch axis</source>
+        <translation>下蹲轴</translation>
+    </message>
+    <message>
+        <source>Sensitivity</source>
+        <translation>灵敏度</translation>
+    </message>
+    <message>
+        <source>Movement speed</source>
+        <translation>移动速度</translation>
+    </message>
+    <message>
+        <source>Deadzone</source>
+        <translation>死区</translation>
+    </message>
+    <message>
+        <source>Reverse horizontal</source>
+        <translation>反转水平</translation>
+    </message>
+    <message>
+        <source>Reverse crouch</source>
+        <translation>反转下蹲</translation>
+    </message>
+    <message>
+        <source>This cabinet uses discrete stance zones.</source>
+        <translation>此机台使用分段的姿势区域。</translation>
+    </message>
+    <message>
+        <source>This device does not provide two suitable motion axes.</source>
+        <translation>此设备没有两个合适的运动轴。</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>Choose a mouse or controller</source>
+        <translation>选择鼠标或控制器</translation>
+    </message>
+    <message>
+        <source>Head position</source>
+        <translation>头部位置</translation>
+    </message>
+    <message>
+        <source>Bind recenter…</source>
+        <translation>绑定回中…</translation>
+    </message>
+    <message>
+        <source>Crosshair profiles</source>
+        <translation>准星方案</translation>
+    </message>
+    <message>
+        <source>Crosshair</source>
+        <translation>准星</translation>
+    </message>
+    <message>
+        <source>Crosshair imported. The image is saved in application data.</source>
+        <translation>准星已导入，图像保存在应用数据中。</translation>
+    </message>
+    <message>
+        <source>Crosshair image replaced.</source>
+        <translation>准星图像已替换。</translation>
+    </message>
+    <message>
+        <source>Import crosshair PNG</source>
+        <translation>导入准星 PNG</translation>
+    </message>
+    <message>
+        <source>Reuse appearances across games and players. Square PNG, 16–512 pixels, up to 2 MiB.</source>
+        <translation>在多个游戏和玩家之间复用外观。正方形 PNG，16–512 像素，最大 2 MiB。</translation>
+    </message>
+    <message>
+        <source>Import PNG…</source>
+        <translation>导入 PNG…</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>复制方案</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Replace PNG…</source>
+        <translation>替换 PNG…</translation>
+    </message>
+    <message>
+        <source>Crosshair profile saved.</source>
+        <translation>准星方案已保存。</translation>
+    </message>
+    <message>
+        <source>Used as a starting point by %1 game/player configurations. Their saved appearances will be kept.</source>
+        <translation>有 %1 个游戏/玩家配置以此为起点，它们已保存的外观将会保留。</translation>
+    </message>
+    <message>
+        <source>Select an aiming device.</source>
+        <translation>请选择瞄准设备。</translation>
+    </message>
+    <message>
+        <source>The selected aiming device is disconnected.</source>
+        <translation>所选瞄准设备已断开。</translation>
+    </message>
+    <message>
+        <source>Waiting for the selected device to become ready.</source>
+        <translation>正在等待所选设备就绪。</translation>
+    </message>
+    <message>
+        <source>Move this device to identify its aiming mode.</source>
+        <translation>请移动此设备以识别其瞄准方式。</translation>
+    </message>
+    <message>
+        <source>Reading the selected device's aiming controls…</source>
+        <translation>正在读取所选设备的瞄准控件…</translation>
+    </message>
+    <message>
+        <source>This source does not expose a usable pair of aiming axes.</source>
+        <translation>此设备没有可用的一对瞄准轴。</translation>
+    </message>
+    <message>
+        <source>Select two different aiming axes under Advanced.</source>
+        <translation>请在“高级”中选择两个不同的瞄准轴。</translation>
+    </message>
+    <message>
+        <source>Select a game screen.</source>
+        <translation>请选择游戏画面。</translation>
+    </message>
+    <message>
+        <source>Select a display for the absolute device</source>
+        <translation>请为绝对定位设备选择显示器</translation>
+    </message>
+    <message>
+        <source>Follow system cursor</source>
+        <translation>跟随系统光标</translation>
+    </message>
+    <message>
+        <source>Aim with absolute position</source>
+        <translation>使用绝对位置瞄准</translation>
+    </message>
+    <message>
+        <source>Move aim with mouse</source>
+        <translation>用鼠标移动准星</translation>
+    </message>
+    <message>
+        <source>Move aim with stick</source>
+        <translation>用摇杆移动准星</translation>
+    </message>
+    <message>
+        <source>Match stick position</source>
+        <translation>跟随摇杆位置</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>

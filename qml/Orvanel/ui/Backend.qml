@@ -21,6 +21,9 @@ QtObject {
     readonly property var external: typeof externalContent !== "undefined" ? externalContent : null
     readonly property var packages: typeof packageManager !== "undefined" ? packageManager : null
     // The in-game overlay's controller: its `active` tells the input pages to step aside.
+    // The crosshair profile library and the per-display window placement.
+    readonly property var crosshairs: typeof crosshairProfiles !== "undefined" ? crosshairProfiles : null
+    readonly property var placement: typeof windowPlacement !== "undefined" ? windowPlacement : null
     readonly property var overlay: typeof overlayController !== "undefined" ? overlayController : null
     // The problem reports: their sources, storage and ZIP export.
     readonly property var reports: typeof reportManager !== "undefined" ? reportManager : null

@@ -638,6 +638,12 @@ Rectangle {
         }
     }
 
+    // The crosshair profile library, opened from the settings home page.
+    Component {
+        id: crosshairProfilesPage
+        CrosshairProfilesPage {}
+    }
+
     Component {
         id: installCenterPage
         PlaceholderPage {

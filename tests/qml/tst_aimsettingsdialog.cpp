@@ -1,0 +1,282 @@
+#include "aimfakemodel.h"
+#include "kitfixture.h"
+#include "shellfixture.h"
+
+#include "crosshairtestsupport.h"
+
+#include <QQmlContext>
+#include <QTest>
+
+// The aim settings dialog over a stand-in binding model and the real crosshair library: opening
+// for configured, unconfigured and disconnected aims, initialising a source, calibration, what
+// "Apply" sends and stages, and that every close ends the preview and reselects the device.
+class tst_AimSettingsDialog : public QObject
+{
+    Q_OBJECT
+public:
+    static void initMain() { initKitTestMain(); }
+
+private slots:
+    void init();
+    void cleanup();
+    void opening_data();
+    void opening();
+    void absoluteGunBindsSingleDisplayAndApplies();
+    void relativeMouseWaitsForMotion();
+    void calibration();
+    void untouchedTuningKeepsStoredValues();
+    void refusedApplyStaysOpen();
+    void cancelEndsPreviewAndReselects();
+    void detectionPicksAxis();
+
+private:
+    void begin()
+    {
+        call(m_dialog, "begin");
+        QTRY_VERIFY(m_dialog->property("opened").toBool());
+        QTest::qWait(0);
+    }
+    QQuickItem *control(const QString &name) const
+    {
+        return itemByName(m_kit->window()->contentItem(), name);
+    }
+    QStringList calls() const { return plain(m_model->property("calls")).toStringList(); }
+    QString message() const { return m_dialog->property("validationMessage").toString(); }
+
+    std::unique_ptr<crosshairtest::TempLibrary> m_library;
+    std::unique_ptr<orvanel::CrosshairProfiles> m_profiles;
+    std::unique_ptr<KitFixture> m_kit;
+    QObject *m_model = nullptr;
+    QObject *m_dialog = nullptr;
+};
+
+void tst_AimSettingsDialog::init()
+{
+    m_library = std::make_unique<crosshairtest::TempLibrary>();
+    m_profiles = m_library->make();
+    m_kit = std::make_unique<KitFixture>();
+    m_kit->engine().rootContext()->setContextProperty(QStringLiteral("crosshairProfiles"), m_profiles.get());
+    m_model = m_kit->publish(QStringLiteral("aimModel"), aimfake::model);
+    auto *root = qobject_cast<QQuickItem *>(m_kit->create(R"(
+import QtQuick
+import Orvanel
+Item {
+    anchors.fill: parent
+    property alias dialog: dialog
+    AimSettingsDialog { id: dialog; bindingModel: aimModel }
+})", QSize(1000, 900)));
+    QVERIFY(root);
+    m_dialog = root->property("dialog").value<QObject *>();
+}
+
+void tst_AimSettingsDialog::cleanup()
+{
+    if (m_kit) {
+        const QString warnings = m_kit->unexpectedWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+    }
+    m_kit.reset();
+    m_profiles.reset();
+    m_library.reset();
+}
+
+void tst_AimSettingsDialog::opening_data()
+{
+    QTest::addColumn<QVariantMap>("saved");
+    QTest::addColumn<QString>("selected");  // the model's device before opening
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("pickerText");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("unconfigured, keyboard selected") << QVariantMap{{"configured", false}} << "" << ""
+                                                     << "Select an aiming device" << "Select an aiming device.";
+    QTest::newRow("unconfigured, MIDI selected") << QVariantMap{{"configured", false}} << "d:5" << ""
+                                                 << "Select an aiming device" << "Select an aiming device.";
+    QTest::newRow("unconfigured, pad selected") << QVariantMap{{"configured", false}} << "d:3" << "d:3" << "Pad" << "";
+    QTest::newRow("configured, disconnected") << QVariantMap{{"configured", true}, {"deviceId", ""}, {"mode", 1}} << "d:3"
+                                              << "" << "Assigned device disconnected" << "Select an aiming device.";
+    QTest::newRow("configured stick") << QVariantMap{{"configured", true}, {"deviceId", "d:3"}, {"mode", 3}, {"xIndex", 2},
+                                                     {"yIndex", 1}, {"surface", "main"}}
+                                      << "d:1" << "d:3" << "Pad" << "";
+}
+
+void tst_AimSettingsDialog::opening()
+{
+    QFETCH(QVariantMap, saved);
+    QFETCH(QString, selected);
+    QFETCH(QString, source);
+    QFETCH(QString, pickerText);
+    QFETCH(QString, expected);
+
+    saved.insert("player", QVariantMap{{"x", "p2-x"}, {"y", "p2-y"}});
+    saved.insert("surface", "main");
+    m_model->setProperty("aimConfiguration", saved);
+    m_model->setProperty("deviceId", selected);
+    m_model->setProperty("proposedMode", 3);
+    begin();
+    QCOMPARE(m_dialog->property("title").toString(), QStringLiteral("Player 2 aiming"));
+    QCOMPARE(m_dialog->property("sourceId").toString(), source);
+    QCOMPARE(control("aimSourcePicker")->property("displayText").toString(), pickerText);
+    QTRY_COMPARE(message(), expected);
+    QCOMPARE(control("applyAimSettings")->isEnabled(), expected.isEmpty());
+    QCOMPARE(m_dialog->property("previewReady").toBool(), expected.isEmpty());
+    if (saved.value("configured").toBool() && !source.isEmpty()) {
+        // The saved axes are chosen, not the first two.
+        QCOMPARE(control("aimXAxis")->property("currentText").toString(), QStringLiteral("RX"));
+        QCOMPARE(control("aimYAxis")->property("currentText").toString(), QStringLiteral("LY"));
+    }
+}
+
+void tst_AimSettingsDialog::absoluteGunBindsSingleDisplayAndApplies()
+{
+    QVERIFY(m_profiles->saveGame(QStringLiteral("igspc.gun"), {QVariantMap{{"player", 2}, {"style", "cross"}, {"size", 40}}}));
+    m_model->setProperty("deviceId", QStringLiteral("d:1"));
+    begin();
+    call(m_dialog, "chooseSource", {QStringLiteral("d:2")});
+    QTRY_COMPARE(message(), QString());
+    QCOMPARE(m_dialog->property("aimMode").toInt(), 0);
+    QCOMPARE(plain(m_dialog->property("displayBindings")).toMap().value("main").toString(), QStringLiteral("display:a"));
+    // An absolute device has no "Current game window" choice.
+    QCOMPARE(plain(m_dialog->property("displays")).toList().size(), 1);
+    QCOMPARE(m_dialog->property("pendingCrosshairSize").toInt(), 40);
+    QVERIFY(control("applyAimSettings")->isEnabled());
+    QMetaObject::invokeMethod(control("applyAimSettings"), "clicked");
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    const QVariantMap applied = plain(m_model->property("applied")).toMap();
+    QCOMPARE(applied.value("mode").toInt(), 0);
+    QCOMPARE(applied.value("xIndex").toInt(), 0);
+    QCOMPARE(applied.value("yIndex").toInt(), 1);
+    QCOMPARE(applied.value("surface").toString(), QStringLiteral("main"));
+    QCOMPARE(applied.value("replaceSource").toBool(), true);
+    QCOMPARE(applied.value("removeDefaultPointerButtons").toBool(), true);
+    const QStringList log = calls();
+    QVERIFY(log.indexOf("apply") < log.indexOf("stage:40"));
+    QVERIFY(log.indexOf("stage:40") < log.lastIndexOf("endPreview"));
+    QCOMPARE(log.last(), QStringLiteral("select:d:1"));
+}
+
+void tst_AimSettingsDialog::relativeMouseWaitsForMotion()
+{
+    m_model->setProperty("proposedMode", -1);
+    m_model->setProperty("deviceId", QStringLiteral("d:1"));
+    begin();
+    QCOMPARE(m_dialog->property("sourceId").toString(), QStringLiteral("d:1"));
+    QCOMPARE(message(), QStringLiteral("Move this device to identify its aiming mode."));
+    QVERIFY(!control("applyAimSettings")->isEnabled());
+    // The model proposes mode 1 once it has a relative reading; the next refresh initialises.
+    m_model->setProperty("proposedMode", 1);
+    QMetaObject::invokeMethod(m_model, "changed");
+    QTRY_COMPARE(message(), QString());
+    QCOMPARE(m_dialog->property("aimMode").toInt(), 1);
+    QVERIFY(control("aimSensitivityX")->isVisible());
+    QCOMPARE(control("aimSensitivityX")->property("value").toInt(), 100);
+}
+
+void tst_AimSettingsDialog::calibration()
+{
+    m_model->setProperty("aimConfiguration", QVariantMap{{"configured", true}, {"deviceId", "d:2"}, {"mode", 0},
+                                                         {"xIndex", 0}, {"yIndex", 1}, {"calibration", QVariantList{2, 0, -0.5, 0, 2, -0.5}},
+                                                         {"displays", QVariantList{QVariantMap{{"surface", "main"}, {"display", "display:a"}}}},
+                                                         {"surface", "main"}, {"player", QVariantMap{{"x", "p2-x"}}}});
+    begin();
+    control("aimAdvanced")->setProperty("checked", true);
+    QMetaObject::invokeMethod(control("aimAdvanced"), "toggled");
+    const QStringList fields{"aimCalibrationLeft", "aimCalibrationRight", "aimCalibrationTop", "aimCalibrationBottom"};
+    const QStringList shown{"0.25", "0.75", "0.25", "0.75"};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(control(fields.at(i))->property("text").toString(), shown.at(i));
+    const int previewsBefore = plain(m_model->property("previews")).toList().size();
+    control("aimCalibrationLeft")->setProperty("text", "0.2");
+    control("aimCalibrationRight")->setProperty("text", "0.25");
+    QMetaObject::invokeMethod(control("applyAimCalibration"), "clicked");
+    QCOMPARE(m_dialog->property("localError").toString(),
+             QStringLiteral("Calibration edges must be finite and at least 0.0625 apart."));
+    QCOMPARE(plain(m_model->property("previews")).toList().size(), previewsBefore);
+    control("aimCalibrationLeft")->setProperty("text", "0.9");
+    control("aimCalibrationRight")->setProperty("text", "0.1");
+    control("aimCalibrationTop")->setProperty("text", "");
+    control("aimCalibrationBottom")->setProperty("text", "1");
+    QMetaObject::invokeMethod(control("applyAimCalibration"), "clicked");
+    QCOMPARE(m_dialog->property("localError").toString(), QString());
+    const QVariantList previews = plain(m_model->property("previews")).toList();
+    QCOMPARE(previews.size(), previewsBefore + 1);
+    const QVariantList sent = previews.last().toMap().value("calibration").toList();
+    QCOMPARE(sent.size(), 6);
+    QVERIFY(qAbs(sent.at(0).toDouble() + 1.25) < 1e-12 && qAbs(sent.at(2).toDouble() - 1.125) < 1e-12);
+    QCOMPARE(sent.at(4).toDouble(), 1.0);
+}
+
+void tst_AimSettingsDialog::untouchedTuningKeepsStoredValues()
+{
+    m_model->setProperty("aimConfiguration", QVariantMap{{"configured", true}, {"deviceId", "d:1"}, {"mode", 1},
+                                                         {"sensitivityX", 0.03}, {"sensitivityY", 0.001}, {"xIndex", 0},
+                                                         {"yIndex", 1}, {"surface", "main"}, {"player", QVariantMap{{"x", "p2-x"}}}});
+    begin();
+    QTRY_COMPARE(message(), QString());
+    QCOMPARE(control("aimSensitivityX")->property("value").toInt(), 1000);
+    QVariantMap values = plain(call(m_dialog, "values")).toMap();
+    QCOMPARE(values.value("sensitivityX").toDouble(), 0.03);
+    QCOMPARE(values.value("sensitivityY").toDouble(), 0.001);
+    // A changed box sends its own value, the other keeps the stored one.
+    control("aimSensitivityY")->forceActiveFocus();
+    QTest::keyClick(m_kit->window(), Qt::Key_Up);
+    values = plain(call(m_dialog, "values")).toMap();
+    QCOMPARE(values.value("sensitivityX").toDouble(), 0.03);
+    QVERIFY(qAbs(values.value("sensitivityY").toDouble() - 0.0025 * 41 / 100) < 1e-12);
+    // Values kept from the aim test win until a box changes.
+    call(m_dialog, "takeTested", {QVariantMap{{"sensitivityX", 0.00401}, {"sensitivityY", 0.002}, {"speedX", 1}, {"speedY", 1}}, 30});
+    QCOMPARE(control("aimSensitivityX")->property("value").toInt(), 160);
+    QCOMPARE(plain(call(m_dialog, "values")).toMap().value("sensitivityX").toDouble(), 0.00401);
+    QCOMPARE(m_dialog->property("pendingCrosshairSize").toInt(), 30);
+}
+
+void tst_AimSettingsDialog::refusedApplyStaysOpen()
+{
+    m_model->setProperty("deviceId", QStringLiteral("d:3"));
+    m_model->setProperty("proposedMode", 3);
+    begin();
+    QTRY_COMPARE(message(), QString());
+    m_model->setProperty("acceptApply", false);
+    QMetaObject::invokeMethod(control("applyAimSettings"), "clicked");
+    QVERIFY(m_dialog->property("visible").toBool());
+    QCOMPARE(control("aimErrorLine")->property("text").toString(), QStringLiteral("Unknown game screen display binding"));
+    QVERIFY(!calls().join(",").contains("stage:"));
+    m_model->setProperty("acceptApply", true);
+    m_model->setProperty("acceptStage", false);
+    QMetaObject::invokeMethod(control("applyAimSettings"), "clicked");
+    QVERIFY(m_dialog->property("visible").toBool());
+}
+
+void tst_AimSettingsDialog::cancelEndsPreviewAndReselects()
+{
+    m_model->setProperty("deviceId", QStringLiteral("d:4"));
+    m_model->setProperty("aimConfiguration", QVariantMap{{"configured", true}, {"deviceId", "d:3"}, {"mode", 2},
+                                                         {"xIndex", 0}, {"yIndex", 1}, {"surface", "main"},
+                                                         {"player", QVariantMap{{"x", "p2-x"}}}});
+    begin();
+    QTRY_COMPARE(message(), QString());
+    QVERIFY(!plain(m_model->property("previews")).toList().isEmpty());
+    call(m_dialog, "chooseSource", {QStringLiteral("d:1")});
+    QTest::keyClick(m_kit->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QCOMPARE(m_model->property("deviceId").toString(), QStringLiteral("d:4"));
+    QVERIFY(calls().contains("endPreview"));
+    QVERIFY(plain(m_model->property("applied")).isNull() || !m_model->property("applied").isValid());
+}
+
+void tst_AimSettingsDialog::detectionPicksAxis()
+{
+    m_model->setProperty("deviceId", QStringLiteral("d:3"));
+    m_model->setProperty("proposedMode", 2);
+    begin();
+    QTRY_COMPARE(message(), QString());
+    m_model->setProperty("readings", QVariantMap{{"0", 0.5}, {"1", 0.5}, {"2", 0.5}});
+    call(m_dialog, "detectAxis", {QStringLiteral("x")});
+    m_model->setProperty("readings", QVariantMap{{"0", 0.52}, {"1", 0.5}, {"2", 0.9}});
+    QMetaObject::invokeMethod(m_model, "observationChanged");
+    QCOMPARE(m_dialog->property("detecting").toString(), QString());
+    QCOMPARE(control("aimXAxis")->property("currentText").toString(), QStringLiteral("RX"));
+}
+
+QTEST_MAIN(tst_AimSettingsDialog)
+#include "tst_aimsettingsdialog.moc"
