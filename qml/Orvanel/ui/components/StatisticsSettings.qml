@@ -12,7 +12,7 @@ ColumnLayout {
     objectName: "statisticsSettings"
 
     readonly property var model: typeof settingsModel !== "undefined" ? settingsModel : null
-    readonly property var preferences: model ? model.statistics : ({})
+    readonly property var preferences: model && model.statistics ? model.statistics : ({})
     readonly property bool enabledStatistics: preferences.mode !== undefined && preferences.mode !== "Off"
     readonly property bool titleMode: preferences.mode === "Window title"
     readonly property bool panelStyle: preferences.style === "Panel"
