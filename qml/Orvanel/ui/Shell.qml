@@ -25,7 +25,7 @@ Rectangle {
 
     // Dialogs of the package, library and report capabilities, one instance each, opened by
     // the routes below; null until those capabilities provide them.
-    property QtObject installDialog: null
+    property QtObject installDialog: packageInstallDialog
     property QtObject addGameDialog: addGame
     property QtObject reportDialog: null
 
@@ -81,6 +81,13 @@ Rectangle {
             openInstallCenter()
         else if (currentObjectName() !== "appUpdatePage")
             pushPage(appUpdatePage, {}, false)
+    }
+
+    // The update closes every game and input page on its way; an open input page is asked
+    // first and applies it once it has been left.
+    function applyUpdate() {
+        if (!requestInputLeave({ kind: "apply-update" }) && Backend.updater)
+            Backend.updater.apply()
     }
 
     function openReport() {
@@ -325,6 +332,10 @@ Rectangle {
             break
         case "updates":
             openUpdates(route.application, true)
+            break
+        case "apply-update":
+            if (Backend.updater)
+                Backend.updater.apply()
             break
         case "quit":
             if (Backend.tray)
@@ -589,11 +600,7 @@ Rectangle {
 
     Component {
         id: announcementsPage
-        PlaceholderPage {
-            objectName: "announcementsPage"
-            sectionId: "announcements"
-            pageTitle: qsTranslate("Orvanel", "Notice")
-        }
+        AnnouncementsPage {}
     }
 
     Component {
@@ -614,13 +621,8 @@ Rectangle {
 
     Component {
         id: packageManagerPage
-        PlaceholderPage {
-            property string systemId
-            property string systemName
-
-            objectName: "packageManagerPage"
-            sectionId: "systems"
-            pageTitle: systemName + " · " + qsTranslate("Orvanel", "Manage packages")
+        PackageManagerPage {
+            onInstallRequested: root.openInstallCenter()
         }
     }
 
@@ -635,19 +637,19 @@ Rectangle {
 
     Component {
         id: installCenterPage
-        PlaceholderPage {
-            objectName: "installCenterPage"
-            sectionId: "systems"
-            pageTitle: qsTranslate("Orvanel", "Install packages")
+        InstallCenterPage {
+            onLocalInstallRequested: root.installDialog.chooseLocal()
+            onInstallationRequested: root.installDialog.open()
+            onManageRequested: function(systemId, name) {
+                root.pushPage(packageManagerPage, { systemId: systemId, systemName: name }, false)
+            }
         }
     }
 
     Component {
         id: appUpdatePage
-        PlaceholderPage {
-            objectName: "appUpdatePage"
-            sectionId: "settings"
-            pageTitle: qsTranslate("Orvanel", "Application updates")
+        AppUpdatePage {
+            onApplyRequested: root.applyUpdate()
         }
     }
 
@@ -832,6 +834,11 @@ Rectangle {
     // ---- Dialogs ----------------------------------------------------------------------------
     // Each is made when it first opens (`dialog`): most runs never show them, and building them
     // hidden would only delay the first frame.
+
+    // Made with the shell: the package manager's consent and directory requests reach it at any time.
+    InstallDialog {
+        id: packageInstallDialog
+    }
 
     Loader {
         id: aboutDialog
