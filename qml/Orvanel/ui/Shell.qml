@@ -25,7 +25,7 @@ Rectangle {
 
     // Dialogs of the package, library and report capabilities, one instance each, opened by
     // the routes below; null until those capabilities provide them.
-    property QtObject installDialog: packageInstallDialog
+    property QtObject installDialog: null
     property QtObject addGameDialog: addGame
     property QtObject reportDialog: null
 
@@ -152,8 +152,7 @@ Rectangle {
             openInstallCenter()
         } else if (address.startsWith("package-folder:")) {
             navigate("library")
-            if (installDialog)
-                installDialog.openFolder(after("package-folder:"))
+            packageDialog().openFolder(after("package-folder:"))
         } else if (address === "add-game") {
             navigate("library")
             if (addGameDialog)
@@ -472,6 +471,13 @@ Rectangle {
         pageStack.pop(StackView.Immediate)
     }
 
+    // The one install dialog: the one set from outside, else the shell's own, made now.
+    function packageDialog() {
+        if (!installDialog)
+            installDialog = dialog(installDialogLoader)
+        return installDialog
+    }
+
     // The dialog a loader below holds, made on its first use.
     function dialog(loader) {
         loader.active = true
@@ -568,12 +574,14 @@ Rectangle {
     AddGameDialog {
         id: addGame
         onPackageRequested: {
-            if (root.installDialog && typeof root.installDialog.chooseLocal === "function")
-                root.installDialog.chooseLocal(true)
+            const install = root.packageDialog()
+            if (typeof install.chooseLocal === "function")
+                install.chooseLocal(true)
         }
         onPackageFolderRequested: {
-            if (root.installDialog && typeof root.installDialog.chooseFolder === "function")
-                root.installDialog.chooseFolder()
+            const install = root.packageDialog()
+            if (typeof install.chooseFolder === "function")
+                install.chooseFolder()
         }
     }
 
@@ -638,8 +646,8 @@ Rectangle {
     Component {
         id: installCenterPage
         InstallCenterPage {
-            onLocalInstallRequested: root.installDialog.chooseLocal()
-            onInstallationRequested: root.installDialog.open()
+            onLocalInstallRequested: root.packageDialog().chooseLocal()
+            onInstallationRequested: root.packageDialog().open()
             onManageRequested: function(systemId, name) {
                 root.pushPage(packageManagerPage, { systemId: systemId, systemName: name }, false)
             }
@@ -835,9 +843,12 @@ Rectangle {
     // Each is made when it first opens (`dialog`): most runs never show them, and building them
     // hidden would only delay the first frame.
 
-    // Made with the shell: the package manager's consent and directory requests reach it at any time.
-    InstallDialog {
-        id: packageInstallDialog
+    // Made on first use like the others: the package manager asks for consent or a game
+    // directory only in answer to the dialog's own calls, so nothing is missed before it exists.
+    Loader {
+        id: installDialogLoader
+        active: false
+        sourceComponent: InstallDialog {}
     }
 
     Loader {
@@ -901,11 +912,10 @@ Rectangle {
         target: Backend.feed
         ignoreUnknownSignals: true
         function onPackageReady(archive, releaseToken) {
-            if (!root.installDialog)
-                return
-            root.installDialog.gamesOnly = false
-            root.installDialog.folderMode = false
-            root.installDialog.open()
+            const install = root.packageDialog()
+            install.gamesOnly = false
+            install.folderMode = false
+            install.open()
         }
     }
 
