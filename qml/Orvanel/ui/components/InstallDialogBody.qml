@@ -146,7 +146,7 @@ ColumnLayout {
     OperationProgress {
         Layout.fillWidth: true
         visible: body.busy
-        indeterminate: !(body.packages && body.packages.progressKnown === true)
+        indeterminate: body.busy && !(body.packages && body.packages.progressKnown === true)
         value: body.packages ? Number(body.packages.progress) || 0 : 0
     }
     AppText {

@@ -182,7 +182,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: root.__busy
                 value: root.updater ? Number(root.updater.progress) || 0 : 0
-                indeterminate: !(root.updater && root.updater.progressKnown) || !!(root.updater && root.updater.applying)
+                indeterminate: root.__busy && (!(root.updater && root.updater.progressKnown) || !!(root.updater && root.updater.applying))
             }
             RowLayout {
                 Layout.fillWidth: true

@@ -173,7 +173,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: root.feedBusy
                 value: root.__feed ? Number(root.__feed.progress) || 0 : 0
-                indeterminate: !(root.__feed && root.__feed.progressKnown === true)
+                indeterminate: root.feedBusy && !(root.__feed && root.__feed.progressKnown === true)
             }
             RowLayout {
                 objectName: "catalogActivity"

@@ -139,14 +139,20 @@ T.Button {
                 policy: pinnedBox.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
 
-            WheelHandler {
+            // The wheel moves the box by its own rule and never reaches the page while the box
+            // scrolls; presses pass through to the text's links. (A mouse area, as a wheel
+            // handler would bring every image format plugin into the process.)
+            MouseArea {
+                width: pinnedBox.contentWidth
+                height: pinnedBox.contentHeight
+                z: 1
                 enabled: pinnedBox.scrolls
-                target: null
-                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-                onWheel: function(event) {
-                    const delta = event.pixelDelta.y !== 0 ? event.pixelDelta.y : event.angleDelta.y / 3
-                    pinnedBox.contentY = Math.max(0, Math.min(pinnedBox.contentY - delta, pinnedBox.contentHeight - pinnedBox.height))
-                    event.accepted = true
+                acceptedButtons: Qt.NoButton
+                onWheel: function(wheel) {
+                    const delta = wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y / 3
+                    pinnedBox.contentY = Math.max(0, Math.min(pinnedBox.contentY - delta,
+                                                              pinnedBox.contentHeight - pinnedBox.height))
+                    wheel.accepted = true
                 }
             }
 

@@ -114,7 +114,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: block.feedBusy
         value: block.feed ? Number(block.feed.progress) || 0 : 0
-        indeterminate: !(block.feed && block.feed.progressKnown === true)
+        indeterminate: block.feedBusy && !(block.feed && block.feed.progressKnown === true)
     }
     RowLayout {
         Layout.fillWidth: true
@@ -140,7 +140,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: block.page.operating
         value: block.packages ? Number(block.packages.progress) || 0 : 0
-        indeterminate: !(block.packages && block.packages.progressKnown === true)
+        indeterminate: block.page.operating && !(block.packages && block.packages.progressKnown === true)
     }
     RowLayout {
         objectName: "packageOperationActions"
