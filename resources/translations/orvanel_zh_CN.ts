@@ -420,11 +420,11 @@
     </message>
     <message>
         <source>Install packages</source>
-        <translation>安装软件包</translation>
+        <translation>安装核心或游戏包</translation>
     </message>
     <message>
         <source>Application updates</source>
-        <translation>应用更新</translation>
+        <translation>程序更新</translation>
     </message>
     <message>
         <source>Storage</source>
@@ -581,28 +581,20 @@ Be sure to try %1's new emulator as well.</source>
         <translation>复制链接</translation>
     </message>
     <message>
-        <source>Unknown update preference</source>
-        <translation>未知的更新来源</translation>
-    </message>
-    <message>
         <source>Backup source is not configured</source>
-        <translation>未配置备用更新源</translation>
+        <translation>备用源尚未配置</translation>
     </message>
     <message>
         <source>Wait for the current operation before changing update preferences</source>
-        <translation>请等待当前操作完成后再更改更新设置</translation>
+        <translation>请等待当前操作完成后再修改更新设置</translation>
     </message>
     <message>
         <source>Online updates are disabled in test builds</source>
-        <translation>测试版本已禁用在线更新</translation>
+        <translation>测试构建已禁用在线更新</translation>
     </message>
     <message>
         <source>Update source is not configured</source>
-        <translation>未配置更新源</translation>
-    </message>
-    <message>
-        <source>Self-update is available in packaged releases</source>
-        <translation>仅正式发布的安装包支持自动更新</translation>
+        <translation>更新源尚未配置</translation>
     </message>
     <message>
         <source>Checking for updates</source>
@@ -614,7 +606,7 @@ Be sure to try %1's new emulator as well.</source>
     </message>
     <message>
         <source>Verifying update</source>
-        <translation>正在校验更新</translation>
+        <translation>正在校验更新包</translation>
     </message>
     <message>
         <source>Cancelling</source>
@@ -630,7 +622,7 @@ Be sure to try %1's new emulator as well.</source>
     </message>
     <message>
         <source>Update available</source>
-        <translation>有可用更新</translation>
+        <translation>发现新版本</translation>
     </message>
     <message>
         <source>Update failed</source>
@@ -638,11 +630,11 @@ Be sure to try %1's new emulator as well.</source>
     </message>
     <message>
         <source>Ready to restart</source>
-        <translation>已准备好重启</translation>
+        <translation>已准备好重启更新</translation>
     </message>
     <message>
         <source>Update source changed</source>
-        <translation>更新源已更改</translation>
+        <translation>更新来源已切换</translation>
     </message>
     <message>
         <source>Closing games and settings</source>
@@ -850,23 +842,19 @@ Be sure to try %1's new emulator as well.</source>
     </message>
     <message>
         <source>Stable channel cannot install a prerelease application version</source>
-        <translation>稳定通道无法安装预发布的应用版本</translation>
+        <translation>稳定渠道不能安装预发布版本</translation>
     </message>
     <message>
         <source>Unexpected application release identity</source>
         <translation>应用发布标识与预期不符</translation>
     </message>
     <message>
-        <source>Wait for the report operation to finish</source>
-        <translation>请等待报告操作完成</translation>
-    </message>
-    <message>
         <source>Wait for the package operation to finish</source>
-        <translation>请等待软件包操作完成</translation>
+        <translation>请等待安装包操作完成</translation>
     </message>
     <message>
         <source>Save or discard the input changes to continue</source>
-        <translation>请先保存或放弃输入更改再继续</translation>
+        <translation>请先保存或放弃按键设置的更改</translation>
     </message>
     <message>
         <source>Waiting for games to exit</source>
@@ -874,15 +862,15 @@ Be sure to try %1's new emulator as well.</source>
     </message>
     <message>
         <source>Waiting for input settings</source>
-        <translation>正在等待输入设置</translation>
+        <translation>正在等待按键设置完成</translation>
     </message>
     <message>
         <source>Closing input settings</source>
-        <translation>正在关闭输入设置</translation>
+        <translation>正在关闭按键设置</translation>
     </message>
     <message>
         <source>Waiting for core settings</source>
-        <translation>正在等待核心设置</translation>
+        <translation>正在等待核心设置完成</translation>
     </message>
     <message>
         <source>Releasing the core</source>
@@ -890,19 +878,19 @@ Be sure to try %1's new emulator as well.</source>
     </message>
     <message>
         <source>Application update is being applied</source>
-        <translation>正在安装应用更新</translation>
+        <translation>正在应用程序更新</translation>
     </message>
     <message>
         <source>Unregistered content; review before removing</source>
-        <translation>未登记的内容；删除前请检查</translation>
+        <translation>未登记内容；移除前请先核对</translation>
     </message>
     <message>
         <source>Retired content preserved</source>
-        <translation>已保留停用的内容</translation>
+        <translation>已保留的旧版内容</translation>
     </message>
     <message>
         <source>Staging files; review after installation finishes</source>
-        <translation>暂存文件；请在安装完成后检查</translation>
+        <translation>安装暂存文件；请在安装结束后核对</translation>
     </message>
     <message>
         <source>No card</source>
@@ -942,11 +930,11 @@ Be sure to try %1's new emulator as well.</source>
     </message>
     <message>
         <source>Checking installed content</source>
-        <translation>正在检查已安装的内容</translation>
+        <translation>正在验证已安装内容</translation>
     </message>
     <message>
         <source>Checking game %1 of %2: %3</source>
-        <translation>正在检查第 %1 个游戏（共 %2 个）：%3</translation>
+        <translation>正在验证游戏 %1/%2：%3</translation>
     </message>
     <message>
         <source>Ready</source>
@@ -954,7 +942,7 @@ Be sure to try %1's new emulator as well.</source>
     </message>
     <message>
         <source>Inspecting</source>
-        <translation>正在检查软件包</translation>
+        <translation>正在读取安装包</translation>
     </message>
     <message>
         <source>Installing</source>
@@ -962,7 +950,7 @@ Be sure to try %1's new emulator as well.</source>
     </message>
     <message>
         <source>Uninstalling</source>
-        <translation>正在卸载</translation>
+        <translation>正在移除</translation>
     </message>
     <message>
         <source>Verifying</source>
@@ -974,23 +962,19 @@ Be sure to try %1's new emulator as well.</source>
     </message>
     <message>
         <source>Uninstalled</source>
-        <translation>已卸载</translation>
+        <translation>已移除</translation>
     </message>
     <message>
         <source>Verified</source>
-        <translation>已校验</translation>
+        <translation>校验通过</translation>
     </message>
     <message>
         <source>Failed</source>
-        <translation>失败</translation>
+        <translation>操作失败</translation>
     </message>
     <message>
         <source>Finished</source>
-        <translation>已完成</translation>
-    </message>
-    <message>
-        <source>Preserving damaged library record</source>
-        <translation>正在保留损坏的库记录</translation>
+        <translation>完成</translation>
     </message>
     <message>
         <source>Application</source>
@@ -1042,15 +1026,15 @@ Be sure to try %1's new emulator as well.</source>
     </message>
     <message>
         <source>Caching package</source>
-        <translation>正在缓存软件包</translation>
+        <translation>正在缓存安装包</translation>
     </message>
     <message>
         <source>Downloading package</source>
-        <translation>正在下载软件包</translation>
+        <translation>正在下载安装包</translation>
     </message>
     <message>
         <source>Verifying package</source>
-        <translation>正在校验软件包</translation>
+        <translation>正在校验安装包</translation>
     </message>
     <message>
         <source>Package cached</source>
@@ -1063,10 +1047,6 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Wait for the current package operation</source>
         <translation>请等待当前软件包操作完成</translation>
-    </message>
-    <message>
-        <source>Wait for download cache cleanup to finish</source>
-        <translation>请等待下载缓存清理完成</translation>
     </message>
     <message>
         <source>Refresh the selected source before downloading</source>
@@ -1166,7 +1146,7 @@ Be sure to try %1's new emulator as well.</source>
     </message>
     <message>
         <source>Core not installed</source>
-        <translation>核心未安装</translation>
+        <translation>未安装核心</translation>
     </message>
     <message>
         <source>Core files missing</source>
@@ -2014,7 +1994,7 @@ Be sure to try %1's new emulator as well.</source>
     </message>
     <message>
         <source>Manage packages</source>
-        <translation>管理软件包</translation>
+        <translation>管理安装包</translation>
     </message>
     <message>
         <source>Core settings</source>
@@ -2609,6 +2589,262 @@ Be sure to try %1's new emulator as well.</source>
         <translation>所有核心</translation>
     </message>
     <message>
+        <source>Install package</source>
+        <translation>安装包</translation>
+    </message>
+    <message>
+        <source>Choose a folder containing .opkg files</source>
+        <translation>选择包含 .opkg 的文件夹</translation>
+    </message>
+    <message>
+        <source>Choose a game package</source>
+        <translation>选择游戏包</translation>
+    </message>
+    <message>
+        <source>Choose a core or game package</source>
+        <translation>选择核心或游戏安装包</translation>
+    </message>
+    <message>
+        <source>Game packages (*.opkg)</source>
+        <translation>游戏包 (*.opkg)</translation>
+    </message>
+    <message>
+        <source>Orvanel packages (*.ocore *.opkg)</source>
+        <translation>Orvanel 安装包 (*.ocore *.opkg)</translation>
+    </message>
+    <message>
+        <source>Install a non-official executable addon?</source>
+        <translation>安装非官方可执行扩展包？</translation>
+    </message>
+    <message>
+        <source>Install a non-official core?</source>
+        <translation>安装非官方核心？</translation>
+    </message>
+    <message>
+        <source>This is a non-official build without an official signature. Installing it runs code on your computer. Install only if you trust its source.</source>
+        <translation>此核心未带官方签名，属于非官方构建。安装会在你的电脑上运行其中的程序，请仅在信任来源时继续。</translation>
+    </message>
+    <message>
+        <source>Install anyway</source>
+        <translation>仍然安装</translation>
+    </message>
+    <message>
+        <source>Packages in this folder will be checked and installed one at a time. Existing game files may be replaced; saved data is kept.</source>
+        <translation>将逐个检查并安装此文件夹中的游戏包。已有游戏文件可能被替换，存档会保留。</translation>
+    </message>
+    <message>
+        <source>Installing %1 of %2</source>
+        <translation>正在安装 %1 / %2</translation>
+    </message>
+    <message>
+        <source>%1 installed · %2 failed · %3 remaining</source>
+        <translation>已安装 %1 · 失败 %2 · 剩余 %3</translation>
+    </message>
+    <message>
+        <source>Choose a game package (.opkg). Install cores from Systems.</source>
+        <translation>请选择游戏包（.opkg），核心请从系统页面安装。</translation>
+    </message>
+    <message>
+        <source>%1 MB installed</source>
+        <translation>安装后占用 %1 MB</translation>
+    </message>
+    <message>
+        <source>This installs an older version. Saved data is kept; core, game and data-format compatibility are still checked.</source>
+        <translation>将安装较旧版本。保留用户数据，仍会检查核心、游戏和数据格式的兼容性。</translation>
+    </message>
+    <message>
+        <source>Replace the installed game files. Saves and settings are kept.</source>
+        <translation>替换已安装的游戏文件，保留存档和设置。</translation>
+    </message>
+    <message>
+        <source>Installed game packages</source>
+        <translation>已安装游戏包</translation>
+    </message>
+    <message>
+        <source>Non-official build · No official signature</source>
+        <translation>非官方构建 · 无官方签名</translation>
+    </message>
+    <message>
+        <source>Official signature verified</source>
+        <translation>官方签名已验证</translation>
+    </message>
+    <message>
+        <source>No release notes provided</source>
+        <translation>暂无更新说明</translation>
+    </message>
+    <message>
+        <source>Stop game and continue</source>
+        <translation>停止游戏并继续</translation>
+    </message>
+    <message>
+        <source>Install %1 packages</source>
+        <translation>安装 %1 个游戏包</translation>
+    </message>
+    <message>
+        <source>Install</source>
+        <translation>安装</translation>
+    </message>
+    <message>
+        <source>Waiting for the game to exit</source>
+        <translation>正在等待游戏退出</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Downgrade</source>
+        <translation>安装旧版本</translation>
+    </message>
+    <message>
+        <source>Repair</source>
+        <translation>修复</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>替换</translation>
+    </message>
+    <message>
+        <source>This development launch uses external cores. Start the managed portable application to install packages.</source>
+        <translation>当前以开发方式运行外部核心。请通过便携版入口安装和管理安装包。</translation>
+    </message>
+    <message>
+        <source>Package installation is unavailable in the UI preview.</source>
+        <translation>界面预览模式不支持安装包操作。</translation>
+    </message>
+    <message>
+        <source>Release sources cannot downgrade installed packages. Choose a local package instead.</source>
+        <translation>发布目录不允许降级已安装的包，请手动选择本地安装包。</translation>
+    </message>
+    <message>
+        <source>Install the matching core to play this game</source>
+        <translation>安装对应核心后才能运行此游戏</translation>
+    </message>
+    <message>
+        <source>Package could not be installed</source>
+        <translation>无法安装此游戏包</translation>
+    </message>
+    <message>
+        <source>Catalog authorization is missing</source>
+        <translation>缺少在线目录认证信息</translation>
+    </message>
+    <message>
+        <source>Release catalogs only distribute cores</source>
+        <translation>发布目录仅分发核心。</translation>
+    </message>
+    <message>
+        <source>Official core downloads require an official package signature</source>
+        <translation>官方下载的核心必须带有有效的官方包签名。</translation>
+    </message>
+    <message>
+        <source>Package changed after confirmation; choose it again</source>
+        <translation>确认后安装包发生了变化，请重新选择。</translation>
+    </message>
+    <message>
+        <source>No .opkg files found in this folder</source>
+        <translation>此文件夹中没有 .opkg 文件</translation>
+    </message>
+    <message>
+        <source>Choose a readable local folder</source>
+        <translation>请选择可读取的本地文件夹</translation>
+    </message>
+    <message>
+        <source>Choose a .ocore or .opkg file.</source>
+        <translation>选择 .ocore 或 .opkg 文件。</translation>
+    </message>
+    <message>
+        <source>View installation</source>
+        <translation>查看安装进度</translation>
+    </message>
+    <message>
+        <source>Online core catalog</source>
+        <translation>在线核心目录</translation>
+    </message>
+    <message>
+        <source>Showing the cached catalog. Check for updates when the connection is available.</source>
+        <translation>当前显示缓存目录，网络恢复后可重新检查更新。</translation>
+    </message>
+    <message>
+        <source>No online release for this system</source>
+        <translation>该系统暂无在线版本</translation>
+    </message>
+    <message>
+        <source>No release for this platform</source>
+        <translation>暂无适用于当前平台的版本</translation>
+    </message>
+    <message>
+        <source>Online release withdrawn</source>
+        <translation>在线版本已撤下</translation>
+    </message>
+    <message>
+        <source>This core requires a newer Orvanel version</source>
+        <translation>此核心需要更新版本的 Orvanel</translation>
+    </message>
+    <message>
+        <source>The catalog is not signed</source>
+        <translation>该目录未经过官方签名</translation>
+    </message>
+    <message>
+        <source>Check the selected source before installing</source>
+        <translation>请先检查当前更新来源</translation>
+    </message>
+    <message>
+        <source>Installed version is newer than online</source>
+        <translation>已安装版本高于在线版本</translation>
+    </message>
+    <message>
+        <source>Latest compatible version installed</source>
+        <translation>已安装最新兼容版本</translation>
+    </message>
+    <message>
+        <source>Latest version installed</source>
+        <translation>已安装最新版本</translation>
+    </message>
+    <message>
+        <source>Available version: %1</source>
+        <translation>可用版本：%1</translation>
+    </message>
+    <message>
+        <source>Version %1 is unavailable: %2</source>
+        <translation>版本 %1 暂不可用：%2</translation>
+    </message>
+    <message>
+        <source>Installed %1 · Online %2</source>
+        <translation>已安装 %1 · 在线 %2</translation>
+    </message>
+    <message>
+        <source>Hide details</source>
+        <translation>收起详情</translation>
+    </message>
+    <message>
+        <source>View release notes</source>
+        <translation>查看版本说明</translation>
+    </message>
+    <message>
+        <source>%1 MB download</source>
+        <translation>下载 %1 MB</translation>
+    </message>
+    <message>
+        <source>Manage</source>
+        <translation>管理</translation>
+    </message>
+    <message>
+        <source>Installed packages</source>
+        <translation>已安装的包</translation>
+    </message>
+    <message>
+        <source>Check for updates</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>The package record is damaged. Installed files and user data will be kept.</source>
+        <translation>安装记录已损坏。已安装文件和用户数据都会保留。</translation>
+    </message>
+    <message>
+        <source>Recover record…</source>
+        <translation>恢复记录…</translation>
+    </message>
+    <message>
         <source>Core</source>
         <translation>核心</translation>
     </message>
@@ -3169,6 +3405,58 @@ Be sure to try %1's new emulator as well.</source>
         <translation>此设备没有两个合适的运动轴。</translation>
     </message>
     <message>
+        <source>Game packages</source>
+        <translation>游戏包</translation>
+    </message>
+    <message>
+        <source>Search packages</source>
+        <translation>搜索安装包</translation>
+    </message>
+    <message>
+        <source>No game packages installed.</source>
+        <translation>尚未安装游戏包。</translation>
+    </message>
+    <message>
+        <source>No matching packages.</source>
+        <translation>没有匹配的安装包。</translation>
+    </message>
+    <message>
+        <source>Addon packages</source>
+        <translation>扩展包</translation>
+    </message>
+    <message>
+        <source>Recover damaged library record?</source>
+        <translation>恢复损坏的安装记录？</translation>
+    </message>
+    <message>
+        <source>The damaged record is backed up. Installed files and saves stay on disk; packages must be registered again from their original archives.</source>
+        <translation>损坏记录会先备份。安装文件和存档保留在磁盘上；需要使用原安装包重新登记。</translation>
+    </message>
+    <message>
+        <source>Preserve and reset record</source>
+        <translation>保留文件并重建记录</translation>
+    </message>
+    <message>
+        <source>Remove %1?</source>
+        <translation>移除 %1？</translation>
+    </message>
+    <message>
+        <source>Only the library reference is removed. Your original files and saved data remain.</source>
+        <translation>只移除游戏库中的引用。原文件和存档都会保留。</translation>
+    </message>
+    <message>
+        <source>Games stay installed. Reinstall a compatible core to play them again.</source>
+        <translation>游戏会继续保留，重新安装兼容核心后即可游玩。</translation>
+    </message>
+    <message>
+        <source>Game content will be removed. Your saved data will be kept.</source>
+        <translation>将移除游戏内容，保留已保存的数据。</translation>
+    </message>
+    <message>
+        <source>Saves, cards, input settings and screenshots are kept when a package is removed.</source>
+        <translation>移除安装包会保留存档、卡片、按键设置和截图。</translation>
+    </message>
+    <message>
         <source>Remove</source>
         <translation>移除</translation>
     </message>
@@ -3287,6 +3575,134 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Match stick position</source>
         <translation>跟随摇杆位置</translation>
+    </message>
+    <message>
+        <source>This version was withdrawn from online installation. Your installed core remains available.</source>
+        <translation>该版本已从在线目录撤下，已安装的核心仍可使用。</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>校验</translation>
+    </message>
+    <message>
+        <source>Locate game media</source>
+        <translation>重新定位游戏媒体</translation>
+    </message>
+    <message>
+        <source>Locate game directory</source>
+        <translation>重新定位游戏目录</translation>
+    </message>
+    <message>
+        <source>External game media</source>
+        <translation>外部游戏媒体</translation>
+    </message>
+    <message>
+        <source>Package is the active source</source>
+        <translation>当前使用安装包内容</translation>
+    </message>
+    <message>
+        <source>External source</source>
+        <translation>外部来源</translation>
+    </message>
+    <message>
+        <source>Source unavailable</source>
+        <translation>来源不可用</translation>
+    </message>
+    <message>
+        <source>Locate…</source>
+        <translation>重新定位…</translation>
+    </message>
+    <message>
+        <source>Available cores</source>
+        <translation>可用核心</translation>
+    </message>
+    <message>
+        <source>Files needing review</source>
+        <translation>需要核对的文件</translation>
+    </message>
+    <message>
+        <source>Use backup source</source>
+        <translation>使用备用源</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>版本 %1</translation>
+    </message>
+    <message>
+        <source>Release notes</source>
+        <translation>版本说明</translation>
+    </message>
+    <message>
+        <source>Download update</source>
+        <translation>下载更新</translation>
+    </message>
+    <message>
+        <source>Restart and update</source>
+        <translation>重启并更新</translation>
+    </message>
+    <message>
+        <source>This updates Orvanel. Manage cores and game packages in Systems.</source>
+        <translation>此处更新 Orvanel，核心和游戏包请在系统页面管理。</translation>
+    </message>
+    <message>
+        <source>Pinned</source>
+        <translation>置顶</translation>
+    </message>
+    <message>
+        <source>Read more</source>
+        <translation>阅读全文</translation>
+    </message>
+    <message>
+        <source>Announcements</source>
+        <translation>公告</translation>
+    </message>
+    <message>
+        <source>Known issues</source>
+        <translation>已知问题</translation>
+    </message>
+    <message>
+        <source>Coming next</source>
+        <translation>更新预告</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>Versions</source>
+        <translation>当前版本</translation>
+    </message>
+    <message>
+        <source>Nothing published in this category yet.</source>
+        <translation>这个分类暂时没有发布内容。</translation>
+    </message>
+    <message>
+        <source>Local core</source>
+        <translation>本地核心</translation>
+    </message>
+    <message>
+        <source>Unknown version</source>
+        <translation>版本未知</translation>
+    </message>
+    <message>
+        <source>Unknown update preference</source>
+        <translation>未知的更新来源</translation>
+    </message>
+    <message>
+        <source>Self-update is available in packaged releases</source>
+        <translation>仅正式发布的安装包支持自动更新</translation>
+    </message>
+    <message>
+        <source>Wait for the report operation to finish</source>
+        <translation>请等待报告操作完成</translation>
+    </message>
+    <message>
+        <source>Preserving damaged library record</source>
+        <translation>正在保留损坏的库记录</translation>
+    </message>
+    <message>
+        <source>Wait for download cache cleanup to finish</source>
+        <translation>请等待下载缓存清理完成</translation>
     </message>
 </context>
 <context>

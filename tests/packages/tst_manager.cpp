@@ -235,9 +235,9 @@ private slots:
         manager().maintenanceBlocker = [](const QString &) { return kWaitingForGame; };
         manager().uninstall(id);
         manager().reportValidationProgress(QStringLiteral("Racer"), 1, 3);
-        QTRY_COMPARE(manager().phase(), QString::fromUtf8("正在检查第 1 个游戏（共 3 个）：Racer"));
+        QTRY_COMPARE(manager().phase(), QString::fromUtf8("正在验证游戏 1/3：Racer"));
         manager().reportValidationProgress(QStringLiteral("Racer"), 1, 0);
-        QTRY_COMPARE(manager().phase(), QString::fromUtf8("正在检查已安装的内容"));
+        QTRY_COMPARE(manager().phase(), QString::fromUtf8("正在验证已安装内容"));
         QCoreApplication::removeTranslator(&translator);
         manager().cancel();
     }

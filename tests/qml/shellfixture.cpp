@@ -48,6 +48,7 @@ QtObject {
     property var runtimes: ({})
     function runtimeForSystem(system) { return runtimes[system] || null }
     function runtimeForGame(game) { return runtimeForSystem(String(game).split(".")[0]) }
+    function coreInfo(id) { return ({}) }
 }
 )";
 
@@ -107,7 +108,11 @@ const QByteArray feed = R"(
 import QtQml
 QtObject {
     property var coreCatalog: []
+    property int revision: 0
     signal packageReady(string archive, string releaseToken)
+    function updateFor(id, version) { return ({}) }
+    function statusFor(id, version) { return ({ status: "notListed" }) }
+    function notesFor(id, version) { return "" }
 }
 )";
 

@@ -255,7 +255,7 @@ void tst_SystemsPage::followsLanguage()
     QCOMPARE(status("systemCard:konami-viper"), QString::fromUtf8("核心文件缺失"));
     QCOMPARE(status("systemCard:acme"), QString::fromUtf8("2 个游戏"));
     QCOMPARE(m_page->property("pageTitle").toString(), QString::fromUtf8("系统"));
-    QCOMPARE(item("installCardTitle")->property("text").toString(), QString::fromUtf8("安装软件包"));
+    QCOMPARE(item("installCardTitle")->property("text").toString(), QString::fromUtf8("安装核心或游戏包"));
 }
 
 // Tab reaches the tiles and their menu buttons; the ring shows only after Tab.

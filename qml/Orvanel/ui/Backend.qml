@@ -20,6 +20,8 @@ QtObject {
     readonly property var sessions: typeof sessionManager !== "undefined" ? sessionManager : null
     readonly property var external: typeof externalContent !== "undefined" ? externalContent : null
     readonly property var packages: typeof packageManager !== "undefined" ? packageManager : null
+    // Null also where package management is unavailable (a development launch, the preview).
+    readonly property var runtime: typeof packageRuntime !== "undefined" ? packageRuntime : null
     // The in-game overlay's controller: its `active` tells the input pages to step aside.
     // The crosshair profile library and the per-display window placement.
     readonly property var crosshairs: typeof crosshairProfiles !== "undefined" ? crosshairProfiles : null

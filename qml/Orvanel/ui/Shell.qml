@@ -83,6 +83,13 @@ Rectangle {
             pushPage(appUpdatePage, {}, false)
     }
 
+    // The update closes every game and input page on its way; an open input page is asked
+    // first and applies it once it has been left.
+    function applyUpdate() {
+        if (!requestInputLeave({ kind: "apply-update" }) && Backend.updater)
+            Backend.updater.apply()
+    }
+
     function openReport() {
         const page = pageStack.currentItem
         const game = page && page.gameId ? String(page.gameId)
@@ -145,8 +152,7 @@ Rectangle {
             openInstallCenter()
         } else if (address.startsWith("package-folder:")) {
             navigate("library")
-            if (installDialog)
-                installDialog.openFolder(after("package-folder:"))
+            packageDialog().openFolder(after("package-folder:"))
         } else if (address === "add-game") {
             navigate("library")
             if (addGameDialog)
@@ -326,6 +332,10 @@ Rectangle {
         case "updates":
             openUpdates(route.application, true)
             break
+        case "apply-update":
+            if (Backend.updater)
+                Backend.updater.apply()
+            break
         case "quit":
             if (Backend.tray)
                 Backend.tray.requestQuit()
@@ -461,6 +471,13 @@ Rectangle {
         pageStack.pop(StackView.Immediate)
     }
 
+    // The one install dialog: the one set from outside, else the shell's own, made now.
+    function packageDialog() {
+        if (!installDialog)
+            installDialog = dialog(installDialogLoader)
+        return installDialog
+    }
+
     // The dialog a loader below holds, made on its first use.
     function dialog(loader) {
         loader.active = true
@@ -557,12 +574,14 @@ Rectangle {
     AddGameDialog {
         id: addGame
         onPackageRequested: {
-            if (root.installDialog && typeof root.installDialog.chooseLocal === "function")
-                root.installDialog.chooseLocal(true)
+            const install = root.packageDialog()
+            if (typeof install.chooseLocal === "function")
+                install.chooseLocal(true)
         }
         onPackageFolderRequested: {
-            if (root.installDialog && typeof root.installDialog.chooseFolder === "function")
-                root.installDialog.chooseFolder()
+            const install = root.packageDialog()
+            if (typeof install.chooseFolder === "function")
+                install.chooseFolder()
         }
     }
 
@@ -594,11 +613,7 @@ Rectangle {
 
     Component {
         id: announcementsPage
-        PlaceholderPage {
-            objectName: "announcementsPage"
-            sectionId: "announcements"
-            pageTitle: qsTranslate("Orvanel", "Notice")
-        }
+        AnnouncementsPage {}
     }
 
     Component {
@@ -619,13 +634,8 @@ Rectangle {
 
     Component {
         id: packageManagerPage
-        PlaceholderPage {
-            property string systemId
-            property string systemName
-
-            objectName: "packageManagerPage"
-            sectionId: "systems"
-            pageTitle: systemName + " · " + qsTranslate("Orvanel", "Manage packages")
+        PackageManagerPage {
+            onInstallRequested: root.openInstallCenter()
         }
     }
 
@@ -646,19 +656,19 @@ Rectangle {
 
     Component {
         id: installCenterPage
-        PlaceholderPage {
-            objectName: "installCenterPage"
-            sectionId: "systems"
-            pageTitle: qsTranslate("Orvanel", "Install packages")
+        InstallCenterPage {
+            onLocalInstallRequested: root.packageDialog().chooseLocal()
+            onInstallationRequested: root.packageDialog().open()
+            onManageRequested: function(systemId, name) {
+                root.pushPage(packageManagerPage, { systemId: systemId, systemName: name }, false)
+            }
         }
     }
 
     Component {
         id: appUpdatePage
-        PlaceholderPage {
-            objectName: "appUpdatePage"
-            sectionId: "settings"
-            pageTitle: qsTranslate("Orvanel", "Application updates")
+        AppUpdatePage {
+            onApplyRequested: root.applyUpdate()
         }
     }
 
@@ -844,6 +854,14 @@ Rectangle {
     // Each is made when it first opens (`dialog`): most runs never show them, and building them
     // hidden would only delay the first frame.
 
+    // Made on first use like the others: the package manager asks for consent or a game
+    // directory only in answer to the dialog's own calls, so nothing is missed before it exists.
+    Loader {
+        id: installDialogLoader
+        active: false
+        sourceComponent: InstallDialog {}
+    }
+
     Loader {
         id: aboutDialog
         active: false
@@ -905,11 +923,10 @@ Rectangle {
         target: Backend.feed
         ignoreUnknownSignals: true
         function onPackageReady(archive, releaseToken) {
-            if (!root.installDialog)
-                return
-            root.installDialog.gamesOnly = false
-            root.installDialog.folderMode = false
-            root.installDialog.open()
+            const install = root.packageDialog()
+            install.gamesOnly = false
+            install.folderMode = false
+            install.open()
         }
     }
 

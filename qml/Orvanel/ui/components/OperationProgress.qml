@@ -20,12 +20,17 @@ RowLayout {
 
     spacing: 12
 
-    ProgressBar {
+    // The style's bar loads its busy-motion picture as soon as it exists, which brings every
+    // image format plugin into the process: it is made only while the row shows.
+    Loader {
         Layout.fillWidth: true
-        from: 0
-        to: 1
-        value: root.value
-        indeterminate: root.indeterminate
+        active: root.visible
+        sourceComponent: ProgressBar {
+            from: 0
+            to: 1
+            value: root.value
+            indeterminate: root.indeterminate
+        }
     }
 
     AppText {

@@ -1,0 +1,338 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel
+import Orvanel.Models
+import "../components/PackageTexts.js" as PackageTexts
+
+// Everything installed for one system: its core, game and addon packages, its external game
+// media, the cores still offered for it and the library's leftovers. The page keeps view state
+// only (the remove target, the relocated entry, the search); every change runs in the package
+// manager, the external content, the release feed and the runtime, and shows through them.
+Rectangle {
+    id: root
+
+    required property string systemId
+    required property string systemName
+    property string sectionId: "systems"
+    readonly property string pageTitle: systemName + " · " + qsTranslate("Orvanel", "Manage packages")
+    property var removing: ({})
+    property var relocating: ({})
+    readonly property var __packages: Backend.packages
+    readonly property var packages: Array.prototype.filter.call(
+        Backend.registry && Backend.registry.installed ? Backend.registry.installed : [],
+        row => row && row.systemId === systemId)
+    readonly property var cores: packages.filter(row => row.kind === "core")
+    readonly property var games: packages.filter(row => row.kind === "game")
+    readonly property var resources: packages.filter(row => row.kind === "resource")
+    readonly property var externals: Array.prototype.filter.call(
+        Backend.external && Backend.external.entries ? Backend.external.entries : [],
+        entry => entry && entry.systemId === systemId)
+    readonly property var filteredGames: {
+        const query = search.text.trim().toLowerCase()
+        return query === "" ? games
+                            : games.filter(row => PackageTexts.text(row.name).toLowerCase().indexOf(query) >= 0)
+    }
+    readonly property var available: Array.prototype.filter.call(
+        Backend.feed && Backend.feed.coreCatalog ? Backend.feed.coreCatalog : [],
+        record => record && record.systemId === systemId && record.status === "available"
+                  && !packages.some(row => row.id === record.packageId))
+    readonly property bool canChange: !!__packages && __packages.busy !== true
+                                      && !(Backend.external && Backend.external.busy === true)
+                                      && String(__packages.unavailableReason || "") === ""
+    readonly property bool operating: !!__packages && __packages.busy === true && __packages.systemId === systemId
+
+    signal installRequested()
+
+    function removePackage(item) {
+        removing = item
+        removeDialog.open()
+    }
+
+    // Games of "igspc" are directories, every other system's a media file.
+    function locate(entry) {
+        relocating = entry
+        if (systemId === "igspc")
+            relocateFolder.open()
+        else
+            relocateFile.open()
+    }
+
+    component PackageRow: Rectangle {
+        id: row
+
+        required property var entry
+        required property var page
+        readonly property var feed: Backend.feed
+        readonly property bool isCore: entry.kind === "core"
+        readonly property var update: {
+            const revision = feed ? feed.revision : 0
+            return isCore && feed ? feed.updateFor(entry.id, PackageTexts.text(entry.version)) || ({}) : ({})
+        }
+        readonly property var blockedUpdate: {
+            const revision = feed ? feed.revision : 0
+            return isCore && feed ? PackageTexts.firstWhere(feed.coreCatalog, "systemId", entry.systemId) : ({})
+        }
+        readonly property bool withdrawn: {
+            const revision = feed ? feed.revision : 0
+            if (!isCore || !feed)
+                return false
+            const status = feed.statusFor(entry.id, PackageTexts.text(entry.version))
+            return !!status && status.status === "withdrawn"
+        }
+        readonly property bool hasUpdate: String(update.packageId || "") !== ""
+
+        Layout.fillWidth: true
+        implicitHeight: Math.max(86, content.implicitHeight + 36)
+        color: Theme.panel
+        radius: Theme.radius
+        border.width: 1
+        border.color: Theme.borderSubtle
+
+        RowLayout {
+            id: content
+            anchors.fill: parent
+            anchors.margins: 18
+            spacing: 12
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 6
+                AppText {
+                    objectName: "packageName"
+                    Layout.fillWidth: true
+                    text: PackageTexts.text(row.entry.name)
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                }
+                AppText {
+                    objectName: "packageBlocked"
+                    Layout.fillWidth: true
+                    visible: String(row.blockedUpdate.newerBlockedVersion || "") !== ""
+                             || row.blockedUpdate.status === "incompatible"
+                    text: qsTranslate("Orvanel", "Version %1 is unavailable: %2")
+                          .arg(PackageTexts.text(row.blockedUpdate.newerBlockedVersion || row.blockedUpdate.packageVersion))
+                          .arg(PackageTexts.text(row.blockedUpdate.newerBlockedReason || row.blockedUpdate.reason))
+                    textFormat: Text.PlainText
+                    color: Theme.warning
+                    font.pixelSize: 11
+                    wrapMode: Text.WordWrap
+                }
+                AppText {
+                    objectName: "packageWithdrawn"
+                    Layout.fillWidth: true
+                    visible: row.withdrawn
+                    text: qsTranslate("Orvanel", "This version was withdrawn from online installation. Your installed core remains available.")
+                    color: Theme.warning
+                    font.pixelSize: 11
+                    wrapMode: Text.WordWrap
+                }
+                AppText {
+                    objectName: "packageVersion"
+                    Layout.fillWidth: true
+                    visible: row.isCore
+                    text: row.hasUpdate ? PackageTexts.versionStep(row.entry.version, row.update.packageVersion)
+                                        : PackageTexts.text(row.entry.version)
+                    textFormat: Text.PlainText
+                    color: row.hasUpdate ? Theme.accent : Theme.textMuted
+                    font.pixelSize: 12
+                    elide: Text.ElideRight
+                }
+                TextEdit {
+                    objectName: "packageDirectory"
+                    Layout.fillWidth: true
+                    visible: PackageTexts.text(row.entry.directory) !== ""
+                    text: PackageTexts.text(row.entry.directory)
+                    textFormat: TextEdit.PlainText
+                    readOnly: true
+                    selectByMouse: true
+                    color: Theme.textMuted
+                    selectionColor: Theme.accent
+                    selectedTextColor: Theme.primaryText
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 11
+                    wrapMode: TextEdit.WrapAnywhere
+                }
+            }
+            AppButton {
+                objectName: "openPackage:" + row.entry.id
+                text: qsTranslate("Orvanel", "Open directory")
+                enabled: PackageTexts.text(row.entry.directoryUrl) !== ""
+                onClicked: {
+                    if (Backend.links)
+                        Backend.links.openDirectory(row.entry.directoryUrl)
+                }
+            }
+            AppButton {
+                objectName: "verifyPackage:" + row.entry.id
+                text: qsTranslate("Orvanel", "Verify")
+                enabled: !!Backend.packages && Backend.packages.busy !== true
+                onClicked: Backend.packages.verify(row.entry.id)
+            }
+            AppButton {
+                visible: row.hasUpdate
+                primary: enabled
+                text: qsTranslate("Orvanel", "Update")
+                enabled: row.page.canChange && !(row.feed && row.feed.busy === true)
+                onClicked: row.feed.prepare(row.entry.id)
+            }
+            AppButton {
+                objectName: "removePackage:" + row.entry.id
+                text: qsTranslate("Orvanel", "Remove")
+                enabled: row.page.canChange
+                onClicked: row.page.removePackage(row.entry)
+            }
+        }
+    }
+
+    component Heading: AppText {
+        Layout.fillWidth: true
+        color: Theme.text
+        font.pixelSize: 16
+        font.weight: Font.DemiBold
+    }
+
+    objectName: "packageManagerPage"
+    color: Theme.window
+
+    FilePicker {
+        id: relocateFile
+        objectName: "relocateFilePicker"
+        title: qsTranslate("Orvanel", "Locate game media")
+        onAccepted: Backend.external.relocate(root.relocating.id, selectedFile)
+    }
+    FilePicker {
+        id: relocateFolder
+        objectName: "relocateFolderPicker"
+        fileMode: FilePicker.Directory
+        title: qsTranslate("Orvanel", "Locate game directory")
+        onAccepted: Backend.external.relocate(root.relocating.id, selectedFolder)
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: Theme.pageMargin
+        spacing: 18
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            AppText {
+                Layout.fillWidth: true
+                text: qsTranslate("Orvanel", "Installed packages")
+                color: Theme.text
+                font.pixelSize: 22
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
+            }
+            AppButton {
+                objectName: "refreshPackages"
+                text: qsTranslate("Orvanel", "Check for updates")
+                enabled: !!Backend.feed && Backend.feed.busy !== true && !(root.__packages && root.__packages.busy === true)
+                onClicked: Backend.feed.refresh()
+            }
+            AppButton {
+                objectName: "installManagedPackage"
+                iconName: "install"
+                text: qsTranslate("Orvanel", "Install packages")
+                enabled: root.canChange
+                onClicked: root.installRequested()
+            }
+        }
+
+        PackageStatusBlock {
+            Layout.fillWidth: true
+            page: root
+            onRecoverRequested: recoverDialog.open()
+        }
+
+        Flickable {
+            id: area
+            objectName: "packageScroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: body.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: body
+                width: area.width - 14
+                spacing: 12
+
+                Heading {
+                    Layout.topMargin: 4
+                    text: qsTranslate("Orvanel", "Core")
+                }
+                Repeater {
+                    model: root.cores
+                    PackageRow { required property var modelData; entry: modelData; page: root }
+                }
+                AppText {
+                    objectName: "coreNotInstalled"
+                    Layout.fillWidth: true
+                    visible: root.cores.length === 0
+                    text: qsTranslate("Orvanel", "Core not installed")
+                    color: Theme.textMuted
+                    font.pixelSize: 13
+                    wrapMode: Text.WordWrap
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 12
+                    Heading {
+                        objectName: "gamePackagesHeading"
+                        text: qsTranslate("Orvanel", "Game packages") + " · " + root.games.length
+                    }
+                    AppTextField {
+                        id: search
+                        objectName: "packageSearch"
+                        Layout.preferredWidth: 240
+                        visible: root.games.length > 0
+                        placeholderText: qsTranslate("Orvanel", "Search packages")
+                        Accessible.name: qsTranslate("Orvanel", "Search packages")
+                        selectByMouse: true
+                    }
+                }
+                AppText {
+                    objectName: "gamePackagesEmpty"
+                    Layout.fillWidth: true
+                    visible: root.filteredGames.length === 0
+                    text: root.games.length === 0 ? qsTranslate("Orvanel", "No game packages installed.")
+                                                  : qsTranslate("Orvanel", "No matching packages.")
+                    color: Theme.textMuted
+                    font.pixelSize: 13
+                    wrapMode: Text.WordWrap
+                }
+                Repeater {
+                    model: root.filteredGames
+                    PackageRow { required property var modelData; entry: modelData; page: root }
+                }
+                Heading {
+                    objectName: "addonPackagesHeading"
+                    Layout.topMargin: 12
+                    visible: root.resources.length > 0
+                    text: qsTranslate("Orvanel", "Addon packages") + " · " + root.resources.length
+                }
+                Repeater {
+                    model: root.resources
+                    PackageRow { required property var modelData; entry: modelData; page: root }
+                }
+                PackageExtraSections {
+                    Layout.fillWidth: true
+                    page: root
+                }
+                Item { Layout.preferredHeight: 8 }
+            }
+        }
+    }
+
+    RecoverRecordDialog { id: recoverDialog }
+    PackageRemoveDialog { id: removeDialog; page: root }
+}
