@@ -210,9 +210,9 @@ void tst_AppUpdatePage::sourceSwitch()
 void tst_AppUpdatePage::texts()
 {
     QVERIFY(m_kit->translations().setLocale("zh_CN"));
-    m_page->setProperty("updater", model({{"phase", "Self-update is available in packaged releases"}, {"version", "0.2.0"},
+    m_page->setProperty("updater", model({{"phase", "Resuming the transfer"}, {"version", "0.2.0"},
                                           {"error", "Stable channel cannot install a prerelease application version"}}));
-    QCOMPARE(item("appUpdateStatus")->property("text").toString(), "Self-update is available in packaged releases");
+    QCOMPARE(item("appUpdateStatus")->property("text").toString(), "Resuming the transfer");
     QCOMPARE(item("appUpdateBuild")->property("text").toString(), "Build 0123456789ab");
     QCOMPARE(item("appUpdateVersion")->property("text").toString(), QString::fromUtf8("版本 0.2.0"));
     QCOMPARE(item("appUpdateError")->property("text").toString(), QString::fromUtf8("稳定渠道不能安装预发布版本"));
