@@ -272,6 +272,27 @@ QQuickItem *childOfClass(QQuickItem *root, const char *className)
     return nullptr;
 }
 
+QStringList tabWalk(QQuickWindow *window, int presses, Qt::Key key)
+{
+    QStringList visited;
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(window, key);
+        QQuickItem *focused = window->activeFocusItem();
+        if (!focused) {
+            visited << QStringLiteral("<nothing>");
+            continue;
+        }
+        QString name = focused->objectName();
+        if (name.isEmpty())
+            name = QLatin1Char('<') + QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char('>');
+        const QVariant ring = focused->property("keyboardFocusVisible");
+        if (ring.isValid() && !ring.toBool())
+            name += QStringLiteral(" (no ring)");
+        visited << name;
+    }
+    return visited;
+}
+
 QColor colorOf(const QObject *object, const char *property)
 {
     return readPath(object, QString::fromLatin1(property)).value<QColor>();

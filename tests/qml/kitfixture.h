@@ -112,6 +112,12 @@ QString shownToolTip(QQuickWindow *window);
 // The first descendant item whose class inherits the given one (for inner items without names).
 QQuickItem *childOfClass(QQuickItem *root, const char *className);
 
+// Presses Tab (or Backtab) `presses` times in the window and lists where the focus went after
+// each press: the focused item's object name (its class in angle brackets when it has none),
+// with " (no ring)" added when a control that draws a keyboard focus ring (it has a
+// `keyboardFocusVisible` property) does not show it.
+QStringList tabWalk(QQuickWindow *window, int presses, Qt::Key key = Qt::Key_Tab);
+
 // The colour of a QML colour property, for comparisons with QColor values.
 QColor colorOf(const QObject *object, const char *property);
 // Reads a dotted property path such as "background.border.width".

@@ -1,7 +1,10 @@
 #pragma once
 
-// Shared by the package pages' screenshot tests: where pictures go, and whether a colour is
-// drawn inside an item (text is anti-aliased, so a pixel close to the colour counts).
+// Shared by the package pages' screenshot tests: the looks each page is pictured in, where
+// pictures go, and whether a colour is drawn inside an item (text is anti-aliased, so a pixel
+// close to the colour counts).
+
+#include "kitfixture.h"
 
 #include <QColor>
 #include <QDir>
@@ -30,6 +33,39 @@ inline QString path(const QString &name)
     const QString folder = QString::fromLocal8Bit(qgetenv("ORVANEL_BINARY_DIR")) + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     return folder + "/" + name + "-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + ".png";
+}
+
+// The rows of a screenshot table: both schemes and both languages, at a small and a large window.
+inline void addLooks()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("light en small") << "Silver fox" << "en" << QSize(960, 600);
+    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
+}
+
+// Puts the current row's scheme and language on the fixture and, when its window exists, gives
+// the window the row's size. Returns that size, or an empty size when the language's catalogue
+// could not be loaded.
+inline QSize applyLook(KitFixture &kit)
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    QFETCH(QSize, window);
+    kit.settings().setTheme(scheme);
+    if (!kit.translations().setLocale(language))
+        return {};
+    if (kit.window())
+        kit.window()->resize(window);
+    return window;
+}
+
+// The window as drawn now, kept under path(name); a null image when it could not be kept.
+inline QImage grab(KitFixture &kit, const QString &name)
+{
+    const QImage image = kit.window()->grabWindow();
+    return image.save(path(name)) ? image : QImage();
 }
 
 } // namespace pagescreenshot

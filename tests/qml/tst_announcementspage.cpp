@@ -387,29 +387,22 @@ void tst_AnnouncementsPage::versions()
 
 void tst_AnnouncementsPage::screenshot_data()
 {
-    QTest::addColumn<QString>("scheme");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QSize>("window");
-    QTest::newRow("light en small") << "Silver fox" << "en" << QSize(960, 600);
-    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
+    pagescreenshot::addLooks();
 }
 
 // Cards of every kind with a pinned one first: the pinned card has the selection fill.
 void tst_AnnouncementsPage::screenshot()
 {
-    QFETCH(QString, scheme);
-    QFETCH(QString, language);
-    QFETCH(QSize, window);
-    m_kit->settings().setTheme(scheme);
-    QVERIFY(m_kit->translations().setLocale(language));
+    const QSize window = pagescreenshot::applyLook(*m_kit);
+    QVERIFY(window.isValid());
     QVERIFY(load(window));
     publishNews({notice("pin", "notice", "2026-12-01", true, "## Community\n[Discord](" + discord + ")  [QQ](" + qq + ")\n" + longBody()),
                  notice("rel", "release", "2026-11-20", false, "- Faster"), notice("iss", "issue", "2026-11-19", false, "> Known"),
                  notice("pre", "preview", "2026-11-18")});
     QTest::qWait(300);
     QObject *theme = m_kit->singleton("Theme");
-    const QImage image = m_kit->window()->grabWindow();
-    QVERIFY(image.save(pagescreenshot::path("announcements")));
+    const QImage image = pagescreenshot::grab(*m_kit, "announcements");
+    QVERIFY(!image.isNull());
     QQuickItem *pinned = item("noticeCard:pin");
     QCOMPARE(image.pixelColor(pinned->mapToScene(QPointF(pinned->width() - 6, 30)).toPoint()), themeColor(theme, "selection"));
 }

@@ -227,30 +227,22 @@ void tst_AppUpdatePage::texts()
 
 void tst_AppUpdatePage::screenshot_data()
 {
-    QTest::addColumn<QString>("scheme");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QSize>("window");
-    QTest::newRow("light en small") << "Silver fox" << "en" << QSize(960, 600);
-    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
+    pagescreenshot::addLooks();
 }
 
 // An offered version with notes and a failed download: the error line in the danger colour.
 void tst_AppUpdatePage::screenshot()
 {
-    QFETCH(QString, scheme);
-    QFETCH(QString, language);
-    QFETCH(QSize, window);
-    m_kit->settings().setTheme(scheme);
-    QVERIFY(m_kit->translations().setLocale(language));
-    m_kit->window()->resize(window);
+    const QSize window = pagescreenshot::applyLook(*m_kit);
+    QVERIFY(window.isValid());
     m_page->setSize(window);
     m_page->setProperty("updater", model({{"version", "0.2.0"}, {"phase", "Update failed"},
         {"notes", "## What's new\n- **Faster** start\n- [Site](https://example.invalid)"},
         {"error", "Release artifact checksum mismatch"}}));
     QTest::qWait(300);
     QObject *theme = m_kit->singleton("Theme");
-    const QImage image = m_kit->window()->grabWindow();
-    QVERIFY(image.save(pagescreenshot::path("appupdate")));
+    const QImage image = pagescreenshot::grab(*m_kit, "appupdate");
+    QVERIFY(!image.isNull());
     QQuickItem *error = item("appUpdateError");
     QVERIFY(colourIn(image, error, themeColor(theme, "danger"), QRectF(0, 0, 120, error->height())));
 }

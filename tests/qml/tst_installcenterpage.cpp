@@ -329,23 +329,15 @@ void tst_InstallCenterPage::chinese()
 
 void tst_InstallCenterPage::screenshot_data()
 {
-    QTest::addColumn<QString>("scheme");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QSize>("window");
-    QTest::newRow("light en small") << "Silver fox" << "en" << QSize(960, 600);
-    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
+    pagescreenshot::addLooks();
 }
 
 // The page with an installable, an updatable and a blocked core: the enabled Install is filled
 // with the accent, the blocked line is in the warning colour.
 void tst_InstallCenterPage::screenshot()
 {
-    QFETCH(QString, scheme);
-    QFETCH(QString, language);
-    QFETCH(QSize, window);
-    m_kit->settings().setTheme(scheme);
-    QVERIFY(m_kit->translations().setLocale(language));
-    m_kit->window()->resize(window);
+    const QSize window = pagescreenshot::applyLook(*m_kit);
+    QVERIFY(window.isValid());
     m_stack->setSize(window);
     m_feed->setProperty("coreCatalog", QVariantList{
         record("igspc", "available"),
@@ -357,8 +349,8 @@ void tst_InstallCenterPage::screenshot()
     QMetaObject::invokeMethod(m_stack, "openCentre");
     QTest::qWait(300);
     QObject *theme = m_kit->singleton("Theme");
-    const QImage image = m_kit->window()->grabWindow();
-    QVERIFY(image.save(pagescreenshot::path("installcentre")));
+    const QImage image = pagescreenshot::grab(*m_kit, "installcentre");
+    QVERIFY(!image.isNull());
     QQuickItem *install = in("igspc", "catalogInstall:orvanel.core.igspc");
     QCOMPARE(image.pixelColor(install->mapToScene(QPointF(4, install->height() / 2)).toPoint()), themeColor(theme, "accent"));
     QQuickItem *blocked = in("konami-viper", "catalogBlocked");

@@ -55,6 +55,7 @@ private slots:
     void folderBatch();
     void gameDirectory();
     void objectNames();
+    void keyboardAlone();
 
     void screenshot_data();
     void screenshot();
@@ -434,25 +435,67 @@ void tst_InstallDialog::objectNames()
 }
 
 
+// Keyboard alone: the dialog takes the focus from its opener, Tab walks its controls with their
+// rings, Space on the action asks for the install, the consent opens on Cancel and Tab reaches
+// "Install anyway"; Escape closes the consent (the request withdrawn, nothing installed), then
+// the dialog, which hands the focus back to the opener.
+void tst_InstallDialog::keyboardAlone()
+{
+    m_packages->setProperty("preview", unofficialCore);
+    m_packages->setProperty("phase", "Ready");
+    QQuickItem *opener = itemByName(m_root, "opener");
+    opener->forceActiveFocus(Qt::TabFocusReason);
+    m_kit->setKeyboardNavigation(true);
+    openDialog();
+    QQuickItem *content = dialog()->property("contentItem").value<QQuickItem *>();
+    QTRY_VERIFY(m_kit->window()->activeFocusItem() && m_kit->window()->activeFocusItem() != opener);
+    // The header's close button and the action, round and round; never out of the dialog.
+    const QStringList walk = tabWalk(m_kit->window(), 4);
+    QVERIFY2(walk.at(1) == "confirmPackageInstall" && walk.at(3) == "confirmPackageInstall", qPrintable(walk.join(", ")));
+    QVERIFY2(walk.at(0).startsWith("<AppToolButton") && !walk.at(0).endsWith("(no ring)") && walk.at(2) == walk.at(0),
+             qPrintable(walk.join(", ")));
+    QCOMPARE(tabWalk(m_kit->window(), 1, Qt::Key_Backtab).constFirst(), walk.at(0));
+    QCOMPARE(tabWalk(m_kit->window(), 1, Qt::Key_Backtab).constFirst(), "confirmPackageInstall");
+    takeCalls(m_packages);
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QCOMPARE(takeCalls(m_packages), QStringList{"installPreview()"});
+
+    QObject *consent = findByName(dialog(), "unofficialCoreDialog");
+    m_packages->setProperty("pendingUnofficialConfirmation", "token-1");
+    QMetaObject::invokeMethod(m_packages, "unofficialCoreConfirmationRequired", Q_ARG(QString, "token-1"), Q_ARG(QString, "IGS core"));
+    QTRY_VERIFY(consent->property("opened").toBool());
+    QQuickItem *consentContent = consent->property("contentItem").value<QQuickItem *>();
+    QQuickItem *cancel = itemByName(consentContent, "cancelUnofficialCore");
+    QTRY_VERIFY(cancel->hasActiveFocus());
+    QVERIFY(cancel->property("keyboardFocusVisible").toBool());
+    // "Install anyway", the consent's own close button, and back to Cancel: all inside the consent.
+    const QStringList consentWalk = tabWalk(m_kit->window(), 3);
+    QVERIFY2(consentWalk.at(0) == "confirmUnofficialCore" && consentWalk.at(1).startsWith("<AppToolButton")
+                 && !consentWalk.at(1).endsWith("(no ring)") && consentWalk.at(2) == "cancelUnofficialCore",
+             qPrintable(consentWalk.join(", ")));
+    QVERIFY(itemByName(consentContent, "cancelUnofficialCore") == m_kit->window()->activeFocusItem());
+    QTest::keyClick(m_kit->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!consent->property("visible").toBool());
+    QCOMPARE(takeCalls(m_packages), QStringList{"cancelUnofficialInstall(token-1)"});
+    QVERIFY(dialog()->property("visible").toBool());
+    QTRY_VERIFY(m_kit->window()->activeFocusItem() && content->isAncestorOf(m_kit->window()->activeFocusItem()));
+    QTest::keyClick(m_kit->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!dialog()->property("visible").toBool());
+    QTRY_VERIFY(opener->hasActiveFocus());
+    QVERIFY(opener->property("keyboardFocusVisible").toBool());
+}
+
 void tst_InstallDialog::screenshot_data()
 {
-    QTest::addColumn<QString>("scheme");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QSize>("window");
-    QTest::newRow("light en small") << "Silver fox" << "en" << QSize(960, 600);
-    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
+    pagescreenshot::addLooks();
 }
 
 // The dialog with an unofficial core's preview, then the consent dialog over it: the warning
 // line is drawn in the warning colour and the consent's focus starts on Cancel.
 void tst_InstallDialog::screenshot()
 {
-    QFETCH(QString, scheme);
-    QFETCH(QString, language);
-    QFETCH(QSize, window);
-    m_kit->settings().setTheme(scheme);
-    QVERIFY(m_kit->translations().setLocale(language));
-    m_kit->window()->resize(window);
+    const QSize window = pagescreenshot::applyLook(*m_kit);
+    QVERIFY(window.isValid());
     m_root->setSize(window);
     m_packages->setProperty("preview", with(unofficialCore, {{"affectedGames", QVariantList{
         QVariantMap{{"name", "Raiden Fighters"}, {"before", "Supported by current core"}, {"after", ""}},
@@ -461,8 +504,8 @@ void tst_InstallDialog::screenshot()
     openDialog();
     QTest::qWait(300);
     QObject *theme = m_kit->singleton("Theme");
-    QImage image = m_kit->window()->grabWindow();
-    QVERIFY(image.save(pagescreenshot::path("installdialog")));
+    QImage image = pagescreenshot::grab(*m_kit, "installdialog");
+    QVERIFY(!image.isNull());
     QQuickItem *warning = control("unverifiedCoreWarning");
     QVERIFY(colourIn(image, warning, themeColor(theme, "warning"), QRectF(0, 0, 120, warning->height())));
     QVERIFY(control("installPackageName")->width() <= dialog()->property("width").toReal());
@@ -473,8 +516,8 @@ void tst_InstallDialog::screenshot()
                               Q_ARG(QString, "IGS core (community build)"));
     QTRY_VERIFY(consent->property("opened").toBool());
     QTest::qWait(300);
-    image = m_kit->window()->grabWindow();
-    QVERIFY(image.save(pagescreenshot::path("installconsent")));
+    image = pagescreenshot::grab(*m_kit, "installconsent");
+    QVERIFY(!image.isNull());
     QQuickItem *content = consent->property("contentItem").value<QQuickItem *>();
     QVERIFY(itemByName(content, "cancelUnofficialCore")->hasActiveFocus());
     QQuickItem *anyway = itemByName(content, "confirmUnofficialCore");

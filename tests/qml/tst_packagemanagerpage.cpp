@@ -532,22 +532,15 @@ void tst_PackageManagerPage::relocate()
 
 void tst_PackageManagerPage::screenshot_data()
 {
-    QTest::addColumn<QString>("scheme");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QSize>("window");
-    QTest::newRow("light en small") << "Silver fox" << "en" << QSize(960, 600);
-    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
+    pagescreenshot::addLooks();
 }
 
 // The page with rows, a blocked newer version, external media and review items; the status
 // line shows a feed error in the danger colour.
 void tst_PackageManagerPage::screenshot()
 {
-    QFETCH(QString, scheme);
-    QFETCH(QString, language);
-    QFETCH(QSize, window);
-    m_kit->settings().setTheme(scheme);
-    QVERIFY(m_kit->translations().setLocale(language));
+    const QSize window = pagescreenshot::applyLook(*m_kit);
+    QVERIFY(window.isValid());
     m_feed->setProperty("offers", QVariantMap{{"a.igspc.core", QVariantMap{{"packageId", "a.igspc.core"}, {"packageVersion", "1.3.0"}}}});
     m_feed->setProperty("coreCatalog", QVariantList{QVariantMap{{"systemId", "igspc"}, {"status", "available"}, {"packageId", "a.igspc.core"},
         {"newerBlockedVersion", "2.0.0"}, {"newerBlockedReason", "This core is for another platform"}}});
@@ -561,8 +554,8 @@ void tst_PackageManagerPage::screenshot()
     item("packageScroll")->setProperty("contentY", rowOf("a.igspc.core")->y());
     QTest::qWait(300);
     QObject *theme = m_kit->singleton("Theme");
-    const QImage image = m_kit->window()->grabWindow();
-    QVERIFY(image.save(pagescreenshot::path("packagemanager")));
+    const QImage image = pagescreenshot::grab(*m_kit, "packagemanager");
+    QVERIFY(!image.isNull());
     QQuickItem *status = item("packageStatus");
     QVERIFY(colourIn(image, status, themeColor(theme, "danger"), QRectF(0, 0, 120, status->height())));
     QQuickItem *blocked = itemByName(rowOf("a.igspc.core"), "packageBlocked");

@@ -1,6 +1,7 @@
 // The problem report dialog over the real report manager on a temporary diagnostics root, with
 // launch attempts written through the real session store and a stand-in library of two games.
 // Saved files are checked with `unzip -l`.
+#include "hugepicture.h"
 #include "kitfixture.h"
 #include "shellfixture.h"
 #include "diagnosticsessionstore.h"
@@ -71,6 +72,8 @@ private slots:
     void vanishedSource();
     void storageFullOffersFolder_data();
     void storageFullOffersFolder();
+    void screenshotSizeLimit_data();
+    void screenshotSizeLimit();
     void sizeAndFocus();
     void beginKeepsUnfinishedForm();
     void screenshot_data();
@@ -302,6 +305,48 @@ void tst_ReportDialog::storageFullOffersFolder()
     QCOMPARE(error(), QStringLiteral("Description is too long"));
     QVERIFY(!named("reportOpenFolder")->isVisible());
     QCOMPARE(typed(), tooLong);
+}
+
+void tst_ReportDialog::screenshotSizeLimit_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("one byte over 20 MiB") << qint64(20 * 1024 * 1024 + 1) << "Choose a PNG, JPEG or WebP image up to 20 MiB";
+    QTest::newRow("exactly 20 MiB") << qint64(20 * 1024 * 1024) << "";
+}
+
+// A screenshot past 20 MiB: the manager's refusal on the error line, nothing stored, and the
+// form, picture included, kept for another try; at the limit it goes into the report.
+void tst_ReportDialog::screenshotSizeLimit()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, refusal);
+    const QString picture = m_out->filePath(QStringLiteral("shot.png"));
+    QVERIFY(hugepicture::writePadded(picture, bytes, QColor(0x46, 0x70, 0xa0)));
+    QVERIFY(load());
+    call(m_dialog, "begin", {QString(), QString()});
+    call(m_dialog, "chooseCategory", {QStringLiteral("other")});
+    type(QStringLiteral("The picture shows it"));
+    m_dialog->setProperty("screenshot", QUrl::fromLocalFile(picture));
+    QCOMPARE(named("reportScreenshot")->property("text").toString(), QStringLiteral("Change screenshot…"));
+    save(destination(QStringLiteral("with-picture.zip")));
+    QCOMPARE(error(), refusal);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(storedReports(), 0);
+        QVERIFY(!m_dialog->property("completed").toBool());
+        QCOMPARE(typed(), QStringLiteral("The picture shows it"));
+        QCOMPARE(m_dialog->property("screenshot").toUrl(), QUrl::fromLocalFile(picture));
+        QVERIFY(named("exportReport")->isEnabled());
+        QVERIFY(named("reportScreenshot")->isEnabled());
+        QVERIFY(!QFile::exists(m_out->filePath(QStringLiteral("with-picture.zip"))));
+        // Without the picture the same form saves.
+        m_dialog->setProperty("screenshot", QUrl());
+        save(destination(QStringLiteral("with-picture.zip")));
+    }
+    QTRY_VERIFY(m_dialog->property("completed").toBool());
+    QCOMPARE(storedReports(), 1);
+    QCOMPARE(zipEntries(m_out->filePath(QStringLiteral("with-picture.zip"))).contains(QStringLiteral("attachments/screenshot.png")),
+             refusal.isEmpty());
 }
 
 void tst_ReportDialog::sizeAndFocus()

@@ -1,11 +1,13 @@
 // The screenshot library page over the real screenshot model and settings model, with pictures
 // written to a temporary capture folder (PNG, JPEG, BMP, a truncated PNG and text under a
 // picture's name) and a stand-in library that hands over the games' gallery sources.
+#include "hugepicture.h"
 #include "kitfixture.h"
 #include "settingsmodel.h"
 #include "settingstestsupport.h"
 #include "shellfixture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -62,6 +64,10 @@ private slots:
     void coreNamesStay();
     void unreadablePicturesAndMarkup();
     void openDirectory();
+    void keyboardWalk();
+    void keysOnTilesAndViewer();
+    void thousandsVanishWhileShown();
+    void pictureOver20MiB();
     void screenshot_data();
     void screenshot();
 
@@ -73,6 +79,8 @@ private:
     QQuickItem *named(const QString &name) const { return itemByName(m_page, name); }
     QQuickItem *grid() const { return named(QStringLiteral("screenshotLibraryGrid")); }
     QObject *model() const { return m_page->property("libraryModel").value<QObject *>(); }
+    // Tab from the focused item; the next one takes the focus and shows its ring.
+    bool tabTo(const QString &name, Qt::Key key = Qt::Key_Tab);
     QString countLine() const { return named(QStringLiteral("screenshotLibraryCount"))->property("text").toString(); }
 
     std::unique_ptr<FreshConfigRoot> m_config;
@@ -370,6 +378,158 @@ void tst_ScreenshotLibraryPage::openDirectory()
     m_captures.reset(); // the folder vanishes
     QTRY_VERIFY(!button->isEnabled());
     QCOMPARE(countLine(), QStringLiteral("0 screenshots"));
+}
+
+bool tst_ScreenshotLibraryPage::tabTo(const QString &name, Qt::Key key)
+{
+    QQuickItem *target = named(name);
+    if (!target)
+        return false;
+    QTest::keyClick(m_kit->window(), key);
+    if (!QTest::qWaitFor([target] { return target->hasActiveFocus(); }, 5000)) {
+        QQuickItem *focused = m_kit->window()->activeFocusItem();
+        qWarning() << "focus on" << (focused ? focused->objectName() : QString()) << "instead of" << name;
+        return false;
+    }
+    // Buttons and boxes say so themselves; the search field draws its border in the accent.
+    if (target->property("keyboardFocusVisible").isValid())
+        return target->property("keyboardFocusVisible").toBool();
+    return colorOf(readPath(target, "background").value<QObject *>(), "border.color")
+           == themeColor(m_kit->singleton("Theme"), "accent");
+}
+
+// Keyboard alone, in the order the page reads: the header's button, the filter panel, then the
+// tiles row by row; the clear button joins once a filter is set, and Backtab walks back.
+void tst_ScreenshotLibraryPage::keyboardWalk()
+{
+    for (int i = 0; i < 3; ++i)
+        write(QStringLiteral("igs-raw-%1.png").arg(i), "PNG", i);
+    QVERIFY(load());
+    show();
+    QQuickItem *open = named(QStringLiteral("screenshotLibraryOpenDirectory"));
+    open->forceActiveFocus(Qt::TabFocusReason);
+    m_kit->setKeyboardNavigation(true);
+    QTRY_VERIFY(open->property("keyboardFocusVisible").toBool());
+    // The clear button is disabled while nothing is filtered, so Tab passes it by.
+    for (const char *next : {"screenshotLibrarySearch", "screenshotLibrarySystem", "screenshotLibraryPeriod",
+                             "screenshotLibrarySort", "screenshotLibraryTile:0", "screenshotLibraryTile:1"})
+        QVERIFY2(tabTo(QLatin1String(next)), next);
+    QVERIFY(!open->property("keyboardFocusVisible").toBool());
+    QCOMPARE(readPath(named(QStringLiteral("screenshotLibraryTile:1")), "background.border.width").toInt(), 2);
+    QCOMPARE(readPath(named(QStringLiteral("screenshotLibraryTile:0")), "background.border.width").toInt(), 1);
+    for (const char *back : {"screenshotLibraryTile:0", "screenshotLibrarySort", "screenshotLibraryPeriod"})
+        QVERIFY2(tabTo(QLatin1String(back), Qt::Key_Backtab), back);
+
+    // A core chosen with the arrow keys is a filter: the clear button takes its place in the
+    // chain, and Space on it clears the filter and keeps the focus on the page.
+    QVERIFY(tabTo(QStringLiteral("screenshotLibrarySystem"), Qt::Key_Backtab));
+    QTest::keyClick(m_kit->window(), Qt::Key_Down);
+    QTRY_COMPARE(named(QStringLiteral("screenshotLibrarySystem"))->property("currentIndex").toInt(), 1);
+    QVERIFY(m_page->property("filtered").toBool());
+    QVERIFY(tabTo(QStringLiteral("screenshotLibraryPeriod")));
+    QVERIFY(tabTo(QStringLiteral("screenshotLibrarySort")));
+    QVERIFY(tabTo(QStringLiteral("screenshotLibraryReset")));
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QTRY_VERIFY(!m_page->property("filtered").toBool());
+    QCOMPARE(named(QStringLiteral("screenshotLibrarySystem"))->property("currentIndex").toInt(), 0);
+    QVERIFY(m_kit->window()->activeFocusItem());
+
+    // Typing in the search field filters at once.
+    named(QStringLiteral("screenshotLibrarySearch"))->forceActiveFocus(Qt::TabFocusReason);
+    for (const char key : {'r', 'a', 'w', '-', '2'})
+        QTest::keyClick(m_kit->window(), key);
+    QCOMPARE(countLine(), QStringLiteral("1 of 3 screenshots"));
+    QVERIFY2(m_kit->unexpectedWarnings().isEmpty(), qPrintable(m_kit->unexpectedWarnings()));
+}
+
+// Space on a tile opens the viewer on its row, the arrow keys page through the listed
+// screenshots, and Escape closes it and gives the focus, ring and all, back to the tile.
+void tst_ScreenshotLibraryPage::keysOnTilesAndViewer()
+{
+    for (int i = 0; i < 3; ++i)
+        write(QStringLiteral("igs-raw-%1.png").arg(i), "PNG", i);
+    QVERIFY(load());
+    show();
+    QQuickItem *tile = nullptr;
+    QTRY_VERIFY((tile = named(QStringLiteral("screenshotLibraryTile:1"))));
+    tile->forceActiveFocus(Qt::TabFocusReason);
+    m_kit->setKeyboardNavigation(true);
+    QTRY_VERIFY(tile->property("keyboardFocusVisible").toBool());
+    QObject *viewer = m_page->property("imageViewer").value<QObject *>();
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QTRY_VERIFY(viewer->property("opened").toBool());
+    QCOMPARE(viewer->property("current").toInt(), 1);
+    QTest::keyClick(m_kit->window(), Qt::Key_Right);
+    QTRY_COMPARE(viewer->property("current").toInt(), 2);
+    QTest::keyClick(m_kit->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!viewer->property("visible").toBool());
+    QTRY_VERIFY(tile->hasActiveFocus());
+    QVERIFY(tile->property("keyboardFocusVisible").toBool());
+    // Escape on the page itself does nothing: no filter, no scroll, no viewer changes.
+    QTest::keyClick(m_kit->window(), Qt::Key_Escape);
+    QVERIFY(!viewer->property("visible").toBool());
+    QCOMPARE(model()->property("count").toInt(), 3);
+    QVERIFY2(m_kit->unexpectedWarnings().isEmpty(), qPrintable(m_kit->unexpectedWarnings()));
+}
+
+// Thousands of pictures on show, then the whole capture folder goes, file by file: the page
+// follows without hanging or a flood of warnings and ends in its empty state.
+void tst_ScreenshotLibraryPage::thousandsVanishWhileShown()
+{
+    const int files = 3000;
+    QImage image(64, 40, QImage::Format_RGB32);
+    image.fill(QColor(0x50, 0x70, 0xa0));
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+    }
+    for (int i = 0; i < files; ++i) {
+        QFile file(m_captures->filePath(QStringLiteral("igs-raw-%1.png").arg(i, 4, 10, QLatin1Char('0'))));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    QVERIFY(load());
+    show();
+    QCOMPARE(model()->property("totalCount").toInt(), files);
+    QCOMPARE(countLine(), QStringLiteral("3000 screenshots"));
+    QTRY_VERIFY(!itemsByName(m_page, QStringLiteral("screenshotLibraryImage")).isEmpty());
+    m_kit->takeWarnings();
+
+    QVERIFY(QDir(m_captures->path()).removeRecursively());
+    QTRY_COMPARE_WITH_TIMEOUT(model()->property("totalCount").toInt(), 0, 30000);
+    QTRY_VERIFY(named(QStringLiteral("screenshotLibraryEmpty"))->isVisible());
+    QCOMPARE(named(QStringLiteral("screenshotLibraryEmptyTitle"))->property("text").toString(), QStringLiteral("No screenshots yet"));
+    QCOMPARE(countLine(), QStringLiteral("0 screenshots"));
+    QTRY_VERIFY(!named(QStringLiteral("screenshotLibraryOpenDirectory"))->isEnabled());
+    QCOMPARE(grid()->property("count").toInt(), 0);
+    // Pictures that were loading when their files went may say so once each, never more.
+    const QStringList warnings = m_kit->takeWarnings();
+    QVERIFY2(warnings.size() <= 50, qPrintable(warnings.join('\n')));
+    // The page still answers: a search on the empty folder is the filtered empty form.
+    named(QStringLiteral("screenshotLibrarySearch"))->setProperty("text", QStringLiteral("raw"));
+    QCOMPARE(countLine(), QStringLiteral("0 of 0 screenshots"));
+}
+
+// A picture file past 20 MiB (a large private chunk after the image data) is listed like any
+// other and its thumbnail decodes at twice the tile's size, not at the file's own.
+void tst_ScreenshotLibraryPage::pictureOver20MiB()
+{
+    const QString large = m_captures->filePath(QStringLiteral("igs-raw-large.png"));
+    QVERIFY(hugepicture::writePadded(large, 21 * 1024 * 1024, QColor(0x46, 0x70, 0xa0)));
+    write(QStringLiteral("igs-raw-small.png"), "PNG", 1);
+    QVERIFY(load());
+    show();
+    QCOMPARE(model()->property("count").toInt(), 2);
+    QQuickItem *tile = nullptr;
+    QTRY_VERIFY((tile = named(QStringLiteral("screenshotLibraryTile:0"))));
+    QCOMPARE(tile->property("fileName").toString(), QStringLiteral("igs-raw-large.png"));
+    QQuickItem *picture = itemByName(tile, QStringLiteral("screenshotLibraryImage"));
+    QTRY_COMPARE_WITH_TIMEOUT(picture->property("status").toInt(), 1 /* Ready */, 30000);
+    const QSize decoded = picture->property("sourceSize").toSize();
+    QCOMPARE(decoded, QSize(int(std::ceil(2 * picture->width())), int(std::ceil(2 * picture->height()))));
+    // Decoded below the file's own 640 px, not at full size.
+    QVERIFY2(picture->property("implicitWidth").toReal() < 640, qPrintable(picture->property("implicitWidth").toString()));
+    QVERIFY2(m_kit->unexpectedWarnings().isEmpty(), qPrintable(m_kit->unexpectedWarnings()));
 }
 
 void tst_ScreenshotLibraryPage::screenshot_data()

@@ -55,6 +55,9 @@ private slots:
     void corners_data();
     void corners();
     void languageRedraw();
+    void keyboardWalk_data();
+    void keyboardWalk();
+    void keysStoreOnce();
     void screenshot_data();
     void screenshot();
 
@@ -365,6 +368,97 @@ void tst_StatisticsSettings::languageRedraw()
     QVERIFY2(hud->property("caption").toString() != englishCaption, qPrintable(englishCaption));
     QCOMPARE(named("statisticsCaption")->property("text").toString(),
              QStringLiteral("Orvanel · ") + hud->property("caption").toString());
+}
+
+void tst_StatisticsSettings::keyboardWalk_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("order");
+    const QStringList modes{"statisticsMode:Off", "statisticsMode:In game", "statisticsMode:Window title"};
+    const QStringList tail{"statisticsCorner:Top left", "statisticsCorner:Top right", "statisticsCorner:Bottom left",
+                           "statisticsCorner:Bottom right", "statisticsSize", "statisticsMetric:fps", "statisticsMetric:speed",
+                           "statisticsMetric:memory", "statisticsMetric:cpu", "statisticsMetric:frameTime",
+                           "statisticsHideUnavailable"};
+    QTest::newRow("off: the modes only") << "Off" << modes;
+    QTest::newRow("in game, panel") << "In game"
+                                     << modes + QStringList{"statisticsStyle:Compact", "statisticsStyle:Panel", "statisticsPanelOpacity"} + tail;
+    // In title mode the style buttons and the opacity are disabled, so Tab passes them by.
+    QTest::newRow("window title") << "Window title" << modes + tail;
+}
+
+// Keyboard alone: Tab visits every shown, enabled control in reading order, each showing its
+// ring as it gets the focus, and wraps back to the first mode; Backtab walks the same way back.
+void tst_StatisticsSettings::keyboardWalk()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, order);
+    QVERIFY(store("mode", mode));
+    QVERIFY(load());
+    QQuickItem *first = named(order.first());
+    first->forceActiveFocus(Qt::TabFocusReason);
+    m_kit->setKeyboardNavigation(true);
+    QTRY_VERIFY(first->property("keyboardFocusVisible").toBool());
+    const auto focusedName = [this] {
+        QQuickItem *focused = m_kit->window()->activeFocusItem();
+        return focused ? focused->objectName() : QStringLiteral("nothing");
+    };
+    for (const QString &name : order.mid(1) + QStringList{order.first()}) {
+        QQuickItem *next = named(name);
+        QTest::keyClick(m_kit->window(), Qt::Key_Tab);
+        QTRY_VERIFY2(next->hasActiveFocus(), qPrintable(name + " expected, focus on " + focusedName()));
+        QVERIFY2(next->property("keyboardFocusVisible").toBool(), qPrintable(name));
+    }
+    QStringList back = order;
+    std::reverse(back.begin(), back.end());
+    for (const QString &name : back.mid(0, back.size() - 1)) {
+        QQuickItem *previous = named(name);
+        QTest::keyClick(m_kit->window(), Qt::Key_Backtab);
+        QTRY_VERIFY2(previous->hasActiveFocus(), qPrintable(name + " expected, focus on " + focusedName()));
+        QVERIFY2(previous->property("keyboardFocusVisible").toBool(), qPrintable(name));
+    }
+    QVERIFY2(m_kit->unexpectedWarnings().isEmpty(), qPrintable(m_kit->unexpectedWarnings()));
+}
+
+// The keys a keyboard user presses store one value each, like the clicks: Space on a mode or a
+// box, the arrow keys on a slider; Space on the highlighted mode stores nothing.
+void tst_StatisticsSettings::keysStoreOnce()
+{
+    QVERIFY(load());
+    QSignalSpy stored(m_settings.get(), &SettingsModel::statisticsChanged);
+    QQuickItem *inGame = named("statisticsMode:In game");
+    inGame->forceActiveFocus(Qt::TabFocusReason);
+    m_kit->setKeyboardNavigation(true);
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QTRY_COMPARE(m_settings->statistics().value("mode").toString(), QStringLiteral("In game"));
+    QCOMPARE(stored.count(), 1);
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QCOMPARE(stored.count(), 1);
+    // The controls that appeared with the mode are reached by Tab: the style buttons first.
+    QTest::keyClick(m_kit->window(), Qt::Key_Tab);
+    QTest::keyClick(m_kit->window(), Qt::Key_Tab);
+    QTRY_VERIFY(named("statisticsStyle:Compact")->hasActiveFocus());
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QTRY_COMPARE(m_settings->statistics().value("style").toString(), QStringLiteral("Compact"));
+    QCOMPARE(stored.count(), 2);
+
+    QQuickItem *size = named("statisticsSize");
+    size->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_kit->window(), Qt::Key_Left);
+    QCOMPARE(m_settings->statistics().value("size").toInt(), 14);
+    QTest::keyClick(m_kit->window(), Qt::Key_Right);
+    QCOMPARE(m_settings->statistics().value("size").toInt(), 15);
+    QCOMPARE(stored.count(), 4);
+    QCOMPARE(size->property("value").toInt(), 15);
+
+    QQuickItem *cpu = named("statisticsMetric:cpu");
+    cpu->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QTRY_VERIFY(m_settings->statistics().value("cpu").toBool());
+    QCOMPARE(stored.count(), 5);
+    QVERIFY(cpu->property("checked").toBool());
+    // Escape belongs to the page that hosts the panel: it changes nothing here.
+    QTest::keyClick(m_kit->window(), Qt::Key_Escape);
+    QCOMPARE(stored.count(), 5);
 }
 
 void tst_StatisticsSettings::screenshot_data()
