@@ -42,6 +42,7 @@ private slots:
     void situations_data();
     void situations();
     void actions();
+    void keyboardAlone();
     void sourceSwitch();
     void texts();
 
@@ -165,6 +166,25 @@ void tst_AppUpdatePage::actions()
     QMetaObject::invokeMethod(item("applyAppUpdate"), "clicked");
     QCOMPARE(apply.size(), 1);
     QCOMPARE(m_updater->property("calls").toStringList(), (QStringList{"check()", "download()", "cancel()"}));
+}
+
+// Keyboard alone: with an update offered and the source choice shown, Tab walks the page's
+// controls in reading order with their rings, and Space on a button does what a click does.
+void tst_AppUpdatePage::keyboardAlone()
+{
+    m_preferences->setProperty("backupOptionVisible", true);
+    m_updater->setProperty("version", "0.2.0");
+    m_updater->setProperty("notes", "## New\n- Faster");
+    m_updater->setProperty("phase", "Update available");
+    QQuickItem *check = item("checkAppUpdates");
+    check->forceActiveFocus(Qt::TabFocusReason);
+    m_kit->setKeyboardNavigation(true);
+    QTRY_VERIFY(check->property("keyboardFocusVisible").toBool());
+    QCOMPARE(tabWalk(m_kit->window(), 3), (QStringList{"useBackupSource", "downloadAppUpdate", "checkAppUpdates"}));
+    QCOMPARE(tabWalk(m_kit->window(), 1, Qt::Key_Backtab), QStringList{"downloadAppUpdate"});
+    item("downloadAppUpdate")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QCOMPARE(m_updater->property("calls").toStringList(), QStringList{"download()"});
 }
 
 // With the choice offered: toggles select the sources, a refusal snaps the switch back and

@@ -59,6 +59,7 @@ private slots:
     void guardsAndActions();
     void feedActivity();
     void chinese();
+    void keyboardAlone();
 
     void screenshot_data();
     void screenshot();
@@ -326,6 +327,42 @@ void tst_InstallCenterPage::chinese()
     QCOMPARE(itemByName(pageItem(), "catalogPhase")->property("text").toString(), QString::fromUtf8("正在取消"));
 }
 
+
+// Keyboard alone: Tab walks the page's controls in reading order, each with its ring, and wraps;
+// Space on a details toggle shows the notes, Space on Install asks the feed for the core.
+void tst_InstallCenterPage::keyboardAlone()
+{
+    m_feed->setProperty("coreCatalog", QVariantList{record("igspc", "available"), record("konami-viper", "available")});
+    m_feed->setProperty("catalogCached", true);
+    QMetaObject::invokeMethod(m_stack, "openCentre");
+    QQuickItem *install = in("igspc", "catalogInstall:orvanel.core.igspc");
+    QVERIFY(install);
+    // The local package first, then card by card: its details toggle below the text, then the
+    // button at its right.
+    const QList<QQuickItem *> chain{itemByName(pageItem(), "chooseLocalPackage"), in("igspc", "catalogNotesToggle"), install,
+                                    in("konami-viper", "catalogNotesToggle"),
+                                    in("konami-viper", "catalogInstall:orvanel.core.konami-viper")};
+    for (QQuickItem *stop : chain)
+        QVERIFY(stop);
+    chain.constFirst()->forceActiveFocus(Qt::TabFocusReason);
+    m_kit->setKeyboardNavigation(true);
+    QTRY_VERIFY(chain.constFirst()->property("keyboardFocusVisible").toBool());
+    for (int i = 1; i <= chain.size(); ++i) {
+        QQuickItem *next = chain.at(i % chain.size());
+        QTest::keyClick(m_kit->window(), Qt::Key_Tab);
+        QVERIFY2(next->hasActiveFocus(), qPrintable(QString::number(i)));
+        QVERIFY2(next->property("keyboardFocusVisible").toBool(), qPrintable(QString::number(i)));
+    }
+    QTest::keyClick(m_kit->window(), Qt::Key_Backtab);
+    QVERIFY(chain.constLast()->hasActiveFocus());
+    in("igspc", "catalogNotesToggle")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QVERIFY(in("igspc", "catalogNotes")->isVisible());
+    install->forceActiveFocus(Qt::TabFocusReason);
+    takeCalls(m_feed);
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QCOMPARE(takeCalls(m_feed), QStringList{"prepare(orvanel.core.igspc)"});
+}
 
 void tst_InstallCenterPage::screenshot_data()
 {

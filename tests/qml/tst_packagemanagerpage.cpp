@@ -57,6 +57,7 @@ private slots:
     void sections();
     void relocate_data();
     void relocate();
+    void keyboardAlone();
 
     void screenshot_data();
     void screenshot();
@@ -529,6 +530,43 @@ void tst_PackageManagerPage::relocate()
     QCOMPARE(takeCalls(m_external), QStringList{"relocate(g.1," + chosen + ")"});
 }
 
+
+// Keyboard alone: Tab walks each row's buttons in order, each with its ring; Space on Remove
+// opens the remove dialog inside which the focus stays, and Escape closes it removing nothing and
+// gives the focus back to the row.
+void tst_PackageManagerPage::keyboardAlone()
+{
+    QVERIFY(load());
+    QQuickItem *open = item("openPackage:a.igspc.core");
+    QVERIFY(open);
+    open->forceActiveFocus(Qt::TabFocusReason);
+    m_kit->setKeyboardNavigation(true);
+    QTRY_VERIFY(open->property("keyboardFocusVisible").toBool());
+    // The core's row, the search over the game packages, then the game rows, button by button.
+    QCOMPARE(tabWalk(m_kit->window(), 8),
+             (QStringList{"verifyPackage:a.igspc.core", "removePackage:a.igspc.core", "packageSearch", "openPackage:b.game.raiden",
+                          "verifyPackage:b.game.raiden", "removePackage:b.game.raiden", "openPackage:c.game.dance",
+                          "verifyPackage:c.game.dance"}));
+    QCOMPARE(tabWalk(m_kit->window(), 1, Qt::Key_Backtab), QStringList{"openPackage:c.game.dance"});
+    QQuickItem *remove = item("removePackage:b.game.raiden");
+    remove->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QObject *dialog = findByName(m_page, "packageRemoveDialog");
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    // Cancel, Remove and the dialog's close button, round and round inside the dialog.
+    const QStringList inside = tabWalk(m_kit->window(), 6);
+    QCOMPARE(inside.mid(0, 3), inside.mid(3, 3));
+    QVERIFY2(inside.contains("cancelPackageRemove") && inside.contains("confirmPackageRemove"), qPrintable(inside.join(", ")));
+    for (const QString &stop : inside)
+        QVERIFY2(!stop.endsWith("(no ring)") && (stop.startsWith("<AppToolButton") || stop.endsWith("PackageRemove")),
+                 qPrintable(inside.join(", ")));
+    takeCalls(m_packages);
+    QTest::keyClick(m_kit->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QCOMPARE(takeCalls(m_packages), QStringList{});
+    QCOMPARE(takeCalls(m_external), QStringList{});
+    QTRY_VERIFY(remove->hasActiveFocus());
+}
 
 void tst_PackageManagerPage::screenshot_data()
 {

@@ -1,3 +1,4 @@
+#include "packagefakes.h"
 #include "shellfixture.h"
 
 #include <QPointer>
@@ -43,6 +44,7 @@ private slots:
     void findItem();
     void screenshotModeHelpers();
     void worksWithoutBackEnd();
+    void announcementArticleKeys();
 
 private:
     QQuickWindow *load();
@@ -693,6 +695,49 @@ void tst_ShellNavigation::worksWithoutBackEnd()
     QMetaObject::invokeMethod(m_fixture->item(QStringLiteral("libraryView:grid")), "clicked");
     QCOMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("appUpdatePage"));
     QTest::qWait(200); // transitions and deferred focus restores run
+}
+
+// The announcements section by keyboard alone: Tab reaches the collapsed cards with their rings
+// (the expanded known issue takes no focus), Space opens an article, Escape leaves it and the
+// section stays. Alt+Left, with only the section on the stack, leaves nothing, as on every
+// single page that has an inner level.
+void tst_ShellNavigation::announcementArticleKeys()
+{
+    QObject *feed = m_fixture->publish(QStringLiteral("releaseFeed"), packagefakes::releaseFeed);
+    const auto notice = [](const QString &id, const QString &kind, const QString &date) {
+        return QVariantMap{{"id", id}, {"kind", kind}, {"pinned", false}, {"date", date}, {"title", "Title " + id},
+                           {"summary", "Summary " + id}, {"description", "Body " + id}, {"plain", false},
+                           {"component", "Orvanel"}, {"version", ""}, {"publishedAt", date + "T00:00:00Z"}};
+    };
+    feed->setProperty("news", QVariantList{notice("a", "notice", "2026-12-02"), notice("b", "notice", "2026-12-01"),
+                                           notice("known", "issue", "2026-11-30")});
+    QVERIFY(load());
+    call(m_fixture->shell(), "navigate", {"announcements"});
+    QQuickItem *page = nullptr;
+    QTRY_VERIFY((page = m_fixture->item(QStringLiteral("announcementsPage"))));
+    QTRY_VERIFY(m_fixture->item(QStringLiteral("noticeCard:b")));
+    QQuickItem *first = m_fixture->item(QStringLiteral("noticeCard:a"));
+    first->forceActiveFocus(Qt::TabFocusReason);
+    m_fixture->kit().setKeyboardNavigation(true);
+    QTRY_COMPARE(readPath(first, "background.border.width").toInt(), 2);
+    const QStringList walk = tabWalk(m_fixture->window(), 1);
+    QCOMPARE(walk, QStringList{"noticeCard:b"});
+    QQuickItem *second = m_fixture->item(QStringLiteral("noticeCard:b"));
+    QCOMPARE(readPath(second, "background.border.width").toInt(), 2);
+    QCOMPARE(readPath(first, "background.border.width").toInt(), 0);
+    QVERIFY(!tabWalk(m_fixture->window(), 8).contains(QStringLiteral("noticeCard:known")));
+
+    second->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_fixture->window(), Qt::Key_Space);
+    QTRY_VERIFY(page->property("canGoBack").toBool());
+    QCOMPARE(plain(page->property("article")).toMap().value("id").toString(), QStringLiteral("b"));
+    QTest::keyClick(m_fixture->window(), Qt::Key_Left, Qt::AltModifier);
+    QVERIFY(page->property("canGoBack").toBool());
+    QCOMPARE(m_fixture->depth(), 1);
+    QTest::keyClick(m_fixture->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!page->property("canGoBack").toBool());
+    QCOMPARE(m_fixture->item(QStringLiteral("announcementsPage")), page);
+    QTRY_VERIFY(second->isVisible());
 }
 
 QTEST_MAIN(tst_ShellNavigation)
