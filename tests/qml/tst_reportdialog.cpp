@@ -8,12 +8,17 @@
 #include "reportmanager.h"
 
 #include <QDir>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QImage>
 #include <QProcess>
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace orvanel;
 
@@ -68,6 +73,7 @@ private slots:
     void saveIsOnePreparingState();
     void failedExportThenSave_data();
     void failedExportThenSave();
+    void fileSizeLimitDuringExport();
     void cancelKeepsForm();
     void vanishedSource();
     void storageFullOffersFolder_data();
@@ -229,6 +235,50 @@ void tst_ReportDialog::failedExportThenSave()
     QTRY_VERIFY(m_dialog->property("completed").toBool());
     QCOMPARE(storedReports(), reports);
     QCOMPARE(m_dialog->property("snapshotId").toString() == stored, !edit);
+    QVERIFY(!zipEntries(m_out->filePath(QStringLiteral("second.zip"))).isEmpty());
+}
+
+// A file-size limit reached while the archive is written, as a full disk would: the error line
+// shows the manager's text, the form and the stored report survive, and the next save of the
+// unchanged form only exports.
+void tst_ReportDialog::fileSizeLimitDuringExport()
+{
+    // Evidence that does not compress: the archive outgrows the limit, every stored file fits.
+    QByteArray evidence(2 * 1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(evidence.data()), evidence.size() / 4);
+    attempt(1, QStringLiteral("igspc.rf5-m104"), evidence);
+    QVERIFY(load());
+    call(m_dialog, "begin", {QString(), "session/" + attemptId(1)});
+    type(QStringLiteral("Freezes in the second song"));
+
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const auto restore = qScopeGuard([before] {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, SIG_DFL);
+    });
+    // A write past the limit then fails with EFBIG instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = evidence.size() + 1; // the stored copy fits, an archive holding it does not
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    save(destination(QStringLiteral("limited.zip")));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+
+    const QString refusal = error();
+    QVERIFY(!refusal.isEmpty());
+    QCOMPARE(refusal, m_manager->error());
+    QVERIFY(!m_dialog->property("completed").toBool());
+    QCOMPARE(typed(), QStringLiteral("Freezes in the second song"));
+    QCOMPARE(m_dialog->property("sourceId").toString(), "session/" + attemptId(1));
+    QCOMPARE(storedReports(), 1);
+    const QString stored = m_dialog->property("snapshotId").toString();
+    QCOMPARE(stored.size(), 32);
+
+    save(destination(QStringLiteral("second.zip")));
+    QTRY_VERIFY(m_dialog->property("completed").toBool());
+    QCOMPARE(storedReports(), 1);
+    QCOMPARE(m_dialog->property("snapshotId").toString(), stored);
     QVERIFY(!zipEntries(m_out->filePath(QStringLiteral("second.zip"))).isEmpty());
 }
 
