@@ -3,7 +3,9 @@
 // frame and typing in the search field (a word every row matches, and digits that leave rows
 // scattered over the library). Beside each, in the same run, its reference: a bare GridView of
 // the same geometry (reused delegates of a Rectangle and two Texts) over a QStandardItemModel of
-// the same rows, and for typing GameFilterModel.search set alone.
+// the same rows, and for typing GameFilterModel.search set alone. The browser grid's hold (its
+// layout waits 100 ms after a burst of widths, and after it is shown) is idle time: the benchmark
+// lets the hold end at once, and measures the layout that ends it.
 // Run by hand, in a Release build: bench_librarypage [--benchmark_filter=...]. It works in a
 // temporary folder with its own storage roots.
 #include "backend.h"
@@ -21,11 +23,13 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(OrvanelPlugin)
@@ -57,7 +61,8 @@ GridView {
     cacheBuffer: Math.max(0, height)
     reuseItems: true
     clip: true
-    model: bareRows
+    // As the browser's grid: no model in list mode.
+    model: gameLibraryModel.viewMode === "grid" ? bareRows : null
     delegate: Rectangle {
         required property string title
         required property string systemName
@@ -101,6 +106,19 @@ struct Scene {
     QQuickWindow window;
     std::unique_ptr<QQuickItem> root;
 };
+
+// The browser's grid holds its layout until its resize timer falls due, 100 ms after the last
+// change of width or card size. The wait is idle time: the timer falls due at once here, so that
+// the measure holds the layout it applies and not the wait. False when nothing was held.
+bool endHold(QQuickItem *grid)
+{
+    QObject *timer = grid->property("resizeTimer").value<QObject *>();
+    if (!timer || !timer->property("running").toBool())
+        return false;
+    QMetaObject::invokeMethod(timer, "stop");
+    QMetaObject::invokeMethod(timer, "triggered");
+    return true;
+}
 
 void settle(int ms)
 {
@@ -169,9 +187,9 @@ void widthBurst(benchmark::State &state, const QByteArray &qml, bool held)
     int layouts = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Scene scene(qml);
+        std::optional<Scene> scene(std::in_place, qml);
         settle(300);
-        QQuickItem *grid = scene.find("gameGrid");
+        QQuickItem *grid = scene->find("gameGrid");
         const int before = grid->property("columns").toInt();
         // Each applied layout of the browser's grid announces itself.
         std::unique_ptr<QSignalSpy> applied;
@@ -180,20 +198,22 @@ void widthBurst(benchmark::State &state, const QByteArray &qml, bool held)
         state.ResumeTiming();
         for (int step = 0; step < 40; ++step) {
             const int width = 1360 - (320 * step) / 39;
-            scene.window.resize(width, kSize.height());
-            scene.window.contentItem()->setWidth(width);
+            scene->window.resize(width, kSize.height());
+            scene->window.contentItem()->setWidth(width);
             QCoreApplication::processEvents();
-            benchmark::DoNotOptimize(scene.frame());
+            benchmark::DoNotOptimize(scene->frame());
         }
         // The browser's grid applies its layout 100 ms after the last change.
+        endHold(grid);
         QElapsedTimer wait;
         wait.start();
         while (grid->property("columns").toInt() == before && wait.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        benchmark::DoNotOptimize(scene.frame());
+        benchmark::DoNotOptimize(scene->frame());
         layouts += applied ? int(applied->count()) : (grid->property("columns").toInt() != before ? 1 : 0);
         state.PauseTiming();
-        scene.root.reset();
+        scene.reset();
+        deleteReleased();
         state.ResumeTiming();
     }
     state.counters["layouts_per_burst"] = double(layouts) / double(state.iterations());
@@ -202,40 +222,66 @@ void widthBurst(benchmark::State &state, const QByteArray &qml, bool held)
 void BM_WidthBurst_LibraryPage(benchmark::State &state) { widthBurst(state, libraryPage, true); }
 void BM_WidthBurst_BareGrid(benchmark::State &state) { widthBurst(state, bareGrid, false); }
 
-// The first frame of a new grid at step 0 (the most cards), per card shown.
-void firstFrame(benchmark::State &state, const QByteArray &qml)
+// The first frame of the grid at step 0 (the most cards), per card shown. From the list: the page
+// exists in list mode, where its grid holds no model, and the measure runs from the switch to
+// grid mode, as in the program, whose library page lives for the whole run. From a new page: the
+// measure runs from the making of the engine and the page in grid mode, the engine's first use
+// of the module's types included. Taking the page down stays outside the measure.
+void firstFrame(benchmark::State &state, const QByteArray &qml, bool fromList)
 {
-    g_library->setViewMode(QStringLiteral("grid"));
     g_library->setGridZoomStep(0);
     double cards = 0;
     double totalMs = 0;
+    double shownMs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        g_library->setViewMode(fromList ? QStringLiteral("list") : QStringLiteral("grid"));
+        std::optional<Scene> scene;
+        if (fromList) {
+            scene.emplace(qml);
+            settle(50);
+            // The library stores the new mode at once; that write is not the grid's work.
+            const QSignalBlocker quiet(g_library.get());
+            g_library->setViewMode(QStringLiteral("grid"));
+        }
+        state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
-        Scene scene(qml);
-        QQuickItem *grid = scene.find("gameGrid");
-        // The browser's grid lays out once its hold ends; that layout is part of its first frame.
-        QElapsedTimer wait;
-        wait.start();
-        while (grid->property("layoutReady").isValid() && !grid->property("layoutReady").toBool() && wait.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        benchmark::DoNotOptimize(scene.frame());
+        if (fromList) {
+            emit g_library->viewModeChanged();
+            benchmark::DoNotOptimize(scene->frame());
+        } else {
+            scene.emplace(qml);
+        }
+        QQuickItem *grid = scene->find("gameGrid");
+        totalMs += clock.nsecsElapsed() / 1e6;
+        shownMs += clock.nsecsElapsed() / 1e6;
+        // The browser's grid shows its cards at once and settles into its held layout when its
+        // hold ends, 100 ms later; that layout is part of its first frame.
+        clock.restart();
+        if (endHold(grid))
+            benchmark::DoNotOptimize(scene->frame());
         totalMs += clock.nsecsElapsed() / 1e6;
         state.PauseTiming();
         cards = 0;
         const qreal top = grid->property("contentY").toReal();
         for (QQuickItem *child : grid->property("contentItem").value<QQuickItem *>()->childItems())
             cards += child->isVisible() && child->y() + child->height() > top && child->y() < top + grid->height() ? 1 : 0;
-        scene.root.reset();
+        scene.reset();
+        deleteReleased();
         state.ResumeTiming();
     }
     state.counters["cards"] = cards;
     state.counters["per_card_ms"] = cards > 0 ? totalMs / double(state.iterations()) / cards : 0;
+    // Of which the frame that first shows the cards, before the grid settles.
+    state.counters["shown_ms"] = shownMs / double(state.iterations());
     g_library->setGridZoomStep(2);
 }
 
-void BM_FirstGridFrame_LibraryPage(benchmark::State &state) { firstFrame(state, libraryPage); }
-void BM_FirstGridFrame_BareGrid(benchmark::State &state) { firstFrame(state, bareGrid); }
+void BM_FirstGridFrame_LibraryPage(benchmark::State &state) { firstFrame(state, libraryPage, true); }
+void BM_FirstGridFrame_BareGrid(benchmark::State &state) { firstFrame(state, bareGrid, true); }
+void BM_NewPageGridFrame_LibraryPage(benchmark::State &state) { firstFrame(state, libraryPage, false); }
+void BM_NewPageGridFrame_BareGrid(benchmark::State &state) { firstFrame(state, bareGrid, false); }
 
 // What is typed, one key at a time, and then erased again: "stage", which every row matches
 // (the rows stay, only the count and the field change), and "12", which leaves some rows
@@ -309,6 +355,8 @@ BENCHMARK(BM_WidthBurst_LibraryPage)->Iterations(5)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_WidthBurst_BareGrid)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstGridFrame_LibraryPage)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstGridFrame_BareGrid)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NewPageGridFrame_LibraryPage)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NewPageGridFrame_BareGrid)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Keystroke_LibraryPage)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Keystroke_ModelAlone)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_KeystrokeScattered_LibraryPage)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,9 +5,11 @@
 namespace orvanel {
 namespace {
 
-// Beyond this many separate stretches of rows that leave or join the filter, one reset costs a
-// view less than a removal or an insertion for each.
-constexpr int kMostStretches = 64;
+// A removal or an insertion of one stretch of rows rewrites the base's mapping of every row, while
+// one new layout makes a view let go of all its delegates and take them up again. Measured with
+// the browser's list over 5,000 rows, the layout costs as much as about 1,300 stretches: beyond
+// this many stretches times rows, one new layout is the cheaper.
+constexpr qint64 kMostStretchedRows = 6'000'000;
 
 } // namespace
 
@@ -70,8 +72,8 @@ void GameFilterModel::refilter()
     // Every row is tested once against the new settings and compared with what is shown. A view
     // keeps the delegates of the rows that stay: nothing is reported when the same rows pass
     // (as while typing on in a word every row matches), and rows that leave or join are removed
-    // or inserted. Only when they lie scattered over many stretches does one reset cost a view
-    // less than a removal or an insertion for each (each also rewrites the base's mapping).
+    // or inserted. Only when they lie scattered over very many stretches does one new layout
+    // cost a view less than a removal or an insertion for each.
     const QAbstractItemModel *source = sourceModel();
     const int sourceRows = source ? source->rowCount() : 0;
     // Reading the rows makes them when nothing has asked yet, already with the new settings.
@@ -97,7 +99,7 @@ void GameFilterModel::refilter()
     }
     m_refiltering = true;
     m_useVerdicts = true;
-    if (stretches > kMostStretches) {
+    if (qint64(stretches) * sourceRows > kMostStretchedRows) {
         invalidate();
         rowCount(); // makes the rows while the verdicts are at hand
     } else if (stretches > 0) {

@@ -119,6 +119,9 @@ public:
     Q_INVOKABLE QVariantList gallerySources() const;
     // The game's record of 34 keys; empty when no core offers the game.
     Q_INVOKABLE QVariantMap gameById(const QString &gameId) const;
+    // The three keys of that record a grid card shows: "id", "background" and "error". A grid
+    // reads it for every card it brings into view, so it builds nothing else.
+    Q_INVOKABLE QVariantMap cardRecord(const QString &gameId) const;
     // The id of the entry whose row stands for the game's family; the id itself when unknown.
     Q_INVOKABLE QString browserGameId(const QString &gameId) const;
     Q_INVOKABLE QVariantList variantsForGame(const QString &gameId) const;

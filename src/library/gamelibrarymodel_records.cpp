@@ -152,6 +152,18 @@ QVariantMap GameLibraryModel::gameById(const QString &gameId) const
     return entry ? gameDetails(*entry) : QVariantMap();
 }
 
+QVariantMap GameLibraryModel::cardRecord(const QString &gameId) const
+{
+    const Entry *entry = findGame(gameId);
+    if (!entry)
+        return {};
+    return QVariantMap{
+        {QStringLiteral("id"), entry->game.id},
+        {QStringLiteral("background"), titleArtwork(*entry).value(QStringLiteral("source"))},
+        {QStringLiteral("error"), entry->game.error},
+    };
+}
+
 QVariantList GameLibraryModel::reportGameOptions() const
 {
     QVariantList options;

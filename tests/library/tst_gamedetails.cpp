@@ -116,6 +116,25 @@ private slots:
         QVERIFY(library->gameById("konami-viper.nothing").isEmpty());
     }
 
+    // A grid card's record is the game record's id, background and error, for every game.
+    void cardRecord()
+    {
+        QVariantList catalogue = family();
+        catalogue.append(entry("konami-viper.new", "New", {{"browser", QVariantMap{{"family", "newgame"}}}}));
+        const auto library = libraryOf(catalogue);
+        for (const char *id : {"konami-viper.p911j", "konami-viper.p911", "konami-viper.solo", "konami-viper.new"}) {
+            const QVariantMap game = library->gameById(id);
+            QCOMPARE(library->cardRecord(id), (QVariantMap{{"id", game.value("id")},
+                                                           {"background", game.value("background")},
+                                                           {"error", game.value("error")}}));
+        }
+        QCOMPARE(library->cardRecord("konami-viper.p911").value("background").toString(),
+                 "qrc:/game-backgrounds/konami-viper.p911j.png");
+        QCOMPARE(library->cardRecord("konami-viper.solo").value("error").toString(), "Bad dump");
+        QVERIFY(library->cardRecord("").isEmpty());
+        QVERIFY(library->cardRecord("konami-viper.nothing").isEmpty());
+    }
+
     // "favorite" is the family's, "lastPlayed" the entry's own.
     void familyFavoriteOwnPlay()
     {

@@ -230,9 +230,10 @@ private slots:
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, reported);
-        // 200 games, "Game 0 Even", "Game 1 Odd" and so on.
+        // 4,000 games, "Game 0 Even", "Game 1 Odd" and so on: enough rows for every other row to
+        // make one new layout the cheaper.
         QVariantList games;
-        for (int game = 0; game < 200; ++game)
+        for (int game = 0; game < 4000; ++game)
             games << entry(QString("konami-viper.g%1").arg(game), QString("Game %1 %2").arg(game).arg(game % 2 ? "Odd" : "Even"));
         m_cores->useNativeSystem("konami-viper", games);
         GameLibraryModel library(m_cores.get());

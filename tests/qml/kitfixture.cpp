@@ -233,6 +233,12 @@ QQuickItem *itemByName(QObject *root, const QString &name)
     return qobject_cast<QQuickItem *>(findByName(root, name));
 }
 
+bool shownByName(QObject *root, const QString &name)
+{
+    const QQuickItem *item = itemByName(root, name);
+    return item && item->isVisible();
+}
+
 QList<QQuickItem *> itemsByName(QQuickItem *root, const QString &name)
 {
     QList<QQuickItem *> found;

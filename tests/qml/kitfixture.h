@@ -104,6 +104,9 @@ private:
 // Finds a descendant (items and plain objects alike) by object name.
 QObject *findByName(QObject *root, const QString &name);
 QQuickItem *itemByName(QObject *root, const QString &name);
+// Whether an item of this name exists below the root and is visible: a part that is made only
+// while it shows (behind a Loader) is absent otherwise.
+bool shownByName(QObject *root, const QString &name);
 // Every item at or below the root with this object name, in tree order (a repeater's
 // delegates hang under its parent item, so the visual tree is searched).
 QList<QQuickItem *> itemsByName(QQuickItem *root, const QString &name);

@@ -37,6 +37,7 @@ QtObject {
     property var games: ({})
     property var variants: ({})
     function gameById(id) { return games[id] || ({}) }
+    function cardRecord(id) { return games[id] || ({}) }
     function selectedVariant(id) { return variants[id] || ({}) }
 }
 )";

@@ -42,7 +42,7 @@ public:
         ++variantCalls;
         return variants.value(id).toMap();
     }
-    Q_INVOKABLE QVariantMap gameById(const QString &id) const
+    Q_INVOKABLE QVariantMap cardRecord(const QString &id) const
     {
         ++gameCalls;
         return games.value(id).toMap();
@@ -127,6 +127,7 @@ private slots:
 private:
     QQuickItem *load(const QByteArray &items, QSize size = QSize(760, 320));
     QQuickItem *item(const QString &name) const { return itemByName(m_root, name); }
+    bool shown(const QString &name) const { return shownByName(m_root, name); }
 
     std::unique_ptr<KitFixture> m_kit;
     std::unique_ptr<FakeLibrary> m_library;
@@ -253,14 +254,13 @@ void tst_GameItems::favoriteStar()
     QCOMPARE(star->property("iconFilled").toBool(), true);
     QCOMPARE(colorOf(star, "foreground"), themeColor(theme, "gold"));
     QCOMPARE(star->property("tooltip").toString(), "Remove from favorites");
-    QQuickItem *placeholderStar = item("cardFavorite:igspc.p");
     hover(item("gameCard:igspc.p"));
-    QVERIFY(!placeholderStar->isVisible());
-    QQuickItem *plainStar = item("cardFavorite:igspc.n");
+    QVERIFY(!shown("cardFavorite:igspc.p"));
     moveAway(m_kit->window());
-    QVERIFY(!plainStar->isVisible());
+    QVERIFY(!shown("cardFavorite:igspc.n"));
     hover(item("gameCard:igspc.n"));
-    QTRY_VERIFY(plainStar->isVisible());
+    QTRY_VERIFY(shown("cardFavorite:igspc.n"));
+    QQuickItem *plainStar = item("cardFavorite:igspc.n");
     QCOMPARE(plainStar->property("iconFilled").toBool(), false);
     QCOMPARE(colorOf(plainStar, "foreground"), themeColor(theme, "text"));
     QCOMPARE(plainStar->property("tooltip").toString(), "Add to favorites");
@@ -275,11 +275,11 @@ void tst_GameItems::favoriteStar()
     QCOMPARE(opened.at(0).at(0).toString(), "igspc.n");
     // A keyboard-focused card shows its star without the pointer.
     moveAway(m_kit->window());
-    QVERIFY(!plainStar->isVisible());
+    QVERIFY(!shown("cardFavorite:igspc.n"));
     m_kit->setKeyboardNavigation(true);
     m_root->forceActiveFocus();
     item("gameCard:igspc.n")->forceActiveFocus(Qt::TabFocusReason);
-    QVERIFY(plainStar->isVisible());
+    QVERIFY(shown("cardFavorite:igspc.n"));
 }
 
 void tst_GameItems::cardBorder()
@@ -359,6 +359,8 @@ void tst_GameItems::realLibrary()
     m_kit->engine().rootContext()->setContextProperty("gameLibraryModel", &library);
     QVERIFY(load(card("igspc.rf5", "Raiden Fighters", "") + "\n"
                  + card("igspc.ddp", "DoDonPachi", "")));
+    hover(item("gameCard:igspc.rf5"));
+    QTRY_VERIFY(item("cardFavorite:igspc.rf5"));
     QMetaObject::invokeMethod(item("cardFavorite:igspc.rf5"), "clicked");
     QCOMPARE(library.gameById("igspc.rf5").value("favorite").toBool(), true);
     QCOMPARE(itemByName(item("gameCard:igspc.ddp"), "gameCardSystem")->property("text").toString(), "Unavailable");
@@ -429,8 +431,9 @@ void tst_GameItems::rowStates()
     QCOMPARE(colorOf(line, "color"), themeColor(m_kit->singleton("Theme"), statusColor.toLatin1()));
     QCOMPARE(itemByName(r, "gameItemTitle")->property("font").value<QFont>().weight(),
              bold ? QFont::DemiBold : QFont::Normal);
-    QCOMPARE(itemByName(r, "gameItemBusy")->isVisible(), busy);
-    QCOMPARE(itemByName(r, "gameItemBusy")->property("running").toBool(), busy);
+    QCOMPARE(shownByName(r, "gameItemBusy"), busy);
+    if (busy)
+        QVERIFY(itemByName(r, "gameItemBusy")->property("running").toBool());
     QCOMPARE(QQmlProperty::read(r, "Accessible.name", qmlContext(r)).toString(), accessibleName);
     // The states are translated in place.
     QVERIFY(m_kit->translations().setLocale("zh_CN"));
@@ -448,9 +451,9 @@ void tst_GameItems::rowBadgeAndPlaceholder()
     QCOMPARE(itemByName(item("gameItem:c"), "gameItemBadgeLetter")->property("text").toString(), "V");
     QCOMPARE(item("gameItem:a")->height(), 70.0);
     QCOMPARE(item("gameItem:d")->height(), 60.0);
-    QVERIFY(itemByName(item("gameItem:a"), "gameItemFavorite")->isVisible());
+    QVERIFY(shownByName(item("gameItem:a"), "gameItemFavorite"));
     for (const char *name : {"gameItemBadge", "gameItemStatus", "gameItemFavorite"})
-        QVERIFY2(!itemByName(item("gameItem:d"), name)->isVisible(), name);
+        QVERIFY2(!shownByName(item("gameItem:d"), name), name);
     // Selected: the fill and the bar, kept under the pointer.
     item("gameItem:b")->setProperty("selected", true);
     hover(item("gameItem:b"));

@@ -76,23 +76,23 @@ void tst_GameListSession::rowFollowsTheSession()
     QCOMPARE(state(), "Starting");
     QCOMPARE(status(), "Starting");
     QCOMPARE(statusColor(), theme("warning"));
-    QVERIFY(part("gameItemBusy")->isVisible());
+    QVERIFY(shownByName(m_row, "gameItemBusy"));
     QVERIFY(part("gameItemBadgeLetter")->isVisible());
 
     QTRY_COMPARE_WITH_TIMEOUT(status(), QString("Running"), 20000);
     QCOMPARE(statusColor(), theme("success"));
     QVERIFY(part("gameItemRunning")->isVisible());
     QVERIFY(!part("gameItemBadgeLetter")->isVisible());
-    QVERIFY(!part("gameItemBusy")->isVisible());
+    QVERIFY(!shownByName(m_row, "gameItemBusy"));
     QCOMPARE(QQmlProperty::read(m_row, "Accessible.name", qmlContext(m_row)).toString(), "Rock Fever 5, Running");
 
     m_sessions->stopGame(kGame);
     QCOMPARE(status(), "Stopping");
-    QVERIFY(part("gameItemBusy")->isVisible());
+    QVERIFY(shownByName(m_row, "gameItemBusy"));
     QTRY_COMPARE_WITH_TIMEOUT(status(), QString("IGS PC"), 20000);
     QCOMPARE(state(), "Stopped");
     QCOMPARE(statusColor(), theme("textFaint"));
-    QVERIFY(!part("gameItemBusy")->isVisible());
+    QVERIFY(!shownByName(m_row, "gameItemBusy"));
     QVERIFY(part("gameItemBadgeLetter")->isVisible());
     QCOMPARE(QQmlProperty::read(m_row, "Accessible.name", qmlContext(m_row)).toString(), "Rock Fever 5");
 

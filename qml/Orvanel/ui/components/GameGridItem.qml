@@ -21,7 +21,9 @@ T.ItemDelegate {
     readonly property bool keyboardCurrent: Theme.keyboardNavigation && GridView.isCurrentItem
                                             && GridView.view !== null && GridView.view.activeFocus
     // Reading the revision makes the variant follow every change of the library, and the game
-    // record follows the variant (a new map each time), so each change calls the model once.
+    // record follows the variant (a new map each time), so each change calls the model once. The
+    // card's record of the game holds only what a card shows of it (id, background, error): a
+    // grid reads it for every card it brings into view.
     readonly property var variant: {
         const library = Backend.library
         if (!library)
@@ -34,12 +36,14 @@ T.ItemDelegate {
         if (!library)
             return ({})
         const own = variant.gameId
-        return library.gameById(typeof own === "string" && own !== "" ? own : gameId)
+        return library.cardRecord(typeof own === "string" && own !== "" ? own : gameId)
     }
     readonly property string __error: typeof game.error === "string" ? game.error : ""
     readonly property string __translatedTitle: I18n.t(title)
     // Only a title the card cuts short has a tool tip.
     readonly property bool titleToolTipShown: hovered && titleLabel.truncated
+    // Whether the favourite button holds the focus, which keeps it shown.
+    property bool __starFocused: false
 
     signal openRequested(string gameId)
 
@@ -113,29 +117,33 @@ T.ItemDelegate {
                 }
             }
 
-            AppToolButton {
-                id: star
-                objectName: "cardFavorite:" + control.gameId
+            // The star exists only while it shows: on hover, for a favourite, or with the focus.
+            Loader {
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 5
-                visible: !control.placeholder
-                         && (control.hovered || control.favorite || activeFocus || control.visualFocus)
-                iconName: "favorite"
-                iconSize: 17
-                iconFilled: control.favorite
-                foreground: control.favorite ? Theme.gold : Theme.text
-                tooltip: control.favorite ? qsTranslate("Orvanel", "Remove from favorites")
-                                          : qsTranslate("Orvanel", "Add to favorites")
-                onClicked: {
-                    if (Backend.library)
-                        Backend.library.toggleFavorite(control.gameId)
-                }
-                background: Rectangle {
-                    color: Theme.panel
-                    radius: 5
-                    border.width: 1
-                    border.color: Theme.borderSubtle
+                active: !control.placeholder
+                        && (control.hovered || control.favorite || control.visualFocus || control.__starFocused)
+
+                sourceComponent: AppToolButton {
+                    objectName: "cardFavorite:" + control.gameId
+                    iconName: "favorite"
+                    iconSize: 17
+                    iconFilled: control.favorite
+                    foreground: control.favorite ? Theme.gold : Theme.text
+                    tooltip: control.favorite ? qsTranslate("Orvanel", "Remove from favorites")
+                                              : qsTranslate("Orvanel", "Add to favorites")
+                    onActiveFocusChanged: control.__starFocused = activeFocus
+                    onClicked: {
+                        if (Backend.library)
+                            Backend.library.toggleFavorite(control.gameId)
+                    }
+                    background: Rectangle {
+                        color: Theme.panel
+                        radius: 5
+                        border.width: 1
+                        border.color: Theme.borderSubtle
+                    }
                 }
             }
         }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
-import QtQuick.Layouts
 import Orvanel
 
 // One row of the game list: the system's badge, the translated title over the system's name or
@@ -44,13 +43,15 @@ T.ItemDelegate {
 
     onClicked: openRequested(gameId)
 
-    contentItem: RowLayout {
-        spacing: 11
-
+    // Placed by anchors: the row is the list's delegate, made again for every row that comes
+    // into view, and the favourite star and the busy indicator exist only while they show.
+    contentItem: Item {
         Rectangle {
+            id: badge
             objectName: "gameItemBadge"
-            Layout.preferredWidth: 34
-            Layout.preferredHeight: 40
+            anchors.verticalCenter: parent.verticalCenter
+            width: 34
+            height: 40
             visible: !control.placeholder
             radius: 5
             color: Theme.panelRaised
@@ -79,14 +80,19 @@ T.ItemDelegate {
             }
         }
 
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.alignment: Qt.AlignVCenter
-            spacing: 4
+        // The title over the status line, centred as a pair; 11 apart from its neighbours.
+        Item {
+            anchors.left: parent.left
+            anchors.leftMargin: badge.visible ? badge.width + 11 : 0
+            anchors.right: favorite.active ? favorite.left : busy.active ? busy.left : parent.right
+            anchors.rightMargin: favorite.active || busy.active ? 11 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            height: status.visible ? titleLabel.height + 4 + status.height : titleLabel.height
 
             AppText {
+                id: titleLabel
                 objectName: "gameItemTitle"
-                Layout.fillWidth: true
+                width: parent.width
                 text: I18n.t(control.title)
                 textFormat: Text.PlainText
                 color: Theme.text
@@ -98,8 +104,11 @@ T.ItemDelegate {
             }
 
             AppText {
+                id: status
                 objectName: "gameItemStatus"
-                Layout.fillWidth: true
+                anchors.top: titleLabel.bottom
+                anchors.topMargin: 4
+                width: parent.width
                 visible: !control.placeholder
                 text: control.__showsState ? I18n.t(control.sessionState) : control.systemName
                 textFormat: Text.PlainText
@@ -109,27 +118,40 @@ T.ItemDelegate {
             }
         }
 
-        AppIcon {
-            objectName: "gameItemFavorite"
-            Layout.preferredWidth: 15
-            Layout.preferredHeight: 15
-            visible: control.favorite && !control.placeholder
-            name: "favorite"
-            filled: true
-            color: Theme.gold
+        Loader {
+            id: favorite
+            anchors.right: busy.active ? busy.left : parent.right
+            anchors.rightMargin: busy.active ? 11 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            width: 15
+            height: 15
+            active: control.favorite && !control.placeholder
+
+            sourceComponent: AppIcon {
+                objectName: "gameItemFavorite"
+                name: "favorite"
+                filled: true
+                color: Theme.gold
+            }
         }
 
         // The style's indicator draws in the palette's text colour inside a padding of 6, which at
         // this size leaves a dark dot; the theme's muted text over nearly the whole square reads
         // as a spinner in both schemes.
-        BusyIndicator {
-            objectName: "gameItemBusy"
-            Layout.preferredWidth: 20
-            Layout.preferredHeight: 20
-            padding: 1
-            palette.text: Theme.textMuted
-            visible: control.__transition
-            running: control.__transition
+        Loader {
+            id: busy
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            active: control.__transition
+
+            sourceComponent: BusyIndicator {
+                objectName: "gameItemBusy"
+                padding: 1
+                palette.text: Theme.textMuted
+                running: control.__transition
+            }
         }
     }
 

@@ -23,6 +23,9 @@ ListView {
     anchors.rightMargin: 16
     visible: !gameList.browser.gridMode
     model: browser.games
+    // A filter that reshuffles the rows (a keystroke that leaves rows scattered over the library)
+    // resets the list; the rows it lets go of are reused for the rows that come into view.
+    reuseItems: true
     spacing: 3
     clip: true
     activeFocusOnTab: true
