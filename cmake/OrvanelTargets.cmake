@@ -5,10 +5,43 @@ function(orvanel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# orvanel_add_library(orvanel_packages SOURCES a.cpp a.h LIBS orvanel_app)
+# One precompiled header of the Qt headers most files include (cmake/orvanel_pch.h), built once
+# and reused by every library, test and benchmark: most of the build is parsing Qt's headers
+# again for each small file. It is made without any of the targets' own macros, so GCC accepts
+# it wherever those add macros the headers never look at; clang, stricter about macros, and the
+# fuzz build compile without it. Switch it off with -DORVANEL_PCH=OFF.
+option(ORVANEL_PCH "Reuse one precompiled header of Qt's headers (GCC only)" ON)
+set(ORVANEL_PCH_QT_TARGETS Qt6::Platform Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick)
+if(ORVANEL_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ORVANEL_BUILD_FUZZERS)
+    add_library(orvanel_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/orvanel_pch.cpp)
+    set_target_properties(orvanel_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    foreach(qt_target IN LISTS ORVANEL_PCH_QT_TARGETS)
+        target_include_directories(orvanel_pch SYSTEM PRIVATE
+            $<TARGET_PROPERTY:${qt_target},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+    # Qt's own configuration macro; every other macro is left to the targets.
+    target_compile_definitions(orvanel_pch PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
+    target_precompile_headers(orvanel_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/orvanel_pch.h)
+endif()
+
+# orvanel_use_pch(target): compiles target with the shared precompiled header. The headers' folders
+# are on its include path too, so a compiler that turns the header down still finds them.
+function(orvanel_use_pch target)
+    if(TARGET orvanel_pch)
+        target_precompile_headers(${target} REUSE_FROM orvanel_pch)
+        foreach(qt_target IN LISTS ORVANEL_PCH_QT_TARGETS)
+            target_include_directories(${target} SYSTEM PRIVATE
+                $<TARGET_PROPERTY:${qt_target},INTERFACE_INCLUDE_DIRECTORIES>)
+        endforeach()
+    endif()
+endfunction()
+
+# orvanel_add_library(orvanel_packages SOURCES a.cpp a.h LIBS orvanel_app [NO_PCH])
 # A static library of one area; its folder is on the include path of everything that links it.
+# NO_PCH keeps Qt's headers (and their keyword macros such as `slots`) out of code written
+# without Qt.
 function(orvanel_add_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_PCH" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
     qt_add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/.. ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
@@ -16,6 +49,9 @@ function(orvanel_add_library name)
         target_compile_definitions(${name} PUBLIC ORVANEL_TEST_BUILD=1)
     endif()
     orvanel_warnings(${name})
+    if(NOT ARG_NO_PCH)
+        orvanel_use_pch(${name})
+    endif()
 endfunction()
 
 # orvanel_add_test(tst_gamefilter LIBS orvanel_library [SOURCES extra.cpp] [QML] [TIMEOUT 120])
@@ -32,6 +68,7 @@ function(orvanel_add_test name)
         ORVANEL_BINARY_DIR="${CMAKE_BINARY_DIR}"
         ORVANEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     orvanel_warnings(${name})
+    orvanel_use_pch(${name})
     add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/run-isolated.sh $<TARGET_FILE:${name}>)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
@@ -47,6 +84,7 @@ function(orvanel_add_benchmark name)
     qt_add_executable(${name} ${name}.cpp ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
     orvanel_warnings(${name})
+    orvanel_use_pch(${name})
 endfunction()
 
 # orvanel_add_fuzzer(fuzz_frame LIBS orvanel_ipc)

@@ -1,0 +1,1 @@
+// The precompiled header needs a source file of its own to be built from.
