@@ -339,3 +339,20 @@ void endPointerState(QQuickItem *control, const QString &state)
                             QPoint(control->window()->width() - 1, control->window()->height() - 1));
     }
 }
+
+QStringList tabChain(QQuickWindow *window, bool backwards, int limit)
+{
+    QStringList names;
+    QQuickItem *start = window->activeFocusItem();
+    for (int i = 0; i < limit; ++i) {
+        if (backwards)
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *focused = window->activeFocusItem();
+        if (!focused || focused == start)
+            break;
+        names.append(focused->objectName());
+    }
+    return names;
+}

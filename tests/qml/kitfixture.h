@@ -112,6 +112,10 @@ QString shownToolTip(QQuickWindow *window);
 // The first descendant item whose class inherits the given one (for inner items without names).
 QQuickItem *childOfClass(QQuickItem *root, const char *className);
 
+// Presses Tab (Shift+Tab when backwards) until the focus comes back to the item that had it, at
+// most `limit` times, and returns the object names of the items it passed, unnamed ones as "".
+QStringList tabChain(QQuickWindow *window, bool backwards = false, int limit = 40);
+
 // The colour of a QML colour property, for comparisons with QColor values.
 QColor colorOf(const QObject *object, const char *property);
 // Reads a dotted property path such as "background.border.width".

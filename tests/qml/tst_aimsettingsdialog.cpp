@@ -3,13 +3,15 @@
 #include "shellfixture.h"
 
 #include "crosshairtestsupport.h"
+#include "pagescreenshot.h"
 
 #include <QQmlContext>
 #include <QTest>
 
 // The aim settings dialog over a stand-in binding model and the real crosshair library: opening
 // for configured, unconfigured and disconnected aims, initialising a source, calibration, what
-// "Apply" sends and stages, and that every close ends the preview and reselects the device.
+// "Apply" sends and stages, that every close ends the preview and reselects the device, pictures in
+// both schemes and languages, and the keyboard alone.
 class tst_AimSettingsDialog : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,9 @@ private slots:
     void refusedApplyStaysOpen();
     void cancelEndsPreviewAndReselects();
     void detectionPicksAxis();
+    void screenshot_data();
+    void screenshot();
+    void keyboardOnly();
 
 private:
     void begin()
@@ -276,6 +281,84 @@ void tst_AimSettingsDialog::detectionPicksAxis()
     QMetaObject::invokeMethod(m_model, "observationChanged");
     QCOMPARE(m_dialog->property("detecting").toString(), QString());
     QCOMPARE(control("aimXAxis")->property("currentText").toString(), QStringLiteral("RX"));
+}
+
+void tst_AimSettingsDialog::screenshot_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("light en minimum") << "Silver fox" << "en" << QSize(1040, 680);
+    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
+    QTest::newRow("dark en minimum") << "Graphite" << "en" << QSize(1040, 680);
+    QTest::newRow("light zh_CN large") << "Silver fox" << "zh_CN" << QSize(2560, 1440);
+}
+
+// Opened without a device, with the message in the warning colour; then the gun chosen and
+// "Advanced" ticked, which shows the calibration section.
+void tst_AimSettingsDialog::screenshot()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    QFETCH(QSize, window);
+    m_kit->settings().setTheme(scheme);
+    QVERIFY(m_kit->translations().setLocale(language));
+    m_kit->window()->resize(window);
+    QTRY_COMPARE(m_kit->window()->size(), window);
+    begin();
+    QTRY_VERIFY(control("aimValidationMessage")->isVisible());
+    QTest::qWait(300);
+    QImage image = m_kit->window()->grabWindow();
+    QVERIFY(image.save(pagescreenshot::path(QStringLiteral("aimsettings"))));
+    QQuickItem *message = control("aimValidationMessage");
+    QVERIFY(pagescreenshot::colourIn(image, message, themeColor(m_kit->singleton("Theme"), "warning"),
+                                     QRectF(0, 0, qMin(message->width(), 120.0), message->height())));
+    QCOMPARE(message->property("text").toString() == QStringLiteral("Select an aiming device."), language == QLatin1String("en"));
+    QVERIFY(m_dialog->property("width").toReal() <= window.width() - 32);
+    QVERIFY(m_dialog->property("height").toReal() <= window.height() - 32);
+
+    call(m_dialog, "chooseSource", {QStringLiteral("d:2")});
+    QTRY_COMPARE(this->message(), QString());
+    m_dialog->setProperty("advanced", true);
+    QTest::qWait(300);
+    QVERIFY(m_kit->window()->grabWindow().save(pagescreenshot::path(QStringLiteral("aimsettings-advanced"))));
+    QTest::keyClick(m_kit->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+}
+
+// Tab walks the controls from the device picker to "Apply" in reading order, with the focus frame
+// on the buttons; a press outside leaves the dialog open, Escape closes it like "Cancel".
+void tst_AimSettingsDialog::keyboardOnly()
+{
+    m_model->setProperty("deviceId", QStringLiteral("d:1"));
+    m_kit->setKeyboardNavigation(true);
+    begin();
+    call(m_dialog, "chooseSource", {QStringLiteral("d:2")});
+    QTRY_COMPARE(message(), QString());
+    QWindow *window = m_kit->window();
+    QTRY_VERIFY(m_kit->window()->activeFocusItem());
+    QTest::qWait(50);
+    const QStringList chain = tabChain(m_kit->window(), false, 80);
+    const QStringList order{"aimSourcePicker", "aimDisplayPicker", "testAimDraft", "openGameCrosshairs", "aimAdvanced", "applyAimSettings"};
+    int last = -1;
+    for (const QString &name : order) {
+        const int at = chain.indexOf(name);
+        QVERIFY2(at > last, qPrintable(name + " in " + chain.join(", ")));
+        last = at;
+    }
+    QCOMPARE(chain.last(), QStringLiteral("applyAimSettings"));
+    control("testAimDraft")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTRY_VERIFY(control("openGameCrosshairs")->hasActiveFocus());
+    QVERIFY(control("openGameCrosshairs")->property("keyboardFocusVisible").toBool());
+
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::qWait(100);
+    QVERIFY(m_dialog->property("visible").toBool());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QCOMPARE(calls().last(), QStringLiteral("select:d:1"));
+    QVERIFY(!calls().contains("apply"));
 }
 
 QTEST_MAIN(tst_AimSettingsDialog)

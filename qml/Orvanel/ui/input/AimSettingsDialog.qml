@@ -289,7 +289,10 @@ AppDialog {
         content.takeTested(values)
         pendingCrosshairSize = size
         testedAimValues = values
-        preview()
+        // The test's prompt pauses the live input, so the device may read as not ready and the
+        // preview be refused: the first refresh after the test previews again.
+        if (!preview())
+            previewSuspended = true
     }
 
     onClosed: {
