@@ -96,7 +96,7 @@ private slots:
 private:
     QQuickItem *control(const QString &name) const { return itemByName(m_kit->window()->contentItem(), name); }
     void choose(const QString &picker, int index);
-    void ctrl(QWindow *window, QEvent::Type type);
+    void ctrl(QWindow *window, QEvent::Type type, quint32 scanCode);
 
     QTemporaryDir m_folder;
     std::unique_ptr<crosshairtest::TempLibrary> m_library;
@@ -188,10 +188,10 @@ void tst_AimEndToEnd::choose(const QString &picker, int index)
     QMetaObject::invokeMethod(box, "activated", Q_ARG(int, index));
 }
 
-// A Ctrl key as the platform delivers it, with the left key's scan code.
-void tst_AimEndToEnd::ctrl(QWindow *window, QEvent::Type type)
+// A Ctrl key as the platform delivers it, with its own scan code (QTest leaves it 0).
+void tst_AimEndToEnd::ctrl(QWindow *window, QEvent::Type type, quint32 scanCode)
 {
-    QKeyEvent event(type, Qt::Key_Control, type == QEvent::KeyPress ? Qt::ControlModifier : Qt::NoModifier, 37, 0, 0);
+    QKeyEvent event(type, Qt::Key_Control, type == QEvent::KeyPress ? Qt::ControlModifier : Qt::NoModifier, scanCode, 0, 0);
     QCoreApplication::sendEvent(window, &event);
 }
 
@@ -243,11 +243,16 @@ void tst_AimEndToEnd::gunTestedOnItsDisplayAndApplied()
 
     // A larger sight with Ctrl held and W, then Escape asks, and the sight is kept.
     const int size = tester->property("sightSize").toInt();
-    ctrl(tester, QEvent::KeyPress);
+    // Left and right Ctrl count apart: tuning lasts until the last one is let go.
+    ctrl(tester, QEvent::KeyPress, 37);
     QTRY_VERIFY(tester->property("tuning").toBool());
+    QTRY_VERIFY(itemByName(tester->contentItem(), QStringLiteral("aimTestToolbar"))->isVisible());
+    ctrl(tester, QEvent::KeyPress, 105);
+    ctrl(tester, QEvent::KeyRelease, 37);
+    QVERIFY(tester->property("tuning").toBool());
     QTest::keyClick(tester, Qt::Key_W, Qt::ControlModifier);
     QCOMPARE(tester->property("sightSize").toInt(), size + 1);
-    ctrl(tester, QEvent::KeyRelease);
+    ctrl(tester, QEvent::KeyRelease, 105);
     QTRY_VERIFY(!tester->property("tuning").toBool());
     QTest::keyClick(tester, Qt::Key_Escape);
     QObject *prompt = findByName(tester, QStringLiteral("aimTestAdjustmentsDialog"));

@@ -134,11 +134,16 @@ void tst_GameCrosshairDialog::beginClamps()
     QCOMPARE(m_dialog->property("playerCount").toInt(), players);
     QCOMPARE(m_dialog->property("player").toInt(), selected);
     QCOMPARE(plain(m_dialog->property("drafts")).toList().size(), players);
+    qreal right = -1;
     for (int p = 1; p <= 4; ++p) {
         QQuickItem *button = control(QStringLiteral("crosshairPlayer:%1").arg(p));
         QCOMPARE(button != nullptr, p <= players);
-        if (button)
+        if (button) {
             QCOMPARE(button->property("primary").toBool(), p == selected);
+            // Side by side, in order.
+            QTRY_VERIFY2(button->x() > right, qPrintable(QString::number(button->x())));
+            right = button->x() + button->width() - 1;
+        }
     }
     QCOMPARE(m_dialog->property("title").toString(), QStringLiteral("Crosshairs · Gun <b>Club</b>"));
 }
