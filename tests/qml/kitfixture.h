@@ -116,6 +116,10 @@ QQuickItem *childOfClass(QQuickItem *root, const char *className);
 // most `limit` times, and returns the object names of the items it passed, unnamed ones as "".
 QStringList tabChain(QQuickWindow *window, bool backwards = false, int limit = 40);
 
+// Whether every number in a value, lists and maps searched through, is finite (no NaN, no
+// infinity); `where` names the first that is not.
+bool allFinite(const QVariant &value, QString *where = nullptr);
+
 // The colour of a QML colour property, for comparisons with QColor values.
 QColor colorOf(const QObject *object, const char *property);
 // Reads a dotted property path such as "background.border.width".

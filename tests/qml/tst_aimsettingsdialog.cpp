@@ -33,6 +33,8 @@ private slots:
     void screenshot_data();
     void screenshot();
     void keyboardOnly();
+    void damagedStoredAim_data();
+    void damagedStoredAim();
 
 private:
     void begin()
@@ -359,6 +361,58 @@ void tst_AimSettingsDialog::keyboardOnly()
     QTRY_VERIFY(!m_dialog->property("visible").toBool());
     QCOMPARE(calls().last(), QStringLiteral("select:d:1"));
     QVERIFY(!calls().contains("apply"));
+}
+
+void tst_AimSettingsDialog::damagedStoredAim_data()
+{
+    QTest::addColumn<QVariantMap>("saved");
+    const QVariantMap stick{{"configured", true}, {"deviceId", "d:3"}, {"mode", 3}, {"xIndex", 0}, {"yIndex", 1},
+                            {"surface", "main"}};
+    const auto with = [&](const QVariantMap &more) {
+        QVariantMap map = stick;
+        for (auto it = more.begin(); it != more.end(); ++it)
+            map.insert(it.key(), it.value());
+        return map;
+    };
+    QTest::newRow("zero calibration scale") << with({{"calibration", QVariantList{0, 0, 0.5, 0, 0, 0.5}}});
+    QTest::newRow("values out of range") << with({{"sensitivityX", 5.0}, {"sensitivityY", -1.0}, {"speedX", 400.0},
+                                                  {"speedY", 0.0}, {"deadzone", 3.0}, {"exponent", 0.0}});
+    QTest::newRow("not numbers") << with({{"sensitivityX", qQNaN()}, {"speedX", qInf()}, {"deadzone", qQNaN()},
+                                          {"exponent", -qInf()}, {"calibration", QVariantList{qQNaN(), 0, 0, 0, 1, 0}}});
+    QTest::newRow("short calibration") << with({{"calibration", QVariantList{2, 0}}});
+}
+
+// A stored aim the dialog cannot have written: it opens without errors, shows numbers, and what
+// it previews and applies holds no NaN or infinity, also with a device listed twice.
+void tst_AimSettingsDialog::damagedStoredAim()
+{
+    QFETCH(QVariantMap, saved);
+    saved.insert("player", QVariantMap{{"x", "p2-x"}, {"y", "p2-y"}});
+    QVariantList devices = plain(m_model->property("devices")).toList();
+    devices.append(devices.at(2)); // "d:3" twice
+    m_model->setProperty("devices", devices);
+    m_model->setProperty("aimConfiguration", saved);
+    m_model->setProperty("deviceId", QStringLiteral("d:1"));
+    begin();
+    QTRY_COMPARE(message(), QString());
+    QCOMPARE(m_dialog->property("sourceId").toString(), QStringLiteral("d:3"));
+    m_dialog->setProperty("advanced", true);
+    for (const char *name : {"aimSpeedX", "aimSpeedY", "aimDeadzone", "aimExponent"}) {
+        QQuickItem *spin = control(QString::fromLatin1(name));
+        QVERIFY2(spin, name);
+        QVERIFY2(qIsFinite(spin->property("value").toDouble()), name);
+        QVERIFY2(spin->property("value").toInt() >= spin->property("from").toInt()
+                     && spin->property("value").toInt() <= spin->property("to").toInt(), name);
+    }
+    QString where;
+    const QVariant values = call(m_dialog, "values");
+    QVERIFY2(allFinite(values, &where), qPrintable(where));
+    QVERIFY(!plain(m_model->property("previews")).toList().isEmpty());
+    QVERIFY2(allFinite(plain(m_model->property("previews")), &where), qPrintable(where));
+    QMetaObject::invokeMethod(control("applyAimSettings"), "clicked");
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QVERIFY2(allFinite(plain(m_model->property("applied")), &where), qPrintable(where));
+    QCOMPARE(plain(m_model->property("applied")).toMap().value("calibration").toList().size(), 6);
 }
 
 QTEST_MAIN(tst_AimSettingsDialog)

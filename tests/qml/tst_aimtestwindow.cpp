@@ -35,6 +35,7 @@ private slots:
     void screenshot_data();
     void screenshot();
     void keyboardOnly();
+    void positionNotANumber();
 
 private:
     void create(bool hints);
@@ -423,6 +424,24 @@ void tst_AimTestWindow::keyboardOnly()
     QTRY_VERIFY(prompt->property("opened").toBool());
     QMetaObject::invokeMethod(itemByName(m_window->contentItem(), "discardAimTestAdjustments"), "clicked");
     QTRY_VERIFY(!m_window->isVisible());
+}
+
+// A position whose numbers are none counts as no position: the sight stays on the window, a pull
+// leaves no mark and the status waits for the device.
+void tst_AimTestWindow::positionNotANumber()
+{
+    create(false);
+    m_model->setProperty("aimPosition", QVariantMap{{"x", qQNaN()}, {"y", qInf()}, {"valid", true}, {"outside", false}});
+    start(QVariantMap{{"mode", 0}});
+    QQuickItem *sight = item("aimTestSight");
+    QVERIFY(qIsFinite(sight->x()) && qIsFinite(sight->y()));
+    m_model->setProperty("previewActions", QVariantMap{{"p2-fire", 1}});
+    QTest::qWait(50);
+    QString where;
+    QVERIFY2(allFinite(plain(m_window->property("shots")), &where), qPrintable(where));
+    QVERIFY(plain(m_window->property("shots")).toList().isEmpty());
+    QVERIFY(qIsFinite(sight->x()) && qIsFinite(sight->y()));
+    QCOMPARE(item("aimTestStatus")->property("text").toString(), QStringLiteral("Waiting for the selected device…"));
 }
 
 QTEST_MAIN(tst_AimTestWindow)

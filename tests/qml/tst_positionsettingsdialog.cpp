@@ -27,6 +27,7 @@ private slots:
     void screenshot_data();
     void screenshot();
     void keyboardOnly();
+    void damagedSetup();
 
 private:
     QQuickItem *control(const QString &name) const
@@ -331,6 +332,35 @@ void tst_PositionSettingsDialog::keyboardOnly()
     QTRY_VERIFY(!m_dialog->property("visible").toBool());
     QVERIFY(m_model->property("sent").isNull() || !m_model->property("sent").isValid()
             || plain(m_model->property("sent")).isNull());
+}
+
+// A setup the dialog cannot have written (numbers that are none, a device listed twice): it opens
+// without errors, its sliders hold numbers, and "Apply" sends no NaN or infinity.
+void tst_PositionSettingsDialog::damagedSetup()
+{
+    QVariantList devices = plain(m_model->property("devices")).toList();
+    devices.append(devices.at(1)); // "d:2" twice
+    m_model->setProperty("devices", devices);
+    m_model->setProperty("positionConfiguration",
+                         QVariantMap{{"group", QVariantMap{{"group", "p1"}, {"recenter", "p1-recenter"}}},
+                                     {"deviceId", "d:2"}, {"sourceName", "Pad"}, {"mode", qQNaN()},
+                                     {"xIndex", qQNaN()}, {"yIndex", qInf()}, {"sensitivityX", qQNaN()},
+                                     {"sensitivityY", -qInf()}, {"speedX", qInf()}, {"speedY", qQNaN()},
+                                     {"deadzone", qQNaN()}, {"exponent", qQNaN()}});
+    begin();
+    QCOMPARE(m_dialog->property("sourceId").toString(), QStringLiteral("d:2"));
+    QCOMPARE(m_dialog->property("positionMode").toInt(), 2);
+    for (const char *name : {"positionResponse", "positionDeadzone"})
+        QVERIFY2(qIsFinite(control(QString::fromLatin1(name))->property("value").toDouble()), name);
+    QQuickItem *apply = control("applyPositionConfiguration");
+    QTRY_VERIFY(apply->isEnabled());
+    QMetaObject::invokeMethod(apply, "clicked");
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QString where;
+    QVERIFY2(allFinite(plain(m_model->property("sent")), &where), qPrintable(where));
+    const QVariantMap sent = plain(m_model->property("sent")).toMap();
+    QCOMPARE(sent.value("xIndex").toInt(), 0);
+    QCOMPARE(sent.value("yIndex").toInt(), 1);
 }
 
 QTEST_MAIN(tst_PositionSettingsDialog)

@@ -145,7 +145,7 @@ AppDialog {
             reverseY: tuned.reverseY,
             displays: list,
             surface: targetScreen,
-            calibration: Array.isArray(draft.calibration) ? draft.calibration : [1, 0, 0, 0, 1, 0],
+            calibration: AimRules.storedCalibration(draft.calibration),
             removeDefaultPointerButtons: removeDefaultButtons || (rebinding && source.backend !== "viper-window"),
             replaceSource: rebinding,
             bindMouseTrigger: rebinding
