@@ -48,17 +48,18 @@ inline QJsonObject storedDocument(const QString &key)
 }
 
 // Runs a sqlite3 process that holds a document database's write lock (BEGIN IMMEDIATE), the
-// default one unless told otherwise, until release() or destruction. Readers still get through.
+// default one unless told otherwise, until release() or destruction. Readers still get through,
+// unless `exclusive` asks for BEGIN EXCLUSIVE, which keeps them out as well.
 class WriteLockHolder
 {
 public:
-    bool acquire(const QString &database = orvanel::platform::frontendDatabasePath())
+    bool acquire(const QString &database = orvanel::platform::frontendDatabasePath(), bool exclusive = false)
     {
         m_process.start(QStringLiteral("sqlite3"), {database});
         if (!m_process.waitForStarted(10000))
             return false;
         // The answer comes only once the lock is held.
-        m_process.write("BEGIN IMMEDIATE;\nSELECT 'locked';\n");
+        m_process.write(exclusive ? "BEGIN EXCLUSIVE;\nSELECT 'locked';\n" : "BEGIN IMMEDIATE;\nSELECT 'locked';\n");
         QByteArray output;
         for (int i = 0; i < 200 && !output.contains("locked"); ++i) {
             m_process.waitForReadyRead(100);

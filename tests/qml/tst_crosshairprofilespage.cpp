@@ -385,9 +385,13 @@ void tst_CrosshairProfilesPage::tileClickClearsFeedbackOnly()
 void tst_CrosshairProfilesPage::lockedStore_data()
 {
     QTest::addColumn<QString>("operation");
-    QTest::newRow("save in place") << "edit";
-    QTest::newRow("save a template's copy") << "template";
-    QTest::newRow("delete") << "delete";
+    QTest::addColumn<bool>("exclusive"); // readers kept out too
+    QTest::newRow("save in place") << "edit" << false;
+    QTest::newRow("save a template's copy") << "template" << false;
+    QTest::newRow("delete") << "delete" << false;
+    QTest::newRow("save in place, readers kept out") << "edit" << true;
+    QTest::newRow("save a template's copy, readers kept out") << "template" << true;
+    QTest::newRow("delete, readers kept out") << "delete" << true;
 }
 
 // Another process holds the store's write lock through the write: the library's message shows
@@ -396,6 +400,7 @@ void tst_CrosshairProfilesPage::lockedStore_data()
 void tst_CrosshairProfilesPage::lockedStore()
 {
     QFETCH(QString, operation);
+    QFETCH(bool, exclusive);
     const QString id = m_profiles->importPng(m_library->file(QStringLiteral("a.png"), crosshairtest::pngBytes(32)),
                                              QStringLiteral("Pic"));
     QVERIFY(!id.isEmpty());
@@ -424,7 +429,7 @@ void tst_CrosshairProfilesPage::lockedStore()
     const int profiles = m_profiles->profiles().size();
 
     WriteLockHolder lock;
-    QVERIFY(lock.acquire(m_library->databasePath()));
+    QVERIFY(lock.acquire(m_library->databasePath(), exclusive));
     click(confirm);
     QVERIFY(!m_profiles->error().isEmpty());
     QVERIFY(open->property("visible").toBool());

@@ -87,6 +87,9 @@ Item {
 })"));
     QVERIFY(root);
     QObject *identification = root->property("identification").value<QObject *>();
+    // A window that takes input has an input shape of its own size.
+    QTRY_VERIFY(kit.window()->isExposed());
+    QTRY_COMPARE(inputRectangles(kit.window()), 1);
     QVERIFY(call(identification, "begin").toBool());
     const QVariantList windows = identification->property("windows").toList();
     QCOMPARE(windows.size(), 2);

@@ -394,9 +394,13 @@ void tst_GameCrosshairDialog::escapeWritesNothing()
 void tst_GameCrosshairDialog::lockedStore_data()
 {
     QTest::addColumn<QString>("operation");
-    QTest::newRow("save") << "save";
-    QTest::newRow("save as template") << "template";
-    QTest::newRow("delete template") << "delete";
+    QTest::addColumn<bool>("exclusive"); // readers kept out too
+    QTest::newRow("save") << "save" << false;
+    QTest::newRow("save as template") << "template" << false;
+    QTest::newRow("delete template") << "delete" << false;
+    QTest::newRow("save, readers kept out") << "save" << true;
+    QTest::newRow("save as template, readers kept out") << "template" << true;
+    QTest::newRow("delete template, readers kept out") << "delete" << true;
 }
 
 // Another process holds the store's write lock through the write: the library's message shows,
@@ -405,6 +409,7 @@ void tst_GameCrosshairDialog::lockedStore_data()
 void tst_GameCrosshairDialog::lockedStore()
 {
     QFETCH(QString, operation);
+    QFETCH(bool, exclusive);
     const QString pic = m_profiles->importPng(m_library->file(QStringLiteral("a.png"), crosshairtest::pngBytes(32)),
                                               QStringLiteral("Pic"));
     QVERIFY(!pic.isEmpty());
@@ -434,7 +439,7 @@ void tst_GameCrosshairDialog::lockedStore()
     const QStringList images = m_library->storedImages();
 
     WriteLockHolder lock;
-    QVERIFY(lock.acquire(m_library->databasePath()));
+    QVERIFY(lock.acquire(m_library->databasePath(), exclusive));
     QMetaObject::invokeMethod(control(confirm), "clicked");
     QVERIFY(!m_profiles->error().isEmpty());
     QVERIFY(m_dialog->property("visible").toBool());
