@@ -15,7 +15,8 @@
 
 // The display badges on a real X server (Xvfb with two screens, no window manager) over the real
 // window placement: one badge per display, each covering its own screen, with the window flags
-// that keep it out of the way and an empty input shape, so every click reaches what lies below.
+// that keep it out of the way and an empty input shape, so every click reaches what lies below;
+// a badge moved to another screen closes.
 // Qt sees each X screen as a screen of its own, all named alike, so the test gives them their
 // identities. Without a window manager nothing stacks or activates windows, so neither is asserted.
 class tst_DisplayBadges : public QObject
@@ -124,6 +125,12 @@ Item {
                  qPrintable(pixel.name() + " is not " + accent.name()));
     }
 
+    // A badge whose screen changes closes, and stays listed until the next clear().
+    auto *moved = windows.at(0).value<QWindow *>();
+    moved->setScreen(screens.at(1));
+    QTRY_VERIFY(!moved->isVisible());
+    QVERIFY(windows.at(1).value<QWindow *>()->isVisible());
+    QCOMPARE(identification->property("windows").toList().size(), 2);
     call(identification, "clear");
     QVERIFY(identification->property("windows").toList().isEmpty());
     const QString warnings = kit.unexpectedWarnings();
