@@ -275,6 +275,11 @@
         <translation>显示器比例</translation>
     </message>
     <message>
+        <source>Display</source>
+        <comment>monitor</comment>
+        <translation>显示器</translation>
+    </message>
+    <message>
         <source>Low latency</source>
         <translation>低延迟</translation>
     </message>

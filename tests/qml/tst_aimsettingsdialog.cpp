@@ -316,6 +316,9 @@ void tst_AimSettingsDialog::screenshot()
     QVERIFY(pagescreenshot::colourIn(image, message, themeColor(m_kit->singleton("Theme"), "warning"),
                                      QRectF(0, 0, qMin(message->width(), 120.0), message->height())));
     QCOMPARE(message->property("text").toString() == QStringLiteral("Select an aiming device."), language == QLatin1String("en"));
+    // The monitor, not the scaling mode of the same English word.
+    QCOMPARE(control("aimDisplayCaption")->property("text").toString(),
+             language == QLatin1String("en") ? QStringLiteral("Display") : QString::fromUtf8("显示器"));
     QVERIFY(m_dialog->property("width").toReal() <= window.width() - 32);
     QVERIFY(m_dialog->property("height").toReal() <= window.height() - 32);
 
