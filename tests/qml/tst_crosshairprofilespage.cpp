@@ -481,6 +481,12 @@ void tst_CrosshairProfilesPage::screenshot()
     QImage image = m_shell->window()->grabWindow();
     QVERIFY(image.save(pagescreenshot::path(QStringLiteral("crosshairprofiles"))));
     QCOMPARE(item("crosshairImport")->property("text").toString() == QStringLiteral("Import PNG…"), language == QLatin1String("en"));
+    // The built-in names follow the language too.
+    QStringList tileTexts;
+    for (QQuickItem *child : item(QStringLiteral("crosshairProfile:builtin-none"))->findChildren<QQuickItem *>())
+        tileTexts << child->property("text").toString();
+    QVERIFY2(tileTexts.contains(language == QLatin1String("en") ? QStringLiteral("No crosshair") : QString::fromUtf8("无准星")),
+             qPrintable(tileTexts.join(", ")));
     QQuickItem *ring = itemByName(item(QStringLiteral("crosshairProfile:builtin-ring")), QStringLiteral("crosshairTilePreview"));
     QVERIFY(pagescreenshot::colourIn(image, ring, QColor("#273345"), QRectF(4, 4, 8, 8)));
     QQuickItem *selected = item(QStringLiteral("crosshairProfile:builtin-cross"));
