@@ -159,6 +159,10 @@
 <context>
     <name>Orvanel</name>
     <message>
+        <source>%1 copy</source>
+        <translation>%1 副本</translation>
+    </message>
+    <message>
         <source>Simulation speed</source>
         <translation>模拟速度</translation>
     </message>
@@ -273,6 +277,11 @@
     <message>
         <source>Display</source>
         <translation>显示器比例</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <comment>monitor</comment>
+        <translation>显示器</translation>
     </message>
     <message>
         <source>Low latency</source>
@@ -3766,6 +3775,136 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>The input editor is busy; try again shortly.</source>
         <translation>输入编辑器正忙，请稍后再试。</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::CrosshairProfiles</name>
+    <message>
+        <source>No crosshair</source>
+        <translation>无准星</translation>
+    </message>
+    <message>
+        <source>Cross</source>
+        <translation>十字</translation>
+    </message>
+    <message>
+        <source>Split cross</source>
+        <translation>分离十字</translation>
+    </message>
+    <message>
+        <source>Cross with dot</source>
+        <translation>带点十字</translation>
+    </message>
+    <message>
+        <source>Ring</source>
+        <translation>圆环</translation>
+    </message>
+    <message>
+        <source>Ring with dot</source>
+        <translation>带点圆环</translation>
+    </message>
+    <message>
+        <source>Ring with cross</source>
+        <translation>带十字圆环</translation>
+    </message>
+    <message>
+        <source>T-shape</source>
+        <translation>T 形</translation>
+    </message>
+    <message>
+        <source>Corner brackets</source>
+        <translation>角括号</translation>
+    </message>
+    <message>
+        <source>Dot</source>
+        <translation>圆点</translation>
+    </message>
+    <message>
+        <source>Enter a name of 1–80 characters.</source>
+        <translation>请输入 1–80 个字符的名称。</translation>
+    </message>
+    <message>
+        <source>A crosshair profile with this name already exists.</source>
+        <translation>已存在同名的准星方案。</translation>
+    </message>
+    <message>
+        <source>Choose a local PNG file.</source>
+        <translation>请选择本地 PNG 文件。</translation>
+    </message>
+    <message>
+        <source>Crosshair profile not found.</source>
+        <translation>找不到该准星方案。</translation>
+    </message>
+    <message>
+        <source>Duplicate a built-in profile before editing it.</source>
+        <translation>请先复制内置方案，再进行编辑。</translation>
+    </message>
+    <message>
+        <source>Invalid crosshair appearance settings.</source>
+        <translation>准星外观设置无效。</translation>
+    </message>
+    <message>
+        <source>Invalid player or crosshair profile.</source>
+        <translation>玩家或准星方案无效。</translation>
+    </message>
+    <message>
+        <source>No crosshair has no editable appearance.</source>
+        <translation>“无准星”没有可编辑的外观。</translation>
+    </message>
+    <message>
+        <source>The PNG could not be read or exceeds 2 MiB.</source>
+        <translation>无法读取该 PNG，或其超过 2 MiB。</translation>
+    </message>
+    <message>
+        <source>The crosshair data directory is unavailable.</source>
+        <translation>准星数据目录不可用。</translation>
+    </message>
+    <message>
+        <source>The crosshair image could not be saved.</source>
+        <translation>无法保存准星图像。</translation>
+    </message>
+    <message>
+        <source>The saved crosshair image is damaged.</source>
+        <translation>已保存的准星图像已损坏。</translation>
+    </message>
+    <message>
+        <source>The saved crosshair image is unavailable.</source>
+        <translation>已保存的准星图像不可用。</translation>
+    </message>
+    <message>
+        <source>This profile cannot be deleted.</source>
+        <translation>无法删除此方案。</translation>
+    </message>
+    <message>
+        <source>This template is in use. Confirm deletion; saved game appearances will be kept.</source>
+        <translation>此模板正在使用。请确认删除；已保存的游戏外观将会保留。</translation>
+    </message>
+    <message>
+        <source>Unknown crosshair setting.</source>
+        <translation>未知的准星设置。</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Choose a PNG image no larger than 2 MiB.</source>
+        <translation>请选择不超过 2 MiB 的 PNG 图像。</translation>
+    </message>
+    <message>
+        <source>Choose a static PNG image.</source>
+        <translation>请选择静态 PNG 图像。</translation>
+    </message>
+    <message>
+        <source>The PNG image could not be decoded.</source>
+        <translation>无法解码该 PNG 图像。</translation>
+    </message>
+    <message>
+        <source>The PNG image is damaged.</source>
+        <translation>该 PNG 图像已损坏。</translation>
+    </message>
+    <message>
+        <source>The image is fully transparent.</source>
+        <translation>该图像完全透明。</translation>
     </message>
 </context>
 </TS>

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -55,6 +56,16 @@ CrosshairProfiles::CrosshairProfiles(QObject *parent, const QString &rootFolder,
     , m_store(std::move(databasePath))
     , m_images(imagesFolder(rootFolder))
 {
+    // The application object hears of every installed or removed translator.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool CrosshairProfiles::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && watched == QCoreApplication::instance())
+        bumpRevision();
+    return QObject::eventFilter(watched, event);
 }
 
 QStringList CrosshairProfiles::parameterKeys() const

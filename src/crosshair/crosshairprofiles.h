@@ -40,7 +40,7 @@ public:
     QString error() const { return m_error; }
     // The twenty appearance keys in their fixed order.
     QStringList parameterKeys() const;
-    // Grows by one with every successful change and every refresh.
+    // Grows by one with every successful change, every refresh and every change of language.
     int revision() const { return m_revision; }
 
     // Custom images.
@@ -85,6 +85,10 @@ public:
 
 signals:
     void changed();
+
+protected:
+    // The built-in names are translated: a change of language is a change of the library.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QVariantMap profileFrom(const QJsonObject &library, const QString &id) const;

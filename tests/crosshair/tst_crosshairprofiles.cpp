@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 using namespace orvanel;
 using namespace orvanel::crosshair;
@@ -77,6 +78,7 @@ private slots:
     void construction();
     void errorAndRevisionRules();
     void builtinCatalogue();
+    void languageChangeIsAChange();
     void profileLookup_data();
     void profileLookup();
     void gameProfilePrecedence_data();
@@ -190,6 +192,36 @@ void tst_CrosshairProfiles::builtinCatalogue()
     const QVariantMap cross = profiles->profile("builtin-cross");
     verifyContains(cross, {{"readOnly", false}, {"preset", "cross"}, {"style", "cross"}});
     QVERIFY(!cross.contains("templateId"));
+}
+
+// A catalogue that knows one built-in name.
+class NoneTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        return QByteArray(context) == "orvanel::CrosshairProfiles" && QByteArray(source) == "No crosshair"
+            ? QString::fromUtf8("无准星")
+            : QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
+// Installing or removing a catalogue renames the built-ins, so it counts as a change.
+void tst_CrosshairProfiles::languageChangeIsAChange()
+{
+    TempLibrary library;
+    const auto profiles = library.make();
+    QSignalSpy changed(profiles.get(), &orvanel::CrosshairProfiles::changed);
+    const int before = profiles->revision();
+    NoneTranslator catalogue;
+    QVERIFY(QCoreApplication::installTranslator(&catalogue));
+    QCOMPARE(profiles->revision(), before + 1);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(profiles->profiles().constFirst().toMap().value("name").toString(), QString::fromUtf8("无准星"));
+    QVERIFY(QCoreApplication::removeTranslator(&catalogue));
+    QCOMPARE(profiles->revision(), before + 2);
+    QCOMPARE(profiles->profile("builtin-none").value("name").toString(), QStringLiteral("No crosshair"));
 }
 
 void tst_CrosshairProfiles::profileLookup_data()

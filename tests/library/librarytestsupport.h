@@ -112,39 +112,7 @@ inline QJsonObject bootFile(const QString &id, bool required, bool available)
                        {"mockAvailable", available}, {"validation", QJsonObject{{"mode", "sha256"}}}};
 }
 
-// Runs a sqlite3 process that holds the default database's write lock (BEGIN IMMEDIATE) until
-// release() or destruction.
-class WriteLockHolder
-{
-public:
-    bool acquire()
-    {
-        m_process.start(QStringLiteral("sqlite3"), {orvanel::platform::frontendDatabasePath()});
-        if (!m_process.waitForStarted(10000))
-            return false;
-        // The answer comes only once the lock is held.
-        m_process.write("BEGIN IMMEDIATE;\nSELECT 'locked';\n");
-        QByteArray output;
-        for (int i = 0; i < 200 && !output.contains("locked"); ++i) {
-            m_process.waitForReadyRead(100);
-            output += m_process.readAllStandardOutput();
-        }
-        return output.contains("locked");
-    }
-
-    void release()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.write("ROLLBACK;\n.quit\n");
-        m_process.closeWriteChannel();
-        m_process.waitForFinished(10000);
-    }
-
-    ~WriteLockHolder() { release(); }
-
-private:
-    QProcess m_process;
-};
+// The lock holder lives with the other document-store helpers.
+using ::WriteLockHolder;
 
 } // namespace librarytest

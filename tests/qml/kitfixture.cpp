@@ -4,6 +4,7 @@
 #include "embeddedfonts.h"
 
 #include <QCoreApplication>
+#include <QJSValue>
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -365,4 +366,51 @@ void endPointerState(QQuickItem *control, const QString &state)
         QTest::mouseRelease(control->window(), Qt::LeftButton, Qt::NoModifier,
                             QPoint(control->window()->width() - 1, control->window()->height() - 1));
     }
+}
+
+QStringList tabChain(QQuickWindow *window, bool backwards, int limit)
+{
+    QStringList names;
+    QQuickItem *start = window->activeFocusItem();
+    for (int i = 0; i < limit; ++i) {
+        if (backwards)
+            QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *focused = window->activeFocusItem();
+        if (!focused || focused == start)
+            break;
+        names.append(focused->objectName());
+    }
+    return names;
+}
+
+bool allFinite(const QVariant &value, QString *where)
+{
+    const QVariant plainValue = value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant() : value;
+    if (plainValue.typeId() == QMetaType::QVariantList) {
+        const QVariantList list = plainValue.toList();
+        for (int i = 0; i < list.size(); ++i) {
+            if (!allFinite(list.at(i), where)) {
+                if (where)
+                    where->prepend(QStringLiteral("[%1]").arg(i));
+                return false;
+            }
+        }
+        return true;
+    }
+    if (plainValue.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = plainValue.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (!allFinite(it.value(), where)) {
+                if (where)
+                    where->prepend(QLatin1Char('.') + it.key());
+                return false;
+            }
+        }
+        return true;
+    }
+    if (plainValue.typeId() == QMetaType::Double || plainValue.typeId() == QMetaType::Float)
+        return qIsFinite(plainValue.toDouble());
+    return true;
 }

@@ -120,6 +120,13 @@ QQuickItem *childOfClass(QQuickItem *root, const char *className);
 // with " (no ring)" added when a control that draws a keyboard focus ring (it has a
 // `keyboardFocusVisible` property) does not show it.
 QStringList tabWalk(QQuickWindow *window, int presses, Qt::Key key = Qt::Key_Tab);
+// Presses Tab (Shift+Tab when backwards) until the focus comes back to the item that had it, at
+// most `limit` times, and returns the object names of the items it passed, unnamed ones as "".
+QStringList tabChain(QQuickWindow *window, bool backwards = false, int limit = 40);
+
+// Whether every number in a value, lists and maps searched through, is finite (no NaN, no
+// infinity); `where` names the first that is not.
+bool allFinite(const QVariant &value, QString *where = nullptr);
 
 // The colour of a QML colour property, for comparisons with QColor values.
 QColor colorOf(const QObject *object, const char *property);

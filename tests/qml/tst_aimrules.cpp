@@ -17,6 +17,8 @@ public:
 private slots:
     void calibrationEdges_data();
     void calibrationEdges();
+    void storedCalibration_data();
+    void storedCalibration();
     void calibrationFromEdges_data();
     void calibrationFromEdges();
     void scoreAxes_data();
@@ -85,6 +87,27 @@ void tst_AimRules::calibrationEdges()
     QCOMPARE(got.size(), 4);
     for (int i = 0; i < 4; ++i)
         QVERIFY2(std::abs(got.at(i) - edges.at(i)) < 1e-12, qPrintable(QString::number(got.at(i))));
+}
+
+void tst_AimRules::storedCalibration_data()
+{
+    QTest::addColumn<QByteArray>("calibration");
+    QTest::addColumn<QList<double>>("sent");
+
+    QTest::newRow("stored quarter edges") << QByteArray("[2, 0, -0.5, 0, 2, -0.5]") << QList<double>{2, 0, -0.5, 0, 2, -0.5};
+    QTest::newRow("zero scale kept") << QByteArray("[0, 0, 0.5, 0, 1, 0]") << QList<double>{0, 0, 0.5, 0, 1, 0};
+    QTest::newRow("numbers as text") << QByteArray("[\"2\", 0, 0, 0, 1, 0]") << QList<double>{2, 0, 0, 0, 1, 0};
+    QTest::newRow("missing") << QByteArray("undefined") << QList<double>{1, 0, 0, 0, 1, 0};
+    QTest::newRow("five numbers") << QByteArray("[1, 0, 0, 0, 1]") << QList<double>{1, 0, 0, 0, 1, 0};
+    QTest::newRow("NaN") << QByteArray("[NaN, 0, 0, 0, 1, 0]") << QList<double>{1, 0, 0, 0, 1, 0};
+    QTest::newRow("infinite") << QByteArray("[1, 0, Infinity, 0, 1, 0]") << QList<double>{1, 0, 0, 0, 1, 0};
+}
+
+void tst_AimRules::storedCalibration()
+{
+    QFETCH(QByteArray, calibration);
+    QFETCH(QList<double>, sent);
+    QCOMPARE(numbers(call("AimRules.storedCalibration(" + calibration + ")")), sent);
 }
 
 void tst_AimRules::calibrationFromEdges_data()

@@ -3,13 +3,15 @@
 #include "shellfixture.h"
 
 #include "crosshairtestsupport.h"
+#include "pagescreenshot.h"
 
 #include <QQmlContext>
 #include <QTest>
 
 // The aim settings dialog over a stand-in binding model and the real crosshair library: opening
 // for configured, unconfigured and disconnected aims, initialising a source, calibration, what
-// "Apply" sends and stages, and that every close ends the preview and reselects the device.
+// "Apply" sends and stages, that every close ends the preview and reselects the device, pictures in
+// both schemes and languages, and the keyboard alone.
 class tst_AimSettingsDialog : public QObject
 {
     Q_OBJECT
@@ -28,6 +30,11 @@ private slots:
     void refusedApplyStaysOpen();
     void cancelEndsPreviewAndReselects();
     void detectionPicksAxis();
+    void screenshot_data();
+    void screenshot();
+    void keyboardOnly();
+    void damagedStoredAim_data();
+    void damagedStoredAim();
 
 private:
     void begin()
@@ -276,6 +283,139 @@ void tst_AimSettingsDialog::detectionPicksAxis()
     QMetaObject::invokeMethod(m_model, "observationChanged");
     QCOMPARE(m_dialog->property("detecting").toString(), QString());
     QCOMPARE(control("aimXAxis")->property("currentText").toString(), QStringLiteral("RX"));
+}
+
+void tst_AimSettingsDialog::screenshot_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("light en minimum") << "Silver fox" << "en" << QSize(1040, 680);
+    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
+    QTest::newRow("dark en minimum") << "Graphite" << "en" << QSize(1040, 680);
+    QTest::newRow("light zh_CN large") << "Silver fox" << "zh_CN" << QSize(2560, 1440);
+}
+
+// Opened without a device, with the message in the warning colour; then the gun chosen and
+// "Advanced" ticked, which shows the calibration section.
+void tst_AimSettingsDialog::screenshot()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    QFETCH(QSize, window);
+    m_kit->settings().setTheme(scheme);
+    QVERIFY(m_kit->translations().setLocale(language));
+    m_kit->window()->resize(window);
+    QTRY_COMPARE(m_kit->window()->size(), window);
+    begin();
+    QTRY_VERIFY(control("aimValidationMessage")->isVisible());
+    QTest::qWait(300);
+    QImage image = m_kit->window()->grabWindow();
+    QVERIFY(image.save(pagescreenshot::path(QStringLiteral("aimsettings"))));
+    QQuickItem *message = control("aimValidationMessage");
+    QVERIFY(pagescreenshot::colourIn(image, message, themeColor(m_kit->singleton("Theme"), "warning"),
+                                     QRectF(0, 0, qMin(message->width(), 120.0), message->height())));
+    QCOMPARE(message->property("text").toString() == QStringLiteral("Select an aiming device."), language == QLatin1String("en"));
+    // The monitor, not the scaling mode of the same English word.
+    QCOMPARE(control("aimDisplayCaption")->property("text").toString(),
+             language == QLatin1String("en") ? QStringLiteral("Display") : QString::fromUtf8("显示器"));
+    QVERIFY(m_dialog->property("width").toReal() <= window.width() - 32);
+    QVERIFY(m_dialog->property("height").toReal() <= window.height() - 32);
+
+    call(m_dialog, "chooseSource", {QStringLiteral("d:2")});
+    QTRY_COMPARE(this->message(), QString());
+    m_dialog->setProperty("advanced", true);
+    QTest::qWait(300);
+    QVERIFY(m_kit->window()->grabWindow().save(pagescreenshot::path(QStringLiteral("aimsettings-advanced"))));
+    QTest::keyClick(m_kit->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+}
+
+// Tab walks the controls from the device picker to "Apply" in reading order, with the focus frame
+// on the buttons; a press outside leaves the dialog open, Escape closes it like "Cancel".
+void tst_AimSettingsDialog::keyboardOnly()
+{
+    m_model->setProperty("deviceId", QStringLiteral("d:1"));
+    m_kit->setKeyboardNavigation(true);
+    begin();
+    call(m_dialog, "chooseSource", {QStringLiteral("d:2")});
+    QTRY_COMPARE(message(), QString());
+    QWindow *window = m_kit->window();
+    QTRY_VERIFY(m_kit->window()->activeFocusItem());
+    QTest::qWait(50);
+    const QStringList chain = tabChain(m_kit->window(), false, 80);
+    const QStringList order{"aimSourcePicker", "aimDisplayPicker", "testAimDraft", "openGameCrosshairs", "aimAdvanced", "applyAimSettings"};
+    int last = -1;
+    for (const QString &name : order) {
+        const int at = chain.indexOf(name);
+        QVERIFY2(at > last, qPrintable(name + " in " + chain.join(", ")));
+        last = at;
+    }
+    QCOMPARE(chain.last(), QStringLiteral("applyAimSettings"));
+    control("testAimDraft")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTRY_VERIFY(control("openGameCrosshairs")->hasActiveFocus());
+    QVERIFY(control("openGameCrosshairs")->property("keyboardFocusVisible").toBool());
+
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::qWait(100);
+    QVERIFY(m_dialog->property("visible").toBool());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QCOMPARE(calls().last(), QStringLiteral("select:d:1"));
+    QVERIFY(!calls().contains("apply"));
+}
+
+void tst_AimSettingsDialog::damagedStoredAim_data()
+{
+    QTest::addColumn<QVariantMap>("saved");
+    const QVariantMap stick{{"configured", true}, {"deviceId", "d:3"}, {"mode", 3}, {"xIndex", 0}, {"yIndex", 1},
+                            {"surface", "main"}};
+    const auto with = [&](const QVariantMap &more) {
+        QVariantMap map = stick;
+        for (auto it = more.begin(); it != more.end(); ++it)
+            map.insert(it.key(), it.value());
+        return map;
+    };
+    QTest::newRow("zero calibration scale") << with({{"calibration", QVariantList{0, 0, 0.5, 0, 0, 0.5}}});
+    QTest::newRow("values out of range") << with({{"sensitivityX", 5.0}, {"sensitivityY", -1.0}, {"speedX", 400.0},
+                                                  {"speedY", 0.0}, {"deadzone", 3.0}, {"exponent", 0.0}});
+    QTest::newRow("not numbers") << with({{"sensitivityX", qQNaN()}, {"speedX", qInf()}, {"deadzone", qQNaN()},
+                                          {"exponent", -qInf()}, {"calibration", QVariantList{qQNaN(), 0, 0, 0, 1, 0}}});
+    QTest::newRow("short calibration") << with({{"calibration", QVariantList{2, 0}}});
+}
+
+// A stored aim the dialog cannot have written: it opens without errors, shows numbers, and what
+// it previews and applies holds no NaN or infinity, also with a device listed twice.
+void tst_AimSettingsDialog::damagedStoredAim()
+{
+    QFETCH(QVariantMap, saved);
+    saved.insert("player", QVariantMap{{"x", "p2-x"}, {"y", "p2-y"}});
+    QVariantList devices = plain(m_model->property("devices")).toList();
+    devices.append(devices.at(2)); // "d:3" twice
+    m_model->setProperty("devices", devices);
+    m_model->setProperty("aimConfiguration", saved);
+    m_model->setProperty("deviceId", QStringLiteral("d:1"));
+    begin();
+    QTRY_COMPARE(message(), QString());
+    QCOMPARE(m_dialog->property("sourceId").toString(), QStringLiteral("d:3"));
+    m_dialog->setProperty("advanced", true);
+    for (const char *name : {"aimSpeedX", "aimSpeedY", "aimDeadzone", "aimExponent"}) {
+        QQuickItem *spin = control(QString::fromLatin1(name));
+        QVERIFY2(spin, name);
+        QVERIFY2(qIsFinite(spin->property("value").toDouble()), name);
+        QVERIFY2(spin->property("value").toInt() >= spin->property("from").toInt()
+                     && spin->property("value").toInt() <= spin->property("to").toInt(), name);
+    }
+    QString where;
+    const QVariant values = call(m_dialog, "values");
+    QVERIFY2(allFinite(values, &where), qPrintable(where));
+    QVERIFY(!plain(m_model->property("previews")).toList().isEmpty());
+    QVERIFY2(allFinite(plain(m_model->property("previews")), &where), qPrintable(where));
+    QMetaObject::invokeMethod(control("applyAimSettings"), "clicked");
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QVERIFY2(allFinite(plain(m_model->property("applied")), &where), qPrintable(where));
+    QCOMPARE(plain(m_model->property("applied")).toMap().value("calibration").toList().size(), 6);
 }
 
 QTEST_MAIN(tst_AimSettingsDialog)

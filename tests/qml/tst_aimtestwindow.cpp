@@ -3,13 +3,15 @@
 #include "shellfixture.h"
 
 #include "crosshairtestsupport.h"
+#include "pagescreenshot.h"
 
 #include <QQmlContext>
 #include <QTest>
 
 // The aim test window over a stand-in binding model and the real crosshair library: the
 // introduction shown once, starting and abandoning, the sight size and sensitivity steps, shot
-// marks, the exit prompt and its answers, and closing with the editor.
+// marks, the exit prompt and its answers, closing with the editor, pictures in both schemes and
+// languages, and the keyboard alone.
 class tst_AimTestWindow : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,10 @@ private slots:
     void exitPromptKeepsOrDiscards();
     void editorClosedSkipsPrompt();
     void offCrosshairStillShowsSight();
+    void screenshot_data();
+    void screenshot();
+    void keyboardOnly();
+    void positionNotANumber();
 
 private:
     void create(bool hints);
@@ -326,6 +332,116 @@ void tst_AimTestWindow::offCrosshairStillShowsSight()
     QCOMPARE(image->width(), 40.0);
     // Nothing stored changed.
     QCOMPARE(m_profiles->gameProfile(QStringLiteral("igspc.gun"), 2).value("visibility").toString(), QStringLiteral("off"));
+}
+
+void tst_AimTestWindow::screenshot_data()
+{
+    // The window covers its display, whatever the owner's size.
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::newRow("light en") << "Silver fox" << "en";
+    QTest::newRow("dark zh_CN") << "Graphite" << "zh_CN";
+    QTest::newRow("dark en") << "Graphite" << "en";
+    QTest::newRow("light zh_CN") << "Silver fox" << "zh_CN";
+}
+
+// The test while tuning a mouse aim, with a shot, the sight at the aim and the toolbar; then the
+// exit prompt. The game area has the accent border, the sight its player's colour.
+void tst_AimTestWindow::screenshot()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    create(false);
+    m_kit->settings().setTheme(scheme);
+    QVERIFY(m_kit->translations().setLocale(language));
+    m_model->setProperty("aimPosition", QVariantMap{{"x", 0.25}, {"y", 0.5}, {"valid", true}, {"outside", false}});
+    start(QVariantMap{{"mode", 1}, {"sensitivityX", 0.0025}, {"sensitivityY", 0.00125}}, 48);
+    m_model->setProperty("previewActions", QVariantMap{{"p2-fire", 1}});
+    QTRY_VERIFY(item("aimShot:0"));
+    tune(true);
+    QTRY_VERIFY(item("aimTestToolbar")->isVisible());
+    QTest::qWait(300);
+    QImage image = m_window->grabWindow();
+    QVERIFY(image.save(pagescreenshot::path(QStringLiteral("aimtest"))));
+    QObject *theme = m_kit->singleton("Theme");
+    QQuickItem *area = item("playerAimPreview");
+    QVERIFY(pagescreenshot::colourIn(image, area, themeColor(theme, "accent"), QRectF(0, area->height() / 2, 1, 10)));
+    QQuickItem *sight = item("aimTestSight");
+    QCOMPARE(sight->mapToItem(area, QPointF(sight->width() / 2, sight->height() / 2)).toPoint(),
+             QPointF(0.25 * area->width(), 0.5 * area->height()).toPoint());
+    QCOMPARE(item("testSensitivityText")->property("text").toString().contains(QStringLiteral("100.0% / 50.0%")), true);
+    QCOMPARE(item("testSizeMinus")->property("text").toString(), QStringLiteral("−"));
+    QCOMPARE(item("aimTestStatus")->property("text").toString() == QStringLiteral("Adjusting — shots paused"),
+             language == QLatin1String("en"));
+
+    QMetaObject::invokeMethod(item("testSizePlus"), "clicked");
+    m_window->close();
+    QObject *prompt = findByName(m_window, QStringLiteral("aimTestAdjustmentsDialog"));
+    QTRY_VERIFY(prompt->property("opened").toBool());
+    QTest::qWait(300);
+    QVERIFY(m_window->grabWindow().save(pagescreenshot::path(QStringLiteral("aimtest-prompt"))));
+    QMetaObject::invokeMethod(itemByName(m_window->contentItem(), "discardAimTestAdjustments"), "clicked");
+    QTRY_VERIFY(!m_window->isVisible());
+}
+
+// The canvas keeps the focus: the toolbar's buttons take none, a click on one leaves it there,
+// and Escape reaches the canvas. The exit prompt ignores a press outside it, closes on Escape and
+// the test goes on; a later Escape asks again.
+void tst_AimTestWindow::keyboardOnly()
+{
+    create(false);
+    start(QVariantMap{{"mode", 1}, {"sensitivityX", 0.0025}, {"sensitivityY", 0.0025}});
+    QQuickItem *focused = m_window->activeFocusItem();
+    QVERIFY(focused);
+    tune(true);
+    QTRY_VERIFY(item("aimTestToolbar")->isVisible());
+    for (const char *name : {"testSizeMinus", "testSizePlus", "testSensitivityMinus", "testSensitivityPlus",
+                             "testSensitivityStep1", "testSensitivityStep5", "testSensitivityStep10"}) {
+        QQuickItem *button = item(QString::fromLatin1(name));
+        QVERIFY2(button && button->isVisible(), name);
+        QCOMPARE(button->property("focusPolicy").toInt(), int(Qt::NoFocus));
+    }
+    QQuickItem *plus = item("testSizePlus");
+    const int size = m_window->property("sightSize").toInt();
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+                      plus->mapToScene(QPointF(plus->width() / 2, plus->height() / 2)).toPoint());
+    QCOMPARE(m_window->property("sightSize").toInt(), size + 1);
+    QCOMPARE(m_window->activeFocusItem(), focused);
+    tune(false);
+
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QObject *prompt = findByName(m_window, QStringLiteral("aimTestAdjustmentsDialog"));
+    QTRY_VERIFY(prompt->property("opened").toBool());
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::qWait(100);
+    QVERIFY(prompt->property("visible").toBool());
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(!prompt->property("visible").toBool());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_model->property("aimTestTuning").toBool());
+    QTRY_COMPARE(m_window->activeFocusItem(), focused);
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(prompt->property("opened").toBool());
+    QMetaObject::invokeMethod(itemByName(m_window->contentItem(), "discardAimTestAdjustments"), "clicked");
+    QTRY_VERIFY(!m_window->isVisible());
+}
+
+// A position whose numbers are none counts as no position: the sight stays on the window, a pull
+// leaves no mark and the status waits for the device.
+void tst_AimTestWindow::positionNotANumber()
+{
+    create(false);
+    m_model->setProperty("aimPosition", QVariantMap{{"x", qQNaN()}, {"y", qInf()}, {"valid", true}, {"outside", false}});
+    start(QVariantMap{{"mode", 0}});
+    QQuickItem *sight = item("aimTestSight");
+    QVERIFY(qIsFinite(sight->x()) && qIsFinite(sight->y()));
+    m_model->setProperty("previewActions", QVariantMap{{"p2-fire", 1}});
+    QTest::qWait(50);
+    QString where;
+    QVERIFY2(allFinite(plain(m_window->property("shots")), &where), qPrintable(where));
+    QVERIFY(plain(m_window->property("shots")).toList().isEmpty());
+    QVERIFY(qIsFinite(sight->x()) && qIsFinite(sight->y()));
+    QCOMPARE(item("aimTestStatus")->property("text").toString(), QStringLiteral("Waiting for the selected device…"));
 }
 
 QTEST_MAIN(tst_AimTestWindow)

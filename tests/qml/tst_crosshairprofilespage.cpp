@@ -3,6 +3,8 @@
 
 #include "crosshairtestsupport.h"
 #include "filepicker.h"
+#include "pagescreenshot.h"
+#include "settingstestsupport.h"
 
 #include <QQmlContext>
 #include <QTest>
@@ -11,7 +13,9 @@ using orvanel::FilePicker;
 
 // The crosshair profiles page pushed through the shell over the real library on a temporary
 // store and image folder: which actions each selection allows, importing and replacing PNGs
-// written at test time, the editor's save, cancel and image protection, and deleting.
+// written at test time, the editor's save, cancel and image protection, deleting, and each write
+// while another process holds the store; pictures in both schemes and languages, and the page and
+// its dialogs worked with the keyboard alone.
 // Types ASCII text key by key into the window's focused item.
 static void typeText(QWindow *window, const QString &text)
 {
@@ -39,6 +43,11 @@ private slots:
     void nameIssueBlocksSave();
     void deleteShowsUses();
     void tileClickClearsFeedbackOnly();
+    void lockedStore_data();
+    void lockedStore();
+    void screenshot_data();
+    void screenshot();
+    void keyboardOnly();
 
 private:
     QObject *page() const { return m_page; }
@@ -371,6 +380,187 @@ void tst_CrosshairProfilesPage::tileClickClearsFeedbackOnly()
     QVERIFY(!m_profiles->error().isEmpty());
     select(QStringLiteral("builtin-ring"));
     QCOMPARE(status(), m_profiles->error());
+}
+
+void tst_CrosshairProfilesPage::lockedStore_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("exclusive"); // readers kept out too
+    QTest::newRow("save in place") << "edit" << false;
+    QTest::newRow("save a template's copy") << "template" << false;
+    QTest::newRow("delete") << "delete" << false;
+    QTest::newRow("save in place, readers kept out") << "edit" << true;
+    QTest::newRow("save a template's copy, readers kept out") << "template" << true;
+    QTest::newRow("delete, readers kept out") << "delete" << true;
+}
+
+// Another process holds the store's write lock through the write: the library's message shows
+// where the user is, the dialog stays with its draft, nothing is stored, and the image an open
+// draft protects stays on disk.
+void tst_CrosshairProfilesPage::lockedStore()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, exclusive);
+    const QString id = m_profiles->importPng(m_library->file(QStringLiteral("a.png"), crosshairtest::pngBytes(32)),
+                                             QStringLiteral("Pic"));
+    QVERIFY(!id.isEmpty());
+    select(operation == QLatin1String("template") ? QStringLiteral("builtin-ring") : id);
+    QObject *open = nullptr;
+    QString confirm;
+    if (operation == QLatin1String("delete")) {
+        click(QStringLiteral("deleteCrosshairProfile"));
+        open = dialog(QStringLiteral("deleteCrosshairProfileDialog"));
+        confirm = QStringLiteral("confirmDeleteCrosshairProfile");
+    } else {
+        click(QStringLiteral("editCrosshairProfile"));
+        open = dialog(QStringLiteral("crosshairProfileEditor"));
+        confirm = QStringLiteral("saveCrosshairProfileEdit");
+    }
+    QTRY_VERIFY(open->property("opened").toBool());
+    if (operation != QLatin1String("delete")) {
+        QMetaObject::invokeMethod(itemByName(open->property("contentItem").value<QQuickItem *>(), "crosshairProfileParameters"),
+                                  "edited", Q_ARG(QVariant, QVariant(QVariantMap{{"opacity", 10}})));
+        // The stored image is replaced meanwhile: only the open draft still names the old one.
+        if (operation == QLatin1String("edit"))
+            QVERIFY(m_profiles->replacePng(id, m_library->file(QStringLiteral("b.png"), crosshairtest::pngBytes(64))));
+    }
+    const QByteArray stored = m_library->rawPayload();
+    const QStringList images = m_library->storedImages();
+    const int profiles = m_profiles->profiles().size();
+
+    WriteLockHolder lock;
+    QVERIFY(lock.acquire(m_library->databasePath(), exclusive));
+    click(confirm);
+    QVERIFY(!m_profiles->error().isEmpty());
+    QVERIFY(open->property("visible").toBool());
+    QCOMPARE(status(), m_profiles->error());
+    bool shown = false;
+    for (QQuickItem *text : open->property("contentItem").value<QQuickItem *>()->findChildren<QQuickItem *>())
+        shown = shown || (text->isVisible() && text->property("text").toString() == m_profiles->error());
+    QVERIFY2(shown, "the dialog shows the library's message");
+    if (operation != QLatin1String("delete"))
+        QCOMPARE(open->property("draft").toMap().value("opacity").toInt(), 10);
+    lock.release();
+
+    QCOMPARE(m_library->rawPayload(), stored);
+    QCOMPARE(m_library->storedImages(), images);
+    QCOMPARE(m_profiles->profiles().size(), profiles);
+    QCOMPARE(m_page->property("selectedId").toString(),
+             operation == QLatin1String("template") ? QStringLiteral("builtin-ring") : id);
+    // Once the store is free, the same press goes through.
+    click(confirm);
+    QTRY_VERIFY(!open->property("visible").toBool());
+    QCOMPARE(m_profiles->error(), QString());
+}
+
+void tst_CrosshairProfilesPage::screenshot_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("light en minimum") << "Silver fox" << "en" << QSize(1040, 680);
+    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
+    QTest::newRow("dark en minimum") << "Graphite" << "en" << QSize(1040, 680);
+    QTest::newRow("light zh_CN large") << "Silver fox" << "zh_CN" << QSize(2560, 1440);
+}
+
+// The page with the selected built-in cross, then the editor over a built-in dot: the tiles'
+// fixed fill, the selected tile's accent, the editor's preview box with the dot at its centre.
+void tst_CrosshairProfilesPage::screenshot()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    QFETCH(QSize, window);
+    m_shell->kit().settings().setTheme(scheme);
+    QVERIFY(m_shell->kit().translations().setLocale(language));
+    m_shell->window()->resize(window);
+    QTRY_COMPARE(m_shell->window()->size(), window);
+    QObject *theme = m_shell->kit().singleton("Theme");
+    QTRY_VERIFY(item(QStringLiteral("crosshairProfile:builtin-ring")));
+    QTest::qWait(200);
+    QImage image = m_shell->window()->grabWindow();
+    QVERIFY(image.save(pagescreenshot::path(QStringLiteral("crosshairprofiles"))));
+    QCOMPARE(item("crosshairImport")->property("text").toString() == QStringLiteral("Import PNG…"), language == QLatin1String("en"));
+    // The built-in names follow the language too.
+    QStringList tileTexts;
+    for (QQuickItem *child : item(QStringLiteral("crosshairProfile:builtin-none"))->findChildren<QQuickItem *>())
+        tileTexts << child->property("text").toString();
+    QVERIFY2(tileTexts.contains(language == QLatin1String("en") ? QStringLiteral("No crosshair") : QString::fromUtf8("无准星")),
+             qPrintable(tileTexts.join(", ")));
+    QQuickItem *ring = itemByName(item(QStringLiteral("crosshairProfile:builtin-ring")), QStringLiteral("crosshairTilePreview"));
+    QVERIFY(pagescreenshot::colourIn(image, ring, QColor("#273345"), QRectF(4, 4, 8, 8)));
+    QQuickItem *selected = item(QStringLiteral("crosshairProfile:builtin-cross"));
+    QVERIFY(selected->property("primary").toBool());
+    QVERIFY(pagescreenshot::colourIn(image, selected, themeColor(theme, "accent"), QRectF(6, selected->height() - 8, 20, 4)));
+    QVERIFY(!pagescreenshot::colourIn(image, item(QStringLiteral("crosshairProfile:builtin-ring")), themeColor(theme, "accent"),
+                                      QRectF(6, selected->height() - 8, 20, 4)));
+
+    select(QStringLiteral("builtin-dot"));
+    click(QStringLiteral("editCrosshairProfile"));
+    QObject *editor = dialog(QStringLiteral("crosshairProfileEditor"));
+    QTRY_VERIFY(editor->property("opened").toBool());
+    QTest::qWait(300);
+    image = m_shell->window()->grabWindow();
+    QVERIFY(image.save(pagescreenshot::path(QStringLiteral("crosshairprofileeditor"))));
+    QQuickItem *box = item(QStringLiteral("crosshairProfileEditorPreview"));
+    QVERIFY(pagescreenshot::colourIn(image, box, QColor("#253044"), QRectF(4, 4, 8, 8)));
+    const QColor centre = image.pixelColor(box->mapToScene(QPointF(box->width() / 2, box->height() / 2)).toPoint());
+    QVERIFY2(qAbs(centre.red() - 0x25) + qAbs(centre.green() - 0x30) + qAbs(centre.blue() - 0x44) > 120,
+             qPrintable(centre.name()));
+    QVERIFY(editor->property("width").toReal() <= window.width() - 32);
+    QVERIFY(editor->property("height").toReal() <= window.height() - 32);
+    QTest::keyClick(m_shell->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!editor->property("visible").toBool());
+}
+
+// Tab walks the actions in their order with the focus frame shown, Space presses, the editor
+// takes the focus on its name field and gives it back on Escape, and the delete confirmation
+// closes on Escape without deleting.
+void tst_CrosshairProfilesPage::keyboardOnly()
+{
+    const QString mine = m_profiles->saveTemplate(QVariantMap{{"style", "cross"}}, QStringLiteral("Mine"));
+    select(mine);
+    QWindow *window = m_shell->window();
+    m_shell->kit().setKeyboardNavigation(true);
+    item("crosshairImport")->forceActiveFocus(Qt::TabFocusReason);
+    const QStringList order{"duplicateCrosshairProfile", "editCrosshairProfile"};
+    for (const QString &name : order) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTRY_VERIFY2(item(name)->hasActiveFocus(), qPrintable(name));
+        QVERIFY2(item(name)->property("keyboardFocusVisible").toBool(), qPrintable(name));
+    }
+    // "Replace PNG…" has no name; "Delete" follows it.
+    QTest::keyClick(window, Qt::Key_Tab);
+    QCOMPARE(window->property("activeFocusItem").value<QQuickItem *>()->property("text").toString(), QStringLiteral("Replace PNG…"));
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTRY_VERIFY(item("deleteCrosshairProfile")->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(item("editCrosshairProfile")->hasActiveFocus());
+
+    QTest::keyClick(window, Qt::Key_Space);
+    QObject *editor = dialog(QStringLiteral("crosshairProfileEditor"));
+    QTRY_VERIFY(editor->property("opened").toBool());
+    QTRY_VERIFY(item("crosshairProfileName")->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Tab);
+    QQuickItem *next = window->property("activeFocusItem").value<QQuickItem *>();
+    QVERIFY(next && next != item("crosshairProfileName"));
+    QVERIFY2(editor->property("contentItem").value<QQuickItem *>()->isAncestorOf(next), "Tab stays in the editor");
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!editor->property("visible").toBool());
+    QTRY_VERIFY(item("editCrosshairProfile")->hasActiveFocus());
+    QVERIFY(item("editCrosshairProfile")->property("keyboardFocusVisible").toBool());
+
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTRY_VERIFY(item("deleteCrosshairProfile")->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Space);
+    QObject *confirm = dialog(QStringLiteral("deleteCrosshairProfileDialog"));
+    QTRY_VERIFY(confirm->property("opened").toBool());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!confirm->property("visible").toBool());
+    QVERIFY(!m_profiles->profile(mine).isEmpty());
+    QTRY_VERIFY(item("deleteCrosshairProfile")->hasActiveFocus());
 }
 
 QTEST_MAIN(tst_CrosshairProfilesPage)

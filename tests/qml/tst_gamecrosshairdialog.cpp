@@ -2,6 +2,8 @@
 #include "shellfixture.h"
 
 #include "crosshairtestsupport.h"
+#include "pagescreenshot.h"
+#include "settingstestsupport.h"
 
 #include <QQmlContext>
 #include <QTest>
@@ -9,7 +11,8 @@
 // The game crosshair dialog over the real library on a temporary store, with stand-ins for the
 // game library (`gameById`) and the input binding model (`gameId`, `draftCrosshairSize`,
 // `acknowledgeCrosshairEditor`): opening, templates, copying, the preview cells, saving and
-// closing without saving.
+// closing without saving, each write while another process holds the store, pictures in both
+// schemes and languages, and the keyboard alone.
 class tst_GameCrosshairDialog : public QObject
 {
     Q_OBJECT
@@ -33,6 +36,11 @@ private slots:
     void previewCells();
     void saveWritesAllPlayers();
     void escapeWritesNothing();
+    void lockedStore_data();
+    void lockedStore();
+    void screenshot_data();
+    void screenshot();
+    void keyboardOnly();
 
 private:
     void begin(const QString &game, int count, int player);
@@ -126,11 +134,16 @@ void tst_GameCrosshairDialog::beginClamps()
     QCOMPARE(m_dialog->property("playerCount").toInt(), players);
     QCOMPARE(m_dialog->property("player").toInt(), selected);
     QCOMPARE(plain(m_dialog->property("drafts")).toList().size(), players);
+    qreal right = -1;
     for (int p = 1; p <= 4; ++p) {
         QQuickItem *button = control(QStringLiteral("crosshairPlayer:%1").arg(p));
         QCOMPARE(button != nullptr, p <= players);
-        if (button)
+        if (button) {
             QCOMPARE(button->property("primary").toBool(), p == selected);
+            // Side by side, in order.
+            QTRY_VERIFY2(button->x() > right, qPrintable(QString::number(button->x())));
+            right = button->x() + button->width() - 1;
+        }
     }
     QCOMPARE(m_dialog->property("title").toString(), QStringLiteral("Crosshairs · Gun <b>Club</b>"));
 }
@@ -376,6 +389,175 @@ void tst_GameCrosshairDialog::escapeWritesNothing()
     QVERIFY(plain(m_input->property("acknowledged")).toList().isEmpty());
     begin(QStringLiteral("igspc.gun"), 1, 1);
     QVERIFY(draft().value("size").toInt() != 99);
+}
+
+void tst_GameCrosshairDialog::lockedStore_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("exclusive"); // readers kept out too
+    QTest::newRow("save") << "save" << false;
+    QTest::newRow("save as template") << "template" << false;
+    QTest::newRow("delete template") << "delete" << false;
+    QTest::newRow("save, readers kept out") << "save" << true;
+    QTest::newRow("save as template, readers kept out") << "template" << true;
+    QTest::newRow("delete template, readers kept out") << "delete" << true;
+}
+
+// Another process holds the store's write lock through the write: the library's message shows,
+// every dialog involved stays open, the drafts are kept, nothing is stored or acknowledged, and the
+// image the drafts protect stays on disk.
+void tst_GameCrosshairDialog::lockedStore()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, exclusive);
+    const QString pic = m_profiles->importPng(m_library->file(QStringLiteral("a.png"), crosshairtest::pngBytes(32)),
+                                              QStringLiteral("Pic"));
+    QVERIFY(!pic.isEmpty());
+    begin(QStringLiteral("igspc.gun"), 2, 1);
+    call(m_dialog, "chooseTemplate", {m_profiles->profile(pic)});
+    call(m_dialog, "edit", {QVariantMap{{"size", 70}}});
+    // The template's image is replaced meanwhile: only the draft still names the old one.
+    QVERIFY(m_profiles->replacePng(pic, m_library->file(QStringLiteral("b.png"), crosshairtest::pngBytes(64))));
+    QCOMPARE(m_library->storedImages().size(), 2);
+    const QVariant drafts = plain(m_dialog->property("drafts"));
+
+    QObject *side = nullptr;
+    QString confirm = QStringLiteral("saveGameCrosshairs");
+    if (operation == QLatin1String("template")) {
+        QMetaObject::invokeMethod(control("openSaveCrosshairTemplate"), "clicked");
+        side = findByName(m_kit->window(), QStringLiteral("saveCrosshairTemplateDialog"));
+        QTRY_VERIFY(side->property("opened").toBool());
+        control("crosshairTemplateName")->setProperty("text", QStringLiteral("Seventy"));
+        confirm = QStringLiteral("confirmSaveCrosshairTemplate");
+    } else if (operation == QLatin1String("delete")) {
+        QMetaObject::invokeMethod(control("deleteCrosshairTemplate"), "clicked");
+        side = findByName(m_kit->window(), QStringLiteral("deleteCrosshairTemplateDialog"));
+        QTRY_VERIFY(side->property("opened").toBool());
+        confirm = QStringLiteral("confirmDeleteCrosshairTemplate");
+    }
+    const QByteArray stored = m_library->rawPayload();
+    const QStringList images = m_library->storedImages();
+
+    WriteLockHolder lock;
+    QVERIFY(lock.acquire(m_library->databasePath(), exclusive));
+    QMetaObject::invokeMethod(control(confirm), "clicked");
+    QVERIFY(!m_profiles->error().isEmpty());
+    QVERIFY(m_dialog->property("visible").toBool());
+    QQuickItem *status = control(QStringLiteral("gameCrosshairStatus"));
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->property("text").toString(), m_profiles->error());
+    if (side) {
+        QVERIFY(side->property("visible").toBool());
+        bool shown = false;
+        for (QQuickItem *text : side->property("contentItem").value<QQuickItem *>()->findChildren<QQuickItem *>())
+            shown = shown || (text->isVisible() && text->property("text").toString() == m_profiles->error());
+        QVERIFY2(shown, "the secondary dialog shows the library's message");
+    }
+    QCOMPARE(plain(m_dialog->property("drafts")), drafts);
+    lock.release();
+
+    QCOMPARE(m_library->rawPayload(), stored);
+    QCOMPARE(m_library->storedImages(), images);
+    QVERIFY(plain(m_input->property("acknowledged")).toList().isEmpty());
+    QCOMPARE(m_profiles->profile(pic).value("name").toString(), QStringLiteral("Pic"));
+    // Once the store is free, the same press goes through.
+    QMetaObject::invokeMethod(control(confirm), "clicked");
+    QTRY_VERIFY(!(side ? side : m_dialog)->property("visible").toBool());
+    QCOMPARE(m_profiles->error(), QString());
+}
+
+void tst_GameCrosshairDialog::screenshot_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("light en minimum") << "Silver fox" << "en" << QSize(1040, 680);
+    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
+    QTest::newRow("dark en minimum") << "Graphite" << "en" << QSize(1040, 680);
+    QTest::newRow("light zh_CN large") << "Silver fox" << "zh_CN" << QSize(2560, 1440);
+}
+
+// Three players, the first with a dot: the preview area's dark and light fills and the dot at the
+// centre of the first cell; then "No crosshair" in its short form.
+void tst_GameCrosshairDialog::screenshot()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    QFETCH(QSize, window);
+    m_kit->settings().setTheme(scheme);
+    QVERIFY(m_kit->translations().setLocale(language));
+    m_kit->window()->resize(window);
+    QTRY_COMPARE(m_kit->window()->size(), window);
+    begin(QStringLiteral("igspc.gun"), 3, 1);
+    call(m_dialog, "chooseTemplate", {m_profiles->profile(QStringLiteral("builtin-dot"))});
+    QQuickItem *area = control(QStringLiteral("gameCrosshairPreviewArea"));
+    QQuickItem *cell = itemByName(area, QStringLiteral("crosshairPreviewCell:1"));
+    QVERIFY(cell);
+    for (const bool light : {false, true}) {
+        m_dialog->setProperty("light", light);
+        QTest::qWait(300);
+        const QImage image = m_kit->window()->grabWindow();
+        QVERIFY(image.save(pagescreenshot::path(light ? QStringLiteral("gamecrosshairs-light") : QStringLiteral("gamecrosshairs"))));
+        const QColor fill(light ? "#eceff3" : "#253044");
+        QVERIFY(pagescreenshot::colourIn(image, area, fill, QRectF(4, 4, 8, 8)));
+        const QColor centre = image.pixelColor(cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint());
+        QVERIFY2(qAbs(centre.red() - fill.red()) + qAbs(centre.green() - fill.green()) + qAbs(centre.blue() - fill.blue()) > 120,
+                 qPrintable(centre.name()));
+        QVERIFY(m_dialog->property("width").toReal() <= window.width() - 32);
+        QVERIFY(m_dialog->property("height").toReal() <= window.height() - 32);
+    }
+    QCOMPARE(control("saveGameCrosshairs")->property("text").toString() == QStringLiteral("Save"), language == QLatin1String("en"));
+    QCOMPARE(control("crosshairPlayer:1")->property("text").toString(), QStringLiteral("P1"));
+    call(m_dialog, "chooseTemplate", {m_profiles->profile(QStringLiteral("builtin-none"))});
+    QTRY_VERIFY(m_dialog->property("height").toDouble() <= 340);
+    QTest::qWait(300);
+    QVERIFY(m_kit->window()->grabWindow().save(pagescreenshot::path(QStringLiteral("gamecrosshairs-none"))));
+    m_dialog->setProperty("light", false);
+    QMetaObject::invokeMethod(m_dialog, "close");
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+}
+
+// The player buttons are reached with Tab and pressed with Space; a secondary dialog closes on
+// Escape and leaves the dialog open; a press outside does not close the dialog, Escape does.
+void tst_GameCrosshairDialog::keyboardOnly()
+{
+    QWindow *window = m_kit->window();
+    m_kit->setKeyboardNavigation(true);
+    begin(QStringLiteral("igspc.gun"), 2, 1);
+    // From the header's close button, where the focus starts, through the players and the left
+    // column to the footer's buttons, and round again.
+    QTRY_VERIFY(m_kit->window()->activeFocusItem());
+    QTest::qWait(50);
+    const QStringList chain = tabChain(m_kit->window(), false, 80);
+    QVERIFY2(chain.size() > 6, qPrintable(chain.join(", ")));
+    QCOMPARE(chain.mid(0, 3), (QStringList{"crosshairPlayer:1", "crosshairPlayer:2", "crosshairTemplateChoice"}));
+    QCOMPARE(chain.mid(chain.size() - 2), (QStringList{"cancelGameCrosshairs", "saveGameCrosshairs"}));
+    QVERIFY2(chain.indexOf("gameCrosshairParameters") < 0 && chain.indexOf("crosshairVisibility") > 2,
+             qPrintable(chain.join(", ")));
+    QVERIFY(chain.indexOf("openSaveCrosshairTemplate") > chain.indexOf("crosshairVisibility"));
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTest::keyClick(window, Qt::Key_Tab);
+    QQuickItem *second = control("crosshairPlayer:2");
+    QTRY_VERIFY(second->hasActiveFocus());
+    QVERIFY(second->property("keyboardFocusVisible").toBool());
+    QTest::keyClick(window, Qt::Key_Space);
+    QCOMPARE(m_dialog->property("player").toInt(), 2);
+
+    control("openSaveCrosshairTemplate")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Space);
+    QObject *saveDialog = findByName(window, QStringLiteral("saveCrosshairTemplateDialog"));
+    QTRY_VERIFY(saveDialog->property("opened").toBool());
+    QTRY_VERIFY(control("crosshairTemplateName")->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!saveDialog->property("visible").toBool());
+    QVERIFY(m_dialog->property("visible").toBool());
+
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QTest::qWait(100);
+    QVERIFY(m_dialog->property("visible").toBool());
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QVERIFY(m_profiles->savedPlayers().isEmpty());
 }
 
 QTEST_MAIN(tst_GameCrosshairDialog)

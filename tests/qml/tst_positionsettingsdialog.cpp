@@ -1,11 +1,13 @@
 #include "kitfixture.h"
 #include "shellfixture.h"
+#include "pagescreenshot.h"
 
 #include <QTest>
 
 // The head-position dialog over a stand-in binding model with the model's own member names:
 // opening from a setup, the sources and modes per device kind, what "Apply" sends (untouched
-// controls keep the setup's values), "Remove" then "Apply", "Bind recenter…" and refusals.
+// controls keep the setup's values), "Remove" then "Apply", "Bind recenter…" and refusals; pictures
+// in both schemes and languages, and the keyboard alone.
 class tst_PositionSettingsDialog : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,10 @@ private slots:
     void removeThenApply();
     void recenterClosesThenEmits();
     void refusalsAndBusy();
+    void screenshot_data();
+    void screenshot();
+    void keyboardOnly();
+    void damagedSetup();
 
 private:
     QQuickItem *control(const QString &name) const
@@ -245,6 +251,116 @@ void tst_PositionSettingsDialog::refusalsAndBusy()
     call(m_dialog, "chooseSource", {1});
     QVERIFY(control("positionAxesWarning")->isVisible());
     QVERIFY(!control("applyPositionConfiguration")->isEnabled());
+}
+
+void tst_PositionSettingsDialog::screenshot_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("light en minimum") << "Silver fox" << "en" << QSize(1040, 680);
+    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
+    QTest::newRow("dark en minimum") << "Graphite" << "en" << QSize(1040, 680);
+    QTest::newRow("light zh_CN large") << "Silver fox" << "zh_CN" << QSize(2560, 1440);
+}
+
+// The pad chosen in the movement mode, with a refused "Apply" showing the model's text in the
+// danger colour.
+void tst_PositionSettingsDialog::screenshot()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    QFETCH(QSize, window);
+    m_kit->settings().setTheme(scheme);
+    QVERIFY(m_kit->translations().setLocale(language));
+    m_kit->window()->resize(window);
+    QTRY_COMPARE(m_kit->window()->size(), window);
+    begin();
+    QQuickItem *device = control("positionDevice");
+    device->setProperty("currentIndex", 2);
+    QMetaObject::invokeMethod(device, "activated", Q_ARG(int, 2));
+    QQuickItem *mode = control("positionMode");
+    mode->setProperty("currentIndex", 1);
+    QMetaObject::invokeMethod(mode, "activated", Q_ARG(int, 1));
+    QCOMPARE(m_dialog->property("positionMode").toInt(), 1);
+    m_model->setProperty("accept", false);
+    QMetaObject::invokeMethod(control("applyPositionConfiguration"), "clicked");
+    QTRY_VERIFY(control("positionError")->isVisible());
+    QTest::qWait(300);
+    const QImage image = m_kit->window()->grabWindow();
+    QVERIFY(image.save(pagescreenshot::path(QStringLiteral("positionsettings"))));
+    QQuickItem *error = control("positionError");
+    QVERIFY(pagescreenshot::colourIn(image, error, themeColor(m_kit->singleton("Theme"), "danger"),
+                                     QRectF(0, 0, qMin(error->width(), 120.0), error->height())));
+    QCOMPARE(m_dialog->property("title").toString() == QStringLiteral("Head position"), language == QLatin1String("en"));
+    QVERIFY(m_dialog->property("width").toReal() <= window.width() - 40);
+    QVERIFY(m_dialog->property("height").toReal() <= window.height() - 40);
+    m_model->setProperty("accept", true);
+    QTest::keyClick(m_kit->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+}
+
+// The source choice has the focus on opening; Tab walks the choices, then "Bind recenter…",
+// "Cancel" and "Apply"; a press outside leaves the dialog open, Escape closes it unapplied.
+void tst_PositionSettingsDialog::keyboardOnly()
+{
+    m_kit->setKeyboardNavigation(true);
+    begin();
+    QQuickItem *device = control("positionDevice");
+    QTRY_VERIFY(device->hasActiveFocus());
+    device->setProperty("currentIndex", 2);
+    QMetaObject::invokeMethod(device, "activated", Q_ARG(int, 2));
+    QTest::qWait(50);
+    const QStringList chain = tabChain(m_kit->window(), false, 80);
+    const QStringList order{"positionMode", "positionXAxis", "positionYAxis", "bindPositionRecenter",
+                            "applyPositionConfiguration"};
+    int last = -1;
+    for (const QString &name : order) {
+        const int at = chain.indexOf(name);
+        QVERIFY2(at > last, qPrintable(name + " in " + chain.join(", ")));
+        last = at;
+    }
+    QCOMPARE(chain.last(), QStringLiteral("applyPositionConfiguration"));
+    QQuickItem *apply = control("applyPositionConfiguration");
+    apply->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(apply->property("keyboardFocusVisible").toBool());
+
+    QTest::mouseClick(m_kit->window(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::qWait(100);
+    QVERIFY(m_dialog->property("visible").toBool());
+    QTest::keyClick(m_kit->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QVERIFY(m_model->property("sent").isNull() || !m_model->property("sent").isValid()
+            || plain(m_model->property("sent")).isNull());
+}
+
+// A setup the dialog cannot have written (numbers that are none, a device listed twice): it opens
+// without errors, its sliders hold numbers, and "Apply" sends no NaN or infinity.
+void tst_PositionSettingsDialog::damagedSetup()
+{
+    QVariantList devices = plain(m_model->property("devices")).toList();
+    devices.append(devices.at(1)); // "d:2" twice
+    m_model->setProperty("devices", devices);
+    m_model->setProperty("positionConfiguration",
+                         QVariantMap{{"group", QVariantMap{{"group", "p1"}, {"recenter", "p1-recenter"}}},
+                                     {"deviceId", "d:2"}, {"sourceName", "Pad"}, {"mode", qQNaN()},
+                                     {"xIndex", qQNaN()}, {"yIndex", qInf()}, {"sensitivityX", qQNaN()},
+                                     {"sensitivityY", -qInf()}, {"speedX", qInf()}, {"speedY", qQNaN()},
+                                     {"deadzone", qQNaN()}, {"exponent", qQNaN()}});
+    begin();
+    QCOMPARE(m_dialog->property("sourceId").toString(), QStringLiteral("d:2"));
+    QCOMPARE(m_dialog->property("positionMode").toInt(), 2);
+    for (const char *name : {"positionResponse", "positionDeadzone"})
+        QVERIFY2(qIsFinite(control(QString::fromLatin1(name))->property("value").toDouble()), name);
+    QQuickItem *apply = control("applyPositionConfiguration");
+    QTRY_VERIFY(apply->isEnabled());
+    QMetaObject::invokeMethod(apply, "clicked");
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QString where;
+    QVERIFY2(allFinite(plain(m_model->property("sent")), &where), qPrintable(where));
+    const QVariantMap sent = plain(m_model->property("sent")).toMap();
+    QCOMPARE(sent.value("xIndex").toInt(), 0);
+    QCOMPARE(sent.value("yIndex").toInt(), 1);
 }
 
 QTEST_MAIN(tst_PositionSettingsDialog)

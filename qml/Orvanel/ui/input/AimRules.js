@@ -13,6 +13,13 @@ function calibrationEdges(calibration) {
     return { left: -c[2] / c[0], right: (1 - c[2]) / c[0], top: -c[5] / c[4], bottom: (1 - c[5]) / c[4] }
 }
 
+// The transform sent for a stored one: six finite numbers as they are, anything else (missing,
+// short, NaN) as the identity, which is also what the edges then show.
+function storedCalibration(calibration) {
+    const c = Array.isArray(calibration) && calibration.length === 6 ? calibration.map(Number) : identity
+    return c.every(isFinite) ? c : identity.slice()
+}
+
 // The transform for four edges typed as text, as `Number` reads them (blank gives 0); null when
 // one is not finite or an axis spans less than 1/16.
 function calibrationFromEdges(left, right, top, bottom) {

@@ -61,5 +61,10 @@ QtObject {
         onAdjustmentsAccepted: (values, size) => {
             companions.host.takeTested(values, size)
         }
+        // Refreshes are held while the test runs; one follows it.
+        onVisibleChanged: {
+            if (!visible)
+                Qt.callLater(companions.host.refreshSource)
+        }
     }
 }

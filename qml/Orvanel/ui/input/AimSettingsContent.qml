@@ -168,7 +168,8 @@ ColumnLayout {
             RowLayout {
                 spacing: 8
 
-                Caption { text: qsTranslate("Orvanel", "Display") }
+                // "Display" is also a scaling mode; this one is the monitor.
+                Caption { objectName: "aimDisplayCaption"; text: qsTranslate("Orvanel", "Display", "monitor") }
                 AppButton {
                     objectName: "identifyAimDisplays"
                     enabled: content.__model.aimDisplays.some(d => d.available === true)

@@ -145,7 +145,7 @@ AppDialog {
             reverseY: tuned.reverseY,
             displays: list,
             surface: targetScreen,
-            calibration: Array.isArray(draft.calibration) ? draft.calibration : [1, 0, 0, 0, 1, 0],
+            calibration: AimRules.storedCalibration(draft.calibration),
             removeDefaultPointerButtons: removeDefaultButtons || (rebinding && source.backend !== "viper-window"),
             replaceSource: rebinding,
             bindMouseTrigger: rebinding
@@ -289,7 +289,10 @@ AppDialog {
         content.takeTested(values)
         pendingCrosshairSize = size
         testedAimValues = values
-        preview()
+        // The test's prompt pauses the live input, so the device may read as not ready and the
+        // preview be refused: the first refresh after the test previews again.
+        if (!preview())
+            previewSuspended = true
     }
 
     onClosed: {

@@ -34,7 +34,11 @@ Window {
     readonly property bool canAdjustSensitivity: Number(workingAim.mode) === 1 || Number(workingAim.mode) === 3
     readonly property real sensitivityX: __percent(Number(workingAim.mode) === 1 ? workingAim.sensitivityX : workingAim.speedX)
     readonly property real sensitivityY: __percent(Number(workingAim.mode) === 1 ? workingAim.sensitivityY : workingAim.speedY)
-    readonly property var point: bindingModel && bindingModel.aimPosition ? bindingModel.aimPosition : ({})
+    // A position whose coordinates are no finite numbers counts as none.
+    readonly property var point: {
+        const p = bindingModel && bindingModel.aimPosition ? bindingModel.aimPosition : ({})
+        return p.valid === true && !(isFinite(Number(p.x)) && isFinite(Number(p.y))) ? Object.assign({}, p, { valid: false }) : p
+    }
     readonly property var config: bindingModel && bindingModel.aimConfiguration ? bindingModel.aimConfiguration : ({})
     readonly property var player: config.player ? config.player : ({})
     readonly property var __actions: bindingModel && bindingModel.previewActions ? bindingModel.previewActions : ({})

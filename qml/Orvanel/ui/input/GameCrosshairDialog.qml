@@ -149,16 +149,22 @@ AppDialog {
             Layout.fillWidth: true
             spacing: 8
 
-            Repeater {
-                model: dialog.playerCount
+            // A positioner of its own: buttons the repeater adds while the dialog is closed are
+            // laid out when it opens, which the row layout left undone.
+            Row {
+                spacing: 8
 
-                AppButton {
-                    required property int index
+                Repeater {
+                    model: dialog.playerCount
 
-                    objectName: "crosshairPlayer:" + (index + 1)
-                    text: "P" + (index + 1)
-                    primary: dialog.player === index + 1
-                    onClicked: dialog.player = index + 1
+                    AppButton {
+                        required property int index
+
+                        objectName: "crosshairPlayer:" + (index + 1)
+                        text: "P" + (index + 1)
+                        primary: dialog.player === index + 1
+                        onClicked: dialog.player = index + 1
+                    }
                 }
             }
             Item { Layout.fillWidth: true }
