@@ -67,6 +67,7 @@ void tst_SettingsRules::rules_data()
     QTest::newRow("stacked: grouped narrow") << QByteArray("stacked(true, 'bool', 599)") << QByteArray("true");
     QTest::newRow("stacked: grouped wide") << QByteArray("stacked(true, 'bool', 600)") << QByteArray("false");
     QTest::newRow("stacked: grouped folder") << QByteArray("stacked(true, 'directory', 900)") << QByteArray("true");
+    QTest::newRow("stacked: not laid out yet") << QByteArray("stacked(true, 'bool', 0)") << QByteArray("false");
     QTest::newRow("stacked: card narrow") << QByteArray("stacked(false, 'bool', 300)") << QByteArray("false");
 
     // Settings page: which view and which title.

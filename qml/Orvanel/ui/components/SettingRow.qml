@@ -78,8 +78,10 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 8
 
+                // As wide as its text when that fits, so the badge follows it; wraps otherwise.
                 AppText {
-                    Layout.maximumWidth: Math.max(0, parent.width - (badge.visible ? badge.implicitWidth + 8 : 0))
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
                     text: I18n.t(row.settingName)
                     textFormat: Text.PlainText
                     color: Theme.text

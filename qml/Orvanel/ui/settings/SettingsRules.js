@@ -73,9 +73,10 @@ function number(value) {
     return isFinite(result) ? result : 0
 }
 
-// A grouped row puts its editor under its text when narrow, and always for a folder.
+// A grouped row puts its editor under its text when narrow, and always for a folder. A row not
+// laid out yet (no width) keeps two columns, so its layout does not flip while it is placed.
 function stacked(grouped, type, width) {
-    return grouped === true && (type === "directory" || width < 600)
+    return grouped === true && (type === "directory" || (width > 0 && width < 600))
 }
 
 // The preferred width of a row's editor slot beside the text.
