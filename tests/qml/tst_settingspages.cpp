@@ -7,6 +7,9 @@
 #include "gamefilestore.h"
 #include "settingsmodel.h"
 #include "settingstestsupport.h"
+#include "windowplacement.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QJsonObject>
@@ -85,7 +88,12 @@ class tst_SettingsPages : public QObject
 {
     Q_OBJECT
 public:
-    static void initMain() { initKitTestMain(); }
+    static void initMain()
+    {
+        initKitTestMain();
+        // Three screens, as the offscreen platform reads them from its configuration file.
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ORVANEL_SOURCE_DIR "/tests/desktop/data/three-screens.json");
+    }
 
 private slots:
     void init();
@@ -106,6 +114,8 @@ private slots:
     void placementIdentify();
     void storagePanels();
     void storageScreenshotFolder();
+    void lockedStoreShowsInBanner();
+    void lockedPlacementReturnsToStored();
 
 private:
     QQuickItem *load(const QByteArray &qml, QSize size = QSize(1040, 680));
@@ -469,6 +479,88 @@ void tst_SettingsPages::storageScreenshotFolder()
     QVERIFY(QMetaObject::invokeMethod(picker, "portalResponse", Q_ARG(uint, 0), Q_ARG(QVariantMap, results)));
     QCOMPARE(m_settings->captureDirectory(), folder.path());
     QCOMPARE(plain(storage->property("calls")).toStringList(), QStringList({"refresh", "refresh"}));
+}
+
+namespace {
+
+// Another program holding the settings database in an exclusive transaction.
+class StoreLock
+{
+public:
+    StoreLock()
+    {
+        if (sqlite3_open_v2(orvanel::platform::frontendDatabasePath().toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr)
+                == SQLITE_OK)
+            m_locked = sqlite3_exec(m_db, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~StoreLock() { release(); }
+    bool locked() const { return m_locked; }
+    void release()
+    {
+        if (m_db) {
+            sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+            sqlite3_close(m_db);
+        }
+        m_db = nullptr;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    bool m_locked = false;
+};
+
+} // namespace
+
+// A write that the store refuses shows the store's message; nothing is stored, and the next
+// successful write clears the banner.
+void tst_SettingsPages::lockedStoreShowsInBanner()
+{
+    QVERIFY(m_settings->setCloseAction(QStringLiteral("tray"))); // the database exists
+    QVERIFY(load("SettingsPage { frontendOnly: true }"));
+    QQuickItem *box = nullptr;
+    QTRY_VERIFY((box = named(QStringLiteral("settingInput:interface.closeAction"))));
+    {
+        StoreLock lock;
+        QVERIFY(lock.locked());
+        QMetaObject::invokeMethod(box, "activated", Q_ARG(int, 2));
+        QCOMPARE(m_settings->lastError(), QStringLiteral("database is locked"));
+        QQuickItem *banner = named(QStringLiteral("settingsErrorBanner"));
+        QVERIFY(banner->isVisible());
+        QCOMPARE(childOfClass(banner, "QQuickText")->property("text").toString(), QStringLiteral("database is locked"));
+    }
+    m_kit->takeWarnings(); // the locked reads are logged
+    QCOMPARE(m_settings->closeAction(), QStringLiteral("tray"));
+    QMetaObject::invokeMethod(named(QStringLiteral("settingInput:interface.closeAction")), "activated", Q_ARG(int, 2));
+    QCOMPARE(m_settings->closeAction(), QStringLiteral("quit"));
+    QTRY_VERIFY(!named(QStringLiteral("settingsErrorBanner"))->isVisible());
+}
+
+// The real window placement service under a locked store: the error line shows and the box
+// returns to the stored choice.
+void tst_SettingsPages::lockedPlacementReturnsToStored()
+{
+    WindowPlacement placement;
+    QVERIFY(placement.setSelection(QString(), 0, QString()));
+    m_kit->engine().rootContext()->setContextProperty(QStringLiteral("windowPlacement"), &placement);
+    QVERIFY(load("WindowPlacementSettings { width: 500 }", QSize(500, 400)));
+    QQuickItem *box = named(QStringLiteral("startupDisplay0"));
+    const int options = plain(box->property("model")).toList().size();
+    QVERIFY(options >= 2);
+    {
+        StoreLock lock;
+        QVERIFY(lock.locked());
+        box->setProperty("currentIndex", options - 1); // as the box does when the user picks
+        QMetaObject::invokeMethod(box, "activated", Q_ARG(int, options - 1));
+        QQuickItem *error = named(QStringLiteral("windowPlacementError"));
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->property("text").toString(), QStringLiteral("database is locked"));
+        QCOMPARE(box->property("currentIndex").toInt(), 0);
+    }
+    m_kit->takeWarnings();
+    QMetaObject::invokeMethod(box, "activated", Q_ARG(int, options - 1));
+    QVERIFY(!named(QStringLiteral("windowPlacementError"))->isVisible());
+    QCOMPARE(box->property("currentIndex").toInt(), options - 1);
+    m_kit->engine().rootContext()->setContextProperty(QStringLiteral("windowPlacement"), nullptr);
 }
 
 QTEST_MAIN(tst_SettingsPages)
