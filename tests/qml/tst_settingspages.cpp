@@ -435,10 +435,10 @@ void tst_SettingsPages::storagePanels()
     QCOMPARE(sizes.size(), 2);
     QCOMPARE(sizes.first()->property("text").toString(), QStringLiteral("1.5 MiB"));
     QCOMPARE(sizes.last()->property("text").toString(), QStringLiteral("0.0 MiB"));
-    int choose = 0;
-    for (QQuickItem *item : itemsByName(m_root, QStringLiteral("openGameInstallDirectory")))
-        choose += item->isVisible() ? 1 : 0;
-    QCOMPARE(choose, 1);
+    const QList<QQuickItem *> choose = itemsByName(m_root, QStringLiteral("openGameInstallDirectory"));
+    QCOMPARE(choose.size(), 1);
+    QVERIFY(choose.first()->isVisible());
+    QVERIFY(itemsByName(m_root, QStringLiteral("storageChooseScreenshots")).isEmpty());
     QVERIFY(!itemsByName(m_root, QStringLiteral("storageOpen:Game installation directory")).last()->isEnabled());
     QVERIFY(showsText(m_root, QStringLiteral("5.0 MiB of downloaded packages")));
     QVERIFY(showsText(m_root, QStringLiteral("Read only")));

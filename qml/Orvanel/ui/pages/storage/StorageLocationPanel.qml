@@ -101,7 +101,8 @@ Rectangle {
             }
 
             AppButton {
-                objectName: "openGameInstallDirectory"
+                // Named on the current destination only, however many folders are listed.
+                objectName: panel.kind.destination ? "openGameInstallDirectory" : ""
                 visible: panel.kind.destination
                 Layout.preferredWidth: panel.actionWidth
                 text: qsTranslate("Orvanel", "Choose")
@@ -128,7 +129,7 @@ Rectangle {
             spacing: 12
 
             AppTextField {
-                objectName: "storageScreenshotPath"
+                objectName: panel.kind.screenshots ? "storageScreenshotPath" : ""
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 readOnly: true
@@ -141,7 +142,7 @@ Rectangle {
             }
 
             AppButton {
-                objectName: "storageChooseScreenshots"
+                objectName: panel.kind.screenshots ? "storageChooseScreenshots" : ""
                 Layout.preferredWidth: panel.actionWidth
                 text: qsTranslate("Orvanel", "Choose")
                 enabled: !panel.measuring
