@@ -114,6 +114,8 @@ private slots:
     void placementIdentify();
     void storagePanels();
     void storageScreenshotFolder();
+    void activationReconfigures_data();
+    void activationReconfigures();
     void lockedStoreShowsInBanner();
     void lockedPlacementReturnsToStored();
 
@@ -149,7 +151,7 @@ void tst_SettingsPages::cleanup()
 
 QQuickItem *tst_SettingsPages::load(const QByteArray &qml, QSize size)
 {
-    m_root = qobject_cast<QQuickItem *>(m_kit->create("import QtQuick\nimport Orvanel\n" + qml, size));
+    m_root = qobject_cast<QQuickItem *>(m_kit->create("import QtQuick\nimport QtQuick.Controls\nimport Orvanel\n" + qml, size));
     if (m_root) {
         m_root->setSize(size);
         QTest::qWait(0);
@@ -407,6 +409,10 @@ void tst_SettingsPages::placementIdentify()
 {
     QObject *placement = m_kit->publish(QStringLiteral("windowPlacement"), placementStandIn);
     QVERIFY(load("WindowPlacementSettings { width: 500 }", QSize(500, 400)));
+    const QString wayland = QStringLiteral("On Wayland, the desktop decides where ordinary windows appear. Fullscreen uses the selected display.");
+    QVERIFY(!showsText(m_root, wayland));
+    placement->setProperty("windowedPlacementSupported", false);
+    QVERIFY(showsText(m_root, wayland));
     QMetaObject::invokeMethod(named(QStringLiteral("identifyDisplays")), "clicked");
     QCOMPARE(plain(placement->property("calls")).toStringList(),
              QStringList({"refresh", "identify:linux:a", "identify:linux:c"}));
@@ -510,6 +516,37 @@ private:
 };
 
 } // namespace
+
+void tst_SettingsPages::activationReconfigures_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("scope");
+    QTest::newRow("storage page") << QByteArray("StoragePage {}") << "global";
+    QTest::newRow("settings home") << QByteArray("SettingsHomePage {}") << "global";
+    QTest::newRow("core-only settings") << QByteArray("SettingsPage { settingScope: 'system'; settingScopeId: 'igspc'; coreOnly: true }")
+                                        << "system";
+}
+
+// Back on top after a page above it is popped, a page shows the model in its own view again;
+// the storage page does not measure again.
+void tst_SettingsPages::activationReconfigures()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(QString, scope);
+    QObject *storage = m_kit->publish(QStringLiteral("storageOverview"), storageStandIn);
+    QVERIFY(load("Item {\n property alias stack: stack\n StackView { id: stack; anchors.fill: parent; initialItem: " + page + " }\n"
+                 " Component { id: other; Item {} }\n function pushOther() { stack.push(other, {}, StackView.Immediate) }\n"
+                 " function popOther() { stack.pop(StackView.Immediate) } }"));
+    QCOMPARE(m_settings->currentScope(), scope);
+    call(m_root, "pushOther");
+    m_settings->configure(QStringLiteral("game"), QStringLiteral("igspc.other"));
+    call(m_root, "popOther");
+    QTRY_COMPARE(m_settings->currentScope(), scope);
+    if (page.startsWith("StoragePage"))
+        QCOMPARE(plain(storage->property("calls")).toStringList(), QStringList{QStringLiteral("refresh")});
+    if (scope == QLatin1String("global"))
+        QCOMPARE(m_settings->availableCategories(), QStringList{QStringLiteral("Interface")});
+}
 
 // A write that the store refuses shows the store's message; nothing is stored, and the next
 // successful write clears the banner.
