@@ -68,89 +68,11 @@ Rectangle {
         columnSpacing: 18
         rowSpacing: 10
 
-        ColumnLayout {
+        SettingRowText {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
             Layout.alignment: row.grouped ? Qt.AlignVCenter : Qt.AlignTop
-            spacing: 5
-
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-
-                // As wide as its text when that fits, so the badge follows it; wraps otherwise.
-                AppText {
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
-                    text: I18n.t(row.settingName)
-                    textFormat: Text.PlainText
-                    color: Theme.text
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
-                    wrapMode: Text.Wrap
-                }
-
-                AppText {
-                    id: badge
-                    visible: row.restartRequired
-                    text: qsTranslate("Orvanel", "NEXT LAUNCH")
-                    color: Theme.warning
-                    font.pixelSize: 9
-                    font.bold: true
-                }
-
-                Item { Layout.fillWidth: true }
-            }
-
-            AppText {
-                readonly property string shown: I18n.t(row.settingDescription)
-                Layout.fillWidth: true
-                visible: shown !== ""
-                text: shown
-                textFormat: Text.PlainText
-                color: Theme.textMuted
-                font.pixelSize: 11
-                wrapMode: Text.Wrap
-            }
-
-            RowLayout {
-                Layout.fillWidth: true
-                visible: row.showInheritance
-                spacing: 8
-
-                AppText {
-                    text: qsTranslate("Orvanel", "Source: %1").arg(I18n.t(row.settingSource))
-                    textFormat: Text.PlainText
-                    color: row.overridden ? Theme.accent : Theme.textFaint
-                    font.pixelSize: 10
-                }
-
-                AppText {
-                    visible: row.overridden
-                    Layout.fillWidth: true
-                    Layout.minimumWidth: 0
-                    text: qsTranslate("Orvanel", "Inherited: %1").arg(I18n.value(row.inheritedValue))
-                    textFormat: Text.PlainText
-                    color: Theme.textFaint
-                    font.pixelSize: 10
-                    elide: Text.ElideRight
-                }
-
-                AppToolButton {
-                    objectName: "settingReset:" + row.settingKey
-                    visible: row.overridden
-                    implicitHeight: 24
-                    text: qsTranslate("Orvanel", "Use inherited")
-                    font.pixelSize: 10
-                    foreground: Theme.textMuted
-                    onClicked: row.resetRequested()
-                }
-
-                Item {
-                    visible: !row.overridden
-                    Layout.fillWidth: true
-                }
-            }
+            setting: row
         }
 
         Loader {
