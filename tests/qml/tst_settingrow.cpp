@@ -27,6 +27,7 @@ private slots:
     void sourceLine();
     void heights_data();
     void heights();
+    void outsideTextIsPlain();
     void listSendsToSettingsModel();
     void listEmptyTexts();
 
@@ -378,6 +379,33 @@ void tst_SettingRow::heights()
     // A grouped switch has no label.
     if (properties.contains("'bool'"))
         QCOMPARE(editor->property("text").toString().isEmpty(), properties.contains("grouped"));
+}
+
+// Names, descriptions and values from a schema are shown as written: markup loads nothing.
+void tst_SettingRow::outsideTextIsPlain()
+{
+    KitFixture kit;
+    QQuickItem *root = load(kit, "settingName: \"<img src='missing.png'>Name\"; settingDescription: '<b>bold</b>'; "
+                                  "settingType: 'readonly'; settingValue: '<i>value</i>'");
+    QVERIFY(root);
+    int plainTexts = 0;
+    for (QQuickItem *item : root->findChildren<QQuickItem *>()) {
+        if (!item->inherits("QQuickText"))
+            continue;
+        const QString text = item->property("text").toString();
+        if (text == QLatin1String("<img src='missing.png'>Name") || text == QLatin1String("<b>bold</b>")
+            || text == QLatin1String("<i>value</i>")) {
+            QCOMPARE(item->property("textFormat").toInt(), int(Qt::PlainText));
+            ++plainTexts;
+        }
+    }
+    QCOMPARE(plainTexts, 3);
+    auto *button = qobject_cast<QQuickItem *>(kit.create("import Orvanel\nAppButton { text: \"<img src='missing.png'>\" }"));
+    QVERIFY(button);
+    QQuickItem *label = childOfClass(button, "QQuickText");
+    QVERIFY(label);
+    QCOMPARE(label->property("textFormat").toInt(), int(Qt::PlainText));
+    QVERIFY2(kit.unexpectedWarnings().isEmpty(), qPrintable(kit.unexpectedWarnings()));
 }
 
 namespace {
