@@ -3713,6 +3713,490 @@ Be sure to try %1's new emulator as well.</source>
         <source>Wait for download cache cleanup to finish</source>
         <translation>请等待下载缓存清理完成</translation>
     </message>
+    <message>
+        <source>NEXT LAUNCH</source>
+        <translation>下次启动生效</translation>
+    </message>
+    <message>
+        <source>Source: %1</source>
+        <translation>来源：%1</translation>
+    </message>
+    <message>
+        <source>Inherited: %1</source>
+        <translation>继承值：%1</translation>
+    </message>
+    <message>
+        <source>Use inherited</source>
+        <translation>使用继承值</translation>
+    </message>
+    <message>
+        <source>Run</source>
+        <translation>运行</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>Choose screenshot directory</source>
+        <translation>选择截图目录</translation>
+    </message>
+    <message>
+        <source>Inherit default</source>
+        <translation>继承默认设置</translation>
+    </message>
+    <message>
+        <source>Follow the main window</source>
+        <translation>跟随主窗口</translation>
+    </message>
+    <message>
+        <source>Game startup display</source>
+        <translation>游戏启动显示器</translation>
+    </message>
+    <message>
+        <source>Window %1</source>
+        <translation>窗口 %1</translation>
+    </message>
+    <message>
+        <source>Overrides the default for this game. Applies at the next start.</source>
+        <translation>为此游戏覆盖默认设置。下次启动时生效。</translation>
+    </message>
+    <message>
+        <source>Used by games without a display override.</source>
+        <translation>用于未单独指定显示器的游戏。</translation>
+    </message>
+    <message>
+        <source>On Wayland, the desktop decides where ordinary windows appear. Fullscreen uses the selected display.</source>
+        <translation>在 Wayland 下，普通窗口的位置由桌面决定。全屏时使用所选显示器。</translation>
+    </message>
+    <message>
+        <source>IGS PC</source>
+        <translation>IGS PC</translation>
+    </message>
+    <message>
+        <source>Shared by games using this core. Changes are saved now and used at the next game start.</source>
+        <translation>由使用此核心的所有游戏共享。更改会立即保存，并在下次启动游戏时使用。</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>详细信息</translation>
+    </message>
+    <message>
+        <source>Interface and interaction</source>
+        <translation>界面与交互</translation>
+    </message>
+    <message>
+        <source>Theme, language and main-window behavior</source>
+        <translation>主题、语言和主窗口行为</translation>
+    </message>
+    <message>
+        <source>Reusable crosshair styles and custom images</source>
+        <translation>可复用的准星样式和自定义图片</translation>
+    </message>
+    <message>
+        <source>Library, saves and cache locations</source>
+        <translation>游戏库、存档和缓存位置</translation>
+    </message>
+    <message>
+        <source>Orvanel interface</source>
+        <translation>Orvanel 界面</translation>
+    </message>
+    <message>
+        <source>Global settings</source>
+        <translation>全局设置</translation>
+    </message>
+    <message>
+        <source>%1 configuration</source>
+        <translation>%1 配置</translation>
+    </message>
+    <message>
+        <source>%1 overrides</source>
+        <translation>%1 覆盖设置</translation>
+    </message>
+    <message>
+        <source>Orvanel interface only. Changes apply immediately.</source>
+        <translation>仅限 Orvanel 界面。更改立即生效。</translation>
+    </message>
+    <message>
+        <source>Preferences are saved immediately. Game options apply on the next launch.</source>
+        <translation>偏好设置会立即保存。游戏选项在下次启动时生效。</translation>
+    </message>
+    <message>
+        <source>Overrides are saved immediately and apply on the next launch.</source>
+        <translation>覆盖设置会立即保存，并在下次启动时生效。</translation>
+    </message>
+    <message>
+        <source>Clear downloads…</source>
+        <translation>清除下载内容…</translation>
+    </message>
+    <message>
+        <source>Calculating space…</source>
+        <translation>正在计算空间…</translation>
+    </message>
+    <message>
+        <source>Native uses built-in AOT or a compatible override with a fixed configuration. Emulated keeps the selected emulation mode.</source>
+        <translation>原生模式使用内置 AOT 或兼容的替代版本，配置固定。模拟模式保留所选的模拟方式。</translation>
+    </message>
+    <message>
+        <source>Emulation mode</source>
+        <translation>模拟方式</translation>
+    </message>
+    <message>
+        <source>Fast</source>
+        <translation>快速</translation>
+    </message>
+    <message>
+        <source>Accurate</source>
+        <translation>精确</translation>
+    </message>
+    <message>
+        <source>Graphics device</source>
+        <translation>图形设备</translation>
+    </message>
+    <message>
+        <source>Discrete GPU</source>
+        <translation>独立显卡</translation>
+    </message>
+    <message>
+        <source>Integrated GPU</source>
+        <translation>集成显卡</translation>
+    </message>
+    <message>
+        <source>Startup window</source>
+        <translation>启动窗口</translation>
+    </message>
+    <message>
+        <source>Initial window scale</source>
+        <translation>初始窗口缩放</translation>
+    </message>
+    <message>
+        <source>Audio output</source>
+        <translation>音频输出</translation>
+    </message>
+    <message>
+        <source>Game volume and mute remain in each game&apos;s settings.</source>
+        <translation>游戏音量和静音仍在各游戏的设置中调整。</translation>
+    </message>
+    <message>
+        <source>Saved output is unavailable</source>
+        <translation>已保存的输出设备不可用</translation>
+    </message>
+    <message>
+        <source>Clear downloaded packages?</source>
+        <translation>清除已下载的软件包？</translation>
+    </message>
+    <message>
+        <source>Only the download cache will be removed. Installed packages, original media, screenshots, cards and saves remain.</source>
+        <translation>只会删除下载缓存。已安装的软件包、原始介质、截图、卡片和存档都会保留。</translation>
+    </message>
+    <message>
+        <source>Clear downloads</source>
+        <translation>清除下载内容</translation>
+    </message>
+    <message>
+        <source>%1 MiB of downloaded packages</source>
+        <translation>已下载软件包 %1 MiB</translation>
+    </message>
+    <message>
+        <source>Space used on disk</source>
+        <translation>占用的磁盘空间</translation>
+    </message>
+    <message>
+        <source>Screenshot directory</source>
+        <translation>截图目录</translation>
+    </message>
+    <message>
+        <source>No settings in this category</source>
+        <translation>此类别中没有设置</translation>
+    </message>
+    <message>
+        <source>No basic settings here. Enable Advanced to inspect more.</source>
+        <translation>此处没有基本设置。启用“高级”可查看更多。</translation>
+    </message>
+    <message>
+        <source>Appearance and language</source>
+        <translation>外观与语言</translation>
+    </message>
+    <message>
+        <source>Window behavior</source>
+        <translation>窗口行为</translation>
+    </message>
+    <message>
+        <source>Game directories</source>
+        <translation>游戏目录</translation>
+    </message>
+    <message>
+        <source>Directories for future game discovery.</source>
+        <translation>用于将来发现游戏的目录。</translation>
+    </message>
+    <message>
+        <source>Check paths</source>
+        <translation>检查路径</translation>
+    </message>
+    <message>
+        <source>Add directory</source>
+        <translation>添加目录</translation>
+    </message>
+    <message>
+        <source>No game directories configured</source>
+        <translation>尚未配置游戏目录</translation>
+    </message>
+    <message>
+        <source>Add game directory</source>
+        <translation>添加游戏目录</translation>
+    </message>
+    <message>
+        <source>Edit the game&apos;s complete input profile through the core service.</source>
+        <translation>通过核心服务编辑游戏的完整输入配置。</translation>
+    </message>
+    <message>
+        <source>Try the PM2008 binding preview. No changes are sent to a core.</source>
+        <translation>试用 PM2008 按键绑定预览。不会向核心发送任何更改。</translation>
+    </message>
+    <message>
+        <source>The binding preview is currently available for PM2008 only.</source>
+        <translation>按键绑定预览目前仅适用于 PM2008。</translation>
+    </message>
+    <message>
+        <source>Storage unavailable</source>
+        <translation>存储不可用</translation>
+    </message>
+    <message>
+        <source>Read only</source>
+        <translation>只读</translation>
+    </message>
+    <message>
+        <source>Stricter CPU, memory and device timing behavior. May run more slowly.</source>
+        <translation>更严格的 CPU、内存和设备时序行为。可能运行得更慢。</translation>
+    </message>
+    <message>
+        <source>Uses the tested speed-oriented emulation paths. Some behavior may differ.</source>
+        <translation>使用经过测试、注重速度的模拟路径。部分行为可能有所不同。</translation>
+    </message>
+    <message>
+        <source>Integrated graphics may have compatibility issues.</source>
+        <translation>集成显卡可能存在兼容性问题。</translation>
+    </message>
+    <message>
+        <source>Automatic prefers a compatible discrete GPU, then integrated graphics.</source>
+        <translation>自动模式优先使用兼容的独立显卡，其次是集成显卡。</translation>
+    </message>
+    <message>
+        <source>Only ALSA audio outputs are available in this build.</source>
+        <translation>此版本仅提供 ALSA 音频输出。</translation>
+    </message>
+    <message>
+        <source>Some audio outputs are unavailable.</source>
+        <translation>部分音频输出不可用。</translation>
+    </message>
+    <message>
+        <source>Value is outside the allowed range.</source>
+        <translation>数值超出允许范围。</translation>
+    </message>
+    <message>
+        <source>Choose one of the available values.</source>
+        <translation>请选择一个可用的值。</translation>
+    </message>
+    <message>
+        <source>Unknown settings scope: %1</source>
+        <translation>未知的设置范围：%1</translation>
+    </message>
+    <message>
+        <source>Interface</source>
+        <translation>界面</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>音频</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>Emulation</source>
+        <translation>模拟</translation>
+    </message>
+    <message>
+        <source>Minimize after entering a game</source>
+        <translation>进入游戏后最小化</translation>
+    </message>
+    <message>
+        <source>Minimize the main window after opening or returning to a game. Use the tray when available, otherwise the taskbar.</source>
+        <translation>打开或返回游戏后最小化主窗口。有系统托盘时最小化到托盘，否则最小化到任务栏。</translation>
+    </message>
+    <message>
+        <source>When closing the main window</source>
+        <translation>关闭主窗口时</translation>
+    </message>
+    <message>
+        <source>Choose whether to ask, keep games running in the tray, or quit and stop all games.</source>
+        <translation>选择每次询问、在托盘中保持游戏运行，还是退出并停止所有游戏。</translation>
+    </message>
+    <message>
+        <source>Current path used for F12 screenshots.</source>
+        <translation>F12 截图当前使用的路径。</translation>
+    </message>
+    <message>
+        <source>Color theme</source>
+        <translation>颜色主题</translation>
+    </message>
+    <message>
+        <source>Choose a light or dark color theme.</source>
+        <translation>选择浅色或深色主题。</translation>
+    </message>
+    <message>
+        <source>Pause when unfocused</source>
+        <translation>失去焦点时暂停</translation>
+    </message>
+    <message>
+        <source>Request pause when the active core supports it.</source>
+        <translation>在当前核心支持时请求暂停。</translation>
+    </message>
+    <message>
+        <source>Confirm before stop</source>
+        <translation>停止前确认</translation>
+    </message>
+    <message>
+        <source>Ask before requesting a running core to stop.</source>
+        <translation>在请求停止运行中的核心前先询问。</translation>
+    </message>
+    <message>
+        <source>Restore window state</source>
+        <translation>恢复窗口状态</translation>
+    </message>
+    <message>
+        <source>Restore the previous Orvanel window size and position.</source>
+        <translation>恢复 Orvanel 窗口上次的大小和位置。</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Language used by the frontend.</source>
+        <translation>前端使用的语言。</translation>
+    </message>
+    <message>
+        <source>Preferred renderer</source>
+        <translation>首选渲染器</translation>
+    </message>
+    <message>
+        <source>Preferred presentation backend when supported by the core.</source>
+        <translation>核心支持时首选的呈现后端。</translation>
+    </message>
+    <message>
+        <source>Vertical synchronization</source>
+        <translation>垂直同步</translation>
+    </message>
+    <message>
+        <source>Prefer synchronized presentation.</source>
+        <translation>优先使用同步呈现。</translation>
+    </message>
+    <message>
+        <source>Start in fullscreen</source>
+        <translation>以全屏启动</translation>
+    </message>
+    <message>
+        <source>Request fullscreen presentation when a game starts.</source>
+        <translation>游戏启动时请求全屏显示。</translation>
+    </message>
+    <message>
+        <source>Scaling</source>
+        <translation>缩放</translation>
+    </message>
+    <message>
+        <source>Image scaling policy requested from the core.</source>
+        <translation>向核心请求的画面缩放策略。</translation>
+    </message>
+    <message>
+        <source>Aspect ratio</source>
+        <translation>宽高比</translation>
+    </message>
+    <message>
+        <source>How the original display aspect ratio is handled.</source>
+        <translation>原始显示宽高比的处理方式。</translation>
+    </message>
+    <message>
+        <source>Volume</source>
+        <translation>音量</translation>
+    </message>
+    <message>
+        <source>Frontend volume multiplier.</source>
+        <translation>前端音量倍数。</translation>
+    </message>
+    <message>
+        <source>Latency policy</source>
+        <translation>延迟策略</translation>
+    </message>
+    <message>
+        <source>Balance responsiveness and underrun resistance.</source>
+        <translation>在响应速度与抗欠载之间取得平衡。</translation>
+    </message>
+    <message>
+        <source>Mute when unfocused</source>
+        <translation>失去焦点时静音</translation>
+    </message>
+    <message>
+        <source>Mute the active core when focus moves away.</source>
+        <translation>焦点移开时将当前核心静音。</translation>
+    </message>
+    <message>
+        <source>Input profile</source>
+        <translation>输入配置</translation>
+    </message>
+    <message>
+        <source>Default topology-aware input profile.</source>
+        <translation>默认的拓扑感知输入配置。</translation>
+    </message>
+    <message>
+        <source>Scan automatically</source>
+        <translation>自动扫描</translation>
+    </message>
+    <message>
+        <source>Refresh configured library roots when Orvanel starts.</source>
+        <translation>Orvanel 启动时刷新已配置的游戏库目录。</translation>
+    </message>
+    <message>
+        <source>Speed limit</source>
+        <translation>速度限制</translation>
+    </message>
+    <message>
+        <source>Nominal emulation speed as a percentage.</source>
+        <translation>以百分比表示的额定模拟速度。</translation>
+    </message>
+    <message>
+        <source>Compact library rows</source>
+        <translation>紧凑的游戏库行</translation>
+    </message>
+    <message>
+        <source>Use information-dense rows in the game library.</source>
+        <translation>在游戏库中使用信息密集的行。</translation>
+    </message>
+    <message>
+        <source>Choose where performance statistics appear. Title-bar mode uses an in-game display in fullscreen.</source>
+        <translation>选择性能统计的显示位置。标题栏模式在全屏时改用游戏内显示。</translation>
+    </message>
+    <message>
+        <source>Position inside the game window.</source>
+        <translation>在游戏窗口中的位置。</translation>
+    </message>
+    <message>
+        <source>Compact text or a panel with a background.</source>
+        <translation>紧凑文字或带背景的面板。</translation>
+    </message>
+    <message>
+        <source>Size follows the game window DPI.</source>
+        <translation>大小随游戏窗口的 DPI 变化。</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>

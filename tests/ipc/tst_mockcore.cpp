@@ -139,6 +139,8 @@ private slots:
     void gameModeInput();
     void gameSettingsAndEvidence();
     void gameTools();
+    void coreWideSettingsPersist();
+    void readOnlyCoreSettings();
     void gameToolsPatchesFail();
     void withoutServiceInitialization();
     void setupFileBesideTheProgram();
@@ -635,6 +637,112 @@ void tst_MockCore::gameSettingsAndEvidence()
         QCOMPARE(reply.diagnostic().log_offset(), offset);
         QCOMPARE(QByteArray::fromStdString(reply.diagnostic().log_chunk()), evidence.mid(qsizetype(offset), length));
     }
+}
+
+// A core-wide session: its outputs from the environment, DISPLAY and OUTPUT in the snapshot, and
+// native options per scope; all of it kept in "mock-state.json" for the next core.
+void tst_MockCore::coreWideSettingsPersist()
+{
+    QTemporaryDir work;
+    const QString state = work.filePath(QStringLiteral("state"));
+    const mocktest::MockEnvironment environment(
+        {{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"}, {"ORVANEL_GAME_STATE", QFile::encodeName(state)},
+         {"ORVANEL_MOCK_OUTPUTS", R"([{"id": "", "name": "Default"}, {"id": "hw:1", "name": "Speakers"}])"},
+         {"ORVANEL_MOCK_OUTPUTS_WARNING", "Desktop output enumeration was not built; ALSA outputs are still available"}});
+    using protocol::GameRequest;
+    const auto options = [](const protocol::GameSnapshot &snapshot) {
+        return QJsonDocument::fromJson(QByteArray::fromStdString(snapshot.native_options())).object();
+    };
+    {
+        RunningMock mock(work.path());
+        mock.sendHello(mock.token);
+        QVERIFY(mock.nextFrame());
+        mock.sendGame(GameRequest::OPEN_CORE, 2, "@core");
+        std::optional<ipc::Frame> frame = mock.nextFrame();
+        QVERIFY(frame);
+        const protocol::GameSnapshot &opened = frame->envelope.game_reply().snapshot();
+        QVERIFY(opened.core_scope());
+        QCOMPARE(opened.outputs_size(), 2);
+        QCOMPARE(opened.outputs(0).id(), std::string());
+        QCOMPARE(opened.outputs(1).name(), std::string("Speakers"));
+        QCOMPARE(opened.outputs_warning(), std::string("Desktop output enumeration was not built; ALSA outputs are still available"));
+        QVERIFY(opened.display_writable());
+        QVERIFY(opened.audio().writable());
+        QVERIFY(!opened.startup_fullscreen());
+        QVERIFY(opened.native_options().empty());
+
+        GameRequest change;
+        change.set_operation(GameRequest::NATIVE_OPTIONS);
+        change.set_native_options(R"({"gpuSelection":"discrete"})");
+        mock.sendGame(change, 3);
+        QVERIFY(mock.nextFrame());
+        GameRequest display;
+        display.set_operation(GameRequest::DISPLAY);
+        display.set_fullscreen(true);
+        mock.sendGame(display, 4);
+        QVERIFY(mock.nextFrame());
+        GameRequest output;
+        output.set_operation(GameRequest::OUTPUT);
+        output.set_output_id("hw:1");
+        mock.sendGame(output, 5);
+        frame = mock.nextFrame();
+        QVERIFY(frame);
+        const protocol::GameSnapshot &changed = frame->envelope.game_reply().snapshot();
+        QCOMPARE(options(changed), (QJsonObject{{"gpuSelection", "discrete"}}));
+        QVERIFY(changed.startup_fullscreen());
+        QCOMPARE(changed.selected_output(), std::string("hw:1"));
+        mock.sendGame(GameRequest::OUTPUTS, 6);
+        frame = mock.nextFrame();
+        QVERIFY(frame);
+        QCOMPARE(frame->envelope.game_reply().snapshot().outputs_size(), 2);
+
+        // A game's options are its own.
+        mock.sendGame(GameRequest::OPEN, 7, "g");
+        frame = mock.nextFrame();
+        QVERIFY(frame);
+        QVERIFY(frame->envelope.game_reply().snapshot().native_options().empty());
+        change.set_native_options(R"({"scale":3})");
+        mock.sendGame(change, 8);
+        QVERIFY(mock.nextFrame());
+        mock.sendGame(GameRequest::CLOSE, 9);
+        QVERIFY(mock.process.waitForFinished(5000));
+    }
+    QFile file(state + QStringLiteral("/mock-state.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(stored.value(QStringLiteral("nativeOptions")).toObject(),
+             (QJsonObject{{"@core", QJsonObject{{"gpuSelection", "discrete"}}}, {"g", QJsonObject{{"scale", 3}}}}));
+    QCOMPARE(stored.value(QStringLiteral("fullscreen")).toBool(), true);
+    QCOMPARE(stored.value(QStringLiteral("output")).toString(), QStringLiteral("hw:1"));
+
+    // The next core reports them again.
+    RunningMock mock(work.path());
+    mock.sendHello(mock.token);
+    QVERIFY(mock.nextFrame());
+    mock.sendGame(GameRequest::OPEN_CORE, 2, "@core");
+    std::optional<ipc::Frame> frame = mock.nextFrame();
+    QVERIFY(frame);
+    QCOMPARE(options(frame->envelope.game_reply().snapshot()), (QJsonObject{{"gpuSelection", "discrete"}}));
+    QVERIFY(frame->envelope.game_reply().snapshot().startup_fullscreen());
+    QCOMPARE(frame->envelope.game_reply().snapshot().selected_output(), std::string("hw:1"));
+    mock.sendGame(GameRequest::OPEN, 3, "g");
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    QCOMPARE(options(frame->envelope.game_reply().snapshot()), (QJsonObject{{"scale", 3}}));
+}
+
+void tst_MockCore::readOnlyCoreSettings()
+{
+    QTemporaryDir work;
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init,display-readonly,audio-readonly"}});
+    RunningMock mock(work.path());
+    mock.sendHello(mock.token);
+    QVERIFY(mock.nextFrame());
+    mock.sendGame(protocol::GameRequest::OPEN_CORE, 2, "@core");
+    std::optional<ipc::Frame> frame = mock.nextFrame();
+    QVERIFY(frame);
+    QVERIFY(!frame->envelope.game_reply().snapshot().display_writable());
+    QVERIFY(!frame->envelope.game_reply().snapshot().audio().writable());
 }
 
 // The tools state seeded by "ORVANEL_MOCK_TOOLS" in every snapshot, and what the tools requests

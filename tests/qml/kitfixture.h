@@ -4,6 +4,7 @@
 // reads, and an engine fixture that loads QML into off-screen windows and collects warnings.
 
 #include <QColor>
+#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -20,18 +21,39 @@
 // application object exists, as the program does.
 void initKitTestMain();
 
-// Stands in for the settings model: only what the kit reads.
-class FakeSettingsModel : public QObject
+// Stands in for the settings model: what the kit reads (the theme), and an empty list of
+// settings with the scope calls the settings pages make, each recorded in `views`.
+class FakeSettingsModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(QString theme READ theme NOTIFY themeChanged)
+    Q_PROPERTY(QString currentCategory MEMBER m_category NOTIFY contextChanged)
+    Q_PROPERTY(QStringList availableCategories MEMBER m_categories NOTIFY contextChanged)
+    Q_PROPERTY(bool showAdvanced MEMBER m_showAdvanced NOTIFY contextChanged)
+    Q_PROPERTY(QString lastError MEMBER m_lastError NOTIFY contextChanged)
+    Q_PROPERTY(QStringList views MEMBER m_views NOTIFY contextChanged)
 public:
     QString theme() const { return m_theme; }
     void setTheme(const QString &theme);
+    int rowCount(const QModelIndex & = QModelIndex()) const override { return 0; }
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+    Q_INVOKABLE void configure(const QString &scope, const QString &scopeId = QString()) { record("scope:" + scope + ":" + scopeId); }
+    Q_INVOKABLE void configureFrontend() { record(QStringLiteral("frontend")); }
+    Q_INVOKABLE void configureCore(const QString &systemId) { record("core:" + systemId); }
+    Q_INVOKABLE void setSettingValue(const QString &, const QVariant &) {}
+    Q_INVOKABLE void clearOverride(const QString &) {}
+    Q_INVOKABLE void triggerAction(const QString &) {}
 signals:
     void themeChanged();
+    void contextChanged();
 private:
+    void record(const QString &view) { m_views.append(view); emit contextChanged(); }
     QString m_theme = QStringLiteral("Silver fox");
+    QString m_category = QStringLiteral("Interface");
+    QStringList m_categories = {QStringLiteral("Interface")};
+    bool m_showAdvanced = false;
+    QString m_lastError;
+    QStringList m_views;
 };
 
 // Stands in for the translation manager: installs the bundled catalogue for "zh_CN" and

@@ -89,6 +89,7 @@ QtObject {
     }
     function closeEditor() { ++closed; available = false; return true }
     function selectDevice(id) {}
+    function supportsPreview(game) { return game === "igspc.pm2008-m203cn" }
 }
 )";
 

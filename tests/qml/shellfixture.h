@@ -25,7 +25,7 @@ extern const QByteArray cores;
 extern const QByteArray startup;
 // The input binding model: `listening`, `deviceLearning`, `realCore`, `opened` (previews, which
 // make it `available` unless `previewOpens` is false), `busy`, `coreError`, `closed` (editor
-// closes), the signal `changed`.
+// closes), `supportsPreview` (the built-in preview's game only), the signal `changed`.
 extern const QByteArray input;
 // The session manager: `states` by game id (setState also bumps `revision` and emits
 // sessionsChanged), `calls` ("stop:" and the id), the signals gameStarted and foregroundRequested.

@@ -150,14 +150,17 @@ void tst_ShellFocus::disabledRememberedControlFallsBack()
 
 void tst_ShellFocus::pageWithoutControlsLeavesFocus()
 {
-    // The settings home holds no control yet: focus stays on the sidebar entry that was used.
+    // A page that holds no control: focus stays on the sidebar entry that was used.
     call(m_fixture->shell(), "navigate", {"library"});
     QQuickItem *entry = named(QStringLiteral("navigation:settings"));
     entry->forceActiveFocus(Qt::TabFocusReason);
-    QMetaObject::invokeMethod(entry, "clicked");
+    m_fixture->push(m_fixture->component("import QtQuick\nItem { property string sectionId: \"settings\" }"));
     QCOMPARE(m_fixture->section(), QStringLiteral("settings"));
     QTest::qWait(50);
     QVERIFY(entry->hasActiveFocus());
+    // The settings home's first entry is its first Tab stop.
+    QMetaObject::invokeMethod(entry, "clicked");
+    QTRY_VERIFY(named(QStringLiteral("openFrontendSettings"))->hasActiveFocus());
     // The library page's first Tab stop is its favourites filter, at the top of the list pane.
     QMetaObject::invokeMethod(named(QStringLiteral("navigation:library")), "clicked");
     QTRY_VERIFY(named(QStringLiteral("favoriteFilter"))->hasActiveFocus());

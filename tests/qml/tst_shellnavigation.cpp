@@ -27,6 +27,9 @@ private slots:
     void updatesPushedOnce();
     void settingsScopes_data();
     void settingsScopes();
+    void settingsHomeEntries_data();
+    void settingsHomeEntries();
+    void settingsHomeCoreRequest();
     void reportPrefill_data();
     void reportPrefill();
     void backLeavesInnerLevelFirst();
@@ -373,6 +376,58 @@ void tst_ShellNavigation::settingsScopes()
         QCOMPARE(pushed->property(it.key().toLatin1()), it.value());
     if (page == QLatin1String("inputBindingPage"))
         QCOMPARE(plain(m_input->property("opened")).toStringList(), QStringList{scopeId});
+}
+
+void tst_ShellNavigation::settingsHomeEntries_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("interface") << "openFrontendSettings" << "settingsPage" << "Settings";
+    QTest::newRow("crosshairs") << "openCrosshairProfiles" << "crosshairProfilesPage" << "";
+    QTest::newRow("storage") << "openStorage" << "storagePage" << "Storage";
+    QTest::newRow("updates") << "openAppUpdates" << "appUpdatePage" << "";
+}
+
+// Each entry of the settings home leaves as a signal that the shell answers with a push; back
+// returns to the home page, which puts the settings model back into its frontend view.
+void tst_ShellNavigation::settingsHomeEntries()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, page);
+    QFETCH(QString, title);
+    QVERIFY(load());
+    call(m_fixture->shell(), "navigate", {"settings"});
+    QQuickItem *home = m_fixture->currentPage();
+    QCOMPARE(home->objectName(), QStringLiteral("settingsHomePage"));
+    QCOMPARE(m_fixture->title(), QStringLiteral("Settings"));
+    QVERIFY(!m_fixture->item(QStringLiteral("openReports")));
+    QVERIFY(!m_fixture->item(QStringLiteral("openPerformanceSettings")));
+    QObject *settings = &m_fixture->kit().settings();
+    settings->setProperty("views", QStringList());
+    QMetaObject::invokeMethod(m_fixture->item(entry), "clicked");
+    QCOMPARE(m_fixture->depth(), 2);
+    QCOMPARE(m_fixture->currentPage()->objectName(), page);
+    QCOMPARE(m_fixture->section(), QStringLiteral("settings"));
+    if (!title.isEmpty())
+        QCOMPARE(m_fixture->title(), title);
+    call(m_fixture->shell(), "goBack");
+    QTRY_COMPARE(m_fixture->currentPage(), home);
+    QTRY_VERIFY(!settings->property("views").toStringList().isEmpty());
+    QCOMPARE(settings->property("views").toStringList().constLast(), QStringLiteral("frontend"));
+}
+
+void tst_ShellNavigation::settingsHomeCoreRequest()
+{
+    QVERIFY(load());
+    QQmlEngine &engine = m_fixture->kit().engine();
+    m_cores->setProperty("settingsCores", QVariant::fromValue(engine.toScriptValue(QVariantList{
+        QVariantMap{{"id", "sega"}, {"systemId", "sega-nu"}, {"name", "Sega"}, {"configurable", true}}})));
+    call(m_fixture->shell(), "navigate", {"settings"});
+    QMetaObject::invokeMethod(m_fixture->currentPage(), "coreRequested", Q_ARG(QString, QStringLiteral("sega-nu")));
+    QCOMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("settingsPage"));
+    QCOMPARE(m_fixture->currentPage()->property("coreOnly").toBool(), true);
+    QCOMPARE(m_fixture->currentPage()->property("settingScopeId").toString(), QStringLiteral("sega-nu"));
 }
 
 void tst_ShellNavigation::reportPrefill_data()

@@ -1,7 +1,12 @@
 #include "shellfixture.h"
+#include "pagescreenshot.h"
+#include "settingsmodel.h"
+#include "settingstestsupport.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
+#include <QQmlContext>
 #include <QTest>
 
 // Renders the main window off screen in both colour schemes and both languages, alone and with
@@ -19,6 +24,8 @@ private slots:
     void render();
     void titleButtonFocusFrame_data();
     void titleButtonFocusFrame();
+    void settingsPages_data();
+    void settingsPages();
 };
 
 namespace {
@@ -166,6 +173,154 @@ void tst_ShellScreenshot::titleButtonFocusFrame()
     for (const auto &[side, point] : sides)
         QVERIFY2(near(pixel(point.x(), point.y()), expected), qPrintable(QStringLiteral("%1 side at %2,%3: %4")
                  .arg(QLatin1String(side)).arg(point.x()).arg(point.y()).arg(pixel(point.x(), point.y()).name())));
+    const QString warnings = fixture.kit().unexpectedWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+}
+
+namespace {
+
+const QByteArray storageStandIn = R"(
+import QtQml
+QtObject {
+    property var locations: [
+        { name: "Application", path: "/opt/orvanel/orvanel", url: "file:///opt", version: "0.1.4", exists: true,
+          storageReady: true, writable: true },
+        { name: "Game installation directory", path: "/home/player/Games/orvanel", url: "file:///home", bytes: 1572864,
+          exists: true, storageReady: true, writable: true, currentGameDestination: true },
+        { name: "Screenshots", path: "/home/player/Pictures/orvanel", url: "file:///home", bytes: 0, exists: false,
+          storageReady: true, writable: false },
+        { name: "Cache", path: "/home/player/.cache/orvanel", url: "file:///home", bytes: 10485760, downloadBytes: 5242880,
+          exists: true, storageReady: true, writable: true }
+    ]
+    property bool busy: false
+    property string error
+    signal changed()
+    function refresh() {}
+    function clearDownloadCache() {}
+}
+)";
+
+const QByteArray coreStandIn = R"(
+import QtQml
+QtObject {
+    property bool ready: true
+    property bool busy: false
+    property bool commandBusy: false
+    property bool active: false
+    property string error
+    property string gameId: "@core"
+    property var snapshot: ({ nativeOptions: { executionBackend: null, executionBackendInherited: true,
+                                               executionBackendEffective: "emulated", emulationMode: "accurate",
+                                               gpuSelection: "integrated", gpuResolvedName: "Example GPU",
+                                               gpuErrorCode: "no-devices", displayMode: "fit", scale: 2 },
+                              startupFullscreen: false, displayWritable: true, selectedOutput: "", audioWritable: true,
+                              outputsWarning: "Desktop output enumeration was not built; ALSA outputs are still available" })
+    property var outputs: [{ id: "", name: "Default" }]
+    signal changed()
+    signal closed()
+    function setNativeOptions(values) {}
+    function setFullscreen(value) {}
+    function setOutput(id) {}
+    function leaveTools() { closed() }
+}
+)";
+
+} // namespace
+
+void tst_ShellScreenshot::settingsPages_data()
+{
+    QTest::addColumn<QString>("page");     // "home", "interface", "general", "storage", "core"
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("panel");    // an item drawn on Theme.panel
+    for (const char *page : {"home", "interface", "general", "storage", "core"}) {
+        const QString panel = QLatin1String(page) == QLatin1String("home") ? "openStorage"
+                            : QLatin1String(page) == QLatin1String("interface") ? "settingRow:interface.theme"
+                            : QLatin1String(page) == QLatin1String("general") ? "settingRow:interface.closeAction"
+                            : QLatin1String(page) == QLatin1String("storage") ? "storageSize:Cache" : "coreEmulationMode";
+        QTest::addRow("%s, light", page) << page << "Silver fox" << "en" << QSize(1040, 680) << panel;
+        QTest::addRow("%s, dark, Chinese", page) << page << "Graphite" << "zh_CN" << QSize(1040, 680) << panel;
+        QTest::addRow("%s, dark, large", page) << page << "Graphite" << "en" << QSize(1600, 1000) << panel;
+        QTest::addRow("%s, light, Chinese, large", page) << page << "Silver fox" << "zh_CN" << QSize(1600, 1000) << panel;
+    }
+}
+
+// Each settings page in the shell, in both schemes and languages, small and large: the page area
+// and a panel in their scheme's colours, the title in the text colour, and after Tab a control
+// of the page with its focus ring.
+void tst_ShellScreenshot::settingsPages()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    QFETCH(QString, panel);
+
+    FreshConfigRoot config;
+    orvanel::SettingsModel settings;
+    settings.setSettingValue(QStringLiteral("interface.theme"), scheme);
+    ShellFixture fixture;
+    fixture.kit().engine().rootContext()->setContextProperty(QStringLiteral("settingsModel"), &settings);
+    QVERIFY(fixture.kit().translations().setLocale(language));
+    fixture.publish(QStringLiteral("trayController"), standins::tray);
+    fixture.publish(QStringLiteral("storageOverview"), storageStandIn);
+    fixture.publish(QStringLiteral("igsCore"), coreStandIn);
+    QQuickWindow *window = fixture.load();
+    QVERIFY(window);
+    window->resize(size);
+
+    call(fixture.shell(), "navigate", {QStringLiteral("settings")});
+    if (page == QLatin1String("interface"))
+        call(fixture.shell(), "openSettings", {QStringLiteral("frontend"), QString()});
+    else if (page == QLatin1String("general"))
+        fixture.push(fixture.component("import Orvanel\nSettingsPage { settingScope: \"global\" }"));
+    else if (page == QLatin1String("storage"))
+        call(fixture.shell(), "showPage", {QStringLiteral("storage")});
+    else if (page == QLatin1String("core"))
+        fixture.push(fixture.component("import Orvanel\nCoreSettingsPage { systemId: \"konami-viper\" }"));
+    QQuickItem *current = fixture.currentPage();
+    QVERIFY(current);
+    // Once the push has ended: the page configures the settings model again then, which
+    // rebuilds its rows. Icons are rasterised asynchronously meanwhile.
+    QTRY_COMPARE(current->property("pageActive").isValid() ? current->property("pageActive").toBool() : true, true);
+    QTest::qWait(300);
+    QPointer<QQuickItem> target;
+    QTRY_VERIFY((target = itemByName(current, panel)) && target->isVisible() && target->width() > 0);
+
+    // Tab until a control of the page has the focus; bounded, since a chain may never reach one.
+    QQuickItem *focused = nullptr;
+    for (int presses = 0; presses < 40 && !focused; ++presses) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *item = window->activeFocusItem();
+        for (QQuickItem *node = item; node && !focused; node = node->parentItem()) {
+            if (node == current)
+                focused = item;
+        }
+    }
+    QVERIFY2(focused, "no control of the page takes the focus by Tab");
+    QVERIFY(target);
+    QTest::qWait(50);
+
+    const QImage image = window->grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(pagescreenshot::path(QStringLiteral("settings-") + page)));
+
+    QObject *theme = fixture.kit().singleton("Theme");
+    QCOMPARE(themeColor(theme, "window"), QColor(scheme == QLatin1String("Graphite") ? "#141B27" : "#F5F6FA"));
+    // The page area at its bottom right corner, inside the page margin.
+    const QPointF corner = current->mapToScene(QPointF(current->width() - 6, current->height() - 6));
+    const QColor cornerPixel = image.pixelColor((corner * image.devicePixelRatio()).toPoint());
+    QVERIFY2(pagescreenshot::colourIn(image, current, themeColor(theme, "window"),
+                                      QRectF(current->width() - 8, current->height() - 8, 4, 4)),
+             qPrintable(cornerPixel.name()));
+    // A panel of the page, left of its content.
+    QVERIFY2(pagescreenshot::colourIn(image, target, themeColor(theme, "panel"),
+                                      QRectF(4, target->height() / 2 - 2, 4, 4)), qPrintable(panel));
+    // The focus ring of the control reached by Tab.
+    QVERIFY2(pagescreenshot::colourIn(image, focused, themeColor(theme, "accent"),
+                                      QRectF(-4, -4, focused->width() + 8, focused->height() + 8)),
+             focused->metaObject()->className());
     const QString warnings = fixture.kit().unexpectedWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
 }

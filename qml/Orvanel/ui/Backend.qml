@@ -26,6 +26,10 @@ QtObject {
     // The crosshair profile library and the per-display window placement.
     readonly property var crosshairs: typeof crosshairProfiles !== "undefined" ? crosshairProfiles : null
     readonly property var placement: typeof windowPlacement !== "undefined" ? windowPlacement : null
+    // The settings of every scope, the storage locations and the library's game folders.
+    readonly property var settings: typeof settingsModel !== "undefined" ? settingsModel : null
+    readonly property var storage: typeof storageOverview !== "undefined" ? storageOverview : null
+    readonly property var gameFiles: typeof gameFileStore !== "undefined" ? gameFileStore : null
     readonly property var overlay: typeof overlayController !== "undefined" ? overlayController : null
     // The problem reports: their sources, storage and ZIP export.
     readonly property var reports: typeof reportManager !== "undefined" ? reportManager : null

@@ -641,10 +641,12 @@ Rectangle {
 
     Component {
         id: settingsHomePage
-        PlaceholderPage {
-            objectName: "settingsHomePage"
-            sectionId: "settings"
-            pageTitle: qsTranslate("Orvanel", "Settings")
+        SettingsHomePage {
+            onInterfaceRequested: root.openSettings("frontend", "")
+            onCrosshairsRequested: root.pushPage(crosshairProfilesPage, {}, false)
+            onStorageRequested: root.pushPage(storagePage, {}, false)
+            onUpdatesRequested: root.openUpdates(true)
+            onCoreRequested: systemId => root.openSettings("system", systemId)
         }
     }
 
@@ -672,26 +674,18 @@ Rectangle {
         }
     }
 
+    // A new page at every opening: each one measures once.
     Component {
         id: storagePage
-        PlaceholderPage {
-            objectName: "storagePage"
-            sectionId: "settings"
-            pageTitle: qsTranslate("Orvanel", "Storage")
-        }
+        StoragePage {}
     }
 
     Component {
         id: settingsPage
-        PlaceholderPage {
-            property string settingScope: "global"
-            property string settingScopeId
-            property bool frontendOnly: false
-            property bool coreOnly: false
-
+        SettingsPage {
+            // The shell's name for it, by which its routes are checked.
             objectName: "settingsPage"
-            sectionId: "settings"
-            pageTitle: settingScope === "global" ? qsTranslate("Orvanel", "Settings") : qsTranslate("Orvanel", "Configuration")
+            onInputRequested: gameId => root.openInput(gameId)
         }
     }
 
@@ -717,8 +711,8 @@ Rectangle {
         }
     }
 
-    // The pages the settings entry opens once their core is ready. The core settings page shows
-    // nothing until its own page arrives; leaving it lets its core's session go.
+    // The pages the settings entry opens once their core is ready; leaving them lets their
+    // core's session go.
     Component {
         id: gameToolsPage
         GameToolsPage {
@@ -754,24 +748,7 @@ Rectangle {
 
     Component {
         id: coreSettingsPage
-        PlaceholderPage {
-            property string systemId: "igspc"
-            readonly property bool isInputPage: true
-
-            signal leaveApproved(var route)
-
-            objectName: "coreSettingsPage"
-            sectionId: "settings"
-            pageTitle: systemId === "konami-viper" ? qsTranslate("Orvanel", "Konami Viper · Core settings")
-                                                   : qsTranslate("Orvanel", "IGS PC · Core settings")
-
-            function requestLeave(route) {
-                const client = (Backend.cores ? Backend.cores.runtimeForSystem(systemId) : null) || Backend.igsCore
-                if (client)
-                    client.leaveTools()
-                leaveApproved(route)
-            }
-
+        CoreSettingsPage {
             onLeaveApproved: route => root.finishInputNavigation(route)
         }
     }

@@ -23,7 +23,8 @@ namespace orvanel::mockcore {
 // wins over the environment and adds to its flags and capability edits; arguments win over both.
 // In game mode "ORVANEL_MOCK_EVIDENCE" ("--mock-evidence=FILE") names the file it serves as its
 // diagnostic evidence, and "ORVANEL_MOCK_NATIVE_OPTIONS" ("--mock-native-options=JSON") the native
-// options object its snapshots start from (mockgame.h), and "ORVANEL_MOCK_TOOLS"
+// options object its snapshots start from (mockgame.h), "ORVANEL_MOCK_OUTPUTS" and
+// "ORVANEL_MOCK_OUTPUTS_WARNING" its audio outputs and their warning (mocksettings.h), and "ORVANEL_MOCK_TOOLS"
 // ("--mock-tools=FILE") the seed of its patches, readers, cards, audio and display (mocktools.h). "ORVANEL_MOCK_DATA_LOCATIONS"
 // ("--mock-data-locations=FILE") names the answer about a game's user data (mocklocations.h).
 // The job delay also holds a game-mode CATALOG answer for that long (mockgame.h).
@@ -56,7 +57,9 @@ namespace orvanel::mockcore {
 //              exit:N (exits with code N right after opening an input session), ignore-close
 //              (mockinput.h)
 //   game:      event-wrong-id (events under frame id 7), ignore-close (neither CLOSE nor the front
-//              end hanging up ends it), patches-fail (PATCHES refused, mocktools.h)
+//              end hanging up ends it), patches-fail (PATCHES refused, mocktools.h),
+//              display-readonly, audio-readonly (a core-wide session's display and audio settings
+//              cannot be changed, mocksettings.h)
 //   "--orvanel-data-locations" (mocklocations.h):
 //              locations-exit:N (exits with code N after printing), locations-hang (never answers)
 //   any time:  chatty (100 KiB on standard error before every frame it sends), ignore-sigterm

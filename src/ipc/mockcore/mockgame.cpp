@@ -36,7 +36,7 @@ std::string metadata(const QJsonObject &game, const char *key)
 } // namespace
 
 MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output output, const QString &workFolder,
-                   MockInput *input)
+                   MockInput *input, const QString &stateFolder)
     : behaviour(behaviour)
     , script(script)
     , output(std::move(output))
@@ -44,6 +44,7 @@ MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output ou
     , input(input)
     , cards(mockCapabilities(behaviour).value(QStringLiteral("cards.raw-export")) == 1)
     , tools(behaviour.toolsFile, behaviour.has("patches-fail"))
+    , settings(behaviour, stateFolder)
 {
     audio.set_volume(100);
     audio.set_writable(true);
@@ -51,8 +52,6 @@ MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output ou
     tools.seedAudio(audio);
     for (const auto &[id, label] : tools.seededCards())
         cards.seed(id, label);
-    if (behaviour.nativeOptions)
-        nativeOptions = QJsonDocument::fromJson(behaviour.nativeOptions->toUtf8()).object();
 }
 
 bool MockGame::mapOverlay(const QString &path)
@@ -108,16 +107,18 @@ void MockGame::handle(const GameRequest &request, std::uint64_t id)
 
 protocol::GameReply MockGame::reply(const GameRequest &request)
 {
-    if (request.operation() == GameRequest::OPEN_CORE)
+    if (request.operation() == GameRequest::OPEN_CORE) {
         coreScope = true;
-    else if (request.operation() == GameRequest::OPEN)
+        settings.enter(QStringLiteral("@core"), true);
+    } else if (request.operation() == GameRequest::OPEN) {
         coreScope = false;
+        settings.enter(QString::fromStdString(request.game_id()), false);
+    }
     if (request.operation() == GameRequest::AUDIO) {
         audio.set_volume(request.volume());
         audio.set_muted(request.muted());
     }
-    if (request.operation() == GameRequest::NATIVE_OPTIONS)
-        mergeNativeOptions(request.native_options());
+    settings.handle(request);
 
     protocol::GameReply answer;
     answer.set_operation(request.operation());
@@ -128,13 +129,12 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
     snapshot->set_revision(++revision);
     snapshot->set_core_scope(coreScope);
     *snapshot->mutable_audio() = audio;
-    if (nativeOptions)
-        snapshot->set_native_options(QJsonDocument(*nativeOptions).toJson(QJsonDocument::Compact).toStdString());
     if (request.operation() == GameRequest::CATALOG)
         addCatalog(answer);
     cards.handle(request, answer);
     cards.describe(*snapshot);
     tools.describe(*snapshot);
+    settings.describe(*snapshot);
     if (request.operation() == GameRequest::DIAGNOSTICS) {
         answer.clear_snapshot(); // evidence comes without the game's settings
         addEvidence(answer, request.diagnostic_offset());
@@ -145,15 +145,6 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
     else if (input && request.operation() == GameRequest::INPUT_LIVE)
         input->live(request.input_request(), answer);
     return answer;
-}
-
-void MockGame::mergeNativeOptions(const std::string &json)
-{
-    QJsonObject merged = nativeOptions.value_or(QJsonObject());
-    const QJsonObject changes = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
-    for (auto it = changes.begin(); it != changes.end(); ++it)
-        merged.insert(it.key(), it.value());
-    nativeOptions = merged;
 }
 
 void MockGame::addEvidence(protocol::GameReply &answer, std::uint64_t offset) const

@@ -4,6 +4,7 @@
 #include "mockcards.h"
 #include "mockinput.h"
 #include "mockscript.h"
+#include "mocksettings.h"
 #include "mocktools.h"
 #include "orvanel_protocol.pb.h"
 #include "overlay_surface.h"
@@ -30,9 +31,11 @@ namespace orvanel::mockcore {
 //   CATALOG  one installed game per entry of "games" in "installed-games.json" of its work folder
 //            ("nativeGameId" is the id; "title" and the other members of an installed game copied)
 //   AUDIO    stores the volume and mute in the snapshot's audio (writable, playback open)
-//   NATIVE_OPTIONS  merges the request's JSON object into the native options the snapshots carry
-//            (which start from "ORVANEL_MOCK_NATIVE_OPTIONS"; without it and before any merge,
-//            the snapshots carry none)
+//   NATIVE_OPTIONS  merges the request's JSON object into the native options of the session's
+//            scope ("@core" after OPEN_CORE, else the game), which the snapshots carry and
+//            "mock-state.json" keeps (mocksettings.h)
+//   DISPLAY, OUTPUT, OUTPUTS  the start-up fullscreen flag, the selected audio output, and the
+//            output list read again (mocksettings.h)
 //   DIAGNOSTICS  the file of "ORVANEL_MOCK_EVIDENCE" as the evidence stream of session 1: from the
 //            requested offset at most 65,536 bytes, with the file's size as the total (status 3
 //            without the file, or for an offset past its end)
@@ -56,8 +59,9 @@ public:
         std::function<void(MockScript::Then then, int exitCode)> then;
     };
 
+    // stateFolder: where "mock-state.json" lives; empty keeps nothing.
     MockGame(const MockBehaviour &behaviour, MockScript &script, Output output, const QString &workFolder,
-             MockInput *input);
+             MockInput *input, const QString &stateFolder = QString());
 
     // Maps the overlay file; false when there is none or it does not check out.
     bool mapOverlay(const QString &path);
@@ -69,7 +73,6 @@ private:
     QList<protocol::GameEvent> events(const protocol::GameRequest &request);
     void addCatalog(protocol::GameReply &reply) const;
     void addEvidence(protocol::GameReply &reply, std::uint64_t offset) const;
-    void mergeNativeOptions(const std::string &json);
 
     const MockBehaviour &behaviour;
     MockScript &script;
@@ -82,9 +85,9 @@ private:
     bool coreScope = false;
     bool running = false;
     protocol::GameAudio audio;
-    std::optional<QJsonObject> nativeOptions;
     MockCards cards;
     MockTools tools;
+    MockSettings settings;
     // Held CATALOG answers: their timers die with the game, and `releasing` lets a held request
     // through when its time has come.
     QObject timers;

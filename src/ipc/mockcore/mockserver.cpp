@@ -290,7 +290,7 @@ void MockServer::startGame(const QString &workFolder, const QString &overlayFile
     output.send = [this](Envelope &envelope, std::uint64_t id) { sendGame(envelope, id); };
     output.writeRaw = [this](const QByteArray &frame) { writeRaw(frame); };
     output.then = [this](MockScript::Then then, int exitCode) { carryOut(then, exitCode); };
-    game = std::make_unique<MockGame>(behaviour, script, std::move(output), workFolder, input.get());
+    game = std::make_unique<MockGame>(behaviour, script, std::move(output), workFolder, input.get(), state);
     record.overlay(overlayFile, game->mapOverlay(overlayFile));
 }
 

@@ -56,9 +56,11 @@ T.Button {
                 anchors.verticalCenter: parent.verticalCenter
             }
 
+            // Labels can come from outside (a core schema's category names): never rich text.
             Text {
                 id: buttonLabel
                 text: control.text
+                textFormat: Text.PlainText
                 color: control.ink
                 font: control.font
                 wrapMode: Text.NoWrap

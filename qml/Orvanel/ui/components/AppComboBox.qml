@@ -20,7 +20,10 @@ T.ComboBox {
     leftPadding: 11
     rightPadding: 29
     font.pixelSize: 12
-    displayText: I18n.option(currentText)
+    // False for labels that are names (displays, devices) rather than option values.
+    property bool optionLabels: true
+
+    displayText: optionLabels ? I18n.option(currentText) : currentText
     wheelEnabled: false
 
     delegate: T.ItemDelegate {
@@ -39,9 +42,10 @@ T.ComboBox {
         rightPadding: 14
         hoverEnabled: true
         // A list of plain records has no roles of its own: its label field is read from the record.
-        text: I18n.option(!control.textRole ? modelData
-                          : Array.isArray(control.model) ? (modelData ? modelData[control.textRole] : undefined)
-                          : model[control.textRole])
+        readonly property var label: !control.textRole ? modelData
+                                     : Array.isArray(control.model) ? (modelData ? modelData[control.textRole] : undefined)
+                                     : model[control.textRole]
+        text: control.optionLabels ? I18n.option(label) : label === undefined || label === null ? "" : String(label)
         highlighted: control.highlightedIndex === index
 
         contentItem: AppText {

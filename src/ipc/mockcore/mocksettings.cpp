@@ -1,0 +1,139 @@
+#include "mocksettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <QSaveFile>
+
+namespace orvanel::mockcore {
+
+namespace {
+
+constexpr qint64 kMaxStateBytes = 1024 * 1024;
+
+QString environment(const char *name)
+{
+    return QProcessEnvironment::systemEnvironment().value(QLatin1String(name));
+}
+
+} // namespace
+
+MockSettings::MockSettings(const MockBehaviour &behaviour, const QString &stateFolder)
+    : behaviour(behaviour)
+    , stateFile(stateFolder.isEmpty() ? QString() : QDir(stateFolder).filePath(QStringLiteral("mock-state.json")))
+{
+    const QJsonObject state = readState();
+    fullscreen = state.value(QLatin1String("fullscreen")).toBool();
+    selectedOutput = state.value(QLatin1String("output")).toString();
+    outputsWarning = environment("ORVANEL_MOCK_OUTPUTS_WARNING");
+    readOutputs();
+    // Until a session opens a scope, the options are those the mock was started with.
+    if (behaviour.nativeOptions)
+        nativeOptions = QJsonDocument::fromJson(behaviour.nativeOptions->toUtf8()).object();
+}
+
+void MockSettings::enter(const QString &newScope, bool core)
+{
+    scope = newScope;
+    coreScope = core;
+    nativeOptions.reset();
+    if (behaviour.nativeOptions)
+        nativeOptions = QJsonDocument::fromJson(behaviour.nativeOptions->toUtf8()).object();
+    const QJsonValue stored = readState().value(QLatin1String("nativeOptions")).toObject().value(scope);
+    if (stored.isObject()) {
+        QJsonObject merged = nativeOptions.value_or(QJsonObject());
+        const QJsonObject values = stored.toObject();
+        for (auto it = values.begin(); it != values.end(); ++it)
+            merged.insert(it.key(), it.value());
+        nativeOptions = merged;
+    }
+}
+
+void MockSettings::handle(const protocol::GameRequest &request)
+{
+    using protocol::GameRequest;
+    switch (request.operation()) {
+    case GameRequest::NATIVE_OPTIONS: {
+        QJsonObject merged = nativeOptions.value_or(QJsonObject());
+        const QJsonObject changes = QJsonDocument::fromJson(QByteArray::fromStdString(request.native_options())).object();
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            merged.insert(it.key(), it.value());
+        nativeOptions = merged;
+        QJsonObject scopes = readState().value(QLatin1String("nativeOptions")).toObject();
+        QJsonObject stored = scopes.value(scope).toObject();
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            stored.insert(it.key(), it.value());
+        scopes.insert(scope, stored);
+        save({{QStringLiteral("nativeOptions"), scopes}});
+        break;
+    }
+    case GameRequest::DISPLAY:
+        fullscreen = request.fullscreen();
+        save({{QStringLiteral("fullscreen"), fullscreen}});
+        break;
+    case GameRequest::OUTPUT:
+        selectedOutput = QString::fromStdString(request.output_id());
+        save({{QStringLiteral("output"), selectedOutput}});
+        break;
+    case GameRequest::OUTPUTS:
+        readOutputs();
+        break;
+    default:
+        break;
+    }
+}
+
+void MockSettings::describe(protocol::GameSnapshot &snapshot) const
+{
+    if (nativeOptions)
+        snapshot.set_native_options(QJsonDocument(*nativeOptions).toJson(QJsonDocument::Compact).toStdString());
+    snapshot.set_startup_fullscreen(fullscreen);
+    snapshot.set_selected_output(selectedOutput.toStdString());
+    snapshot.set_outputs_warning(outputsWarning.toStdString());
+    for (const auto &[id, name] : outputs) {
+        protocol::AudioOutput *output = snapshot.add_outputs();
+        output->set_id(id.toStdString());
+        output->set_name(name.toStdString());
+    }
+    if (coreScope) {
+        snapshot.set_display_writable(!behaviour.has("display-readonly"));
+        snapshot.mutable_audio()->set_writable(!behaviour.has("audio-readonly"));
+    }
+}
+
+QJsonObject MockSettings::readState() const
+{
+    QFile file(stateFile);
+    if (stateFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.read(kMaxStateBytes)).object();
+}
+
+void MockSettings::save(const QJsonObject &changes) const
+{
+    if (stateFile.isEmpty())
+        return;
+    QJsonObject state = readState();
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        state.insert(it.key(), it.value());
+    QDir().mkpath(QFileInfo(stateFile).absolutePath());
+    QSaveFile file(stateFile);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QJsonDocument(state).toJson(QJsonDocument::Indented));
+        file.commit();
+    }
+}
+
+void MockSettings::readOutputs()
+{
+    outputs.clear();
+    for (const QJsonValue entry : QJsonDocument::fromJson(environment("ORVANEL_MOCK_OUTPUTS").toUtf8()).array()) {
+        const QJsonObject output = entry.toObject();
+        outputs.append({output.value(QLatin1String("id")).toString(), output.value(QLatin1String("name")).toString()});
+    }
+}
+
+} // namespace orvanel::mockcore

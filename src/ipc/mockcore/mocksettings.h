@@ -1,0 +1,51 @@
+#pragma once
+
+#include "mockbehaviour.h"
+#include "orvanel_protocol.pb.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace orvanel::mockcore {
+
+// The settings a game-mode session keeps for its scopes (the core-wide "@core" and each game)
+// and across restarts, in "mock-state.json" of its state folder:
+//   {"nativeOptions": {"@core": {...}, "<game>": {...}}, "fullscreen": bool, "output": "<id>"}
+// Other members of the file are kept as they are, so later additions can share it. Without a
+// state folder nothing is kept. A scope's native options start from "ORVANEL_MOCK_NATIVE_OPTIONS"
+// with the stored ones merged over it; without either the snapshots carry none.
+//
+// The audio outputs come from "ORVANEL_MOCK_OUTPUTS" (a JSON list of {"id", "name"}; an empty id
+// is an output like any other), read again by OUTPUTS; "ORVANEL_MOCK_OUTPUTS_WARNING" is the
+// outputs warning. In a core-wide session the display and audio settings are writable unless
+// the flags "display-readonly" and "audio-readonly" are given.
+class MockSettings
+{
+public:
+    MockSettings(const MockBehaviour &behaviour, const QString &stateFolder);
+
+    // The scope of the requests that follow: "@core" for OPEN_CORE, the game id for OPEN.
+    void enter(const QString &scope, bool coreScope);
+    // NATIVE_OPTIONS, DISPLAY, OUTPUT and OUTPUTS; other requests change nothing.
+    void handle(const protocol::GameRequest &request);
+    void describe(protocol::GameSnapshot &snapshot) const;
+
+private:
+    QJsonObject readState() const;
+    void save(const QJsonObject &changes) const;
+    void readOutputs();
+
+    const MockBehaviour &behaviour;
+    QString stateFile;
+    QString scope;
+    bool coreScope = false;
+    std::optional<QJsonObject> nativeOptions;
+    bool fullscreen = false;
+    QString selectedOutput;
+    QList<QPair<QString, QString>> outputs;
+    QString outputsWarning;
+};
+
+} // namespace orvanel::mockcore
