@@ -49,6 +49,7 @@ AppButton {
 
     AppButton {
         id: settingsButton
+        objectName: "inputBindingSettings:" + bindingChip.index
         visible: bindingChip.realCore && bindingChip.canTune
         text: "⚙"
         width: 26

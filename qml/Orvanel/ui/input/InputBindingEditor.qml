@@ -258,7 +258,9 @@ ColumnLayout {
             root.bindingDetails = Rules.list(root.bindingModel.bindingDetails)
             if (root.tuningIndex >= root.bindingDetails.length || root.tuningAction !== Rules.text(root.bindingModel.selectedId))
                 root.tuningIndex = -1
-            if (root.bindingActive && (root.captureTarget !== Rules.text(root.bindingModel.selectedId)
+            // A model that is no longer available (its input service ended) takes no capture.
+            if (root.bindingActive && (root.bindingModel.available !== true
+                                       || root.captureTarget !== Rules.text(root.bindingModel.selectedId)
                                        || root.captureDevice !== Rules.text(root.bindingModel.deviceId)
                                        || (root.bindingModel.realCore !== true && root.bindingModel.listening === true)
                                        || (root.replacingBinding && root.captureSlot !== root.bindingModel.bindingIndex)))
@@ -266,8 +268,9 @@ ColumnLayout {
         }
 
         function onLiveStateChanged() {
-            if (root.bindingModel.realCore === true && root.bindingActive && root.bindingModel.deviceLearning !== true
-                    && root.bindingModel.listening !== true)
+            if (root.bindingModel.realCore === true && root.bindingActive
+                    && (root.bindingModel.available !== true
+                        || (root.bindingModel.deviceLearning !== true && root.bindingModel.listening !== true)))
                 root.cancelBinding()
         }
 
