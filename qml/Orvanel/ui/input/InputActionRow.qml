@@ -62,12 +62,12 @@ AppButton {
             spacing: 4
 
             Repeater {
-                model: actionRow.bindings
+                model: actionRow.bindings.length
 
                 InputBindingBadge {
                     id: badge
-                    required property var modelData
                     required property int index
+                    readonly property var modelData: Rules.record(actionRow.bindings[index])
                     readonly property string label: actionRow.editor.bindingLabel(modelData)
 
                     objectName: "inputActionBinding:" + actionRow.actionId + ":" + index

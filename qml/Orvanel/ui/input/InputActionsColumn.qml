@@ -101,12 +101,13 @@ ColumnLayout {
         }
 
         Repeater {
-            model: root.rows
+            // By position, so that rows (and their focus) outlive the model's changes.
+            model: root.rows.length
 
             InputActionRow {
-                required property var modelData
+                required property int index
                 editor: root.editor
-                row: modelData
+                row: Rules.record(root.rows[index])
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
             }

@@ -10,7 +10,8 @@ AppButton {
 
     required property Item editor
     required property int index
-    required property var modelData
+    // Read by position, so that a chip (and its focus) outlives the model's changes.
+    readonly property var modelData: Rules.record(editor.bindingDetails[index])
     readonly property var model: editor.bindingModel
     readonly property bool realCore: model.realCore === true
     readonly property bool canTune: Rules.canTune(modelData)

@@ -57,7 +57,7 @@ Rectangle {
             }
 
             Repeater {
-                model: bindingPanel.editor.bindingDetails
+                model: bindingPanel.editor.bindingDetails.length
 
                 InputBindingChip {
                     editor: bindingPanel.editor
