@@ -31,6 +31,7 @@ private slots:
     void keyPresses();
     void artAndZones();
     void dialogsVisible();
+    void deviceAccessEntries();
 
 private:
     void create(QSize size = QSize(1100, 800), const QByteArray &extra = {});
@@ -431,6 +432,68 @@ void tst_InputBindingEditor::dialogsVisible()
     QMetaObject::invokeMethod(position, "close");
     QTRY_VERIFY(!m_editor->property("dialogVisible").toBool());
     QVERIFY(qvariant_cast<QObject *>(m_editor->property("aimingDialog")));
+}
+
+void tst_InputBindingEditor::deviceAccessEntries()
+{
+    // This platform's access object never lists a blocked mouse; a stand-in with its members does.
+    QQuickItem *root = qobject_cast<QQuickItem *>(m_kit->create(R"(
+import QtQuick
+import Orvanel
+Item {
+    anchors.fill: parent
+    property alias dialog: dialog
+    property alias access: access
+    QtObject {
+        id: access
+        property var blocked: [{ id: "m1", name: "<b>Desk</b> mouse", authorizePath: "/dev/input/event4" },
+                               { id: "m2", name: "Trackball", authorizePath: "" }]
+        property bool canAuthorize: true
+        property bool busy: false
+        property string status: ""
+        property var authorized: []
+        function refresh() {}
+        function authorize(id) { authorized = authorized.concat([id]); status = "Granted <i>" + id + "</i>" }
+    }
+    InputDeviceAccessDialog {
+        id: dialog
+        pointerAccess: access
+    }
+})",
+                                                                QSize(500, 600)));
+    QVERIFY(root);
+    QObject *dialog = qvariant_cast<QObject *>(root->property("dialog"));
+    QObject *access = qvariant_cast<QObject *>(root->property("access"));
+    QMetaObject::invokeMethod(dialog, "open");
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    // As wide as the window allows, 16 pixels clear on each side.
+    QCOMPARE(dialog->property("width").toDouble(), 500.0 - 32);
+
+    QQuickItem *content = qvariant_cast<QQuickItem *>(dialog->property("contentItem"));
+    QQuickItem *first = itemByName(content, "inputAllowAccess:0");
+    QQuickItem *second = itemByName(content, "inputAllowAccess:1");
+    QVERIFY(first && second);
+    QVERIFY(first->isEnabled());
+    QVERIFY(!second->isEnabled()); // no authorization path
+    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, first->mapToScene(QPointF(10, 10)).toPoint());
+    QCOMPARE(access->property("authorized").toStringList(), QStringList({"m1"}));
+    QQuickItem *status = itemByName(content, "inputDeviceAccessStatus");
+    QTRY_VERIFY(status->isVisible());
+    QCOMPARE(status->property("textFormat").toInt(), int(Qt::PlainText));
+    // Names from the system are plain text.
+    QQuickItem *name = itemByName(content, "inputDeviceAccessName:0");
+    QCOMPARE(name->property("text").toString(), QStringLiteral("<b>Desk</b> mouse"));
+    QCOMPARE(name->property("textFormat").toInt(), int(Qt::PlainText));
+
+    // Busy or without authorization, nothing can be asked.
+    access->setProperty("busy", true);
+    QVERIFY(!first->isEnabled());
+    access->setProperty("busy", false);
+    access->setProperty("canAuthorize", false);
+    QVERIFY(!first->isEnabled());
+    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {},
+                      itemByName(content, "inputDeviceAccessClose")->mapToScene(QPointF(10, 10)).toPoint());
+    QTRY_VERIFY(!dialog->property("visible").toBool());
 }
 
 QTEST_MAIN(tst_InputBindingEditor)

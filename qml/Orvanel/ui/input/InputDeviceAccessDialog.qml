@@ -41,6 +41,7 @@ AppDialog {
                 spacing: 8
 
                 AppText {
+                    objectName: "inputDeviceAccessName:" + entryRow.index
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
                     text: Rules.text(entryRow.entry.name)
