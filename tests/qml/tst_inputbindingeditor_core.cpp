@@ -26,6 +26,7 @@ private slots:
     void cleanup();
     void learnTuneRemove();
     void devicePane();
+    void pressThreshold();
     void serviceKilledDuringCapture();
 
 private:
@@ -274,6 +275,43 @@ void tst_InputBindingEditorCore::devicePane()
     // Diagnostics follow the editor's flag.
     m_editor->setProperty("showRawInput", true);
     QVERIFY(item("inputShowRawInput")->property("checked").toBool());
+}
+
+void tst_InputBindingEditorCore::pressThreshold()
+{
+    open(QJsonArray{gamepad(7)});
+    m_model->selectDevice(QStringLiteral("d:7"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->deviceReady(), 10000);
+    m_model->select(QStringLiteral("p1-reload"));
+    // An axis learned for a button action is pressed past a threshold.
+    call("beginUnified", -1);
+    QVERIFY(m_editor->property("appendBinding").toBool());
+    QJsonObject learning = gamepad(7);
+    learning.insert("captured", true);
+    learning.insert("learn", QJsonObject{{"state", 2}, {"element", inputtest::element(2, 1)}, {"value", 1.0}});
+    m_service->writeInventory(QJsonObject{{"devices", QJsonArray{learning}}});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_editor->property("bindingActive").toBool(), 10000);
+    const int index = m_model->bindingIndex();
+    const QVariantMap learned = m_editor->property("bindingDetails").toList().value(index).toMap();
+    QCOMPARE(learned.value("mode").toInt(), 0);
+    QCOMPARE(learned.value("elementKind").toInt(), 2);
+    m_editor->setProperty("tuningAction", m_model->selectedId());
+    m_editor->setProperty("tuningIndex", index);
+
+    QQuickItem *press = item("inputBindingPress");
+    QTRY_VERIFY(press && press->isVisible());
+    QVERIFY(!item("inputBindingDeadzone")->isVisible());
+    QVERIFY(m_model->tuneBinding(index, {{"press", 0.6}, {"release", 0.25}}));
+    QTRY_COMPARE(item("inputBindingPressValue")->property("text").toString(), QStringLiteral("0.60"));
+    QCOMPARE(press->property("value").toDouble(), 0.6);
+
+    // Moving the slider to 0.3 sends the release down to half of it.
+    press->setProperty("value", 0.3);
+    QMetaObject::invokeMethod(press, "moved");
+    QTRY_COMPARE(item("inputBindingPressValue")->property("text").toString(), QStringLiteral("0.30"));
+    const QVariantMap tuned = m_editor->property("bindingDetails").toList().value(index).toMap();
+    QVERIFY(qAbs(tuned.value("press").toDouble() - 0.3) < 1e-6);
+    QVERIFY(qAbs(tuned.value("release").toDouble() - 0.15) < 1e-6);
 }
 
 void tst_InputBindingEditorCore::serviceKilledDuringCapture()
