@@ -1,6 +1,7 @@
 #include "controllerart.h"
 #include "inputbindingmodel.h"
 #include "kitfixture.h"
+#include "pagescreenshot.h"
 
 #include <QKeyEvent>
 #include <QQmlContext>
@@ -32,6 +33,8 @@ private slots:
     void artAndZones();
     void dialogsVisible();
     void deviceAccessEntries();
+    void screenshots_data();
+    void screenshots();
 
 private:
     void create(QSize size = QSize(1100, 800), const QByteArray &extra = {});
@@ -494,6 +497,77 @@ Item {
     QTest::mouseClick(m_kit->window(), Qt::LeftButton, {},
                       itemByName(content, "inputDeviceAccessClose")->mapToScene(QPointF(10, 10)).toPoint());
     QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+void tst_InputBindingEditor::screenshots_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("window");
+    // The main window's minimum and a large window.
+    QTest::newRow("light en minimum") << "Silver fox" << "en" << QSize(1040, 680);
+    QTest::newRow("dark zh_CN minimum") << "Graphite" << "zh_CN" << QSize(1040, 680);
+    QTest::newRow("dark en large") << "Graphite" << "en" << QSize(2560, 1440);
+    QTest::newRow("light zh_CN large") << "Silver fox" << "zh_CN" << QSize(2560, 1440);
+}
+
+// Two columns with the diagram and a capture pending, the compact pages and the device access
+// dialog; each picture saved under the build's screenshots folder, with colour checks.
+void tst_InputBindingEditor::screenshots()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    QFETCH(QSize, window);
+    m_kit->settings().setTheme(scheme);
+    QVERIFY(m_kit->translations().setLocale(language));
+    create(window);
+    QObject *theme = m_kit->singleton("Theme");
+    const QColor accent = themeColor(theme, "accent");
+
+    call("selectAction", "p1.side.left", false);
+    call("beginReplace", 0);
+    QVERIFY(m_editor->property("replacingBinding").toBool());
+    QVERIFY(item("inputDiagram")->isVisible());
+    QTest::qWait(200);
+    QImage image = m_kit->window()->grabWindow();
+    QVERIFY(image.save(pagescreenshot::path("inputeditor-capture")));
+    QQuickItem *chip = item("inputBinding:0");
+    QVERIFY(pagescreenshot::colourIn(image, chip, accent, QRectF(0, 0, chip->width(), chip->height())));
+    QQuickItem *row = item("inputAction:p1.side.left");
+    QVERIFY(pagescreenshot::colourIn(image, row, themeColor(theme, "selection"), QRectF(2, 2, 20, row->height() - 4)));
+    if (language == QLatin1String("zh_CN"))
+        QCOMPARE(item("inputCaptureHint")->property("text").toString(), QStringLiteral("选择替换的按钮。按 Esc 取消。"));
+
+    // Compact: the bindings page, then the device page.
+    call("cancelBinding");
+    m_editor->setProperty("compact", true);
+    call("setCompactPage", 1);
+    QTest::qWait(200);
+    image = m_kit->window()->grabWindow();
+    QVERIFY(image.save(pagescreenshot::path("inputeditor-compact-bindings")));
+    QQuickItem *tab = item("overlayBindingDetail");
+    QVERIFY(pagescreenshot::colourIn(image, tab, accent, QRectF(0, 0, tab->width(), tab->height())));
+    QVERIFY(!pagescreenshot::colourIn(image, item("overlayActionList"), accent, QRectF(4, 4, 10, 10)));
+    call("setCompactPage", 2);
+    QTest::qWait(200);
+    image = m_kit->window()->grabWindow();
+    QVERIFY(image.save(pagescreenshot::path("inputeditor-compact-device")));
+    QVERIFY(item("inputDiagram")->isVisible() && !item("inputActionsPane")->isVisible());
+
+    // The device access dialog over the whole window.
+    m_editor->setProperty("compact", false);
+    call("openDeviceAccess");
+    QObject *access = findByName(m_editor, "inputDeviceAccessDialog");
+    QTRY_VERIFY(access->property("opened").toBool());
+    QVERIFY(m_editor->property("dialogVisible").toBool());
+    QTest::qWait(300);
+    image = m_kit->window()->grabWindow();
+    QVERIFY(image.save(pagescreenshot::path("inputeditor-device-access")));
+    QQuickItem *close = itemByName(qvariant_cast<QQuickItem *>(access->property("contentItem")), "inputDeviceAccessClose");
+    QVERIFY(pagescreenshot::colourIn(image, close, themeColor(theme, "panel"), QRectF(2, 2, 10, close->height() - 4)));
+    QMetaObject::invokeMethod(access, "close");
+    QTRY_VERIFY(!access->property("visible").toBool());
+    QVERIFY(!m_editor->property("dialogVisible").toBool());
 }
 
 QTEST_MAIN(tst_InputBindingEditor)

@@ -130,154 +130,18 @@ ColumnLayout {
         accessDialog.open()
     }
 
-    function __armed(kind, slot) {
-        captureTarget = Rules.text(bindingModel.selectedId)
-        captureDevice = Rules.text(bindingModel.deviceId)
-        captureSlot = slot
-        pendingBinding = kind
-        root.forceActiveFocus()
-    }
+    function cancelBinding() { captureFlow.cancelBinding() }
+    function selectAction(id, capture) { captureFlow.selectAction(id, capture) }
+    function toggleKeyboardCapture() { captureFlow.toggleKeyboardCapture() }
+    function beginReplace(index) { captureFlow.beginReplace(index) }
+    function beginAppend() { captureFlow.beginAppend() }
+    function beginUnified(index) { captureFlow.beginUnified(index) }
+    function commitControl(control) { return captureFlow.commitControl(control) }
+    function keyPressed(event) { captureFlow.keyPressed(event) }
 
-    function cancelBinding() {
-        pendingBinding = ""
-        captureTarget = ""
-        captureDevice = ""
-        captureSlot = -1
-        if (bindingModel.realCore === true)
-            bindingModel.cancelLearning()
-    }
-
-    function selectAction(id, capture) {
-        if (!capture && bindingActive && captureTarget === id)
-            return
-        cancelBinding()
-        bindingModel.select(id)
-        if (capture)
-            beginAppend()
-        if (compact)
-            setCompactPage(1)
-    }
-
-    function toggleKeyboardCapture() {
-        cancelBinding()
-        if (bindingModel.listening === true) {
-            bindingModel.cancelLearning()
-        } else {
-            bindingModel.beginLearning()
-            root.forceActiveFocus()
-        }
-    }
-
-    function beginReplace(index) {
-        if (bindingModel.realCore === true) {
-            beginUnified(index)
-            return
-        }
-        if (replacingBinding && captureSlot === index) {
-            cancelBinding()
-            return
-        }
-        cancelBinding()
-        bindingModel.cancelLearning()
-        if (index < 0 || index >= bindingDetails.length)
-            return
-        const device = Rules.text(bindingModel.deviceId)
-        bindingModel.bindingIndex = index
-        bindingModel.selectDevice(device)
-        if (Rules.text(bindingModel.deviceId) === "")
-            return
-        __armed("replace", bindingModel.bindingIndex)
-    }
-
-    function beginAppend() {
-        if (bindingModel.realCore === true) {
-            beginUnified(-1)
-            return
-        }
-        if (appendBinding) {
-            cancelBinding()
-            return
-        }
-        cancelBinding()
-        bindingModel.cancelLearning()
-        if (bindingModel.available !== true || Rules.text(bindingModel.deviceId) === ""
-                || Rules.list(bindingModel.selectedBindings).length >= 8)
-            return
-        __armed("append", -1)
-    }
-
-    function beginUnified(index) {
-        tuningIndex = -1
-        if (bindingActive && captureSlot === index) {
-            cancelBinding()
-            return
-        }
-        cancelBinding()
-        lastBindingStatus = ""
-        if (!bindingModel.beginBinding(index, bindingDirection))
-            return
-        __armed(index < 0 ? "append" : "replace", index)
-    }
-
-    function commitControl(control) {
-        if (!bindingActive)
-            return false
-        if (Rules.text(bindingModel.selectedId) !== captureTarget || Rules.text(bindingModel.deviceId) !== captureDevice
-                || (replacingBinding && bindingModel.bindingIndex !== captureSlot)) {
-            cancelBinding()
-            return false
-        }
-        if (!bindingModel.bindControl(control, appendBinding))
-            return false
-        cancelBinding()
-        return true
-    }
-
-    function keyPressed(event) {
-        if (event.key === Qt.Key_Escape) {
-            if (bindingModel.listening === true)
-                bindingModel.cancelLearning()
-            else if (bindingActive)
-                cancelBinding()
-            else
-                requestClose()
-            event.accepted = true
-            return
-        }
-        if (bindingModel.listening !== true || event.isAutoRepeat
-                || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)))
-            return
-        if (bindingModel.captureKey(Rules.keyName(event.key)))
-            event.accepted = true
-    }
-
-    Connections {
-        target: root.bindingModel
-
-        function onChanged() {
-            root.bindingDetails = Rules.list(root.bindingModel.bindingDetails)
-            if (root.tuningIndex >= root.bindingDetails.length || root.tuningAction !== Rules.text(root.bindingModel.selectedId))
-                root.tuningIndex = -1
-            // A model that is no longer available (its input service ended) takes no capture.
-            if (root.bindingActive && (root.bindingModel.available !== true
-                                       || root.captureTarget !== Rules.text(root.bindingModel.selectedId)
-                                       || root.captureDevice !== Rules.text(root.bindingModel.deviceId)
-                                       || (root.bindingModel.realCore !== true && root.bindingModel.listening === true)
-                                       || (root.replacingBinding && root.captureSlot !== root.bindingModel.bindingIndex)))
-                root.cancelBinding()
-        }
-
-        function onLiveStateChanged() {
-            if (root.bindingModel.realCore === true && root.bindingActive
-                    && (root.bindingModel.available !== true
-                        || (root.bindingModel.deviceLearning !== true && root.bindingModel.listening !== true)))
-                root.cancelBinding()
-        }
-
-        function onBindingCaptured() {
-            root.cancelBinding()
-            root.lastBindingStatus = qsTranslate("Orvanel", "Binding captured. Save to keep this change.")
-        }
+    InputCaptureFlow {
+        id: captureFlow
+        editor: root
     }
 
     RowLayout {
