@@ -427,14 +427,18 @@ void tst_InputBindingEditor::dialogsVisible()
                       item("inputDeviceAccessClose")->mapToScene(QPointF(10, 10)).toPoint());
     QTRY_VERIFY(!m_editor->property("dialogVisible").toBool());
 
-    // The head-position dialog counts while it shows.
+    // The settings dialogs are made on first use; the head-position dialog counts while it shows.
+    QVERIFY(!qvariant_cast<QObject *>(m_editor->property("positionDialog")));
+    QVERIFY(!qvariant_cast<QObject *>(m_editor->property("aimingDialog")));
+    call("configurePosition");
     QObject *position = qvariant_cast<QObject *>(m_editor->property("positionDialog"));
     QVERIFY(position);
+    QMetaObject::invokeMethod(position, "close");
+    QTRY_VERIFY(!m_editor->property("dialogVisible").toBool());
     QMetaObject::invokeMethod(position, "open");
     QVERIFY(m_editor->property("dialogVisible").toBool());
     QMetaObject::invokeMethod(position, "close");
     QTRY_VERIFY(!m_editor->property("dialogVisible").toBool());
-    QVERIFY(qvariant_cast<QObject *>(m_editor->property("aimingDialog")));
 }
 
 void tst_InputBindingEditor::deviceAccessEntries()

@@ -27,6 +27,7 @@ private slots:
     void learnTuneRemove();
     void devicePane();
     void pressThreshold();
+    void thousandsOfControls();
     void serviceKilledDuringCapture();
 
 private:
@@ -312,6 +313,27 @@ void tst_InputBindingEditorCore::pressThreshold()
     const QVariantMap tuned = m_editor->property("bindingDetails").toList().value(index).toMap();
     QVERIFY(qAbs(tuned.value("press").toDouble() - 0.3) < 1e-6);
     QVERIFY(qAbs(tuned.value("release").toDouble() - 0.15) < 1e-6);
+}
+
+void tst_InputBindingEditorCore::thousandsOfControls()
+{
+    // A device at the element cap, nearly all of them unnamed: six cells, then all of them in a
+    // grid that makes only what it shows.
+    open(QJsonArray{gamepad(7, 8192 - 21)});
+    m_model->selectDevice(QStringLiteral("d:7"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->deviceReady(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_editor->property("unidentifiedControls").toList().size() >= 8192 - 21, 20000);
+    const int unnamed = m_editor->property("unidentifiedControls").toList().size();
+    QQuickItem *extras = item("inputExtraControls");
+    QCOMPARE(extras->property("count").toInt(), 6);
+    QQuickItem *expand = item("inputExpandControls");
+    QCOMPARE(expand->property("text").toString(), QStringLiteral("Show all %1 controls").arg(unnamed));
+    m_editor->setProperty("allExtras", true);
+    QCOMPARE(extras->property("count").toInt(), unnamed);
+    QVERIFY(extras->implicitHeight() <= 12 * 40);
+    QVERIFY(itemsByName(extras, QStringLiteral("inputControl:") + m_editor->property("unidentifiedControls")
+                                                                     .toList().value(unnamed - 1).toMap().value("id").toString())
+                .isEmpty());
 }
 
 void tst_InputBindingEditorCore::serviceKilledDuringCapture()

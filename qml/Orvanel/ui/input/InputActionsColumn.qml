@@ -14,7 +14,7 @@ ColumnLayout {
     readonly property bool realCore: model.realCore === true
     readonly property real headerImplicitHeight: 30
     readonly property var positionGroup: editor.positionConfig.group
-    readonly property var rows: Rules.listedRows(model.rows, model.aimSupported === true, model.aimPlayers, positionGroup)
+    readonly property var rows: Rules.listedRows(editor.modelRows, model.aimSupported === true, model.aimPlayers, positionGroup)
 
     spacing: 10
 

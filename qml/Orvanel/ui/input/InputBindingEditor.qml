@@ -31,11 +31,13 @@ ColumnLayout {
     property bool allExtras: false
     property bool showVirtualDevices: false
     property bool showRawInput: false
-    readonly property bool dialogVisible: aimSettings.dialogVisible || positionSettings.visible || accessDialog.visible
+    readonly property bool dialogVisible: (aimingDialog !== null && aimingDialog.dialogVisible === true)
+                                          || (positionDialog !== null && positionDialog.visible === true) || accessDialog.visible
     readonly property var positionConfig: Rules.record(bindingModel.positionConfiguration)
-    readonly property alias positionDialog: positionSettings
-    readonly property alias aimingDialog: aimSettings
-    readonly property var selectedDevice: Rules.list(bindingModel.devices).find(
+    // Made on first use: both read the device's whole control list while they exist.
+    readonly property var positionDialog: positionLoader.item
+    readonly property var aimingDialog: aimLoader.item
+    readonly property var selectedDevice: modelDevices.find(
         device => Rules.text(Rules.record(device).id) === Rules.text(bindingModel.deviceId) && Rules.text(bindingModel.deviceId) !== "")
     readonly property var aimConfig: Rules.record(bindingModel.aimConfiguration)
     readonly property bool hasAim: bindingModel.aimSupported === true && aimConfig.player !== undefined && aimConfig.player !== null
@@ -43,13 +45,13 @@ ColumnLayout {
     readonly property string aimSummary: Rules.aimSummary(aimConfig, bindingModel.aimSurfaces, I18n.t)
     readonly property string positionSummary: Rules.positionSummary(positionConfig, I18n.t)
     property bool showDiagnostics: false
-    readonly property var additionalControls: Rules.list(bindingModel.extraControls).filter(c => Rules.text(Rules.record(c).semantic) !== "")
-    readonly property var unidentifiedControls: Rules.list(bindingModel.extraControls).filter(c => Rules.text(Rules.record(c).semantic) === "")
-    readonly property var previewRows: showRawInput ? Rules.list(bindingModel.liveActivity)
-        : Rules.list(bindingModel.liveActivity).filter(e => Rules.record(e).diagram !== true
+    readonly property var additionalControls: extraControlsList.items.filter(c => Rules.text(Rules.record(c).semantic) !== "")
+    readonly property var unidentifiedControls: extraControlsList.items.filter(c => Rules.text(Rules.record(c).semantic) === "")
+    readonly property var previewRows: showRawInput ? liveActivityList.items
+        : liveActivityList.items.filter(e => Rules.record(e).diagram !== true
                                                        && !(bindingModel.windowPointerSelected === true && Rules.num(Rules.record(e).kind) === 4))
     readonly property bool keyboardEditor: bindingModel.realCore === true && Rules.text(bindingModel.deviceId) === ""
-    readonly property var visibleDevices: Rules.visibleDevices(bindingModel.devices, {
+    readonly property var visibleDevices: Rules.visibleDevices(modelDevices, {
         realCore: bindingModel.realCore === true, selectedId: bindingModel.deviceId, showVirtual: showVirtualDevices,
         showDiagnostics: showDiagnostics, hasAim: hasAim })
     property real bindingDirection: 1
@@ -62,7 +64,7 @@ ColumnLayout {
     readonly property var cabinetIds: cabinetLayoutIds()
     readonly property var keypadIds: Rules.list(Rules.record(cabinetPresentation.keypads)[Rules.text(bindingModel.group)]).map(Rules.text)
     readonly property var __support: Rules.artSupport({
-        realCore: bindingModel.realCore === true, rowIds: Rules.list(bindingModel.rows).map(row => Rules.record(row).id),
+        realCore: bindingModel.realCore === true, rowIds: modelRows.map(row => Rules.record(row).id),
         cabinetIds: cabinetIds, keypadIds: keypadIds, selectedId: bindingModel.selectedId, family: cabinetFamily,
         group: bindingModel.group })
     readonly property bool keypadAvailable: __support.keypadAvailable
@@ -75,7 +77,11 @@ ColumnLayout {
 
     // The selected action's bindings, read once per model change: the model rebuilds the list on
     // every read.
-    property var bindingDetails: Rules.list(bindingModel.bindingDetails)
+    property var bindingDetails: detailsList.items
+    // The model's longer lists, each read once per change.
+    readonly property var modelRows: rowsList.items
+    readonly property var modelDevices: devicesList.items
+    readonly property var modelDeviceControls: deviceControlsList.items
     readonly property real keyWidth: bindingModel.realCore === true ? 0 : Math.max(72, (bindingGrid.columnWidth - 46) * 0.22)
     readonly property real bindingsWidth: Math.max(110, (bindingGrid.columnWidth - 46) * (bindingModel.realCore === true ? 0.62 : 0.44))
     readonly property real selectorHeight: Math.max(actionsColumn.headerImplicitHeight, devicePaneContent.selectorImplicitHeight)
@@ -118,16 +124,22 @@ ColumnLayout {
 
     function bindAim() {
         cancelBinding()
-        aimSettings.begin()
+        aimLoader.active = true
+        aimLoader.item.begin()
     }
 
     function configurePosition() {
         cancelBinding()
-        positionSettings.begin()
+        positionLoader.active = true
+        positionLoader.item.begin()
     }
 
     function openDeviceAccess() {
         accessDialog.open()
+    }
+
+    function readBindingDetails() {
+        detailsList.model = bindingModel.bindingDetails
     }
 
     function cancelBinding() { captureFlow.cancelBinding() }
@@ -138,6 +150,14 @@ ColumnLayout {
     function beginUnified(index) { captureFlow.beginUnified(index) }
     function commitControl(control) { return captureFlow.commitControl(control) }
     function keyPressed(event) { captureFlow.keyPressed(event) }
+
+    InputListSnapshot { id: rowsList; model: root.bindingModel.rows }
+    InputListSnapshot { id: devicesList; model: root.bindingModel.devices }
+    InputListSnapshot { id: extraControlsList; model: root.bindingModel.extraControls }
+    InputListSnapshot { id: liveActivityList; model: root.bindingModel.liveActivity }
+    InputListSnapshot { id: deviceControlsList; model: root.bindingModel.deviceControls }
+    // Re-read by the capture flow on each model change.
+    InputListSnapshot { id: detailsList; Component.onCompleted: root.readBindingDetails() }
 
     InputCaptureFlow {
         id: captureFlow
@@ -240,15 +260,21 @@ ColumnLayout {
         wrapMode: Text.WordWrap
     }
 
-    PositionSettingsDialog {
-        id: positionSettings
-        bindingModel: root.bindingModel
-        onRecenterRequested: action => root.selectAction(action, true)
+    Loader {
+        id: positionLoader
+        active: false
+        sourceComponent: PositionSettingsDialog {
+            bindingModel: root.bindingModel
+            onRecenterRequested: action => root.selectAction(action, true)
+        }
     }
 
-    AimSettingsDialog {
-        id: aimSettings
-        bindingModel: root.bindingModel
+    Loader {
+        id: aimLoader
+        active: false
+        sourceComponent: AimSettingsDialog {
+            bindingModel: root.bindingModel
+        }
     }
 
     InputDeviceAccessDialog {

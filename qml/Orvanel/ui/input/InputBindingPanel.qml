@@ -132,7 +132,7 @@ Rectangle {
                 objectName: "inputAppend"
                 text: qsTranslate("Orvanel", "Add input")
                 enabled: bindingPanel.realCore ? bindingPanel.model.available === true && bindingPanel.model.busy !== true
-                                               : bindingPanel.bindingCount < 8 && Rules.list(bindingPanel.model.devices).length > 0
+                                               : bindingPanel.bindingCount < 8 && bindingPanel.editor.modelDevices.length > 0
                 primary: bindingPanel.editor.appendBinding
                 onClicked: bindingPanel.editor.beginAppend()
             }

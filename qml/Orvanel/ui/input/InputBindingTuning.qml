@@ -13,7 +13,7 @@ Rectangle {
 
     required property var bindingModel
     property int bindingIndex: -1
-    readonly property var __details: Rules.list(bindingModel.bindingDetails)
+    readonly property var __details: detailsList.items
     readonly property var binding: bindingIndex >= 0 && bindingIndex < __details.length ? Rules.record(__details[bindingIndex]) : ({})
     property var calibrationDraft: Rules.calibrationDraft(undefined)
     property bool positionsPending: false
@@ -62,6 +62,11 @@ Rectangle {
     }
 
     onBindingIndexChanged: resetPositions()
+
+    InputListSnapshot {
+        id: detailsList
+        model: root.bindingModel.bindingDetails
+    }
 
     Connections {
         target: root.bindingModel

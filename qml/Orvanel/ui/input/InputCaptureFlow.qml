@@ -134,7 +134,8 @@ Connections {
     }
 
     function onChanged() {
-        editor.bindingDetails = Rules.list(model.bindingDetails)
+        // Read here, before the checks below, whatever order the model's listeners run in.
+        editor.readBindingDetails()
         if (editor.tuningIndex >= editor.bindingDetails.length || editor.tuningAction !== Rules.text(model.selectedId))
             editor.tuningIndex = -1
         // A model that is no longer available (its input service ended) takes no capture.

@@ -13,7 +13,7 @@ ColumnLayout {
     required property Item editor
     readonly property var model: editor.bindingModel
     readonly property bool realCore: model.realCore === true
-    readonly property var devices: Rules.list(model.devices)
+    readonly property var devices: editor.modelDevices
     readonly property var names: Rules.deviceNames(editor.visibleDevices, I18n.t)
     readonly property real selectorImplicitHeight: devicePicker.visible ? devicePicker.implicitHeight
                                                                         : Math.max(36, deviceName.implicitHeight)
@@ -174,7 +174,7 @@ ColumnLayout {
             visible: root.editor.layoutFamily !== "none"
             family: root.editor.layoutFamily
             presentation: Rules.record(root.model.controllerPresentation)
-            capabilities: Rules.list(root.model.deviceControls)
+            capabilities: root.editor.modelDeviceControls
             testing: root.editor.testing
             selectedControl: root.editor.highlightedControl
             liveValues: root.realCore ? Rules.record(root.model.liveValues) : ({})

@@ -72,7 +72,7 @@ ColumnLayout {
     AppText {
         objectName: "inputResponseHint"
         Layout.fillWidth: true
-        visible: Rules.list(root.model.devices).length > 0
+        visible: root.editor.modelDevices.length > 0
         text: root.editor.bindingActive ? qsTranslate("Orvanel", "Choose an input to bind.")
                                         : qsTranslate("Orvanel", "Operate the device to preview. Click a binding on the left to edit.")
         color: Theme.textMuted
