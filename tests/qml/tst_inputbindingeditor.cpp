@@ -33,6 +33,7 @@ private slots:
     void artAndZones();
     void dialogsVisible();
     void deviceAccessEntries();
+    void keyboardWalk();
     void screenshots_data();
     void screenshots();
 
@@ -501,6 +502,42 @@ Item {
     QTest::mouseClick(m_kit->window(), Qt::LeftButton, {},
                       itemByName(content, "inputDeviceAccessClose")->mapToScene(QPointF(10, 10)).toPoint());
     QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+// With the keyboard alone, Tab walks the action rows, the chips, the toolbar and the device's
+// controls in visual order, and the focused row shows the accent border.
+void tst_InputBindingEditor::keyboardWalk()
+{
+    create();
+    call("selectAction", "p1.side.left", false);
+    QQuickItem *first = item("inputAction:" + m_model->rows().first().toMap().value("id").toString());
+    QVERIFY(first);
+    m_kit->setKeyboardNavigation(true);
+    first->forceActiveFocus(Qt::TabFocusReason);
+    QObject *theme = m_kit->singleton("Theme");
+    QCOMPARE(readPath(first, "background.border.color").value<QColor>(), themeColor(theme, "accent"));
+    QCOMPARE(readPath(first, "background.border.width").toInt(), 2);
+
+    QStringList walk;
+    for (int i = 0; i < 40; ++i) {
+        QQuickItem *focused = m_kit->window()->activeFocusItem();
+        walk << (focused ? focused->objectName() : QString());
+        QTest::keyClick(m_kit->window(), Qt::Key_Tab);
+    }
+    const QStringList expected{"inputAction:p1.side.left", "inputPrimaryKeyboardBinding", "inputBinding:0", "inputAppend",
+                               "inputLearn", "inputRemove"};
+    int at = -1;
+    for (const QString &name : expected) {
+        const int next = walk.indexOf(name, at + 1);
+        QVERIFY2(next > at, qPrintable(name + " in " + walk.join(", ")));
+        at = next;
+    }
+    // The rows come first, in their order; the diagram's controls after the toolbar.
+    QCOMPARE(walk.first(), first->objectName());
+    bool control = false;
+    for (int i = at + 1; i < walk.size(); ++i)
+        control = control || walk.at(i).startsWith(QLatin1String("inputControl:"));
+    QVERIFY2(control, qPrintable(walk.join(", ")));
 }
 
 void tst_InputBindingEditor::screenshots_data()
