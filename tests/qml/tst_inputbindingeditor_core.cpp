@@ -221,6 +221,19 @@ void tst_InputBindingEditorCore::learnTuneRemove()
     // Reset writes the neutral calibration.
     click(item("inputResetCalibration"));
     QTRY_VERIFY(!m_editor->property("bindingDetails").toList().value(0).toMap().value("calibration").toMap().value("enabled").toBool());
+    QCOMPARE(positions->property("text").toString(), QStringLiteral("-1.000 / 0.000 / 1.000"));
+
+    // A pedal has no centre; ends less than 0.0001 apart are refused and stay pending.
+    click(item("inputBindingUnipolar"));
+    QVERIFY(!item("inputRecordCenter")->isVisible());
+    QVERIFY(item("inputApplyCalibration")->isEnabled());
+    click(item("inputRecordMinimum"));
+    click(item("inputRecordMaximum"));
+    QCOMPARE(positions->property("text").toString(), QStringLiteral("0.250 / 0.000 / 0.250"));
+    click(item("inputApplyCalibration"));
+    QVERIFY(item("inputApplyCalibration")->isEnabled());
+    QCOMPARE(positions->property("text").toString(), QStringLiteral("0.250 / 0.000 / 0.250"));
+    QVERIFY(!m_editor->property("bindingDetails").toList().value(0).toMap().value("calibration").toMap().value("enabled").toBool());
 
     // A second ⚙ closes the panel; × removes the binding and closes it too.
     click(settingsButton());
