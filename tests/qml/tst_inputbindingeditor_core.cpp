@@ -2,6 +2,7 @@
 #include "inputbindingmodel.h"
 #include "inputservicefixture.h"
 #include "kitfixture.h"
+#include "pagescreenshot.h"
 
 #include <QQmlContext>
 #include <QSignalSpy>
@@ -196,6 +197,11 @@ void tst_InputBindingEditorCore::learnTuneRemove()
     QTRY_COMPARE(item("inputBindingDeadzoneValue")->property("text").toString(), QStringLiteral("13%"));
     QCOMPARE(deadzone->property("value").toDouble(), 0.125);
     QVERIFY(!item("inputBindingPress")->isVisible());
+    QTest::qWait(200);
+    const QImage image = m_kit->window()->grabWindow();
+    QVERIFY(image.save(pagescreenshot::path("inputeditor-tuning")));
+    QQuickItem *panel = deadzone->parentItem()->parentItem()->parentItem();
+    QVERIFY(pagescreenshot::colourIn(image, panel, themeColor(m_kit->singleton("Theme"), "panelRaised"), QRectF(2, 2, 20, 20)));
 
     // Recording reads the device afresh: 0.25 becomes the centre, pending until applied.
     QQuickItem *positions = item("inputBindingPositions");
