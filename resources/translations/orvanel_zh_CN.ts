@@ -4197,6 +4197,254 @@ Be sure to try %1's new emulator as well.</source>
         <source>Size follows the game window DPI.</source>
         <translation>大小随游戏窗口的 DPI 变化。</translation>
     </message>
+    <message>
+        <source>Action</source>
+        <translation>操作</translation>
+    </message>
+    <message>
+        <source>Action preview: keyboard and selected device; no input is sent to the game.</source>
+        <translation>操作预览：键盘和所选设备；不会向游戏发送任何输入。</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>操作</translation>
+    </message>
+    <message>
+        <source>Add input</source>
+        <translation>添加输入</translation>
+    </message>
+    <message>
+        <source>Add key binding</source>
+        <translation>添加按键绑定</translation>
+    </message>
+    <message>
+        <source>Additional buttons</source>
+        <translation>附加按钮</translation>
+    </message>
+    <message>
+        <source>Aiming</source>
+        <translation>瞄准</translation>
+    </message>
+    <message>
+        <source>Allow access…</source>
+        <translation>允许访问…</translation>
+    </message>
+    <message>
+        <source>Available in game</source>
+        <translation>游戏中可用</translation>
+    </message>
+    <message>
+        <source>Bind from</source>
+        <translation>绑定来源</translation>
+    </message>
+    <message>
+        <source>Binding captured. Save to keep this change.</source>
+        <translation>已捕获绑定。保存以保留此更改。</translation>
+    </message>
+    <message>
+        <source>Binding settings</source>
+        <translation>绑定设置</translation>
+    </message>
+    <message>
+        <source>Bindings</source>
+        <translation>绑定</translation>
+    </message>
+    <message>
+        <source>Button direction</source>
+        <translation>按钮方向</translation>
+    </message>
+    <message>
+        <source>Cabinet layout</source>
+        <translation>机台布局</translation>
+    </message>
+    <message>
+        <source>Capture key</source>
+        <translation>捕获按键</translation>
+    </message>
+    <message>
+        <source>Choose a button to add. Esc cancels.</source>
+        <translation>选择要添加的按钮。按 Esc 取消。</translation>
+    </message>
+    <message>
+        <source>Choose a control below to bind it.</source>
+        <translation>在下方选择一个控件进行绑定。</translation>
+    </message>
+    <message>
+        <source>Choose a replacement button. Esc cancels.</source>
+        <translation>选择替换的按钮。按 Esc 取消。</translation>
+    </message>
+    <message>
+        <source>Choose an input to bind.</source>
+        <translation>选择要绑定的输入。</translation>
+    </message>
+    <message>
+        <source>Choosing a source does not change existing bindings.</source>
+        <translation>选择来源不会更改现有绑定。</translation>
+    </message>
+    <message>
+        <source>Clear key</source>
+        <translation>清除按键</translation>
+    </message>
+    <message>
+        <source>Controller</source>
+        <translation>控制器</translation>
+    </message>
+    <message>
+        <source>Device access</source>
+        <translation>设备访问</translation>
+    </message>
+    <message>
+        <source>Device access…</source>
+        <translation>设备访问…</translation>
+    </message>
+    <message>
+        <source>Device diagnostics</source>
+        <translation>设备诊断</translation>
+    </message>
+    <message>
+        <source>Game actions</source>
+        <translation>游戏操作</translation>
+    </message>
+    <message>
+        <source>Gamepad</source>
+        <translation>手柄</translation>
+    </message>
+    <message>
+        <source>Hide diagram</source>
+        <translation>隐藏示意图</translation>
+    </message>
+    <message>
+        <source>Joystick</source>
+        <translation>摇杆</translation>
+    </message>
+    <message>
+        <source>MIDI</source>
+        <translation>MIDI</translation>
+    </message>
+    <message>
+        <source>No device data available</source>
+        <translation>没有可用的设备数据</translation>
+    </message>
+    <message>
+        <source>Numeric keypad</source>
+        <translation>数字键盘</translation>
+    </message>
+    <message>
+        <source>Open MIDI input</source>
+        <translation>打开 MIDI 输入</translation>
+    </message>
+    <message>
+        <source>Operate the device to preview. Click a binding on the left to edit.</source>
+        <translation>操作设备即可预览。点击左侧的绑定进行编辑。</translation>
+    </message>
+    <message>
+        <source>Operate the selected device to see its inputs here.</source>
+        <translation>操作所选设备，即可在此查看其输入。</translation>
+    </message>
+    <message>
+        <source>Pedal or trigger</source>
+        <translation>踏板或扳机</translation>
+    </message>
+    <message>
+        <source>Press a key. Esc cancels.</source>
+        <translation>请按一个键。按 Esc 取消。</translation>
+    </message>
+    <message>
+        <source>Press threshold</source>
+        <translation>按下阈值</translation>
+    </message>
+    <message>
+        <source>Preview device data · not hardware detection</source>
+        <translation>预览设备数据 · 非硬件检测</translation>
+    </message>
+    <message>
+        <source>Preview follows this action's bindings. Inspect raw values to calibrate unknown axes.</source>
+        <translation>预览跟随此操作的绑定。查看原始值以校准未知的轴。</translation>
+    </message>
+    <message>
+        <source>Record center</source>
+        <translation>记录中心</translation>
+    </message>
+    <message>
+        <source>Record maximum</source>
+        <translation>记录最大值</translation>
+    </message>
+    <message>
+        <source>Record minimum</source>
+        <translation>记录最小值</translation>
+    </message>
+    <message>
+        <source>Remove input</source>
+        <translation>移除输入</translation>
+    </message>
+    <message>
+        <source>Reverse direction</source>
+        <translation>反转方向</translation>
+    </message>
+    <message>
+        <source>Select an action, then click a binding to replace its key. Choose another device above to bind a controller or mouse.</source>
+        <translation>选择一个操作，然后点击一个绑定以替换其按键。在上方选择其他设备以绑定控制器或鼠标。</translation>
+    </message>
+    <message>
+        <source>Select the binding's device, then record its released, center and full positions.</source>
+        <translation>选择该绑定的设备，然后记录其松开、中心和完全按下的位置。</translation>
+    </message>
+    <message>
+        <source>Show all %1 controls</source>
+        <translation>显示全部 %1 个控件</translation>
+    </message>
+    <message>
+        <source>Show diagram</source>
+        <translation>显示示意图</translation>
+    </message>
+    <message>
+        <source>Show fewer controls</source>
+        <translation>显示较少控件</translation>
+    </message>
+    <message>
+        <source>Show raw input values</source>
+        <translation>显示原始输入值</translation>
+    </message>
+    <message>
+        <source>Show virtual devices</source>
+        <translation>显示虚拟设备</translation>
+    </message>
+    <message>
+        <source>Sticks and triggers are previewed on their controls above. Raw values are for diagnostics.</source>
+        <translation>摇杆和扳机在上方各自的控件上预览。原始值用于诊断。</translation>
+    </message>
+    <message>
+        <source>System authorization grants access to the selected mouse for this connection. Reconnecting it may require authorization again.</source>
+        <translation>系统授权会在本次连接期间允许访问所选鼠标。重新连接后可能需要再次授权。</translation>
+    </message>
+    <message>
+        <source>System cursor combines mouse input. For independent players, assign a separate device to each player.</source>
+        <translation>系统光标会合并鼠标输入。如需玩家各自独立，请为每位玩家分配单独的设备。</translation>
+    </message>
+    <message>
+        <source>These mouse interfaces were found by the system but cannot be read by the current user.</source>
+        <translation>系统找到了这些鼠标接口，但当前用户无法读取。</translation>
+    </message>
+    <message>
+        <source>This input is shared with other actions. Sharing is allowed.</source>
+        <translation>此输入与其他操作共用。允许共用。</translation>
+    </message>
+    <message>
+        <source>Unidentified inputs</source>
+        <translation>未识别的输入</translation>
+    </message>
+    <message>
+        <source>Use system cursor</source>
+        <translation>使用系统光标</translation>
+    </message>
+    <message>
+        <source>Use this device for %1</source>
+        <translation>将此设备用于 %1</translation>
+    </message>
+    <message>
+        <source>Virtual MIDI</source>
+        <translation>虚拟 MIDI</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>
