@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel
 import "../details/DetailsRules.js" as Rules
+import "../tools/GameToolsRules.js" as ToolsRules
 
 // Prepares one Viper game for its start: the game is opened on the core for tools, the core's
 // choices are offered (region, cabinet configuration, linked cabinets, backend, mahjong play),
@@ -260,7 +261,9 @@ Dialog {
             }
         }
 
+        // Its root stays shown when it has nothing to show; only its parts hide.
         LinkedCabinetOptions {
+            visible: ToolsRules.maximumCabinets(dialog.options) > 1 || ToolsRules.count(dialog.options.boards) > 1
             Layout.fillWidth: true
             options: dialog.options
             enabled: dialog.controlsEnabled

@@ -78,6 +78,7 @@ Rectangle {
     readonly property var hotkeyHintPopup: hotkeyHint.item
     readonly property alias scroll: scroll
     readonly property alias galleryModel: galleryFiles
+    readonly property alias configureButton: actionBar.configureButton
 
     signal settingsRequested(string scope, string scopeId)
 
@@ -206,18 +207,18 @@ Rectangle {
                 }
             }
         }
-
-        AppText {
-            objectName: "emptySelectionHint"
-            visible: page.gameId === ""
-            anchors.centerIn: parent
-            text: qsTranslate("Orvanel", "Select a game to explore your collection")
-            color: Theme.textFaint
-            font.pixelSize: 14
-        }
     }
 
-    readonly property alias configureButton: actionBar.configureButton
+    // Centred in the view: the content is empty then, and its top is no place for it.
+    AppText {
+        objectName: "emptySelectionHint"
+        visible: page.gameId === ""
+        anchors.centerIn: scroll
+        text: qsTranslate("Orvanel", "Select a game to explore your collection")
+        color: Theme.textFaint
+        font.pixelSize: 14
+    }
+
 
     GameGalleryModel {
         id: galleryFiles
