@@ -70,6 +70,7 @@ private slots:
     void listsKeptWhileTheirJsonHolds();
     void coreErrorStopsTheCountdown();
     void overARealViperCore();
+    void coreKilledDuringTheCountdown();
 
 private:
     QObject *load();
@@ -275,16 +276,21 @@ void tst_ViperLaunchDialog::coreErrorStopsTheCountdown()
     QCOMPARE(starts.size(), 0);
 }
 
-void tst_ViperLaunchDialog::overARealViperCore()
+namespace {
+
+const char *const kSeededOptions =
+    R"({"regions":[{"id":"ja","name":"Japan"},{"id":"ua","name":"USA"}],"region":"ja",)"
+    R"("configurations":[{"id":"single","name":"Single"},{"id":"twin","name":"Twin"}],"configuration":"single"})";
+
+// A client of the family "konami-viper" whose mock core serves the seeded options.
+std::unique_ptr<orvanel::GameCoreClient> viperClient(sessiontest::SessionFixture &session)
 {
-    sessiontest::SessionFixture session;
-    session.environment.set("ORVANEL_MOCK_NATIVE_OPTIONS",
-                            R"({"regions":[{"id":"ja","name":"Japan"},{"id":"ua","name":"USA"}],"region":"ja",)"
-                            R"("configurations":[{"id":"single","name":"Single"},{"id":"twin","name":"Twin"}],"configuration":"single"})");
+    session.environment.set("ORVANEL_MOCK_NATIVE_OPTIONS", kSeededOptions);
     const QString program = session.path("viper/orvanel_mock_core");
     QDir().mkpath(session.path("viper"));
-    QVERIFY(QFile::copy(mocktest::mockCorePath(), program));
-    QVERIFY(sessiontest::writeFile(program + ".mock.json", sessiontest::json({{"systemId", "konami-viper"}})));
+    if (!QFile::copy(mocktest::mockCorePath(), program)
+        || !sessiontest::writeFile(program + ".mock.json", sessiontest::json({{"systemId", "konami-viper"}})))
+        return nullptr;
     for (const char *name : {"package", "work", "state"})
         QDir().mkpath(session.path(QStringLiteral("viper/") + QLatin1String(name)));
     auto client = std::make_unique<orvanel::GameCoreClient>();
@@ -292,6 +298,16 @@ void tst_ViperLaunchDialog::overARealViperCore()
                       QStringLiteral("konami-viper"));
     sessiontest::shortenTeardown(*client);
     QQmlEngine::setObjectOwnership(client.get(), QQmlEngine::CppOwnership);
+    return client;
+}
+
+} // namespace
+
+void tst_ViperLaunchDialog::overARealViperCore()
+{
+    sessiontest::SessionFixture session;
+    auto client = viperClient(session);
+    QVERIFY(client);
     m_kit->engine().rootContext()->setContextProperty(QStringLiteral("viperCore"), client.get());
     m_core = client.get();
     QVERIFY(load());
@@ -316,6 +332,38 @@ void tst_ViperLaunchDialog::overARealViperCore()
     m_kit.reset();
     m_kit = std::make_unique<KitFixture>();
     m_core = nullptr;
+    client.reset();
+    QVERIFY(QTest::qWaitFor([&] { return session.environment.allGone(); }, 10000));
+}
+
+// The core killed while the dialog counts: its error shows, the countdown stops, Start is off.
+void tst_ViperLaunchDialog::coreKilledDuringTheCountdown()
+{
+    sessiontest::SessionFixture session;
+    auto client = viperClient(session);
+    QVERIFY(client);
+    m_kit->engine().rootContext()->setContextProperty(QStringLiteral("viperCore"), client.get());
+    m_core = client.get();
+    QVERIFY(load());
+
+    QSignalSpy starts(m_dialog, SIGNAL(startRequested(QString)));
+    call(m_dialog, "begin", {"konami-viper.p911"});
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog->property("initialized").toBool(), 20000);
+    QVERIFY(m_dialog->property("automatic").toBool());
+    QVERIFY(sessiontest::killCore(*client));
+    QTRY_VERIFY_WITH_TIMEOUT(!part("viperLaunchError")->property("text").toString().isEmpty(), 20000);
+    QVERIFY(!m_dialog->property("automatic").toBool());
+    QCOMPARE(status(), QStringLiteral("Your selection is remembered for the next launch."));
+    QVERIFY(!qobject_cast<QQuickItem *>(part("confirmViperLaunch"))->isEnabled());
+    QTest::qWait(3300);
+    QCOMPARE(starts.size(), 0);
+    QMetaObject::invokeMethod(part("cancelViperLaunch"), "clicked");
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    m_dialog = nullptr;
+    m_kit.reset();
+    m_kit = std::make_unique<KitFixture>();
+    m_core = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(!client->processRunning(), 20000);
     client.reset();
     QVERIFY(QTest::qWaitFor([&] { return session.environment.allGone(); }, 10000));
 }
