@@ -131,6 +131,8 @@ private slots:
     void switchQuestion();
     void pickerGroupsAndChooses();
     void pickerPopup();
+    void pickerOpensAtTheCurrentHeading();
+    void pickerByKeys();
     void banners();
     void settingsMenuChoice();
     void strip();
@@ -433,6 +435,48 @@ void tst_GameDetailsPage::pickerPopup()
     // The row under it chooses.
     QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, heading->mapToScene(QPointF(60, heading->height() - 12)).toPoint());
     QTRY_COMPARE(calls(m_library), QStringList{"select:igspc.family:cn-1"});
+}
+
+void tst_GameDetailsPage::pickerOpensAtTheCurrentHeading()
+{
+    // Twelve releases of 1.0, then eight of 2.0; the third of 2.0 is chosen.
+    eval(m_library, "variantRows = { 'igspc.family': Array.from({ length: 20 }, (_, i) => ({ key: 'k' + i,"
+                    " gameId: 'igspc.family', region: i % 2 ? 'ja' : 'cn', version: i < 12 ? '1.0' : '2.0' })) };"
+                    " chosen = { 'igspc.family': 'k14' }; ++revision");
+    QVERIFY(load("igspc.family", 900, 700));
+    QQuickItem *picker = named("gameVersionPicker");
+    QCOMPARE(picker->property("currentIndex").toInt(), 14);
+    QObject *popup = picker->property("popup").value<QObject *>();
+    QMetaObject::invokeMethod(popup, "open");
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QQuickItem *list = itemByName(m_kit->window()->contentItem(), "gameVersionPicker:popupList");
+    QVERIFY(list);
+    QQuickItem *heading = nullptr;
+    QTRY_VERIFY((heading = itemByName(list, "gameVersionPicker:option:12")));
+    // The heading of 2.0 at the top of the view, the chosen entry in view below it.
+    QTRY_COMPARE(heading->y(), list->property("contentY").toReal());
+    QQuickItem *current = itemByName(list, "gameVersionPicker:option:14");
+    QVERIFY(current);
+    QVERIFY(current->y() + current->height() <= list->property("contentY").toReal() + list->height() + 0.5);
+    QMetaObject::invokeMethod(popup, "close");
+}
+
+void tst_GameDetailsPage::pickerByKeys()
+{
+    QVERIFY(load("igspc.family", 900));
+    QQuickItem *picker = named("gameVersionPicker");
+    picker->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(picker->hasActiveFocus());
+    m_kit->setKeyboardNavigation(true);
+    QVERIFY(picker->property("keyboardFocusVisible").toBool());
+    QObject *theme = m_kit->singleton("Theme");
+    QCOMPARE(colorOf(picker->property("background").value<QObject *>(), "border.color"), themeColor(theme, "accent"));
+    QTest::keyClick(m_kit->window(), Qt::Key_Down);
+    QCOMPARE(calls(m_library), QStringList{"select:igspc.family:ua-1"});
+    QCOMPARE(picker->property("currentIndex").toInt(), 1);
+    // The play control is the Tab stop before it.
+    QTest::keyClick(m_kit->window(), Qt::Key_Backtab);
+    QVERIFY(named("playButton")->hasActiveFocus());
 }
 
 void tst_GameDetailsPage::banners()

@@ -23,6 +23,8 @@ AppComboBox {
         if (!popup.visible)
             return
         const list = popup.contentItem
+        // The list keeps its highlighted row in range while it lays out; placed by hand here.
+        list.highlightRangeMode = ListView.NoHighlightRange
         list.forceLayout()
         list.positionViewAtIndex(Rules.groupStartIndex(model, currentIndex), ListView.Beginning)
         list.positionViewAtIndex(currentIndex, ListView.Contain)
@@ -66,6 +68,7 @@ AppComboBox {
         border.color: Theme.border
     }
     popup.onOpened: Qt.callLater(control.revealCurrent)
+    popup.onClosed: popup.contentItem.highlightRangeMode = ListView.ApplyRange
 
     delegate: T.ItemDelegate {
         id: entry
