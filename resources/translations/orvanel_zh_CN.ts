@@ -4445,6 +4445,258 @@ Be sure to try %1's new emulator as well.</source>
         <source>Virtual MIDI</source>
         <translation>虚拟 MIDI</translation>
     </message>
+    <message>
+        <source>China</source>
+        <translation>中国</translation>
+    </message>
+    <message>
+        <source>Taiwan</source>
+        <translation>台湾</translation>
+    </message>
+    <message>
+        <source>Hong Kong</source>
+        <translation>香港</translation>
+    </message>
+    <message>
+        <source>International</source>
+        <translation>国际</translation>
+    </message>
+    <message>
+        <source>Korea</source>
+        <translation>韩国</translation>
+    </message>
+    <message>
+        <source>Asia</source>
+        <translation>亚洲</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>开始游戏</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Preflight checks</source>
+        <translation>启动前检查</translation>
+    </message>
+    <message>
+        <source>Runtime preparation</source>
+        <translation>运行环境准备</translation>
+    </message>
+    <message>
+        <source>Native process</source>
+        <translation>原生进程</translation>
+    </message>
+    <message>
+        <source>Core connection</source>
+        <translation>核心连接</translation>
+    </message>
+    <message>
+        <source>Opening game configuration</source>
+        <translation>打开游戏配置</translation>
+    </message>
+    <message>
+        <source>Game execution</source>
+        <translation>游戏运行</translation>
+    </message>
+    <message>
+        <source>Core admission</source>
+        <translation>核心准入</translation>
+    </message>
+    <message>
+        <source>Not reported</source>
+        <translation>未报告</translation>
+    </message>
+    <message>
+        <source>The upstream log was truncated.</source>
+        <translation>上游日志已被截断。</translation>
+    </message>
+    <message>
+        <source>Only the last 64 KiB of bridge stderr was retained.</source>
+        <translation>仅保留了桥接程序标准错误输出的最后 64 KiB。</translation>
+    </message>
+    <message>
+        <source>No game log was created for this attempt.</source>
+        <translation>此次尝试没有生成游戏日志。</translation>
+    </message>
+    <message>
+        <source>Game shortcuts</source>
+        <translation>游戏快捷键</translation>
+    </message>
+    <message>
+        <source>Start game</source>
+        <translation>开始游戏</translation>
+    </message>
+    <message>
+        <source>Switch game?</source>
+        <translation>切换游戏？</translation>
+    </message>
+    <message>
+        <source>Stop and switch</source>
+        <translation>停止并切换</translation>
+    </message>
+    <message>
+        <source>%1 is using this core. Stop it before starting %2?</source>
+        <translation>%1 正在使用此核心。要先停止它再启动 %2 吗？</translation>
+    </message>
+    <message>
+        <source>Region / version</source>
+        <translation>地区 / 版本</translation>
+    </message>
+    <message>
+        <source>LAST PLAYED</source>
+        <translation>上次游玩</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>从未</translation>
+    </message>
+    <message>
+        <source>Configure</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Remove favorite</source>
+        <translation>取消收藏</translation>
+    </message>
+    <message>
+        <source>Add favorite</source>
+        <translation>加入收藏</translation>
+    </message>
+    <message>
+        <source>Retry verification</source>
+        <translation>重新校验</translation>
+    </message>
+    <message>
+        <source>View details</source>
+        <translation>查看详情</translation>
+    </message>
+    <message>
+        <source>About this game</source>
+        <translation>关于此游戏</translation>
+    </message>
+    <message>
+        <source>Core integration is pending. Play opens an interface preview.</source>
+        <translation>核心尚未接入。开始游戏将打开界面预览。</translation>
+    </message>
+    <message>
+        <source>View all</source>
+        <translation>查看全部</translation>
+    </message>
+    <message>
+        <source>Press %1 to take a screenshot.</source>
+        <translation>按 %1 截图。</translation>
+    </message>
+    <message>
+        <source>Select a game to explore your collection</source>
+        <translation>选择一个游戏，浏览你的收藏</translation>
+    </message>
+    <message>
+        <source>No retained launch failure.</source>
+        <translation>没有保留的启动失败记录。</translation>
+    </message>
+    <message>
+        <source>Copied</source>
+        <translation>已复制</translation>
+    </message>
+    <message>
+        <source>Copy diagnostic</source>
+        <translation>复制诊断信息</translation>
+    </message>
+    <message>
+        <source>Exporting…</source>
+        <translation>正在导出…</translation>
+    </message>
+    <message>
+        <source>Export diagnostic</source>
+        <translation>导出诊断信息</translation>
+    </message>
+    <message>
+        <source>Local only. Reports may contain local paths and device names; review before sharing.</source>
+        <translation>仅保存在本机。报告可能包含本地路径和设备名称，分享前请检查。</translation>
+    </message>
+    <message>
+        <source>Collecting diagnostic evidence…</source>
+        <translation>正在收集诊断证据…</translation>
+    </message>
+    <message>
+        <source>Time (UTC)</source>
+        <translation>时间 (UTC)</translation>
+    </message>
+    <message>
+        <source>Launch attempt</source>
+        <translation>启动尝试</translation>
+    </message>
+    <message>
+        <source>Failure stage</source>
+        <translation>失败阶段</translation>
+    </message>
+    <message>
+        <source>Error code</source>
+        <translation>错误代码</translation>
+    </message>
+    <message>
+        <source>Exit code</source>
+        <translation>退出代码</translation>
+    </message>
+    <message>
+        <source>Signal</source>
+        <translation>信号</translation>
+    </message>
+    <message>
+        <source>Program</source>
+        <translation>程序</translation>
+    </message>
+    <message>
+        <source>Backend</source>
+        <translation>后端</translation>
+    </message>
+    <message>
+        <source>Source log</source>
+        <translation>来源日志</translation>
+    </message>
+    <message>
+        <source>Hide log</source>
+        <translation>隐藏日志</translation>
+    </message>
+    <message>
+        <source>Show log tail</source>
+        <translation>显示日志末尾</translation>
+    </message>
+    <message>
+        <source>Preview shows the last 64 KiB. Copy/export includes all retained evidence; unavailable or truncated logs are marked.</source>
+        <translation>预览仅显示最后 64 KiB。复制或导出包含全部保留的证据；不可用或被截断的日志会有标注。</translation>
+    </message>
+    <message>
+        <source>Choose region</source>
+        <translation>选择地区</translation>
+    </message>
+    <message>
+        <source>Starting with the selected region in %1 s…</source>
+        <translation>%1 秒后以所选地区启动…</translation>
+    </message>
+    <message>
+        <source>Your selection is remembered for the next launch.</source>
+        <translation>你的选择会在下次启动时沿用。</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>启动</translation>
+    </message>
+    <message>
+        <source>Open the in-game menu for controls and settings.</source>
+        <translation>打开游戏内菜单，调整操作和设置。</translation>
+    </message>
+    <message>
+        <source>Toggle fullscreen for the focused game window on its current display.</source>
+        <translation>在当前显示器上切换焦点游戏窗口的全屏状态。</translation>
+    </message>
+    <message>
+        <source>Take a screenshot. View it on the game&apos;s details page.</source>
+        <translation>截图。可在游戏详情页查看。</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>

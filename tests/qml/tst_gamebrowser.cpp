@@ -829,7 +829,9 @@ void tst_GameBrowser::screenshot()
     }
     if (view == "details") {
         QVERIFY(!item("browsingPane")->isVisible());
-        QCOMPARE(image.pixelColor(size.width() / 2, size.height() / 2), token("window"));
+        // The opened card's details take the whole page; the body's margin keeps the window colour.
+        QCOMPARE(qRound(item("gameDetailsPage")->width()), size.width());
+        QCOMPARE(image.pixelColor(8, bottom), token("window"));
     }
     if (view == "empty") {
         QVERIFY(item("gameListEmpty")->isVisible());

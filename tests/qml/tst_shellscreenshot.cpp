@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QQmlContext>
+#include <QQmlExpression>
 #include <QTest>
 
 // Renders the main window off screen in both colour schemes and both languages, alone and with
@@ -26,6 +27,8 @@ private slots:
     void titleButtonFocusFrame();
     void settingsPages_data();
     void settingsPages();
+    void gamePages_data();
+    void gamePages();
 };
 
 namespace {
@@ -225,6 +228,80 @@ QtObject {
 }
 )";
 
+// Stand-ins with the members the game pages read: a family of two releases whose chosen one
+// failed to launch, a placeholder, a failure record with its logs, and a Viper client that is
+// ready with its regions and configurations.
+const QByteArray gameLibrary = R"(
+import QtQml
+QtObject {
+    property string viewMode: "list"
+    property int gridZoomStep: 2
+    property int revision: 0
+    property var games: ({
+        "igspc.family": { id: "igspc.family", title: "Rock Fever 5", systemId: "igspc", systemName: "IGS PC",
+                          coreAvailable: true, managed: true, lastPlayed: "2026-01-02 10:00",
+                          compatibilityRating: "perfect",
+                          information: { year: 2004, genre: "Music", manufacturer: "IGS", players: 2,
+                                         summary: "A rhythm game with drums and guitars." } },
+        "igspc.title": { id: "igspc.title", title: "Known only by its title", placeholder: true },
+        "konami-viper.p911": { id: "konami-viper.p911", title: "Police 911" }
+    })
+    property var variantRows: ({
+        "igspc.family": [
+            { key: "cn", gameId: "igspc.family", region: "cn", version: "1.0", launchOptions: { region: "cn" } },
+            { key: "ja", gameId: "igspc.family", region: "ja", version: "2.0", launchOptions: { region: "ja" } }
+        ]
+    })
+    function gameById(id) { return games[id] || ({}) }
+    function variantsForGame(id) { return variantRows[id] || [] }
+    function selectedVariant(id) { return (variantRows[id] || [])[0] || ({}) }
+}
+)";
+
+const QByteArray gameDiagnostics = R"(
+import QtQml
+QtObject {
+    property int revision: 0
+    property bool exporting: false
+    readonly property var failure: ({
+        failed: true, complete: true, summary: "The core stopped while the game was running.",
+        attempt: "0123456789abcdef0123456789abcdef", time: "2026-01-02T10:00:00.000Z", phase: "game-run",
+        code: "core-exit", exitCode: 134, signal: 6, program: "/opt/orvanel/cores/igspc/core",
+        backend: "native", logPath: "/state/diagnostics/0123/core-evidence.log", logTruncated: true,
+        logTail: "[core] video: 640x480\n[core] audio: 48000 Hz\n[core] abort: assertion failed",
+        stderr: "bridge: child exited with signal 6"
+    })
+    function currentFailure(game) { return game === "igspc.family" ? failure : ({}) }
+    function record(game) { return game === "igspc.family" ? failure : ({}) }
+    function copy(game) { return true }
+}
+)";
+
+const QByteArray viperClient = R"(
+import QtQml
+QtObject {
+    property bool ready: false
+    property bool busy: false
+    property string error: ""
+    property string gameId: ""
+    property bool commandBusy: false
+    property var snapshot: ({})
+    signal changed()
+    function openTools(game) { gameId = game; return true }
+    function leaveTools() {}
+    function setNativeOptions(values) {}
+    function serve() {
+        ready = true
+        snapshot = { nativeOptions: {
+            regions: [{ id: "ja", name: "Japan" }, { id: "ua", name: "USA" }, { id: "ea", name: "Europe" }],
+            region: "ja",
+            configurations: [{ id: "single", name: "Single cabinet" }, { id: "twin", name: "Twin cabinets" }],
+            configuration: "single" } }
+        changed()
+    }
+}
+)";
+
 } // namespace
 
 void tst_ShellScreenshot::settingsPages_data()
@@ -266,6 +343,39 @@ void tst_ShellScreenshot::settingsPages()
     fixture.publish(QStringLiteral("trayController"), standins::tray);
     fixture.publish(QStringLiteral("storageOverview"), storageStandIn);
     fixture.publish(QStringLiteral("igsCore"), coreStandIn);
+void tst_ShellScreenshot::gamePages_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("screen"); // "details", "placeholder", "diagnostics" or "viper"
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("details, light") << "Silver fox" << "en" << "details" << QSize(1280, 800);
+    QTest::newRow("details, dark, Chinese") << "Graphite" << "zh_CN" << "details" << QSize(1280, 800);
+    QTest::newRow("details, light, smallest") << "Silver fox" << "en" << "details" << QSize(960, 640);
+    QTest::newRow("placeholder, dark") << "Graphite" << "en" << "placeholder" << QSize(1280, 800);
+    QTest::newRow("diagnostics, dark") << "Graphite" << "en" << "diagnostics" << QSize(1280, 800);
+    QTest::newRow("diagnostics, light, Chinese") << "Silver fox" << "zh_CN" << "diagnostics" << QSize(1280, 800);
+    QTest::newRow("viper, light") << "Silver fox" << "en" << "viper" << QSize(1280, 800);
+    QTest::newRow("viper, dark, Chinese") << "Graphite" << "zh_CN" << "viper" << QSize(1280, 800);
+}
+
+// The game pages in the window, each saved for a person to look at, with pixel checks of what
+// must show: the play control's accent, the failure banner's danger background, the log in its
+// panel, the selected region's primary fill.
+void tst_ShellScreenshot::gamePages()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    QFETCH(QString, screen);
+    QFETCH(QSize, size);
+
+    ShellFixture fixture;
+    fixture.kit().settings().setTheme(scheme);
+    QVERIFY(fixture.kit().translations().setLocale(language));
+    fixture.publish(QStringLiteral("trayController"), standins::tray);
+    fixture.publish(QStringLiteral("gameLibraryModel"), gameLibrary);
+    fixture.publish(QStringLiteral("igsDiagnostics"), gameDiagnostics);
+    QObject *viper = fixture.publish(QStringLiteral("viperCore"), viperClient);
     QQuickWindow *window = fixture.load();
     QVERIFY(window);
     window->resize(size);
@@ -321,6 +431,61 @@ void tst_ShellScreenshot::settingsPages()
     QVERIFY2(pagescreenshot::colourIn(image, focused, themeColor(theme, "accent"),
                                       QRectF(-4, -4, focused->width() + 8, focused->height() + 8)),
              focused->metaObject()->className());
+    if (screen == QLatin1String("diagnostics")) {
+        call(fixture.shell(), "openSettings", {"diagnostics", "igspc.family"});
+        QMetaObject::invokeMethod(fixture.item(QStringLiteral("diagnosticLogToggle")), "clicked");
+    } else if (screen == QLatin1String("viper")) {
+        QObject *dialog = call(fixture.shell(), "viperLaunchDialog").value<QObject *>();
+        QVERIFY(dialog);
+        call(dialog, "begin", {"konami-viper.p911"});
+        QMetaObject::invokeMethod(viper, "serve");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(dialog->property("initialized").toBool());
+    } else {
+        QObject *page = fixture.component("import Orvanel\nGameDetailsPage { gameId: '"
+                                          + QByteArray(screen == QLatin1String("details") ? "igspc.family" : "igspc.title")
+                                          + "' }");
+        QVERIFY(fixture.push(page));
+    }
+    QTRY_COMPARE(window->size(), size);
+    QTest::qWait(400); // icons are rasterised asynchronously
+    const QImage image = window->grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(QDir().mkpath(screenshotFolder()));
+    QVERIFY(image.save(screenshotFolder() + QStringLiteral("/game-") + QString::fromLatin1(QTest::currentDataTag())
+                           .replace(QLatin1String(", "), QLatin1String("-")).replace(u' ', u'-') + ".png"));
+
+    // The library page holds a details page of its own: look inside the page on top.
+    const auto part = [&](const char *name) { return itemByName(fixture.currentPage(), QString::fromLatin1(name)); };
+    QObject *theme = fixture.kit().singleton("Theme");
+    const qreal dpr = image.devicePixelRatio();
+    const auto pixel = [&](QQuickItem *item, QPointF at) {
+        return image.pixelColor((item->mapToScene(at) * dpr).toPoint());
+    };
+    if (screen == QLatin1String("details")) {
+        QQuickItem *play = part("playButton");
+        QVERIFY2(near(pixel(play, {6, play->height() / 2}), themeColor(theme, "accent")), "play control");
+        QQuickItem *banner = part("launchFailureBanner");
+        QVERIFY(banner->isVisible());
+        QVERIFY2(near(pixel(banner, {6, banner->height() / 2}), themeColor(theme, "dangerBackground")), "failure banner");
+        QVERIFY(part("gameVersionPicker")->isVisible());
+        QVERIFY(part("launchFailureDetails")->isVisible());
+    } else if (screen == QLatin1String("placeholder")) {
+        QQuickItem *title = part("placeholderGameTitle");
+        QVERIFY(title->isVisible());
+        QVERIFY(!part("gameHero")->isVisible());
+        QVERIFY2(near(pixel(title, {0, title->height() + 20}), themeColor(theme, "window")), "page under the title");
+    } else if (screen == QLatin1String("diagnostics")) {
+        QQuickItem *log = fixture.item(QStringLiteral("diagnosticLog"));
+        QVERIFY(log->isVisible());
+        QVERIFY2(near(pixel(log, {4, log->height() / 2}), themeColor(theme, "panel")), "log panel");
+        QVERIFY2(!near(pixel(log, {4, log->height() / 2}), themeColor(theme, "window")), "log panel on the page");
+    } else {
+        QQuickItem *chosen = fixture.item(QStringLiteral("launchRegion:ja"));
+        QQuickItem *other = fixture.item(QStringLiteral("launchRegion:ua"));
+        QVERIFY2(near(pixel(chosen, {5, chosen->height() / 2}), themeColor(theme, "accent")), "selected region");
+        QVERIFY2(!near(pixel(other, {5, other->height() / 2}), themeColor(theme, "accent")), "other region");
+    }
     const QString warnings = fixture.kit().unexpectedWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
 }

@@ -28,6 +28,8 @@ Rectangle {
     property QtObject installDialog: null
     property QtObject addGameDialog: addGame
     property QtObject reportDialog: problemReport
+    // The Viper family's launch dialog: null until its first use.
+    readonly property QtObject viperLaunch: viperLaunchLoader.item
 
     // The open session window of each game without a core window of its own, by game id.
     property var sessionWindows: ({})
@@ -484,6 +486,11 @@ Rectangle {
         return loader.item
     }
 
+    // The one Viper launch dialog, made now when it does not exist yet.
+    function viperLaunchDialog() {
+        return dialog(viperLaunchLoader)
+    }
+
     function beginReport(game, incident) {
         if (reportDialog)
             reportDialog.begin(game, incident)
@@ -691,12 +698,8 @@ Rectangle {
 
     Component {
         id: diagnosticsPage
-        PlaceholderPage {
-            property string gameId
-
-            objectName: "launchDiagnosticsPage"
-            sectionId: "library"
-            pageTitle: qsTranslate("Orvanel", "Launch diagnostics")
+        LaunchDiagnosticsPage {
+            onReportRequested: (game, attempt) => root.beginReport(game, attempt !== "" ? "session/" + attempt : "")
         }
     }
 
@@ -818,9 +821,18 @@ Rectangle {
         SessionWindow {}
     }
 
-    // The launch dialog of the Viper family (`viperLaunch`) joins here with the game details
-    // pages; its startRequested(gameId) calls sessionManager.startGame(gameId). Nothing opens it:
-    // launch options are chosen on the details page.
+    // The launch dialog of the Viper family, made on its first use (`viperLaunchDialog()`).
+    // Nothing opens it: launch options are chosen on the details page.
+    Loader {
+        id: viperLaunchLoader
+        active: false
+        sourceComponent: ViperLaunchDialog {
+            onStartRequested: gameId => {
+                if (Backend.sessions)
+                    Backend.sessions.startGame(gameId)
+            }
+        }
+    }
 
     SettingsEntry {
         id: settingsEntry

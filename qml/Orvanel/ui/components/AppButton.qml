@@ -60,7 +60,6 @@ T.Button {
             Text {
                 id: buttonLabel
                 text: control.text
-                // Role ids and other outside names reach labels; no button uses markup.
                 textFormat: Text.PlainText
                 color: control.ink
                 font: control.font

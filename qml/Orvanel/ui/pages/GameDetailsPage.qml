@@ -1,11 +1,282 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel
+import Orvanel.Models 1.0
+import "../details/DetailsRules.js" as Rules
 
-// Where the details of the selected game will show: it takes the game and passes settings
-// requests on, and shows nothing of its own yet.
-Item {
-    property string gameId
+// One game of the library, or one family of its regional releases, as the browser shows it:
+// where the user starts, cancels, stops and returns to it, picks the release, opens its
+// settings and marks it favourite. The page keeps nothing of its own: every record is a binding
+// over the back end that reads the object's revision first, and every action names the chosen
+// release (`launchId`); only the variant calls name the family (`gameId`).
+Rectangle {
+    id: page
+
+    property string gameId: ""
+
+    // The diagnostics of the game's own family (this name shadows the root-context one).
+    readonly property var launchDiagnostics: {
+        const cores = Backend.cores
+        const found = cores && launchId !== "" && typeof cores.diagnosticsForGame === "function"
+                      ? cores.diagnosticsForGame(launchId) : null
+        return found ? found : (typeof igsDiagnostics !== "undefined" ? igsDiagnostics : null)
+    }
+    readonly property var variant: {
+        const library = Backend.library
+        if (!library || gameId === "" || typeof library.selectedVariant !== "function")
+            return ({})
+        void library.revision
+        return Rules.map(library.selectedVariant(gameId))
+    }
+    readonly property string launchId: Rules.text(variant.gameId) !== "" ? Rules.text(variant.gameId) : gameId
+    readonly property var runtimeCore: {
+        const cores = Backend.cores
+        if (Backend.library)
+            void Backend.library.revision
+        return cores && launchId !== "" && typeof cores.runtimeForGame === "function"
+               ? cores.runtimeForGame(launchId) : null
+    }
+    readonly property var launchOptions: Rules.map(variant.launchOptions)
+    readonly property var variants: {
+        const library = Backend.library
+        if (!library || gameId === "" || typeof library.variantsForGame !== "function")
+            return []
+        void library.revision
+        return Rules.list(library.variantsForGame(gameId))
+    }
+    readonly property var versionChoices: Rules.versionChoices(variants, I18n.t)
+    property var game: {
+        const library = Backend.library
+        if (!library || launchId === "")
+            return ({})
+        void library.revision
+        return Rules.map(library.gameById(launchId))
+    }
+    property var session: {
+        const sessions = Backend.sessions
+        if (!sessions || launchId === "" || typeof sessions.gameState !== "function")
+            return ({})
+        void sessions.revision
+        return Rules.map(sessions.gameState(launchId))
+    }
+    property bool titleOnly: game.placeholder === true
+    readonly property var information: Rules.regionalInformation(game, variant)
+    readonly property bool compatibilityDescription: game.systemId === "konami-viper"
+                                                     && Rules.text(game.browserFamily) !== ""
+    readonly property var diagnostic: {
+        const diagnostics = launchDiagnostics
+        if (!diagnostics || launchId === "" || typeof diagnostics.currentFailure !== "function")
+            return ({})
+        void diagnostics.revision
+        return Rules.map(diagnostics.currentFailure(launchId))
+    }
+    readonly property string displayTitle: I18n.t(Rules.text(game.browserTitle) !== "" ? game.browserTitle : game.title)
+    readonly property bool gameShown: !titleOnly && gameId !== ""
+    // The menu and the two dialogs are made on first use; null until then.
+    readonly property var settingsPopup: settingsMenu.item
+    readonly property var hotkeyHintPopup: hotkeyHint.item
+    readonly property alias scroll: scroll
+    readonly property alias galleryModel: galleryFiles
+    readonly property alias configureButton: actionBar.configureButton
 
     signal settingsRequested(string scope, string scopeId)
 
+    function regionLabel(region) {
+        return Rules.regionLabel(region, I18n.t)
+    }
+
+    function variantLabel(row, compact) {
+        return Rules.variantLabel(row, compact === true, I18n.t)
+    }
+
+    function beginPlay() {
+        if (session.active === true)
+            return
+        if (session.coreBusy === true) {
+            __made(switchQuestion).open()
+            return
+        }
+        if (Backend.sessions)
+            Backend.sessions.requestStartGame(launchId, launchOptions)
+    }
+
+    function __play() {
+        if (session.active === true) {
+            Backend.sessions.stopGame(launchId)
+        } else if (Backend.firstUseHints && Backend.startup && Backend.startup.hintDue("hotkeys") === true) {
+            __made(hotkeyHint).open()
+        } else {
+            beginPlay()
+        }
+    }
+
+    function __openSettingsMenu() {
+        const menu = __made(settingsMenu)
+        menu.x = configureButton.width - menu.width
+        menu.y = configureButton.height + 6
+        menu.open()
+    }
+
+    function __openViewer(index) {
+        const shown = __made(viewer)
+        shown.captureIndex = index
+        shown.open()
+    }
+
+    function __made(loader) {
+        loader.active = true
+        return loader.item
+    }
+
     objectName: "gameDetailsPage"
+    color: Theme.window
+
+    Flickable {
+        id: scroll
+        objectName: "gameDetailsScroll"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.implicitHeight + Theme.pageMargin
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: content
+            width: scroll.width
+            spacing: 0
+
+            Item {
+                visible: page.titleOnly
+                width: parent.width
+                height: placeholderTitle.implicitHeight + 40
+
+                AppText {
+                    id: placeholderTitle
+                    objectName: "placeholderGameTitle"
+                    x: Theme.pageMargin
+                    y: 40
+                    width: parent.width - 2 * Theme.pageMargin
+                    text: page.displayTitle
+                    textFormat: Text.PlainText
+                    color: Theme.text
+                    font.pixelSize: 28
+                    font.weight: Font.DemiBold
+                    wrapMode: Text.WordWrap
+                }
+            }
+
+            GameHero {
+                visible: page.gameShown
+                width: scroll.width
+                height: implicitHeight
+                systemName: Rules.text(page.game.systemName)
+                title: page.displayTitle
+                subtitle: Rules.subtitle(page.variant, page.game, I18n.t)
+                source: Rules.text(page.variant.background) !== "" ? page.variant.background
+                        : Rules.text(page.game.background)
+                focalY: {
+                    const variantArt = Rules.text(page.variant.background) !== ""
+                    const focal = variantArt ? page.variant.backgroundFocalY : page.game.backgroundFocalY
+                    return typeof focal === "number" ? focal : 0.5
+                }
+                compact: page.width < 660
+            }
+
+            GameActionBar {
+                id: actionBar
+                visible: page.gameShown
+                width: scroll.width
+                page: page
+            }
+
+            Item {
+                visible: page.gameShown
+                width: parent.width
+                height: body.implicitHeight + 22
+
+                GameDetailsBody {
+                    id: body
+                    x: Theme.pageMargin
+                    y: 22
+                    width: parent.width - 2 * Theme.pageMargin
+                    height: implicitHeight
+                    page: page
+                    onViewerRequested: index => page.__openViewer(index)
+                }
+            }
+        }
+    }
+
+    // Centred in the view: the content is empty then, and its top is no place for it.
+    AppText {
+        objectName: "emptySelectionHint"
+        visible: page.gameId === ""
+        anchors.centerIn: scroll
+        text: qsTranslate("Orvanel", "Select a game to explore your collection")
+        color: Theme.textFaint
+        font.pixelSize: 14
+    }
+
+
+    GameGalleryModel {
+        id: galleryFiles
+        objectName: "galleryFiles"
+        gallery: Rules.map(page.game.gallery)
+        systemId: Rules.text(page.game.systemId)
+    }
+
+    Loader {
+        id: viewer
+        active: false
+        sourceComponent: GalleryViewer {
+            screenshots: galleryFiles
+            galleryTitle: page.displayTitle
+        }
+    }
+
+    Loader {
+        id: settingsMenu
+        active: false
+        sourceComponent: GameSettingsMenu {
+            parent: page.configureButton
+            game: page.game
+            session: page.session
+            onChosen: function(entry) {
+                close()
+                page.settingsRequested("game-" + entry, page.launchId)
+            }
+        }
+    }
+
+    Loader {
+        id: hotkeyHint
+        active: false
+        sourceComponent: HotkeyHintDialog {
+            pageWidth: page.width
+            onOpened: {
+                if (Backend.startup)
+                    Backend.startup.markHintShown("hotkeys")
+            }
+            onStartRequested: page.beginPlay()
+        }
+    }
+
+    Loader {
+        id: switchQuestion
+        active: false
+        sourceComponent: SwitchGameDialog {
+            parent: page
+            occupyingTitle: I18n.t(Rules.text(page.session.occupyingTitle))
+            gameTitle: I18n.t(Rules.text(page.game.title))
+            onSwitchRequested: Backend.sessions.requestSwitchGame(page.launchId, page.launchOptions)
+        }
+    }
+
+    Connections {
+        target: actionBar
+        function onPlayClicked() { page.__play() }
+        function onSettingsClicked() { page.__openSettingsMenu() }
+    }
 }
