@@ -628,6 +628,30 @@ private slots:
         QCOMPARE(feed->revision(), 1);
     }
 
+    // An expiring notice leaves in a change of its own: the revision and every other property stay
+    // as they were, which tells it from a download's progress, a phase or an error.
+    void aNoticeExpiresInAChangeOfItsOwn()
+    {
+        QJsonObject notice = feedtest::notice("leaving");
+        notice["expires"] = QDateTime::currentDateTimeUtc().addSecs(4).toString(Qt::ISODate);
+        cacheSigned(feedtest::with(offeredFeed(), "notices", QJsonArray{notice}));
+        const auto feed = make();
+        QVERIFY2(feed->error().isEmpty(), qPrintable(feed->error()));
+        QCOMPARE(feed->news().size(), 1);
+        const auto others = [&feed] {
+            QVariantList values;
+            for (const char *name : {"busy", "error", "source", "phase", "progress", "progressKnown", "canCancel",
+                                     "catalogCached", "revision"})
+                values << feed->property(name);
+            return values;
+        };
+        const QVariantList before = others();
+        QSignalSpy changed(feed.get(), &ReleaseFeed::changed);
+        QTRY_VERIFY_WITH_TIMEOUT(feed->news().isEmpty(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 5000);
+        QCOMPARE(others(), before);
+    }
+
     void builtInNews()
     {
         const auto feed = make();

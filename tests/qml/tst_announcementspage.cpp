@@ -66,6 +66,8 @@ private slots:
     void order();
     void categories();
     void syncKeepsEqualContent();
+    void syncWhenNoticesCanChange_data();
+    void syncWhenNoticesCanChange();
     void syncKeepsOffsets();
     void pinnedHeight_data();
     void pinnedHeight();
@@ -243,6 +245,42 @@ void tst_AnnouncementsPage::syncKeepsEqualContent()
     changed.insert("title", "New title");
     publishNews({changed, news[1]});
     QVERIFY(item("noticeCard:a") != card.data());
+}
+
+// During a download the feed's notices change only with its revision (a new document, another
+// language) or in a change of their own, which leaves every other property as it was (a notice
+// that expires or starts); a progress report or a new phase changes no notice and is not read.
+void tst_AnnouncementsPage::syncWhenNoticesCanChange_data()
+{
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList before{"a", "b"};
+    const QStringList after{"a"};
+    QTest::newRow("a notice expires") << QVariantMap{} << after;
+    QTest::newRow("a progress report") << QVariantMap{{"progress", 0.2}} << before;
+    QTest::newRow("a new phase") << QVariantMap{{"phase", "Verifying package"}, {"progressKnown", false}} << before;
+    QTest::newRow("an error") << QVariantMap{{"error", "Release artifact checksum mismatch"}} << before;
+    QTest::newRow("a refresh ends") << QVariantMap{{"busy", false}, {"canCancel", false}, {"phase", "Cache refreshed"},
+                                                   {"revision", 1}} << after;
+    QTest::newRow("another language") << QVariantMap{{"revision", 1}} << after;
+}
+
+void tst_AnnouncementsPage::syncWhenNoticesCanChange()
+{
+    QFETCH(QVariantMap, properties);
+    QFETCH(QStringList, shown);
+    const auto set = [this](const QVariantMap &values) {
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            m_feed->setProperty(qPrintable(it.key()), it.value());
+    };
+    set({{"busy", true}, {"canCancel", true}, {"phase", "Downloading package"}, {"progressKnown", true}, {"progress", 0.1}});
+    QVERIFY(load());
+    const QVariantList news{notice("a", "notice", "2026-01-02"), notice("b", "notice", "2026-01-01")};
+    publishNews(news);
+    QCOMPARE(shownIds(), (QStringList{"a", "b"}));
+    set(properties);
+    publishNews({news[0]});
+    QCOMPARE(shownIds(), shown);
 }
 
 // A content change keeps the page's offset (clamped to the new end) and each pinned card's.

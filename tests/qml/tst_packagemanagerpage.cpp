@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,8 @@ private slots:
     void removal();
     void rows_data();
     void rows();
+    void catalogueFollowsTheFeed_data();
+    void catalogueFollowsTheFeed();
     void rowGuards();
     void sections();
     void relocate_data();
@@ -419,6 +422,45 @@ void tst_PackageManagerPage::rows()
     QVERIFY(!itemByName(game, "packageVersion")->isVisible());
     QVERIFY(!itemByName(game, "packageBlocked")->isVisible());
     QVERIFY(!game->property("hasUpdate").toBool());
+}
+
+// The feed's catalogue changes with its revision (content, language, installed packages) or its
+// source (a catalogue fetched elsewhere is stale); a download's progress, phase or error changes
+// neither, and the page reads it again only on the first two. An equal catalogue read again
+// leaves the available cores' cards as they were.
+void tst_PackageManagerPage::catalogueFollowsTheFeed_data()
+{
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<bool>("follows");
+    QTest::newRow("revision") << QVariantMap{{"revision", 2}} << true;
+    QTest::newRow("source") << QVariantMap{{"source", "file:///other-feed"}} << true;
+    QTest::newRow("progress") << QVariantMap{{"progress", 0.3}, {"progressKnown", true}} << false;
+    QTest::newRow("phase") << QVariantMap{{"busy", true}, {"phase", "Downloading package"}} << false;
+    QTest::newRow("error") << QVariantMap{{"error", "Release artifact checksum mismatch"}} << false;
+}
+
+void tst_PackageManagerPage::catalogueFollowsTheFeed()
+{
+    QFETCH(QVariantMap, properties);
+    QFETCH(bool, follows);
+    QVariantMap offered{{"systemId", "igspc"}, {"status", "available"}, {"packageId", "y.core"}, {"kind", "core"},
+                        {"name", "Y core"}, {"packageVersion", "2.0.0"}};
+    m_feed->setProperty("coreCatalog", QVariantList{offered});
+    QVERIFY(load());
+    QPointer<QQuickItem> card = item("availableCore:y.core");
+    QVERIFY(card);
+    m_feed->setProperty("revision", 1);
+    QCOMPARE(item("availableCore:y.core"), card.data());
+
+    offered.insert("newerBlockedVersion", "3.0.0");
+    offered.insert("newerBlockedReason", "This core requires Orvanel 0.2.0 or later");
+    m_feed->setProperty("coreCatalog", QVariantList{offered, QVariantMap{{"systemId", "igspc"}, {"status", "available"},
+                                                                        {"packageId", "z.core"}, {"kind", "core"}}});
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        m_feed->setProperty(qPrintable(it.key()), it.value());
+    QMetaObject::invokeMethod(m_feed, "changed");
+    QCOMPARE(ids("available"), follows ? (QStringList{"y.core", "z.core"}) : QStringList{"y.core"});
+    QCOMPARE(itemByName(rowOf("a.igspc.core"), "packageBlocked")->isVisible(), follows);
 }
 
 // Which row buttons a busy manager, a busy feed and an unavailable manager turn off.

@@ -6,8 +6,9 @@ import "notices/NoticeText.js" as NoticeText
 
 // What the publisher announces: notices, release notes, known issues and previews as cards,
 // filterable by category, a collapsed notice opening as an article, beside the versions of the
-// program and its cores. The feed's change signal comes often (every step of a download); the
-// cards are rebuilt only when the notices themselves changed, and scroll offsets survive it.
+// program and its cores. The feed's change signal comes often (every step of a download): the
+// notices are read again only when they can have changed, the cards are rebuilt only when they
+// did, and scroll offsets survive it.
 Rectangle {
     id: root
 
@@ -93,6 +94,7 @@ Rectangle {
     }
 
     function syncFeed() {
+        feedWatch.taken()
         const news = Backend.feed && Backend.feed.news ? Backend.feed.news : []
         const rows = Array.prototype.map.call(news, record => ({
             id: __text(record.id), kind: __text(record.kind), pinned: record.pinned === true, date: __text(record.date),
@@ -141,10 +143,10 @@ Rectangle {
 
     Component.onCompleted: syncFeed()
 
-    Connections {
-        target: Backend.feed
-        ignoreUnknownSignals: true
-        function onChanged() { root.syncFeed() }
+    NoticeFeedWatch {
+        id: feedWatch
+        feed: Backend.feed
+        onNoticesMayHaveChanged: root.syncFeed()
     }
 
     Flickable {

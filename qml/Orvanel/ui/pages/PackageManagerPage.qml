@@ -9,6 +9,9 @@ import "../components/PackageTexts.js" as PackageTexts
 // media, the cores still offered for it and the library's leftovers. The page keeps view state
 // only (the remove target, the relocated entry, the search); every change runs in the package
 // manager, the external content, the release feed and the runtime, and shows through them.
+// The feed reports every thousandth of a download: the page and its rows take from it only what
+// such a report can change (busy, progress, phase), and look the catalogue up again only when it
+// can have changed.
 Rectangle {
     id: root
 
@@ -33,16 +36,31 @@ Rectangle {
         return query === "" ? games
                             : games.filter(row => PackageTexts.text(row.name).toLowerCase().indexOf(query) >= 0)
     }
-    readonly property var available: Array.prototype.filter.call(
-        Backend.feed && Backend.feed.coreCatalog ? Backend.feed.coreCatalog : [],
+    // The feed's answers change with its revision (content, language, installed packages) and
+    // its source (a catalogue from another source is stale); nothing else the feed announces
+    // touches them. `catalog` is its core catalogue as of the last move of this key.
+    readonly property string catalogKey: Backend.feed ? Backend.feed.revision + "\n" + Backend.feed.source : ""
+    property var catalog: []
+    readonly property var available: catalog.filter(
         record => record && record.systemId === systemId && record.status === "available"
                   && !packages.some(row => row.id === record.packageId))
+    readonly property bool feedBusy: !!Backend.feed && Backend.feed.busy === true
+    readonly property bool canVerify: !!__packages && __packages.busy !== true
     readonly property bool canChange: !!__packages && __packages.busy !== true
                                       && !(Backend.external && Backend.external.busy === true)
                                       && String(__packages.unavailableReason || "") === ""
     readonly property bool operating: !!__packages && __packages.busy === true && __packages.systemId === systemId
 
     signal installRequested()
+
+    function __readCatalog() {
+        const next = Array.prototype.slice.call(Backend.feed && Backend.feed.coreCatalog ? Backend.feed.coreCatalog : [])
+        if (JSON.stringify(next) !== JSON.stringify(catalog))
+            catalog = next
+    }
+
+    onCatalogKeyChanged: __readCatalog()
+    Component.onCompleted: __readCatalog()
 
     function removePackage(item) {
         removing = item
@@ -56,137 +74,6 @@ Rectangle {
             relocateFolder.open()
         else
             relocateFile.open()
-    }
-
-    component PackageRow: Rectangle {
-        id: row
-
-        required property var entry
-        required property var page
-        readonly property var feed: Backend.feed
-        readonly property bool isCore: entry.kind === "core"
-        readonly property var update: {
-            const revision = feed ? feed.revision : 0
-            return isCore && feed ? feed.updateFor(entry.id, PackageTexts.text(entry.version)) || ({}) : ({})
-        }
-        readonly property var blockedUpdate: {
-            const revision = feed ? feed.revision : 0
-            return isCore && feed ? PackageTexts.firstWhere(feed.coreCatalog, "systemId", entry.systemId) : ({})
-        }
-        readonly property bool withdrawn: {
-            const revision = feed ? feed.revision : 0
-            if (!isCore || !feed)
-                return false
-            const status = feed.statusFor(entry.id, PackageTexts.text(entry.version))
-            return !!status && status.status === "withdrawn"
-        }
-        readonly property bool hasUpdate: String(update.packageId || "") !== ""
-
-        Layout.fillWidth: true
-        implicitHeight: Math.max(86, content.implicitHeight + 36)
-        color: Theme.panel
-        radius: Theme.radius
-        border.width: 1
-        border.color: Theme.borderSubtle
-
-        RowLayout {
-            id: content
-            anchors.fill: parent
-            anchors.margins: 18
-            spacing: 12
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.minimumWidth: 0
-                Layout.alignment: Qt.AlignVCenter
-                spacing: 6
-                AppText {
-                    objectName: "packageName"
-                    Layout.fillWidth: true
-                    text: PackageTexts.text(row.entry.name)
-                    textFormat: Text.PlainText
-                    color: Theme.text
-                    font.pixelSize: 15
-                    font.weight: Font.DemiBold
-                    elide: Text.ElideRight
-                }
-                AppText {
-                    objectName: "packageBlocked"
-                    Layout.fillWidth: true
-                    visible: String(row.blockedUpdate.newerBlockedVersion || "") !== ""
-                             || row.blockedUpdate.status === "incompatible"
-                    text: qsTranslate("Orvanel", "Version %1 is unavailable: %2")
-                          .arg(PackageTexts.text(row.blockedUpdate.newerBlockedVersion || row.blockedUpdate.packageVersion))
-                          .arg(PackageTexts.text(row.blockedUpdate.newerBlockedReason || row.blockedUpdate.reason))
-                    textFormat: Text.PlainText
-                    color: Theme.warning
-                    font.pixelSize: 11
-                    wrapMode: Text.WordWrap
-                }
-                AppText {
-                    objectName: "packageWithdrawn"
-                    Layout.fillWidth: true
-                    visible: row.withdrawn
-                    text: qsTranslate("Orvanel", "This version was withdrawn from online installation. Your installed core remains available.")
-                    color: Theme.warning
-                    font.pixelSize: 11
-                    wrapMode: Text.WordWrap
-                }
-                AppText {
-                    objectName: "packageVersion"
-                    Layout.fillWidth: true
-                    visible: row.isCore
-                    text: row.hasUpdate ? PackageTexts.versionStep(row.entry.version, row.update.packageVersion)
-                                        : PackageTexts.text(row.entry.version)
-                    textFormat: Text.PlainText
-                    color: row.hasUpdate ? Theme.accent : Theme.textMuted
-                    font.pixelSize: 12
-                    elide: Text.ElideRight
-                }
-                TextEdit {
-                    objectName: "packageDirectory"
-                    Layout.fillWidth: true
-                    visible: PackageTexts.text(row.entry.directory) !== ""
-                    text: PackageTexts.text(row.entry.directory)
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    selectByMouse: true
-                    color: Theme.textMuted
-                    selectionColor: Theme.accent
-                    selectedTextColor: Theme.primaryText
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 11
-                    wrapMode: TextEdit.WrapAnywhere
-                }
-            }
-            AppButton {
-                objectName: "openPackage:" + row.entry.id
-                text: qsTranslate("Orvanel", "Open directory")
-                enabled: PackageTexts.text(row.entry.directoryUrl) !== ""
-                onClicked: {
-                    if (Backend.links)
-                        Backend.links.openDirectory(row.entry.directoryUrl)
-                }
-            }
-            AppButton {
-                objectName: "verifyPackage:" + row.entry.id
-                text: qsTranslate("Orvanel", "Verify")
-                enabled: !!Backend.packages && Backend.packages.busy !== true
-                onClicked: Backend.packages.verify(row.entry.id)
-            }
-            AppButton {
-                visible: row.hasUpdate
-                primary: enabled
-                text: qsTranslate("Orvanel", "Update")
-                enabled: row.page.canChange && !(row.feed && row.feed.busy === true)
-                onClicked: row.feed.prepare(row.entry.id)
-            }
-            AppButton {
-                objectName: "removePackage:" + row.entry.id
-                text: qsTranslate("Orvanel", "Remove")
-                enabled: row.page.canChange
-                onClicked: row.page.removePackage(row.entry)
-            }
-        }
     }
 
     component Heading: AppText {
@@ -232,7 +119,7 @@ Rectangle {
             AppButton {
                 objectName: "refreshPackages"
                 text: qsTranslate("Orvanel", "Check for updates")
-                enabled: !!Backend.feed && Backend.feed.busy !== true && !(root.__packages && root.__packages.busy === true)
+                enabled: !!Backend.feed && !root.feedBusy && !(root.__packages && root.__packages.busy === true)
                 onClicked: Backend.feed.refresh()
             }
             AppButton {

@@ -142,7 +142,7 @@ ColumnLayout {
                 AppButton {
                     objectName: "installAvailable"
                     text: qsTranslate("Orvanel", "Install")
-                    enabled: sections.page.canChange && !(Backend.feed && Backend.feed.busy === true)
+                    enabled: sections.page.canChange && !sections.page.feedBusy
                     onClicked: Backend.feed.prepare(coreRow.modelData.packageId)
                 }
             }
