@@ -228,6 +228,108 @@ QtObject {
 }
 )";
 
+} // namespace
+
+void tst_ShellScreenshot::settingsPages_data()
+{
+    QTest::addColumn<QString>("page");     // "home", "interface", "general", "storage", "core"
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("panel");    // an item drawn on Theme.panel
+    for (const char *page : {"home", "interface", "general", "storage", "core"}) {
+        const QString panel = QLatin1String(page) == QLatin1String("home") ? "openStorage"
+                            : QLatin1String(page) == QLatin1String("interface") ? "settingRow:interface.theme"
+                            : QLatin1String(page) == QLatin1String("general") ? "settingRow:interface.closeAction"
+                            : QLatin1String(page) == QLatin1String("storage") ? "storageSize:Cache" : "coreEmulationMode";
+        QTest::addRow("%s, light", page) << page << "Silver fox" << "en" << QSize(1040, 680) << panel;
+        QTest::addRow("%s, dark, Chinese", page) << page << "Graphite" << "zh_CN" << QSize(1040, 680) << panel;
+        QTest::addRow("%s, dark, large", page) << page << "Graphite" << "en" << QSize(1600, 1000) << panel;
+        QTest::addRow("%s, light, Chinese, large", page) << page << "Silver fox" << "zh_CN" << QSize(1600, 1000) << panel;
+    }
+}
+
+// Each settings page in the shell, in both schemes and languages, small and large: the page area
+// and a panel in their scheme's colours, the title in the text colour, and after Tab a control
+// of the page with its focus ring.
+void tst_ShellScreenshot::settingsPages()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    QFETCH(QString, panel);
+
+    FreshConfigRoot config;
+    orvanel::SettingsModel settings;
+    settings.setSettingValue(QStringLiteral("interface.theme"), scheme);
+    ShellFixture fixture;
+    fixture.kit().engine().rootContext()->setContextProperty(QStringLiteral("settingsModel"), &settings);
+    QVERIFY(fixture.kit().translations().setLocale(language));
+    fixture.publish(QStringLiteral("trayController"), standins::tray);
+    fixture.publish(QStringLiteral("storageOverview"), storageStandIn);
+    fixture.publish(QStringLiteral("igsCore"), coreStandIn);
+    QQuickWindow *window = fixture.load();
+    QVERIFY(window);
+    window->resize(size);
+
+    call(fixture.shell(), "navigate", {QStringLiteral("settings")});
+    if (page == QLatin1String("interface"))
+        call(fixture.shell(), "openSettings", {QStringLiteral("frontend"), QString()});
+    else if (page == QLatin1String("general"))
+        fixture.push(fixture.component("import Orvanel\nSettingsPage { settingScope: \"global\" }"));
+    else if (page == QLatin1String("storage"))
+        call(fixture.shell(), "showPage", {QStringLiteral("storage")});
+    else if (page == QLatin1String("core"))
+        fixture.push(fixture.component("import Orvanel\nCoreSettingsPage { systemId: \"konami-viper\" }"));
+    QQuickItem *current = fixture.currentPage();
+    QVERIFY(current);
+    // Once the push has ended: the page configures the settings model again then, which
+    // rebuilds its rows. Icons are rasterised asynchronously meanwhile.
+    QTRY_COMPARE(current->property("pageActive").isValid() ? current->property("pageActive").toBool() : true, true);
+    QTest::qWait(300);
+    QPointer<QQuickItem> target;
+    QTRY_VERIFY((target = itemByName(current, panel)) && target->isVisible() && target->width() > 0);
+
+    // Tab until a control of the page has the focus; bounded, since a chain may never reach one.
+    QQuickItem *focused = nullptr;
+    for (int presses = 0; presses < 40 && !focused; ++presses) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *item = window->activeFocusItem();
+        for (QQuickItem *node = item; node && !focused; node = node->parentItem()) {
+            if (node == current)
+                focused = item;
+        }
+    }
+    QVERIFY2(focused, "no control of the page takes the focus by Tab");
+    QVERIFY(target);
+    QTest::qWait(50);
+
+    const QImage image = window->grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(pagescreenshot::path(QStringLiteral("settings-") + page)));
+
+    QObject *theme = fixture.kit().singleton("Theme");
+    QCOMPARE(themeColor(theme, "window"), QColor(scheme == QLatin1String("Graphite") ? "#141B27" : "#F5F6FA"));
+    // The page area at its bottom right corner, inside the page margin.
+    const QPointF corner = current->mapToScene(QPointF(current->width() - 6, current->height() - 6));
+    const QColor cornerPixel = image.pixelColor((corner * image.devicePixelRatio()).toPoint());
+    QVERIFY2(pagescreenshot::colourIn(image, current, themeColor(theme, "window"),
+                                      QRectF(current->width() - 8, current->height() - 8, 4, 4)),
+             qPrintable(cornerPixel.name()));
+    // A panel of the page, left of its content.
+    QVERIFY2(pagescreenshot::colourIn(image, target, themeColor(theme, "panel"),
+                                      QRectF(4, target->height() / 2 - 2, 4, 4)), qPrintable(panel));
+    // The focus ring of the control reached by Tab.
+    QVERIFY2(pagescreenshot::colourIn(image, focused, themeColor(theme, "accent"),
+                                      QRectF(-4, -4, focused->width() + 8, focused->height() + 8)),
+             focused->metaObject()->className());
+    const QString warnings = fixture.kit().unexpectedWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+}
+
+namespace {
+
 // Stand-ins with the members the game pages read: a family of two releases whose chosen one
 // failed to launch, a placeholder, a failure record with its logs, and a Viper client that is
 // ready with its regions and configurations.
@@ -304,45 +406,6 @@ QtObject {
 
 } // namespace
 
-void tst_ShellScreenshot::settingsPages_data()
-{
-    QTest::addColumn<QString>("page");     // "home", "interface", "general", "storage", "core"
-    QTest::addColumn<QString>("scheme");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("panel");    // an item drawn on Theme.panel
-    for (const char *page : {"home", "interface", "general", "storage", "core"}) {
-        const QString panel = QLatin1String(page) == QLatin1String("home") ? "openStorage"
-                            : QLatin1String(page) == QLatin1String("interface") ? "settingRow:interface.theme"
-                            : QLatin1String(page) == QLatin1String("general") ? "settingRow:interface.closeAction"
-                            : QLatin1String(page) == QLatin1String("storage") ? "storageSize:Cache" : "coreEmulationMode";
-        QTest::addRow("%s, light", page) << page << "Silver fox" << "en" << QSize(1040, 680) << panel;
-        QTest::addRow("%s, dark, Chinese", page) << page << "Graphite" << "zh_CN" << QSize(1040, 680) << panel;
-        QTest::addRow("%s, dark, large", page) << page << "Graphite" << "en" << QSize(1600, 1000) << panel;
-        QTest::addRow("%s, light, Chinese, large", page) << page << "Silver fox" << "zh_CN" << QSize(1600, 1000) << panel;
-    }
-}
-
-// Each settings page in the shell, in both schemes and languages, small and large: the page area
-// and a panel in their scheme's colours, the title in the text colour, and after Tab a control
-// of the page with its focus ring.
-void tst_ShellScreenshot::settingsPages()
-{
-    QFETCH(QString, page);
-    QFETCH(QString, scheme);
-    QFETCH(QString, language);
-    QFETCH(QSize, size);
-    QFETCH(QString, panel);
-
-    FreshConfigRoot config;
-    orvanel::SettingsModel settings;
-    settings.setSettingValue(QStringLiteral("interface.theme"), scheme);
-    ShellFixture fixture;
-    fixture.kit().engine().rootContext()->setContextProperty(QStringLiteral("settingsModel"), &settings);
-    QVERIFY(fixture.kit().translations().setLocale(language));
-    fixture.publish(QStringLiteral("trayController"), standins::tray);
-    fixture.publish(QStringLiteral("storageOverview"), storageStandIn);
-    fixture.publish(QStringLiteral("igsCore"), coreStandIn);
 void tst_ShellScreenshot::gamePages_data()
 {
     QTest::addColumn<QString>("scheme");
@@ -380,57 +443,6 @@ void tst_ShellScreenshot::gamePages()
     QVERIFY(window);
     window->resize(size);
 
-    call(fixture.shell(), "navigate", {QStringLiteral("settings")});
-    if (page == QLatin1String("interface"))
-        call(fixture.shell(), "openSettings", {QStringLiteral("frontend"), QString()});
-    else if (page == QLatin1String("general"))
-        fixture.push(fixture.component("import Orvanel\nSettingsPage { settingScope: \"global\" }"));
-    else if (page == QLatin1String("storage"))
-        call(fixture.shell(), "showPage", {QStringLiteral("storage")});
-    else if (page == QLatin1String("core"))
-        fixture.push(fixture.component("import Orvanel\nCoreSettingsPage { systemId: \"konami-viper\" }"));
-    QQuickItem *current = fixture.currentPage();
-    QVERIFY(current);
-    // Once the push has ended: the page configures the settings model again then, which
-    // rebuilds its rows. Icons are rasterised asynchronously meanwhile.
-    QTRY_COMPARE(current->property("pageActive").isValid() ? current->property("pageActive").toBool() : true, true);
-    QTest::qWait(300);
-    QPointer<QQuickItem> target;
-    QTRY_VERIFY((target = itemByName(current, panel)) && target->isVisible() && target->width() > 0);
-
-    // Tab until a control of the page has the focus; bounded, since a chain may never reach one.
-    QQuickItem *focused = nullptr;
-    for (int presses = 0; presses < 40 && !focused; ++presses) {
-        QTest::keyClick(window, Qt::Key_Tab);
-        QQuickItem *item = window->activeFocusItem();
-        for (QQuickItem *node = item; node && !focused; node = node->parentItem()) {
-            if (node == current)
-                focused = item;
-        }
-    }
-    QVERIFY2(focused, "no control of the page takes the focus by Tab");
-    QVERIFY(target);
-    QTest::qWait(50);
-
-    const QImage image = window->grabWindow();
-    QVERIFY(!image.isNull());
-    QVERIFY(image.save(pagescreenshot::path(QStringLiteral("settings-") + page)));
-
-    QObject *theme = fixture.kit().singleton("Theme");
-    QCOMPARE(themeColor(theme, "window"), QColor(scheme == QLatin1String("Graphite") ? "#141B27" : "#F5F6FA"));
-    // The page area at its bottom right corner, inside the page margin.
-    const QPointF corner = current->mapToScene(QPointF(current->width() - 6, current->height() - 6));
-    const QColor cornerPixel = image.pixelColor((corner * image.devicePixelRatio()).toPoint());
-    QVERIFY2(pagescreenshot::colourIn(image, current, themeColor(theme, "window"),
-                                      QRectF(current->width() - 8, current->height() - 8, 4, 4)),
-             qPrintable(cornerPixel.name()));
-    // A panel of the page, left of its content.
-    QVERIFY2(pagescreenshot::colourIn(image, target, themeColor(theme, "panel"),
-                                      QRectF(4, target->height() / 2 - 2, 4, 4)), qPrintable(panel));
-    // The focus ring of the control reached by Tab.
-    QVERIFY2(pagescreenshot::colourIn(image, focused, themeColor(theme, "accent"),
-                                      QRectF(-4, -4, focused->width() + 8, focused->height() + 8)),
-             focused->metaObject()->className());
     if (screen == QLatin1String("diagnostics")) {
         call(fixture.shell(), "openSettings", {"diagnostics", "igspc.family"});
         QMetaObject::invokeMethod(fixture.item(QStringLiteral("diagnosticLogToggle")), "clicked");
