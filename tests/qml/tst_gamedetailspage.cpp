@@ -133,6 +133,13 @@ private slots:
     void pickerPopup();
     void pickerOpensAtTheCurrentHeading();
     void pickerByKeys();
+    void tabOrder_data();
+    void tabOrder();
+    void playControlByKeys_data();
+    void playControlByKeys();
+    void pickerListByKeys();
+    void dialogsByKeys_data();
+    void dialogsByKeys();
     void banners();
     void settingsMenuChoice();
     void strip();
@@ -477,6 +484,209 @@ void tst_GameDetailsPage::pickerByKeys()
     // The play control is the Tab stop before it.
     QTest::keyClick(m_kit->window(), Qt::Key_Backtab);
     QVERIFY(named("playButton")->hasActiveFocus());
+}
+
+void tst_GameDetailsPage::tabOrder_data()
+{
+    QTest::addColumn<QByteArray>("game");
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<bool>("failure");
+    QTest::addColumn<int>("shots");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("one release") << QByteArray("igspc.single") << QByteArray() << QByteArray("{}") << false << 0
+                                 << QStringList{"playButton", "configureGameButton", "favoriteGameButton", "gameCompatibility"};
+    QTest::newRow("two releases") << QByteArray("igspc.family") << QByteArray() << QByteArray("{}") << false << 0
+                                  << QStringList{"playButton", "gameVersionPicker", "configureGameButton",
+                                                 "favoriteGameButton", "gameCompatibility"};
+    // The picker is disabled while the release runs; return comes before configure.
+    QTest::newRow("running release") << QByteArray("igspc.family") << QByteArray("{ state: 'Running', active: true }")
+                                     << QByteArray("{}") << false << 0
+                                     << QStringList{"playButton", "returnToGameButton", "configureGameButton",
+                                                    "favoriteGameButton", "gameCompatibility"};
+    // A game that cannot be played skips the play control; the banner's button follows the bar.
+    QTest::newRow("catalogue error") << QByteArray("igspc.single") << QByteArray()
+                                     << QByteArray("{ error: 'Missing files', compatibility: 'issues' }") << false << 0
+                                     << QStringList{"configureGameButton", "favoriteGameButton",
+                                                    "retryCatalogVerification", "gameCompatibility"};
+    QTest::newRow("failure and screenshots") << QByteArray("igspc.single")
+                                             << QByteArray("{ state: 'Crashed', active: false }") << QByteArray("{}")
+                                             << true << 3
+                                             << QStringList{"playButton", "configureGameButton", "favoriteGameButton",
+                                                            "launchFailureDetails", "gameCompatibility", "galleryViewAll", "galleryThumb:0",
+                                                            "galleryThumb:1", "galleryThumb:2"};
+}
+
+// Tab alone walks the page in its visual order, each stop showing its ring, and comes round.
+void tst_GameDetailsPage::tabOrder()
+{
+    QFETCH(QByteArray, game);
+    QFETCH(QByteArray, session);
+    QFETCH(QByteArray, record);
+    QFETCH(bool, failure);
+    QFETCH(int, shots);
+    QFETCH(QStringList, order);
+    QObject *client = m_kit->publish(QStringLiteral("fakeClient"),
+                                     "import QtQml\nQtObject { property bool maintenance: false; property bool busy: false }");
+    m_cores->setProperty("client", QVariant::fromValue(client));
+    eval(m_cores, "catalogErrors = { igspc: 'Verification failed' }");
+    const QByteArray launch = game == "igspc.family" ? QByteArray("igspc.family") : game;
+    if (!session.isEmpty())
+        eval(m_sessions, "setState('" + launch + "', " + session + ")");
+    if (failure)
+        eval(m_diagnostics, "failures = { '" + launch + "': { failed: true, summary: 'The core crashed.' } }; ++revision");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QByteArray gallery;
+    if (shots > 0) {
+        for (int i = 0; i < shots; ++i) {
+            QImage image(QSize(64, 48), QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            QVERIFY(image.save(folder.filePath(QStringLiteral("single-%1.png").arg(i))));
+        }
+        gallery = ", { gallery: { directory: '" + QUrl::fromLocalFile(folder.path()).toString().toUtf8()
+                  + "', prefix: 'single' } }";
+    }
+    eval(m_library, "games = Object.assign({}, games, { '" + game + "': Object.assign({}, games['" + game + "'], "
+                    + record + gallery + ") })");
+    QVERIFY(load(game, 900, 1000));
+    if (shots > 0) {
+        QTRY_COMPARE_WITH_TIMEOUT(named("gameGallery")->property("count").toInt(), shots, 10000);
+        QTRY_VERIFY(itemByName(named("galleryThumbnails"), "galleryThumb:" + QString::number(shots - 1)));
+    }
+    const QStringList walk = tabWalk(m_kit->window(), order.size() + 1);
+    QCOMPARE(walk, order + QStringList{order.constFirst()});
+    // Backwards from the first stop reaches the last.
+    QCOMPARE(tabWalk(m_kit->window(), 1, Qt::Key_Backtab), QStringList{order.constLast()});
+    QCOMPARE(m_kit->unexpectedWarnings(), QString());
+}
+
+void tst_GameDetailsPage::playControlByKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QByteArray>("session");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("Space plays") << int(Qt::Key_Space) << QByteArray("{ state: 'Stopped', active: false }")
+                                 << R"(start:igspc.single:{})";
+    QTest::newRow("Space stops") << int(Qt::Key_Space) << QByteArray("{ state: 'Running', active: true }")
+                                 << "stop:igspc.single";
+    QTest::newRow("Space cancels a start") << int(Qt::Key_Space) << QByteArray("{ state: 'Starting', active: true }")
+                                           << "stop:igspc.single";
+}
+
+void tst_GameDetailsPage::playControlByKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QByteArray, session);
+    QFETCH(QString, call);
+    eval(m_sessions, "setState('igspc.single', " + session + ")");
+    QVERIFY(load("igspc.single"));
+    QCOMPARE(tabWalk(m_kit->window(), 1), QStringList{"playButton"});
+    QTest::keyClick(m_kit->window(), Qt::Key(key));
+    QCOMPARE(calls(m_sessions), QStringList{call});
+    // Activated by a key, it keeps the focus and its ring.
+    QVERIFY(named("playButton")->hasActiveFocus());
+    QVERIFY(named("playButton")->property("keyboardFocusVisible").toBool());
+}
+
+// The list by keys: Space opens it on the current entry, the arrows move, Return takes the
+// highlighted entry and Escape takes nothing; the picker keeps the focus and its ring.
+void tst_GameDetailsPage::pickerListByKeys()
+{
+    QVERIFY(load("igspc.family", 900));
+    QQuickItem *picker = named("gameVersionPicker");
+    QCOMPARE(tabWalk(m_kit->window(), 2), (QStringList{"playButton", "gameVersionPicker"}));
+    QObject *popup = picker->property("popup").value<QObject *>();
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QCOMPARE(picker->property("highlightedIndex").toInt(), 0);
+    QTest::keyClick(m_kit->window(), Qt::Key_Down);
+    QTest::keyClick(m_kit->window(), Qt::Key_Down);
+    QCOMPARE(picker->property("highlightedIndex").toInt(), 2);
+    QVERIFY(calls(m_library).isEmpty());
+    QTest::keyClick(m_kit->window(), Qt::Key_Return);
+    QCOMPARE(calls(m_library), QStringList{"select:igspc.family:ja-2"});
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    QCOMPARE(picker->property("displayText").toString(), QString::fromUtf8("Japan · 2.0"));
+    QVERIFY(picker->hasActiveFocus());
+    QVERIFY(picker->property("keyboardFocusVisible").toBool());
+
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QCOMPARE(picker->property("highlightedIndex").toInt(), 2);
+    QTest::keyClick(m_kit->window(), Qt::Key_Up);
+    QTest::keyClick(m_kit->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!popup->property("visible").toBool());
+    QCOMPARE(calls(m_library), QStringList{"select:igspc.family:ja-2"});
+    QCOMPARE(picker->property("currentIndex").toInt(), 2);
+    QVERIFY(picker->hasActiveFocus());
+    QVERIFY(picker->property("keyboardFocusVisible").toBool());
+}
+
+void tst_GameDetailsPage::dialogsByKeys_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QStringList>("inside");
+    QTest::addColumn<bool>("closesOnPressOutside");
+    QTest::newRow("shortcut hint") << "hotkeyHint" << "hotkeyHintPlay"
+                                   << QStringList{"", "hotkeyHintCancel"} << false;
+    QTest::newRow("switch question") << "switchDialog" << "switchDialogConfirm"
+                                     << QStringList{"switchDialogCancel"} << true;
+}
+
+// Each dialog opened from the keyboard takes the focus with its ring, keeps Tab inside, closes
+// on Escape without acting and hands the focus and its ring back to the play control.
+void tst_GameDetailsPage::dialogsByKeys()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, initial);
+    QFETCH(QStringList, inside);
+    QFETCH(bool, closesOnPressOutside);
+    if (dialog == "hotkeyHint") {
+        m_kit->engine().rootContext()->setContextProperty(QStringLiteral("firstUseHintsEnabled"), true);
+        eval(m_startup, "due = { hotkeys: true }");
+    } else {
+        eval(m_sessions, "setState('igspc.family', { state: 'Stopped', active: false, coreBusy: true, "
+                         "occupyingTitle: 'Other' })");
+    }
+    QVERIFY(load("igspc.family"));
+    QQuickItem *play = named("playButton");
+    QCOMPARE(tabWalk(m_kit->window(), 1), QStringList{"playButton"});
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QObject *shown = any(dialog);
+    QVERIFY(shown);
+    QTRY_VERIFY(shown->property("opened").toBool());
+    QTRY_COMPARE(m_kit->window()->activeFocusItem(), itemByName(m_kit->window()->contentItem(), initial));
+    QVERIFY(m_kit->window()->activeFocusItem()->property("keyboardFocusVisible").toBool());
+    // Tab stays in the dialog (the hint's other stop is its close button) and comes round.
+    QStringList chain = tabChain(m_kit->window(), false, 8);
+    chain.sort();
+    QCOMPARE(chain, inside);
+    QCOMPARE(m_kit->window()->activeFocusItem()->objectName(), initial);
+    QVERIFY(m_kit->window()->activeFocusItem()->property("keyboardFocusVisible").toBool());
+
+    QTest::keyClick(m_kit->window(), Qt::Key_Escape);
+    QTRY_VERIFY(!shown->property("visible").toBool());
+    QVERIFY(calls(m_sessions).isEmpty());
+    QTRY_VERIFY(play->hasActiveFocus());
+    QVERIFY(play->property("keyboardFocusVisible").toBool());
+
+    // A press outside closes only the switch question.
+    if (dialog == "hotkeyHint")
+        eval(m_startup, "due = { hotkeys: true }");
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QTRY_VERIFY(shown->property("opened").toBool());
+    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, QPoint(5, 5));
+    if (closesOnPressOutside) {
+        QTRY_VERIFY(!shown->property("visible").toBool());
+    } else {
+        QTest::qWait(50);
+        QVERIFY(shown->property("visible").toBool());
+        QMetaObject::invokeMethod(shown, "close");
+        QTRY_VERIFY(!shown->property("visible").toBool());
+    }
+    QVERIFY(calls(m_sessions).isEmpty());
 }
 
 void tst_GameDetailsPage::banners()

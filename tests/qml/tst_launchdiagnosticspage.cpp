@@ -60,6 +60,8 @@ private slots:
     void factsAndNotes();
     void logPreview();
     void copyAndExport();
+    void byKeys_data();
+    void byKeys();
     void shellPushesAndReports();
 
 private:
@@ -233,6 +235,48 @@ void tst_LaunchDiagnosticsPage::copyAndExport()
     QCOMPARE(reports.at(1), (QVariantList{"igspc.rf5", "abc"}));
     QCOMPARE(plain(m_diagnostics->property("calls")).toStringList(),
              (QStringList{"copy:igspc.rf5", "copy:igspc.rf5", "copy:igspc.rf5"}));
+}
+
+void tst_LaunchDiagnosticsPage::byKeys_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("complete, with evidence and log")
+        << QByteArray("{ failed: true, complete: true, attempt: 'abc', detail: 'Exited early',"
+                      " exportPath: '/state/report.json', logTail: 'tail', stderr: 'err' }")
+        << QStringList{"copyLaunchDiagnostic", "exportLaunchDiagnostic", "diagnosticLogToggle"};
+    QTest::newRow("evidence still arriving")
+        << QByteArray("{ failed: true, logTail: 'tail' }")
+        << QStringList{"copyLaunchDiagnostic", "diagnosticLogToggle"};
+}
+
+// By keyboard alone: Tab passes copy, export and the log toggle in that order with their
+// rings, never stopping on the read-only evidence; Space copies and opens the log, and the
+// toggle keeps the focus.
+void tst_LaunchDiagnosticsPage::byKeys()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QStringList, order);
+    QVERIFY(load());
+    publish(record);
+    QCOMPARE(tabWalk(m_kit->window(), order.size() + 1), order + QStringList{order.constFirst()});
+    QCOMPARE(tabWalk(m_kit->window(), 1, Qt::Key_Backtab), QStringList{order.constLast()});
+
+    QCOMPARE(tabWalk(m_kit->window(), 1), QStringList{"copyLaunchDiagnostic"});
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QCOMPARE(text("copyLaunchDiagnostic"), QStringLiteral("Copied"));
+    QCOMPARE(tabWalk(m_kit->window(), order.size() - 1).constLast(), QStringLiteral("diagnosticLogToggle"));
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QVERIFY(named("diagnosticLog")->isVisible());
+    QCOMPARE(text("diagnosticLogToggle"), QStringLiteral("Hide log"));
+    QQuickItem *toggle = named("diagnosticLogToggle");
+    QVERIFY(toggle->hasActiveFocus());
+    QVERIFY(toggle->property("keyboardFocusVisible").toBool());
+    // The open log is no Tab stop either: Tab comes round to copy, Backtab back to the toggle.
+    QCOMPARE(tabWalk(m_kit->window(), 1), QStringList{"copyLaunchDiagnostic"});
+    QCOMPARE(tabWalk(m_kit->window(), 1, Qt::Key_Backtab), QStringList{"diagnosticLogToggle"});
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QVERIFY(!named("diagnosticLog")->isVisible());
 }
 
 void tst_LaunchDiagnosticsPage::shellPushesAndReports()

@@ -66,6 +66,8 @@ private slots:
     void countsDownAndStartsOnce();
     void interactionsStopTheCountdown_data();
     void interactionsStopTheCountdown();
+    void byKeys_data();
+    void byKeys();
     void choicesSendPartialOptions();
     void listsKeptWhileTheirJsonHolds();
     void coreErrorStopsTheCountdown();
@@ -166,6 +168,8 @@ void tst_ViperLaunchDialog::interactionsStopTheCountdown_data()
 {
     QTest::addColumn<QString>("interaction");
     QTest::newRow("key") << "key";
+    QTest::newRow("Tab") << "tab";
+    QTest::newRow("arrow on a focused choice") << "arrow";
     QTest::newRow("press in the dialog") << "press";
     QTest::newRow("close prompt") << "tray";
 }
@@ -185,6 +189,12 @@ void tst_ViperLaunchDialog::interactionsStopTheCountdown()
     if (interaction == "key") {
         QTRY_VERIFY(m_kit->window()->activeFocusItem());
         QTest::keyClick(m_kit->window(), Qt::Key_Shift);
+    } else if (interaction == "tab") {
+        QTRY_VERIFY(m_kit->window()->activeFocusItem());
+        QTest::keyClick(m_kit->window(), Qt::Key_Tab);
+    } else if (interaction == "arrow") {
+        qobject_cast<QQuickItem *>(part("launchRegion:ua"))->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_kit->window(), Qt::Key_Right);
     } else if (interaction == "press") {
         QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, title->mapToScene(QPointF(4, 4)).toPoint());
     } else {
@@ -199,6 +209,40 @@ void tst_ViperLaunchDialog::interactionsStopTheCountdown()
     QMetaObject::invokeMethod(part("confirmViperLaunch"), "clicked");
     QCOMPARE(starts.size(), 1);
     QTRY_VERIFY(!m_dialog->property("visible").toBool());
+}
+
+void tst_ViperLaunchDialog::byKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("starts");
+    QTest::newRow("Escape closes") << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Space on Start starts") << int(Qt::Key_Space) << 1;
+}
+
+// By keyboard alone: Tab passes the choices and the two buttons in their order with their
+// rings and stays in the dialog; it stops the countdown; Escape closes without a start and
+// Space on Start starts, each releasing the core once.
+void tst_ViperLaunchDialog::byKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, starts);
+    QVERIFY(load());
+    QSignalSpy started(m_dialog, SIGNAL(startRequested(QString)));
+    call(m_dialog, "begin", {"konami-viper.p911"});
+    eval(m_core, "serve(" + seededOptions + ")");
+    QTRY_VERIFY(m_dialog->property("opened").toBool());
+    QVERIFY(m_dialog->property("automatic").toBool());
+    const QStringList order{"launchRegion:ja", "launchRegion:ua", "launchRegion:cn", "launchConfiguration:single",
+                            "launchConfiguration:twin", "cancelViperLaunch", "confirmViperLaunch"};
+    QCOMPARE(tabWalk(m_kit->window(), order.size() + 1), order + QStringList{order.constFirst()});
+    QVERIFY(!m_dialog->property("automatic").toBool());
+    QCOMPARE(status(), QStringLiteral("Your selection is remembered for the next launch."));
+    QCOMPARE(tabWalk(m_kit->window(), 1, Qt::Key_Backtab), QStringList{order.constLast()});
+    QTest::keyClick(m_kit->window(), Qt::Key(key));
+    QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    QCOMPARE(started.size(), starts);
+    QCOMPARE(list(m_core, "tools"), (QStringList{"open:konami-viper.p911", "leave"}));
+    QVERIFY(list(m_core, "sent").isEmpty());
 }
 
 void tst_ViperLaunchDialog::choicesSendPartialOptions()

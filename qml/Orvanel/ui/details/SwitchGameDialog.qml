@@ -10,6 +10,8 @@ Dialog {
 
     property string occupyingTitle: ""
     property string gameTitle: ""
+    // Where the focus was when the question opened; it goes back there on close.
+    property var returnFocusItem: null
 
     signal switchRequested()
 
@@ -41,7 +43,23 @@ Dialog {
         elide: Text.ElideRight
     }
 
+    onAboutToShow: {
+        const window = question.parent ? question.parent.Window.window : null
+        question.returnFocusItem = window ? window.activeFocusItem : null
+    }
     onOpened: switchButton.forceActiveFocus(Theme.keyboardNavigation ? Qt.TabFocusReason : Qt.OtherFocusReason)
+    // The popup leaves the focus with no item when it closes: the play control takes it back,
+    // with the reason that lets a keyboard user see its ring again.
+    onClosed: {
+        const target = question.returnFocusItem
+        question.returnFocusItem = null
+        if (!target || !target.visible || !target.enabled)
+            return
+        const reason = Theme.keyboardNavigation ? Qt.TabFocusReason : Qt.OtherFocusReason
+        target.forceActiveFocus(reason)
+        if (target.activeFocus && target.focusReason !== undefined)
+            target.focusReason = reason
+    }
 
     contentItem: ColumnLayout {
         spacing: 18

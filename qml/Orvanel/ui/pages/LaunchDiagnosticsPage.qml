@@ -47,9 +47,12 @@ Rectangle {
     objectName: "launchDiagnosticsPage"
     color: Theme.window
 
+    // Read-only evidence, selectable with the mouse. Like the facts it is no Tab stop: it draws no
+    // focus ring, and Tab goes from the actions to the log toggle and back.
     component Panel: TextArea {
         readOnly: true
         selectByMouse: true
+        activeFocusOnTab: false
         wrapMode: TextEdit.WrapAnywhere
         textFormat: TextEdit.PlainText
         font.family: Theme.fontFamily
