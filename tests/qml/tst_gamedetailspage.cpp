@@ -515,6 +515,13 @@ void tst_GameDetailsPage::tabOrder_data()
                                              << QStringList{"playButton", "configureGameButton", "favoriteGameButton",
                                                             "launchFailureDetails", "gameCompatibility", "galleryViewAll", "galleryThumb:0",
                                                             "galleryThumb:1", "galleryThumb:2"};
+    // Thumbnails cut off by the strip are reached through "View all", not by Tab.
+    QTest::newRow("more screenshots than columns") << QByteArray("igspc.single") << QByteArray() << QByteArray("{}")
+                                                   << false << 6
+                                                   << QStringList{"playButton", "configureGameButton",
+                                                                  "favoriteGameButton", "gameCompatibility",
+                                                                  "galleryViewAll", "galleryThumb:0", "galleryThumb:1",
+                                                                  "galleryThumb:2", "galleryThumb:3"};
 }
 
 // Tab alone walks the page in its visual order, each stop showing its ring, and comes round.
@@ -530,11 +537,11 @@ void tst_GameDetailsPage::tabOrder()
                                      "import QtQml\nQtObject { property bool maintenance: false; property bool busy: false }");
     m_cores->setProperty("client", QVariant::fromValue(client));
     eval(m_cores, "catalogErrors = { igspc: 'Verification failed' }");
-    const QByteArray launch = game == "igspc.family" ? QByteArray("igspc.family") : game;
+    // Both games are their own first release.
     if (!session.isEmpty())
-        eval(m_sessions, "setState('" + launch + "', " + session + ")");
+        eval(m_sessions, "setState('" + game + "', " + session + ")");
     if (failure)
-        eval(m_diagnostics, "failures = { '" + launch + "': { failed: true, summary: 'The core crashed.' } }; ++revision");
+        eval(m_diagnostics, "failures = { '" + game + "': { failed: true, summary: 'The core crashed.' } }; ++revision");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QByteArray gallery;
@@ -552,7 +559,7 @@ void tst_GameDetailsPage::tabOrder()
     QVERIFY(load(game, 900, 1000));
     if (shots > 0) {
         QTRY_COMPARE_WITH_TIMEOUT(named("gameGallery")->property("count").toInt(), shots, 10000);
-        QTRY_VERIFY(itemByName(named("galleryThumbnails"), "galleryThumb:" + QString::number(shots - 1)));
+        QTRY_VERIFY(itemByName(named("galleryThumbnails"), "galleryThumb:" + QString::number(qMin(shots, 4) - 1)));
     }
     const QStringList walk = tabWalk(m_kit->window(), order.size() + 1);
     QCOMPARE(walk, order + QStringList{order.constFirst()});

@@ -94,6 +94,9 @@ Column {
                 width: strip.geometry.thumbnailWidth
                 height: thumbnails.height
                 padding: 3
+                // The strip never scrolls: a thumbnail past the last column is cut off, so Tab
+                // must not land on it where no ring can be seen ("View all" reaches it).
+                focusPolicy: index < strip.geometry.columns ? Qt.StrongFocus : Qt.NoFocus
                 Accessible.name: qsTranslate("Orvanel", "Screenshot %1").arg(index + 1)
                 onClicked: strip.viewerRequested(index)
                 // The file is going: let go of it now, not when the row's removal has finished.
