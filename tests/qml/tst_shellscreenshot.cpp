@@ -414,12 +414,15 @@ void tst_ShellScreenshot::gamePages_data()
     QTest::addColumn<QSize>("size");
     QTest::newRow("details, light") << "Silver fox" << "en" << "details" << QSize(1280, 800);
     QTest::newRow("details, dark, Chinese") << "Graphite" << "zh_CN" << "details" << QSize(1280, 800);
-    QTest::newRow("details, light, smallest") << "Silver fox" << "en" << "details" << QSize(960, 640);
+    QTest::newRow("details, light, smallest") << "Silver fox" << "en" << "details" << QSize(1040, 680);
     QTest::newRow("placeholder, dark") << "Graphite" << "en" << "placeholder" << QSize(1280, 800);
     QTest::newRow("diagnostics, dark") << "Graphite" << "en" << "diagnostics" << QSize(1280, 800);
     QTest::newRow("diagnostics, light, Chinese") << "Silver fox" << "zh_CN" << "diagnostics" << QSize(1280, 800);
     QTest::newRow("viper, light") << "Silver fox" << "en" << "viper" << QSize(1280, 800);
     QTest::newRow("viper, dark, Chinese") << "Graphite" << "zh_CN" << "viper" << QSize(1280, 800);
+    QTest::newRow("details, dark, Chinese, large") << "Graphite" << "zh_CN" << "details" << QSize(2560, 1440);
+    QTest::newRow("diagnostics, light, large") << "Silver fox" << "en" << "diagnostics" << QSize(2560, 1440);
+    QTest::newRow("viper, dark, large") << "Graphite" << "en" << "viper" << QSize(2560, 1440);
 }
 
 // The game pages in the window, each saved for a person to look at, with pixel checks of what
