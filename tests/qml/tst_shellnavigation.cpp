@@ -31,6 +31,7 @@ private slots:
     void settingsHomeEntries();
     void settingsHomeCoreRequest();
     void storagePageIsNewEachOpening();
+    void settingsPageInputRequest();
     void reportPrefill_data();
     void reportPrefill();
     void backLeavesInnerLevelFirst();
@@ -459,6 +460,20 @@ QtObject {
             QTRY_VERIFY(first.isNull()); // the page is gone, not kept for the next opening
         }
     }
+}
+
+// The settings page's input block asks the shell, which opens the game's bindings.
+void tst_ShellNavigation::settingsPageInputRequest()
+{
+    QVERIFY(load());
+    call(m_fixture->shell(), "navigate", {"settings"});
+    call(m_fixture->shell(), "openSettings", {"frontend", ""});
+    QQuickItem *settings = m_fixture->currentPage();
+    QCOMPARE(settings->objectName(), QStringLiteral("settingsPage"));
+    QMetaObject::invokeMethod(settings, "inputRequested", Q_ARG(QString, QStringLiteral("igspc.pm2008-m203cn")));
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("inputBindingPage"));
+    QCOMPARE(m_fixture->currentPage()->property("gameId").toString(), QStringLiteral("igspc.pm2008-m203cn"));
+    QCOMPARE(plain(m_input->property("opened")).toStringList(), QStringList{QStringLiteral("igspc.pm2008-m203cn")});
 }
 
 void tst_ShellNavigation::reportPrefill_data()
