@@ -126,11 +126,19 @@ void tst_CoreSettingsEndToEnd::picksReachTheCoreAndReturn()
     QCOMPARE(sent.size(), 1);
     QCOMPARE(QJsonDocument::fromJson(sent.first().toUtf8()).object().keys(), QStringList{"gpuSelection"});
 
-    // Left, the core ends; opened again, a new core reports the choices.
+    // Left, the core ends; the program starts anew on the same folders (a new client and page),
+    // and a new core reports the choices.
     const qint64 first = m_client->client->coreProcessId();
     QVERIFY(leave());
     m_page = nullptr;
     m_kit.reset();
+    m_client->probe.reset();
+    m_client->client = std::make_unique<GameCoreClient>();
+    m_client->setTimings([](GameCoreClient::Timings &) {});
+    m_client->client->configure(mocktest::mockCorePath(), m_client->folder("package"), m_client->folder("work"),
+                                m_client->folder("state"), true, QStringLiteral("igspc"));
+    m_client->client->setCaptureDirectory(m_client->folder("captures"));
+    m_client->probe = std::make_unique<gamecoretest::GameCoreClientProbe>(gamecoretest::GameCoreClientProbe{*m_client->client});
     QVERIFY(openCore());
     QVERIFY(m_client->client->coreProcessId() != first);
     QVERIFY(loadPage());
