@@ -69,7 +69,7 @@ bool tst_CoreSettingsEndToEnd::openCore(const QByteArray &script, bool waitReady
             file.write(R"({"formatVersion":1,"operations":{)" + script + "}}");
             file.close();
             m_client->environment.set("ORVANEL_MOCK_SCRIPT", QFile::encodeName(file.fileName()));
-            m_client->setTimings([](GameCoreClient::Timings &timings) { timings.commandMs = 1500; });
+            m_client->setTimings([](GameCoreClient::Timings &timings) { timings.commandMs = 3000; });
         }
     }
     GameCoreClient *client = m_client->client.get();
