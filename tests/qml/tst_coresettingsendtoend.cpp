@@ -2,6 +2,7 @@
 #include "kitfixture.h"
 #include "shellfixture.h"
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QQmlContext>
 #include <QSignalSpy>
@@ -11,7 +12,8 @@
 
 // The core settings page over a real game core client whose core is orvanel_mock_core opened for
 // its core-wide configuration: a pick reaches the core as one request with one key, the choices
-// come back from a restarted core, and a core killed under the page still lets it be left.
+// come back from a restarted core, and a core killed or gone silent under the page still lets it
+// be left.
 using namespace orvanel;
 
 class tst_CoreSettingsEndToEnd : public QObject
@@ -24,9 +26,11 @@ private slots:
     void cleanup();
     void picksReachTheCoreAndReturn();
     void killedCoreStillLeaves();
+    void silentCoreTimesOut_data();
+    void silentCoreTimesOut();
 
 private:
-    bool openCore();
+    bool openCore(const QByteArray &script = {}, bool waitReady = true);
     QQuickItem *loadPage();
     QQuickItem *item(const QString &name) const { return itemByName(m_page, name); }
     bool leave();
@@ -48,7 +52,8 @@ void tst_CoreSettingsEndToEnd::cleanup()
     m_client.reset();
 }
 
-bool tst_CoreSettingsEndToEnd::openCore()
+// A script (the operations of the mock core's scripted mode) also shortens the command deadline.
+bool tst_CoreSettingsEndToEnd::openCore(const QByteArray &script, bool waitReady)
 {
     if (!m_client) {
         m_client = std::make_unique<gamecoretest::ClientFixture>(std::initializer_list<std::pair<const char *, QByteArray>>{
@@ -57,8 +62,19 @@ bool tst_CoreSettingsEndToEnd::openCore()
             {"ORVANEL_MOCK_OUTPUTS", R"([{"id": "", "name": "Default"}, {"id": "hw:1", "name": "Speakers"}])"}});
         m_record = m_client->folder("work") + QStringLiteral("/../record.jsonl");
         m_client->environment.set("ORVANEL_MOCK_RECORD", QFile::encodeName(m_record));
+        if (!script.isEmpty()) {
+            QFile file(m_client->folder("script.json"));
+            if (!file.open(QIODevice::WriteOnly))
+                return false;
+            file.write(R"({"formatVersion":1,"operations":{)" + script + "}}");
+            file.close();
+            m_client->environment.set("ORVANEL_MOCK_SCRIPT", QFile::encodeName(file.fileName()));
+            m_client->setTimings([](GameCoreClient::Timings &timings) { timings.commandMs = 3000; });
+        }
     }
     GameCoreClient *client = m_client->client.get();
+    if (!waitReady)
+        return client->openCoreSettings();
     return client->openCoreSettings()
         && QTest::qWaitFor([client] { return client->ready() && !client->busy() && client->gameId() == QLatin1String("@core"); },
                            20000);
@@ -110,11 +126,19 @@ void tst_CoreSettingsEndToEnd::picksReachTheCoreAndReturn()
     QCOMPARE(sent.size(), 1);
     QCOMPARE(QJsonDocument::fromJson(sent.first().toUtf8()).object().keys(), QStringList{"gpuSelection"});
 
-    // Left, the core ends; opened again, a new core reports the choices.
+    // Left, the core ends; the program starts anew on the same folders (a new client and page),
+    // and a new core reports the choices.
     const qint64 first = m_client->client->coreProcessId();
     QVERIFY(leave());
     m_page = nullptr;
     m_kit.reset();
+    m_client->probe.reset();
+    m_client->client = std::make_unique<GameCoreClient>();
+    m_client->setTimings([](GameCoreClient::Timings &) {});
+    m_client->client->configure(mocktest::mockCorePath(), m_client->folder("package"), m_client->folder("work"),
+                                m_client->folder("state"), true, QStringLiteral("igspc"));
+    m_client->client->setCaptureDirectory(m_client->folder("captures"));
+    m_client->probe = std::make_unique<gamecoretest::GameCoreClientProbe>(gamecoretest::GameCoreClientProbe{*m_client->client});
     QVERIFY(openCore());
     QVERIFY(m_client->client->coreProcessId() != first);
     QVERIFY(loadPage());
@@ -135,6 +159,66 @@ void tst_CoreSettingsEndToEnd::killedCoreStillLeaves()
     QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("coreSettingsError"))->isVisible(), 15000);
     QVERIFY(!item(QStringLiteral("coreOutput"))->isVisible());
     QVERIFY(leave());
+}
+
+// A core that stops answering, at the opening or after a pick: the controls stay unusable until
+// "Core command timed out." shows, and leaving completes, asked while the core is silent or after.
+void tst_CoreSettingsEndToEnd::silentCoreTimesOut_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("pick");          // a pick is the request left unanswered
+    QTest::addColumn<bool>("leaveWhileSilent");
+    const QByteArray atOpening = R"("OPEN_CORE":[{"reply":null,"then":"silent"}])";
+    const QByteArray atPick = R"("NATIVE_OPTIONS":[{"reply":null,"then":"silent"}])";
+    QTest::newRow("silent from the opening, left after") << atOpening << false << false;
+    QTest::newRow("silent from the opening, left while silent") << atOpening << false << true;
+    QTest::newRow("silent after a pick, left after") << atPick << true << false;
+    QTest::newRow("silent after a pick, left while silent") << atPick << true << true;
+}
+
+void tst_CoreSettingsEndToEnd::silentCoreTimesOut()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, pick);
+    QFETCH(bool, leaveWhileSilent);
+    QVERIFY(openCore(script, pick));
+    QVERIFY(loadPage());
+    const QStringList controls{"coreGpuSelection", "coreEmulationMode", "coreOutput", "coreWindowMode"};
+    const auto usable = [this](const QString &name) {
+        QQuickItem *control = item(name);
+        return control && control->isVisible() && control->isEnabled();
+    };
+    if (pick) {
+        QVERIFY(usable(QStringLiteral("coreGpuSelection")));
+        QMetaObject::invokeMethod(item(QStringLiteral("coreGpuSelection")), "activated", Q_ARG(int, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(!usable(QStringLiteral("coreGpuSelection")), 10000);
+    } else {
+        QVERIFY(item(QStringLiteral("coreSettingsConnecting"))->isVisible());
+    }
+
+    QSignalSpy approved(m_page, SIGNAL(leaveApproved(QVariant)));
+    const QVariant route = QVariantMap{{QStringLiteral("kind"), QStringLiteral("back")}};
+    if (leaveWhileSilent)
+        QMetaObject::invokeMethod(m_page, "requestLeave", Q_ARG(QVariant, route));
+
+    // Until the deadline passes, no control can be used and the page is not left.
+    QQuickItem *error = item(QStringLiteral("coreSettingsError"));
+    QDeadlineTimer deadline(30000);
+    while (!error->isVisible() && !deadline.hasExpired()) {
+        for (const QString &name : controls)
+            QVERIFY2(!usable(name), qPrintable(name));
+        QCOMPARE(approved.count(), 0);
+        QTest::qWait(50);
+    }
+    QCOMPARE(error->property("text").toString(), QStringLiteral("Core command timed out."));
+    for (const QString &name : controls)
+        QVERIFY2(!usable(name), qPrintable(name));
+
+    if (!leaveWhileSilent)
+        QMetaObject::invokeMethod(m_page, "requestLeave", Q_ARG(QVariant, route));
+    QVERIFY(approved.count() == 1 || approved.wait(20000));
+    QCOMPARE(approved.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_client->client->active(), 20000);
 }
 
 QTEST_MAIN(tst_CoreSettingsEndToEnd)

@@ -22,6 +22,9 @@ private slots:
     void currentChoices();
     void picksSendOneKey();
     void snapshotMovesNoCall();
+    void gpuErrorLine_data();
+    void gpuErrorLine();
+    void coreTextIsPlain();
     void enableRules_data();
     void enableRules();
     void outputsWarning();
@@ -147,6 +150,9 @@ void tst_CoreSettingsPage::currentChoices_data()
     QTest::newRow("scale 0") << QByteArray(R"({"nativeOptions": {"scale": 0}})") << "viperScale" << 1 << "2×";
     QTest::newRow("scale 4") << QByteArray(R"({"nativeOptions": {"scale": 4}})") << "viperScale" << 3 << "4×";
     QTest::newRow("scale 9") << QByteArray(R"({"nativeOptions": {"scale": 9}})") << "viperScale" << -1 << "";
+    QTest::newRow("scale -1") << QByteArray(R"({"nativeOptions": {"scale": -1}})") << "viperScale" << -1 << "";
+    QTest::newRow("scale 2.5") << QByteArray(R"({"nativeOptions": {"scale": 2.5}})") << "viperScale" << -1 << "";
+    QTest::newRow("scale as text") << QByteArray(R"({"nativeOptions": {"scale": "3"}})") << "viperScale" << -1 << "";
     QTest::newRow("unlisted output") << QByteArray(R"({"selectedOutput": "hw:9"})") << "coreOutput" << -1
                                      << "Saved output is unavailable";
     QTest::newRow("empty output id") << QByteArray(R"({"selectedOutput": ""})") << "coreOutput" << 0 << "Default";
@@ -172,6 +178,7 @@ void tst_CoreSettingsPage::currentChoices()
     QVERIFY(box);
     QCOMPARE(box->property("currentIndex").toInt(), index);
     QCOMPARE(box->property("displayText").toString(), text);
+    QVERIFY2(calls().isEmpty(), qPrintable(calls().join(u' '))); // showing a choice sends nothing
 }
 
 // Each pick is one call with one key; nothing else is sent.
@@ -347,6 +354,58 @@ void tst_CoreSettingsPage::leaveWithGameInSameCore()
     QCOMPARE(plain(m_page->property("approvals")).toList(), QVariantList{back});
     QMetaObject::invokeMethod(m_client, "closed");
     QCOMPARE(plain(m_page->property("approvals")).toList().size(), 1);
+}
+
+void tst_CoreSettingsPage::gpuErrorLine_data()
+{
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<QString>("line"); // "" when hidden
+    QTest::newRow("no error") << QByteArray(R"({"gpuErrorDetail": "ignored"})") << "";
+    QTest::newRow("known code with detail") << QByteArray(R"({"gpuErrorCode": "no-devices", "gpuErrorDetail": "vkEnumeratePhysicalDevices: 0"})")
+                                            << "The graphics driver did not expose any Vulkan devices.\nvkEnumeratePhysicalDevices: 0";
+    QTest::newRow("unknown code") << QByteArray(R"({"gpuErrorCode": "quantum-fault"})") << "GPU initialization failed.\n";
+    QTest::newRow("code of an object's member") << QByteArray(R"({"gpuErrorCode": "constructor"})") << "GPU initialization failed.\n";
+    QTest::newRow("markup in the detail") << QByteArray(R"({"gpuErrorCode": "api-error", "gpuErrorDetail": "<img src='missing.png'>"})")
+                                          << "The Vulkan graphics driver failed to initialize. Check the driver installation.\n"
+                                             "<img src='missing.png'>";
+}
+
+// The GPU error line: the known code's text or the general one, then the core's detail as written.
+void tst_CoreSettingsPage::gpuErrorLine()
+{
+    QFETCH(QByteArray, options);
+    QFETCH(QString, line);
+    setSnapshot(R"({"nativeOptions": {"gpuSelection": "automatic", )" + options.mid(1) + "}");
+    QVERIFY(load());
+    QQuickItem *error = named(QStringLiteral("coreGpuError"));
+    QVERIFY(error);
+    QCOMPARE(error->isVisible(), !line.isEmpty());
+    QCOMPARE(error->property("text").toString(), line);
+    QCOMPARE(error->property("textFormat").toInt(), int(Qt::PlainText));
+}
+
+// Names, warnings and errors from the core show as written: markup loads nothing.
+void tst_CoreSettingsPage::coreTextIsPlain()
+{
+    const QString markup = QStringLiteral("<img src='missing.png'>");
+    setSnapshot(R"({"selectedOutput": "hw:1", "outputsWarning": "<img src='missing.png'>",
+                    "nativeOptions": {"gpuSelection": "automatic", "gpuResolvedName": "<img src='missing.png'>"}})");
+    m_client->setProperty("outputs", QVariantList{QVariantMap{{"id", ""}, {"name", "Default"}},
+                                                  QVariantMap{{"id", "hw:1"}, {"name", markup}}});
+    m_client->setProperty("error", markup);
+    QVERIFY(load());
+    QMetaObject::invokeMethod(named(QStringLiteral("coreOutputDetails")), "clicked");
+    QStringList shown;
+    for (QQuickItem *item : m_page->findChildren<QQuickItem *>()) {
+        if (!item->inherits("QQuickText") || !item->isVisible() || !item->property("text").toString().contains(markup))
+            continue;
+        shown.append(item->property("text").toString());
+        QVERIFY2(item->property("textFormat").toInt() == int(Qt::PlainText), qPrintable(item->property("text").toString()));
+    }
+    // The error line, the output's name in its box, the GPU's name in its description and the
+    // core's warning in the details.
+    QVERIFY2(shown.size() >= 4, qPrintable(shown.join(u'|')));
+    QVERIFY2(m_kit->unexpectedWarnings().isEmpty(), qPrintable(m_kit->unexpectedWarnings()));
 }
 
 QTEST_MAIN(tst_CoreSettingsPage)

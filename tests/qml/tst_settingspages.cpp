@@ -114,6 +114,7 @@ private slots:
     void placementIdentify();
     void storagePanels();
     void storageScreenshotFolder();
+    void outsideTextIsPlain();
     void activationReconfigures_data();
     void activationReconfigures();
     void lockedStoreShowsInBanner();
@@ -516,6 +517,42 @@ private:
 };
 
 } // namespace
+
+// Paths, names and display labels from outside show as written: markup loads nothing.
+void tst_SettingsPages::outsideTextIsPlain()
+{
+    const QString markup = QStringLiteral("<img src='missing.png'>");
+    QObject *storage = m_kit->publish(QStringLiteral("storageOverview"), storageStandIn);
+    QObject *placement = m_kit->publish(QStringLiteral("windowPlacement"), placementStandIn);
+    placement->setProperty("displays", QVariantList{QVariantMap{{"id", "linux:a"}, {"name", markup}, {"number", 1},
+                                                                {"label", markup}, {"available", true}}});
+    placement->setProperty("stored", QVariantMap{{QString(), QStringLiteral("linux:a")}});
+    placement->setProperty("error", markup);
+    QTemporaryDir folder;
+    const QString url = QUrl::fromLocalFile(folder.path()).toString();
+    storage->setProperty("locations", QVariantList{
+        QVariantMap{{"name", "Application"}, {"path", markup}, {"url", url}, {"version", markup}, {"exists", true},
+                    {"storageReady", true}, {"writable", true}},
+        QVariantMap{{"name", markup}, {"path", "/srv/other"}, {"url", url}, {"bytes", 0}, {"exists", true},
+                    {"storageReady", true}, {"writable", true}}});
+    QVERIFY(load("Column { width: 900\n StoragePage { width: 900; height: 500 }\n WindowPlacementSettings { width: 500 } }",
+                 QSize(900, 800)));
+    QStringList shown;
+    QList<QQuickItem *> items{m_root}; // the visual tree: delegates hang under their parent items
+    for (qsizetype i = 0; i < items.size(); ++i)
+        items.append(items.at(i)->childItems());
+    for (QQuickItem *item : std::as_const(items)) {
+        if (!(item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) || !item->isVisible()
+            || !item->property("text").toString().contains(markup))
+            continue;
+        shown.append(QString::fromLatin1(item->metaObject()->className()) + ':' + item->property("text").toString());
+        QVERIFY2(item->property("textFormat").toInt() == int(Qt::PlainText), qPrintable(shown.constLast()));
+    }
+    // The application's path and version, the other record's name, the display's label and the
+    // placement error.
+    QVERIFY2(shown.size() >= 5, qPrintable(shown.join(u'|')));
+    QVERIFY2(m_kit->unexpectedWarnings().isEmpty(), qPrintable(m_kit->unexpectedWarnings()));
+}
 
 void tst_SettingsPages::activationReconfigures_data()
 {

@@ -30,6 +30,8 @@ private slots:
     void settingsHomeEntries_data();
     void settingsHomeEntries();
     void settingsHomeCoreRequest();
+    void storagePageIsNewEachOpening();
+    void settingsPageInputRequest();
     void reportPrefill_data();
     void reportPrefill();
     void backLeavesInnerLevelFirst();
@@ -428,6 +430,50 @@ void tst_ShellNavigation::settingsHomeCoreRequest()
     QCOMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("settingsPage"));
     QCOMPARE(m_fixture->currentPage()->property("coreOnly").toBool(), true);
     QCOMPARE(m_fixture->currentPage()->property("settingScopeId").toString(), QStringLiteral("sega-nu"));
+}
+
+// Each opening of the storage page makes a new page, which measures once as it is made.
+void tst_ShellNavigation::storagePageIsNewEachOpening()
+{
+    QObject *storage = m_fixture->publish(QStringLiteral("storageOverview"), R"(
+import QtQml
+QtObject {
+    property var locations: []
+    property bool busy: false
+    property string error
+    property int refreshes: 0
+    signal changed()
+    function refresh() { ++refreshes }
+}
+)");
+    QVERIFY(load());
+    call(m_fixture->shell(), "navigate", {"settings"});
+    QPointer<QQuickItem> first;
+    for (int opening = 1; opening <= 2; ++opening) {
+        call(m_fixture->shell(), "showPage", {"storage"});
+        QQuickItem *page = m_fixture->currentPage();
+        QCOMPARE(page->objectName(), QStringLiteral("storagePage"));
+        QCOMPARE(storage->property("refreshes").toInt(), opening);
+        if (opening == 1) {
+            first = page;
+            call(m_fixture->shell(), "goBack");
+            QTRY_VERIFY(first.isNull()); // the page is gone, not kept for the next opening
+        }
+    }
+}
+
+// The settings page's input block asks the shell, which opens the game's bindings.
+void tst_ShellNavigation::settingsPageInputRequest()
+{
+    QVERIFY(load());
+    call(m_fixture->shell(), "navigate", {"settings"});
+    call(m_fixture->shell(), "openSettings", {"frontend", ""});
+    QQuickItem *settings = m_fixture->currentPage();
+    QCOMPARE(settings->objectName(), QStringLiteral("settingsPage"));
+    QMetaObject::invokeMethod(settings, "inputRequested", Q_ARG(QString, QStringLiteral("igspc.pm2008-m203cn")));
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("inputBindingPage"));
+    QCOMPARE(m_fixture->currentPage()->property("gameId").toString(), QStringLiteral("igspc.pm2008-m203cn"));
+    QCOMPARE(plain(m_input->property("opened")).toStringList(), QStringList{QStringLiteral("igspc.pm2008-m203cn")});
 }
 
 void tst_ShellNavigation::reportPrefill_data()
