@@ -18,10 +18,23 @@ ListView {
             currentItem.openRequested(currentItem.gameId)
     }
 
+    // The size the list had when it last showed. Hidden behind the grid it keeps that size: the
+    // grid's area is wider and taller, and following it would lay out rows that nobody sees.
+    property real __shownWidth: 0
+    property real __shownHeight: 0
+
     objectName: "gameList"
-    anchors.fill: parent
-    anchors.rightMargin: 16
+    width: visible ? Math.max(0, parent.width - 16) : __shownWidth
+    height: visible ? parent.height : __shownHeight
     visible: !gameList.browser.gridMode
+    onWidthChanged: {
+        if (visible)
+            __shownWidth = width
+    }
+    onHeightChanged: {
+        if (visible)
+            __shownHeight = height
+    }
     model: browser.games
     // A filter that reshuffles the rows (a keystroke that leaves rows scattered over the library)
     // resets the list; the rows it lets go of are reused for the rows that come into view.
