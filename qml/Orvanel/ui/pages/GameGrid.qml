@@ -135,7 +135,7 @@ GridView {
     visible: browser.gridMode && !browser.gridDetails
     // The list is the default view: in it the grid holds no model, so no card is made for a
     // grid nobody sees. An opened card keeps the model, and the grid's place, for its return.
-    model: browser.gridMode ? browser.games : null
+    model: browser.__gridFilled ? browser.games : null
     cellWidth: width / columns
     cellHeight: LibraryMath.gridCellHeight(cellWidth, browser.systemId !== "")
     cacheBuffer: Math.max(0, Math.round(height))
