@@ -24,15 +24,16 @@ ListView {
     property real __shownHeight: 0
 
     objectName: "gameList"
-    width: visible ? Math.max(0, parent.width - 16) : __shownWidth
-    height: visible ? parent.height : __shownHeight
+    // The mode itself and not the visibility, which may follow it only after the area's size.
+    width: browser.gridMode ? __shownWidth : Math.max(0, parent.width - 16)
+    height: browser.gridMode ? __shownHeight : parent.height
     visible: !gameList.browser.gridMode
     onWidthChanged: {
-        if (visible)
+        if (!browser.gridMode)
             __shownWidth = width
     }
     onHeightChanged: {
-        if (visible)
+        if (!browser.gridMode)
             __shownHeight = height
     }
     model: browser.games
