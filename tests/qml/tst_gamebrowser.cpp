@@ -83,6 +83,7 @@ private slots:
     void addButton();
     void listPane_data();
     void listPane();
+    void viewSizesOnSwitch();
     void withoutBackEnds();
     void gridColumnsAndDetails();
     void gridHoldsResizeBurst();
@@ -432,6 +433,39 @@ void tst_GameBrowser::listPane()
     // The star's filled middle is gold.
     const QPoint star = favorites->mapToScene(QPointF(favorites->width() / 2, favorites->height() / 2 + 1)).toPoint();
     QCOMPARE(image.pixelColor(star), themeColor(theme, "gold"));
+}
+
+// A switch to the grid sizes the grid's area before the grid makes its cards, so no card is made
+// for the list pane's narrow area; the hidden list keeps its size, and follows its pane again
+// once it shows, also after the window changed size meanwhile.
+void tst_GameBrowser::viewSizesOnSwitch()
+{
+    QVERIFY(load(QSize(1040, 680)));
+    QQuickItem *area = item("gameListArea");
+    QQuickItem *list = item("gameList");
+    QQuickItem *grid = item("gameGrid");
+    QCOMPARE(list->width(), area->width() - 16);
+    QCOMPARE(list->height(), area->height());
+    const QSizeF listSize = list->size();
+
+    // At once, without waiting for a frame.
+    m_library->setViewMode("grid");
+    QVERIFY(area->width() > listSize.width() + 500);
+    QCOMPARE(grid->width(), area->width() - 16);
+    QVERIFY(grid->property("count").toInt() > 0);
+    QQuickItem *card = item("gameCard:igspc.ddp");
+    QVERIFY(card);
+    QCOMPARE(card->width(), grid->property("cellWidth").toReal() - 16);
+    QCOMPARE(list->size(), listSize);
+
+    m_kit->window()->resize(999, 680);
+    QTRY_COMPARE(qRound(area->width()), 999 - 2 * 26);
+    QCOMPARE(list->size(), listSize);
+    m_library->setViewMode("list");
+    QTRY_COMPARE(qRound(item("browsingPane")->width()), 270);
+    QTRY_COMPARE(list->width(), area->width() - 16);
+    QCOMPARE(list->height(), area->height());
+    QVERIFY(list->width() < listSize.width());
 }
 
 // Without the library and the core manager the page shows its empty state and warns of nothing.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
 import Orvanel
+import "IconPaths.js" as IconPaths
 
 // One card of the game grid: the cover in a 4:3 frame, the translated title, the system's name
 // (or "Unavailable" for a game that cannot run) and the favourite star. Everything follows the
@@ -98,12 +99,17 @@ T.ItemDelegate {
                 spacing: 12
                 visible: cover.status !== Image.Ready
 
-                AppIcon {
+                // The kit's library icon, drawn as AppIcon draws it, by one image: every card
+                // asks for the same picture, which is made once and shared.
+                Image {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 40
                     height: 40
-                    name: "library"
-                    color: Theme.textFaint
+                    source: SvgImages.address(IconPaths.svgDocument(IconPaths.paths.library, Theme.textFaint, false))
+                    sourceSize.width: 80
+                    sourceSize.height: 80
+                    fillMode: Image.PreserveAspectFit
+                    smooth: true
                 }
 
                 AppText {

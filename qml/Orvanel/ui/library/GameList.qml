@@ -18,10 +18,24 @@ ListView {
             currentItem.openRequested(currentItem.gameId)
     }
 
+    // The size the list had when it last showed. Hidden behind the grid it keeps that size: the
+    // grid's area is wider and taller, and following it would lay out rows that nobody sees.
+    property real __shownWidth: 0
+    property real __shownHeight: 0
+
     objectName: "gameList"
-    anchors.fill: parent
-    anchors.rightMargin: 16
+    // The mode itself and not the visibility, which may follow it only after the area's size.
+    width: browser.gridMode ? __shownWidth : Math.max(0, parent.width - 16)
+    height: browser.gridMode ? __shownHeight : parent.height
     visible: !gameList.browser.gridMode
+    onWidthChanged: {
+        if (!browser.gridMode)
+            __shownWidth = width
+    }
+    onHeightChanged: {
+        if (!browser.gridMode)
+            __shownHeight = height
+    }
     model: browser.games
     // A filter that reshuffles the rows (a keystroke that leaves rows scattered over the library)
     // resets the list; the rows it lets go of are reused for the rows that come into view.

@@ -23,6 +23,9 @@ Rectangle {
     readonly property bool gridMode: !!Backend.library && Backend.library.viewMode === "grid"
     property bool gridDetails: false
     property real gridReturnY: 0
+    // The grid holds the collection only in grid mode, from the moment its area has its size
+    // (set by hand: a binding to the mode could fill the grid before the panes are sized).
+    property bool __gridFilled: false
     readonly property bool canGoBack: gridMode && gridDetails
     readonly property alias games: games
     readonly property alias gridScrollArea: gridScrollArea
@@ -137,6 +140,7 @@ Rectangle {
     }
     onGridModeChanged: gridDetails = false
     Component.onCompleted: {
+        __gridFilled = gridMode
         selectionReady = true
         ensureSelection()
     }
@@ -166,6 +170,7 @@ Rectangle {
     }
 
     RowLayout {
+        id: panes
         anchors.fill: parent
         spacing: 0
 
@@ -186,6 +191,7 @@ Rectangle {
             }
 
             ColumnLayout {
+                id: paneColumn
                 anchors.fill: parent
                 anchors.margins: root.gridMode ? Theme.pageMargin : 14
                 spacing: 12
@@ -260,6 +266,20 @@ Rectangle {
             Layout.fillHeight: true
             gameId: root.selectedGameId
             onSettingsRequested: function(scope, scopeId) { root.settingsRequested(scope, scopeId) }
+        }
+    }
+
+    // After the panes have heard of a new mode (this is connected after their bindings), they
+    // take their sizes for it before the grid makes its cards: each card is made once, at its
+    // size, and not first for the list pane's narrow area.
+    Connections {
+        target: root
+        function onGridModeChanged() {
+            if (root.gridMode) {
+                panes.ensurePolished()
+                paneColumn.ensurePolished()
+            }
+            root.__gridFilled = root.gridMode
         }
     }
 }

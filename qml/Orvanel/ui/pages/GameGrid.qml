@@ -22,9 +22,9 @@ GridView {
     property real pendingZoomSteps: 0
     readonly property int columns: LibraryMath.gridColumns(layoutWidth, layoutZoom)
     readonly property alias resizeTimer: resizeTimer
-    // The scroll position the cards are drawn against: the live one while cards glide, else a
-    // fixed one. A card at rest is drawn where it lies, so scrolling re-evaluates nothing in it.
-    readonly property real __glideContentY: reflowActive ? contentY : 0
+    // How far the cards of a reflow have come, from 0 at their old places to 1 at their new
+    // ones: one animation for every card, which each card follows only while it glides.
+    property real glideProgress: 1
 
     signal reflowStarted(bool animate)
 
@@ -44,9 +44,23 @@ GridView {
         event.accepted = true
     }
 
+    // Every card the grid holds (pooled ones included) is a child of its content item.
+    function __eachCard(action) {
+        const children = contentItem.children
+        for (let i = 0; i < children.length; ++i) {
+            if (children[i].settleReflow !== undefined)
+                action(children[i])
+        }
+    }
+
     function finishReflow() {
-        reflowActive = false
+        glide.stop()
         settleTimer.stop()
+        if (reflowActive) {
+            reflowActive = false
+            __eachCard(card => card.settleReflow())
+        }
+        glideProgress = 1
     }
 
     function rememberAnchor() {
@@ -84,7 +98,13 @@ GridView {
         if (layoutReady && nextWidth === layoutWidth && nextZoom === layoutZoom)
             return
         cancelFlick()
+        finishReflow()
         reflowActive = animate && layoutReady && visible && !browser.gridDetails
+        // The cards take their start before the layout moves them, and before anyone hears of it.
+        if (reflowActive) {
+            glideProgress = 0
+            __eachCard(card => card.armReflow())
+        }
         reflowStarted(reflowActive)
         layoutWidth = nextWidth
         layoutZoom = nextZoom
@@ -94,8 +114,10 @@ GridView {
             contentY = LibraryMath.clampScroll(contentY + anchorFraction * cellHeight, originY, contentHeight, height)
         }
         layoutReady = true
-        if (reflowActive)
+        if (reflowActive) {
+            glide.restart()
             settleTimer.restart()
+        }
     }
 
     function __openCard(index, gameId) {
@@ -113,7 +135,7 @@ GridView {
     visible: browser.gridMode && !browser.gridDetails
     // The list is the default view: in it the grid holds no model, so no card is made for a
     // grid nobody sees. An opened card keeps the model, and the grid's place, for its return.
-    model: browser.gridMode ? browser.games : null
+    model: browser.__gridFilled ? browser.games : null
     cellWidth: width / columns
     cellHeight: LibraryMath.gridCellHeight(cellWidth, browser.systemId !== "")
     cacheBuffer: Math.max(0, Math.round(height))
@@ -170,6 +192,16 @@ GridView {
         onTriggered: grid.applyLayout(true)
     }
 
+    NumberAnimation {
+        id: glide
+        target: grid
+        property: "glideProgress"
+        from: 0
+        to: 1
+        duration: 180
+        easing.type: Easing.OutCubic
+    }
+
     Timer {
         id: settleTimer
         interval: 240
@@ -204,24 +236,37 @@ GridView {
         id: card
 
         required property int index
+        // Set while the card glides from where it was drawn to its new place: its start is
+        // taken when the layout is announced, its way follows the grid's one glide.
         property bool animateReflow: false
         property bool pooled: false
-        property real presentationX: x
-        // Follows the scroll position only while a reflow runs (animateReflow implies it).
-        property real presentationY: y - grid.__glideContentY
-        readonly property bool reflowAnimating: xMotion.running || yMotion.running
-                                                || widthMotion.running || heightMotion.running
+        property real __fromX: 0
+        property real __fromViewY: 0
+        property real __fromWidth: 0
+        property real __fromHeight: 0
+        readonly property real presentationX: animateReflow ? __fromX + (x - __fromX) * grid.glideProgress : x
+        // In the view's coordinates while it glides (the scroll position may move under it).
+        readonly property real presentationY: animateReflow
+                                              ? __fromViewY + (y - grid.contentY - __fromViewY) * grid.glideProgress
+                                              : y
+        readonly property bool reflowAnimating: animateReflow && glide.running
+
+        function armReflow() {
+            __fromX = x
+            __fromViewY = y - grid.contentY
+            __fromWidth = width
+            __fromHeight = height
+            animateReflow = !pooled
+        }
 
         function settleReflow() {
             animateReflow = false
-            xMotion.complete()
-            yMotion.complete()
-            widthMotion.complete()
-            heightMotion.complete()
         }
 
-        width: grid.cellWidth - 16
-        height: grid.cellHeight - 16
+        width: animateReflow ? __fromWidth + (grid.cellWidth - 16 - __fromWidth) * grid.glideProgress
+                             : grid.cellWidth - 16
+        height: animateReflow ? __fromHeight + (grid.cellHeight - 16 - __fromHeight) * grid.glideProgress
+                              : grid.cellHeight - 16
         showSystemName: grid.browser.systemId === ""
         selected: grid.activeFocus ? grid.currentIndex === index : grid.browser.selectedGameId === gameId
         focusPolicy: Qt.NoFocus
@@ -245,35 +290,6 @@ GridView {
         GridView.onReused: {
             settleReflow()
             pooled = false
-        }
-
-        Connections {
-            target: grid
-            function onReflowStarted(animate) {
-                card.settleReflow()
-                card.animateReflow = animate && !card.pooled
-            }
-            function onReflowActiveChanged() {
-                if (!grid.reflowActive)
-                    card.settleReflow()
-            }
-        }
-
-        Behavior on presentationX {
-            enabled: card.animateReflow
-            NumberAnimation { id: xMotion; duration: 180; easing.type: Easing.OutCubic }
-        }
-        Behavior on presentationY {
-            enabled: card.animateReflow
-            NumberAnimation { id: yMotion; duration: 180; easing.type: Easing.OutCubic }
-        }
-        Behavior on width {
-            enabled: card.animateReflow
-            NumberAnimation { id: widthMotion; duration: 180; easing.type: Easing.OutCubic }
-        }
-        Behavior on height {
-            enabled: card.animateReflow
-            NumberAnimation { id: heightMotion; duration: 180; easing.type: Easing.OutCubic }
         }
     }
 }
