@@ -76,6 +76,7 @@ void LiveInput::reset()
     m_inventory.Clear();
     m_currentObservation.Clear();
     m_deviceDetails.clear();
+    ++m_inventoryRevision;
     m_observations.clear();
     m_failedDevices.clear();
     m_monitoredDevices.clear();
@@ -374,6 +375,7 @@ void LiveInput::acceptCatalog(const InputReply &reply)
     const bool unchanged = catalog.SerializeAsString() == m_inventory.SerializeAsString();
     m_inventory = catalog;
     m_failedDevices.clear();
+    const qsizetype detailsBefore = m_deviceDetails.size();
 
     QSet<quint64> present;
     for (const protocol::InputDevice &device : m_inventory.devices()) {
@@ -386,6 +388,8 @@ void LiveInput::acceptCatalog(const InputReply &reply)
         it = present.contains(it.key()) ? std::next(it) : m_observations.erase(it);
     for (auto it = m_deviceDetails.begin(); it != m_deviceDetails.end();)
         it = present.contains(it.key()) ? std::next(it) : m_deviceDetails.erase(it);
+    if (!unchanged || m_deviceDetails.size() != detailsBefore)
+        ++m_inventoryRevision;
 
     if (m_selectedDevice != 0 && !present.contains(m_selectedDevice)) {
         selectDevice(0);
@@ -408,6 +412,7 @@ void LiveInput::acceptDevice(const InputReply &reply)
         return;
     }
     m_deviceDetails.insert(device.id(), device);
+    ++m_inventoryRevision;
     emit inventoryChanged();
 }
 

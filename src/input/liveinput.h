@@ -58,6 +58,9 @@ public:
     const protocol::InputMonitor *observation(quint64 id) const;
     // The details of a device from its DEVICE reply; none before it arrived.
     const protocol::InputDevice *device(quint64 id) const;
+    // Counts the changes of the inventory and of the devices' details, so that what is built from
+    // them can be kept while it stays the same.
+    quint64 inventoryRevision() const { return m_inventoryRevision; }
     quint64 selectedDevice() const { return m_selectedDevice; }
     bool focused() const { return m_focused; }
     bool capturing() const { return m_capturing; }
@@ -118,6 +121,7 @@ private:
     quint64 m_ticket = 0;
     quint64 m_staleTicket = 0;
     quint64 m_generation = 0;
+    quint64 m_inventoryRevision = 0;
     quint64 m_learnGeneration = 0;
     quint64 m_learnDevice = 0;
     quint64 m_pendingSubject = 0;

@@ -380,6 +380,20 @@ private:
     // The selected device's observation while it is connected and captured; none otherwise.
     const protocol::InputMonitor *selectedMonitor() const;
     const protocol::InputDevice *selectedLiveDevice() const;
+    // The selected device's controls and the extra ones among them, built again only when what
+    // they are built from changed: with a core, the live device, its details and the selected
+    // action's kind; in the preview, the device chosen from the catalogue.
+    struct ControlLists {
+        bool valid = false;
+        bool real = false;
+        quint64 device = 0;
+        quint64 revision = 0;
+        int kind = -1;
+        QString previewDevice;
+        QVariantList controls;
+        QVariantList extra;
+    };
+    const ControlLists &controlLists() const;
 
     // Members, in the order their objects are built.
     WindowPlacement *windowPlacement = nullptr;
@@ -388,6 +402,7 @@ private:
     QList<BindingRow> savedRows;
     QList<BindingRow> defaultRows;
     QList<CatalogDevice> previewDevices;
+    mutable ControlLists controlCache; // dropped whenever the preview catalogue changes
     QStringList previewDeviceFilter;
     QHash<QString, QList<BindingRow>> previewSavedRows;
     QHash<QString, QString> gameTitles;

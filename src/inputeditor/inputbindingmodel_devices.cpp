@@ -20,6 +20,7 @@ quint64 unsignedOf(const QVariant &text)
 void InputBindingModel::loadDeviceCatalog(const QVariantList &devices)
 {
     previewDevices = parseDeviceCatalog(devices);
+    controlCache = {};
     if (!catalogDevice(m_deviceId))
         m_deviceId = previewDevices.isEmpty() ? QString() : previewDevices.first().id;
     m_listening = false;
@@ -115,33 +116,46 @@ QString InputBindingModel::layoutFamily() const
     return InputNames::layoutOf(selectedLiveDevice()).glyphFamily;
 }
 
-QVariantList InputBindingModel::deviceControls() const
+const InputBindingModel::ControlLists &InputBindingModel::controlLists() const
 {
-    if (realCore())
-        return InputNames::deviceControls(selectedLiveDevice(), selectedKind());
-    QVariantList controls;
-    if (const CatalogDevice *device = catalogDevice(m_deviceId)) {
-        for (const CatalogControl &control : device->controls)
-            controls.append(catalogControlMap(*device, control));
-    }
-    return controls;
-}
-
-QVariantList InputBindingModel::extraControls() const
-{
-    QVariantList extra;
     const bool real = realCore();
-    for (const QVariant &entry : deviceControls()) {
+    const quint64 device = real ? session.live().selectedDevice() : 0;
+    const quint64 revision = real ? session.live().inventoryRevision() : 0;
+    const int kind = real ? selectedKind() : -1;
+    const QString previewDevice = real ? QString() : m_deviceId;
+    ControlLists &lists = controlCache;
+    if (lists.valid && lists.real == real && lists.device == device && lists.revision == revision
+        && lists.kind == kind && lists.previewDevice == previewDevice)
+        return lists;
+
+    lists = ControlLists{true, real, device, revision, kind, previewDevice, {}, {}};
+    if (real) {
+        lists.controls = InputNames::deviceControls(selectedLiveDevice(), kind);
+    } else if (const CatalogDevice *catalogued = catalogDevice(m_deviceId)) {
+        for (const CatalogControl &control : catalogued->controls)
+            lists.controls.append(catalogControlMap(*catalogued, control));
+    }
+    for (const QVariant &entry : std::as_const(lists.controls)) {
         const QVariantMap control = entry.toMap();
         if (control.value(QStringLiteral("diagram")).toBool())
             continue;
         // MIDI-like elements have their own page; hats stay with the buttons.
-        const int kind = control.value(QStringLiteral("elementKind")).toInt();
-        if (real && kind > 5 && kind != 9)
+        const int elementKind = control.value(QStringLiteral("elementKind")).toInt();
+        if (real && elementKind > 5 && elementKind != 9)
             continue;
-        extra.append(control);
+        lists.extra.append(control);
     }
-    return extra;
+    return lists;
+}
+
+QVariantList InputBindingModel::deviceControls() const
+{
+    return controlLists().controls;
+}
+
+QVariantList InputBindingModel::extraControls() const
+{
+    return controlLists().extra;
 }
 
 bool InputBindingModel::deviceReady() const

@@ -67,6 +67,7 @@ bool InputBindingModel::openPreview(const QString &game)
         savedRows.clear();
         defaultRows.clear();
         previewDevices.clear();
+        controlCache = {};
         m_deviceId.clear();
         deviceChoiceSettled = false;
         loadDevicePreference();

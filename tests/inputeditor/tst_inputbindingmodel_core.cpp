@@ -117,6 +117,7 @@ private slots:
     void learnsAKeyAndSaves();
     void refusedAndStaleKeys();
     void learnsADeviceElementAndSaves();
+    void deviceControlsFollowTheirSources();
     void midiPort();
     void editorLifecycle();
     void liveRuntime();
@@ -287,6 +288,53 @@ void tst_InputBindingModelCore::learnsADeviceElementAndSaves()
 
 // The model's own runtime: built once the focused session runs, reused on steady readings, rebuilt
 // for another selected device or draft, fed the readings and keys, and gone without focus.
+// The device's controls are kept between reads; they follow the selected action's kind and the
+// device's details as they are fetched again.
+void tst_InputBindingModelCore::deviceControlsFollowTheirSources()
+{
+    CoreModel fixture;
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{inputtest::pad(7)}}});
+    InputBindingModel &model = fixture.model;
+    fixture.open();
+    model.setEditorFocus(true);
+    model.select("p1-fire");
+    QTRY_VERIFY_WITH_TIMEOUT(model.devices().size() == 1, 10000);
+    model.selectDevice("d:7");
+    QTRY_VERIFY_WITH_TIMEOUT(model.deviceReady(), 10000);
+    const auto bindable = [](const QVariantList &controls) {
+        int count = 0;
+        for (const QVariant &control : controls)
+            count += control.toMap().value("bindable").toBool() ? 1 : 0;
+        return count;
+    };
+    const QVariantList digital = model.deviceControls();
+    QCOMPARE(digital.size(), 10);
+    QCOMPARE(bindable(digital), 10);
+    QCOMPARE(bindable(model.extraControls()), model.extraControls().size());
+
+    // A position axis takes none of a pad's buttons and axes; the fire button takes them again.
+    model.select("p1-x");
+    QCOMPARE(model.deviceControls().size(), 10);
+    QCOMPARE(bindable(model.deviceControls()), 0);
+    QCOMPARE(bindable(model.extraControls()), 0);
+    model.select("p1-fire");
+    QCOMPARE(model.deviceControls(), digital);
+
+    // The pad unplugged and plugged in again with two more buttons: its details are new.
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{}}});
+    QTRY_VERIFY_WITH_TIMEOUT(model.devices().isEmpty(), 10000);
+    QJsonObject bigger = inputtest::pad(7);
+    QJsonArray elements = bigger.value("elements").toArray();
+    elements.append(inputtest::element(1, 4));
+    elements.append(inputtest::element(1, 5));
+    bigger.insert("elements", elements);
+    fixture.service.writeInventory(QJsonObject{{"devices", QJsonArray{bigger}}});
+    QTRY_VERIFY_WITH_TIMEOUT(model.devices().size() == 1 && model.deviceReady(), 10000);
+    QCOMPARE(model.deviceId(), QStringLiteral("d:7"));
+    QCOMPARE(model.deviceControls().size(), 12);
+    QCOMPARE(bindable(model.deviceControls()), 12);
+}
+
 void tst_InputBindingModelCore::liveRuntime()
 {
     CoreModel fixture;
