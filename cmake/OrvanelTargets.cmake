@@ -83,6 +83,8 @@ function(orvanel_add_benchmark name)
     find_package(benchmark REQUIRED)
     qt_add_executable(${name} ${name}.cpp ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+    # The shared benchmark helpers (qmlbenchmark.h) live there.
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/benchmarks/support)
     orvanel_warnings(${name})
     orvanel_use_pch(${name})
 endfunction()

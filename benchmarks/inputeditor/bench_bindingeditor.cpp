@@ -11,6 +11,7 @@
 #include "documentfixtures.h"
 #include "inputbindingmodel.h"
 #include "inputservicefixture.h"
+#include "qmlbenchmark.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +20,6 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -217,16 +217,4 @@ BENCHMARK(BM_Observation_Editor)->Iterations(50)->Unit(benchmark::kMillisecond)-
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickStyle::setFallbackStyle(QStringLiteral("Fusion"));
-    QQuickStyle::setStyle(QStringLiteral("OrvanelStyle"));
-    QGuiApplication application(argc, argv);
-    orvanel::startup::Backend::registerQmlTypes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORVANEL_QML_BENCHMARK_MAIN()

@@ -11,6 +11,7 @@
 #include "backend.h"
 #include "benchlibrary.h"
 #include "gamefiltermodel.h"
+#include "qmlbenchmark.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,6 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalBlocker>
 #include <QSignalSpy>
@@ -366,29 +366,25 @@ BENCHMARK(BM_KeystrokeScattered_ModelAlone)->Iterations(200)->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickStyle::setFallbackStyle(QStringLiteral("Fusion"));
-    QQuickStyle::setStyle(QStringLiteral("OrvanelStyle"));
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
     QTemporaryDir work;
     g_work = &work;
-    startup::Backend::registerQmlTypes();
-    benchlibrary::prepare(work, kGames, g_cores, g_library);
-    g_rows = std::make_unique<QStandardItemModel>();
-    g_rows->setItemRoleNames({{Qt::UserRole + 1, "title"}, {Qt::UserRole + 2, "systemName"}});
-    for (int row = 0; row < g_library->rowCount(); ++row) {
-        const QModelIndex index = g_library->index(row);
-        auto *item = new QStandardItem;
-        item->setData(index.data(GameLibraryModel::TitleRole), Qt::UserRole + 1);
-        item->setData(index.data(GameLibraryModel::SystemNameRole), Qt::UserRole + 2);
-        g_rows->appendRow(item);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_rows.reset();
-    g_library.reset();
-    g_cores.reset();
-    return 0;
+    const auto setUp = [&work] {
+        startup::Backend::registerQmlTypes();
+        benchlibrary::prepare(work, kGames, g_cores, g_library);
+        g_rows = std::make_unique<QStandardItemModel>();
+        g_rows->setItemRoleNames({{Qt::UserRole + 1, "title"}, {Qt::UserRole + 2, "systemName"}});
+        for (int row = 0; row < g_library->rowCount(); ++row) {
+            const QModelIndex index = g_library->index(row);
+            auto *item = new QStandardItem;
+            item->setData(index.data(GameLibraryModel::TitleRole), Qt::UserRole + 1);
+            item->setData(index.data(GameLibraryModel::SystemNameRole), Qt::UserRole + 2);
+            g_rows->appendRow(item);
+        }
+    };
+    const auto tearDown = [] {
+        g_rows.reset();
+        g_library.reset();
+        g_cores.reset();
+    };
+    return qmlbenchmark::run(argc, argv, setUp, tearDown);
 }

@@ -5,6 +5,7 @@
 // iteration hands new content over and renders until everything shown is ready.
 // Run by hand, in a Release build: bench_gamedetails [--benchmark_filter=...].
 #include "backend.h"
+#include "qmlbenchmark.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,6 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -254,16 +254,4 @@ BENCHMARK(BM_Thumbnails_BareImageRow)->Iterations(10)->Unit(benchmark::kMillisec
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickStyle::setFallbackStyle(QStringLiteral("Fusion"));
-    QQuickStyle::setStyle(QStringLiteral("OrvanelStyle"));
-    QGuiApplication application(argc, argv);
-    orvanel::startup::Backend::registerQmlTypes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORVANEL_QML_BENCHMARK_MAIN()

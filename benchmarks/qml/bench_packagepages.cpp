@@ -11,6 +11,7 @@
 // test stand-ins (packagefakes.h).
 // Run by hand, in a Release build: bench_packagepages [--benchmark_filter=...].
 #include "backend.h"
+#include "qmlbenchmark.h"
 #include "packagefakes.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +25,6 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
@@ -267,18 +267,6 @@ BENCHMARK(BM_Pages_ProgressEmission)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickStyle::setFallbackStyle(QStringLiteral("Fusion"));
-    QQuickStyle::setStyle(QStringLiteral("OrvanelStyle"));
-    QGuiApplication application(argc, argv);
-    orvanel::startup::Backend::registerQmlTypes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORVANEL_QML_BENCHMARK_MAIN()
 
 #include "bench_packagepages.moc"

@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <utility>
 
 namespace crosshairtest {
 
@@ -157,6 +158,18 @@ inline QByteArray paddedTo(const QByteArray &png, qint64 total)
 {
     const qint64 fill = total - png.size() - 12;
     return png.left(png.size() - 12) + chunk("prVt", QByteArray(fill, 'x')) + png.right(12);
+}
+
+// The rows of a locked-store table: each operation (data tag, operation) while another process
+// holds the store's write lock, then the same with readers kept out too.
+inline void addLockedStoreRows(const QList<std::pair<const char *, QString>> &operations)
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("exclusive"); // readers kept out too
+    for (const auto &[tag, operation] : operations)
+        QTest::newRow(tag) << operation << false;
+    for (const auto &[tag, operation] : operations)
+        QTest::newRow(qPrintable(QString::fromLatin1(tag) + QStringLiteral(", readers kept out"))) << operation << true;
 }
 
 } // namespace crosshairtest

@@ -240,6 +240,18 @@ bool shownByName(QObject *root, const QString &name)
     return item && item->isVisible();
 }
 
+bool showsText(QObject *popup, const QString &text)
+{
+    const auto *content = popup->property("contentItem").value<QQuickItem *>();
+    if (!content)
+        return false;
+    for (const QQuickItem *item : content->findChildren<QQuickItem *>()) {
+        if (item->isVisible() && item->property("text").toString() == text)
+            return true;
+    }
+    return false;
+}
+
 QList<QQuickItem *> itemsByName(QQuickItem *root, const QString &name)
 {
     QList<QQuickItem *> found;

@@ -132,6 +132,8 @@ bool shownByName(QObject *root, const QString &name);
 // Every item at or below the root with this object name, in tree order (a repeater's
 // delegates hang under its parent item, so the visual tree is searched).
 QList<QQuickItem *> itemsByName(QQuickItem *root, const QString &name);
+// Whether a visible item inside the popup's content shows exactly this text.
+bool showsText(QObject *popup, const QString &text);
 // The text of the tool tip on screen in the window, or "" when none shows.
 QString shownToolTip(QQuickWindow *window);
 // The first descendant item whose class inherits the given one (for inner items without names).

@@ -35,14 +35,30 @@ inline QString path(const QString &name)
     return folder + "/" + name + "-" + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + ".png";
 }
 
-// The rows of a screenshot table: both schemes and both languages, at a small and a large window.
-inline void addLooks()
+inline void addLookColumns()
 {
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QSize>("window");
+}
+
+// The rows of a screenshot table: both schemes and both languages, at a small and a large window.
+inline void addLooks()
+{
+    addLookColumns();
     QTest::newRow("light en small") << "Silver fox" << "en" << QSize(960, 600);
     QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
+}
+
+// The rows of a dialog's screenshot table: each scheme in each language, at the smallest window
+// the dialog must fit and at a large one.
+inline void addLooks(QSize minimum)
+{
+    addLookColumns();
+    QTest::newRow("light en minimum") << "Silver fox" << "en" << minimum;
+    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
+    QTest::newRow("dark en minimum") << "Graphite" << "en" << minimum;
+    QTest::newRow("light zh_CN large") << "Silver fox" << "zh_CN" << QSize(2560, 1440);
 }
 
 // Puts the current row's scheme and language on the fixture and, when its window exists, gives

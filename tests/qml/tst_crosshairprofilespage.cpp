@@ -384,14 +384,9 @@ void tst_CrosshairProfilesPage::tileClickClearsFeedbackOnly()
 
 void tst_CrosshairProfilesPage::lockedStore_data()
 {
-    QTest::addColumn<QString>("operation");
-    QTest::addColumn<bool>("exclusive"); // readers kept out too
-    QTest::newRow("save in place") << "edit" << false;
-    QTest::newRow("save a template's copy") << "template" << false;
-    QTest::newRow("delete") << "delete" << false;
-    QTest::newRow("save in place, readers kept out") << "edit" << true;
-    QTest::newRow("save a template's copy, readers kept out") << "template" << true;
-    QTest::newRow("delete, readers kept out") << "delete" << true;
+    crosshairtest::addLockedStoreRows({{"save in place", QStringLiteral("edit")},
+                                       {"save a template's copy", QStringLiteral("template")},
+                                       {"delete", QStringLiteral("delete")}});
 }
 
 // Another process holds the store's write lock through the write: the library's message shows
@@ -434,10 +429,7 @@ void tst_CrosshairProfilesPage::lockedStore()
     QVERIFY(!m_profiles->error().isEmpty());
     QVERIFY(open->property("visible").toBool());
     QCOMPARE(status(), m_profiles->error());
-    bool shown = false;
-    for (QQuickItem *text : open->property("contentItem").value<QQuickItem *>()->findChildren<QQuickItem *>())
-        shown = shown || (text->isVisible() && text->property("text").toString() == m_profiles->error());
-    QVERIFY2(shown, "the dialog shows the library's message");
+    QVERIFY2(showsText(open, m_profiles->error()), "the dialog shows the library's message");
     if (operation != QLatin1String("delete"))
         QCOMPARE(open->property("draft").toMap().value("opacity").toInt(), 10);
     lock.release();
@@ -455,25 +447,16 @@ void tst_CrosshairProfilesPage::lockedStore()
 
 void tst_CrosshairProfilesPage::screenshot_data()
 {
-    QTest::addColumn<QString>("scheme");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QSize>("window");
-    QTest::newRow("light en minimum") << "Silver fox" << "en" << QSize(1040, 680);
-    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
-    QTest::newRow("dark en minimum") << "Graphite" << "en" << QSize(1040, 680);
-    QTest::newRow("light zh_CN large") << "Silver fox" << "zh_CN" << QSize(2560, 1440);
+    pagescreenshot::addLooks(QSize(1040, 680));
 }
 
 // The page with the selected built-in cross, then the editor over a built-in dot: the tiles'
 // fixed fill, the selected tile's accent, the editor's preview box with the dot at its centre.
 void tst_CrosshairProfilesPage::screenshot()
 {
-    QFETCH(QString, scheme);
     QFETCH(QString, language);
-    QFETCH(QSize, window);
-    m_shell->kit().settings().setTheme(scheme);
-    QVERIFY(m_shell->kit().translations().setLocale(language));
-    m_shell->window()->resize(window);
+    const QSize window = pagescreenshot::applyLook(m_shell->kit());
+    QVERIFY(window.isValid());
     QTRY_COMPARE(m_shell->window()->size(), window);
     QObject *theme = m_shell->kit().singleton("Theme");
     QTRY_VERIFY(item(QStringLiteral("crosshairProfile:builtin-ring")));

@@ -393,14 +393,9 @@ void tst_GameCrosshairDialog::escapeWritesNothing()
 
 void tst_GameCrosshairDialog::lockedStore_data()
 {
-    QTest::addColumn<QString>("operation");
-    QTest::addColumn<bool>("exclusive"); // readers kept out too
-    QTest::newRow("save") << "save" << false;
-    QTest::newRow("save as template") << "template" << false;
-    QTest::newRow("delete template") << "delete" << false;
-    QTest::newRow("save, readers kept out") << "save" << true;
-    QTest::newRow("save as template, readers kept out") << "template" << true;
-    QTest::newRow("delete template, readers kept out") << "delete" << true;
+    crosshairtest::addLockedStoreRows({{"save", QStringLiteral("save")},
+                                       {"save as template", QStringLiteral("template")},
+                                       {"delete template", QStringLiteral("delete")}});
 }
 
 // Another process holds the store's write lock through the write: the library's message shows,
@@ -448,10 +443,7 @@ void tst_GameCrosshairDialog::lockedStore()
     QCOMPARE(status->property("text").toString(), m_profiles->error());
     if (side) {
         QVERIFY(side->property("visible").toBool());
-        bool shown = false;
-        for (QQuickItem *text : side->property("contentItem").value<QQuickItem *>()->findChildren<QQuickItem *>())
-            shown = shown || (text->isVisible() && text->property("text").toString() == m_profiles->error());
-        QVERIFY2(shown, "the secondary dialog shows the library's message");
+        QVERIFY2(showsText(side, m_profiles->error()), "the secondary dialog shows the library's message");
     }
     QCOMPARE(plain(m_dialog->property("drafts")), drafts);
     lock.release();
@@ -468,25 +460,16 @@ void tst_GameCrosshairDialog::lockedStore()
 
 void tst_GameCrosshairDialog::screenshot_data()
 {
-    QTest::addColumn<QString>("scheme");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QSize>("window");
-    QTest::newRow("light en minimum") << "Silver fox" << "en" << QSize(1040, 680);
-    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
-    QTest::newRow("dark en minimum") << "Graphite" << "en" << QSize(1040, 680);
-    QTest::newRow("light zh_CN large") << "Silver fox" << "zh_CN" << QSize(2560, 1440);
+    pagescreenshot::addLooks(QSize(1040, 680));
 }
 
 // Three players, the first with a dot: the preview area's dark and light fills and the dot at the
 // centre of the first cell; then "No crosshair" in its short form.
 void tst_GameCrosshairDialog::screenshot()
 {
-    QFETCH(QString, scheme);
     QFETCH(QString, language);
-    QFETCH(QSize, window);
-    m_kit->settings().setTheme(scheme);
-    QVERIFY(m_kit->translations().setLocale(language));
-    m_kit->window()->resize(window);
+    const QSize window = pagescreenshot::applyLook(*m_kit);
+    QVERIFY(window.isValid());
     QTRY_COMPARE(m_kit->window()->size(), window);
     begin(QStringLiteral("igspc.gun"), 3, 1);
     call(m_dialog, "chooseTemplate", {m_profiles->profile(QStringLiteral("builtin-dot"))});

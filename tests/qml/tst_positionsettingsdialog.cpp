@@ -255,25 +255,16 @@ void tst_PositionSettingsDialog::refusalsAndBusy()
 
 void tst_PositionSettingsDialog::screenshot_data()
 {
-    QTest::addColumn<QString>("scheme");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<QSize>("window");
-    QTest::newRow("light en minimum") << "Silver fox" << "en" << QSize(1040, 680);
-    QTest::newRow("dark zh_CN large") << "Graphite" << "zh_CN" << QSize(2560, 1440);
-    QTest::newRow("dark en minimum") << "Graphite" << "en" << QSize(1040, 680);
-    QTest::newRow("light zh_CN large") << "Silver fox" << "zh_CN" << QSize(2560, 1440);
+    pagescreenshot::addLooks(QSize(1040, 680));
 }
 
 // The pad chosen in the movement mode, with a refused "Apply" showing the model's text in the
 // danger colour.
 void tst_PositionSettingsDialog::screenshot()
 {
-    QFETCH(QString, scheme);
     QFETCH(QString, language);
-    QFETCH(QSize, window);
-    m_kit->settings().setTheme(scheme);
-    QVERIFY(m_kit->translations().setLocale(language));
-    m_kit->window()->resize(window);
+    const QSize window = pagescreenshot::applyLook(*m_kit);
+    QVERIFY(window.isValid());
     QTRY_COMPARE(m_kit->window()->size(), window);
     begin();
     QQuickItem *device = control("positionDevice");
