@@ -426,3 +426,36 @@ bool allFinite(const QVariant &value, QString *where)
         return qIsFinite(plainValue.toDouble());
     return true;
 }
+
+namespace {
+
+QObject *createScript(KitFixture &kit, const QByteArray &imports, const QByteArray &body)
+{
+    QObject *object = kit.create("import QtQml\n" + imports + "\nQtObject { " + body + " }");
+    const QString warnings = kit.unexpectedWarnings();
+    if (!warnings.isEmpty())
+        qWarning("%s", qPrintable(warnings));
+    return object;
+}
+
+} // namespace
+
+QVariant scriptValue(const QByteArray &imports, const QByteArray &expression)
+{
+    KitFixture kit(KitFixture::WithoutContextObjects);
+    QObject *object = createScript(kit, imports, "property var result: " + expression);
+    if (!object)
+        return QVariant();
+    QVariant result = object->property("result");
+    if (result.canConvert<QJSValue>())
+        result = result.value<QJSValue>().toVariant();
+    return result;
+}
+
+QByteArray scriptJson(const QByteArray &imports, const QByteArray &expression, const QByteArray &scope)
+{
+    KitFixture kit(KitFixture::WithoutContextObjects);
+    QObject *object = createScript(kit, imports, "property string result: {" + scope + "; const v = " + expression
+                                                     + "; return v === undefined ? 'undefined' : JSON.stringify(v) }");
+    return object ? object->property("result").toString().toUtf8() : QByteArray();
+}

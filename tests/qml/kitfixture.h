@@ -123,6 +123,13 @@ private:
     QObject m_eventTarget;
 };
 
+// Evaluates a JavaScript expression in a fresh engine under the given import lines (for a script
+// library: `import "qrc:/.../Rules.js" as Rules`) and prints any unexpected warning. scriptValue
+// gives the value; scriptJson gives JSON.stringify of it ("undefined" for undefined), after the
+// statements of `scope` have run.
+QVariant scriptValue(const QByteArray &imports, const QByteArray &expression);
+QByteArray scriptJson(const QByteArray &imports, const QByteArray &expression, const QByteArray &scope = {});
+
 // Finds a descendant (items and plain objects alike) by object name.
 QObject *findByName(QObject *root, const QString &name);
 QQuickItem *itemByName(QObject *root, const QString &name);

@@ -40,19 +40,8 @@ private:
 
 QVariant tst_AimRules::call(const QByteArray &expression)
 {
-    KitFixture kit(KitFixture::WithoutContextObjects);
-    QObject *object = kit.create("import QtQml\nimport \"qrc:/qt/qml/Orvanel/ui/input/AimRules.js\" as AimRules\n"
-                                 "import \"qrc:/qt/qml/Orvanel/ui/input/CrosshairRules.js\" as CrosshairRules\n"
-                                 "QtObject { property var result: " + expression + " }");
-    if (!object)
-        return QVariant();
-    QVariant result = object->property("result");
-    if (result.canConvert<QJSValue>())
-        result = result.value<QJSValue>().toVariant();
-    const QString warnings = kit.unexpectedWarnings();
-    if (!warnings.isEmpty())
-        qWarning("%s", qPrintable(warnings));
-    return result;
+    return scriptValue("import \"qrc:/qt/qml/Orvanel/ui/input/AimRules.js\" as AimRules\n"
+                       "import \"qrc:/qt/qml/Orvanel/ui/input/CrosshairRules.js\" as CrosshairRules", expression);
 }
 
 static QList<double> numbers(const QVariant &value)

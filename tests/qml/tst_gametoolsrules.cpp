@@ -35,16 +35,7 @@ private:
 
 QByteArray tst_GameToolsRules::call(const QByteArray &expression)
 {
-    KitFixture kit(KitFixture::WithoutContextObjects);
-    QObject *object = kit.create("import QtQml\nimport \"qrc:/qt/qml/Orvanel/ui/tools/GameToolsRules.js\" as Rules\n"
-                                 "QtObject { property string result: { const v = " + expression
-                                 + "; return v === undefined ? 'undefined' : JSON.stringify(v) } }");
-    if (!object)
-        return QByteArray();
-    const QString warnings = kit.unexpectedWarnings();
-    if (!warnings.isEmpty())
-        qWarning("%s", qPrintable(warnings));
-    return object->property("result").toString().toUtf8();
+    return scriptJson("import \"qrc:/qt/qml/Orvanel/ui/tools/GameToolsRules.js\" as Rules", expression);
 }
 
 void tst_GameToolsRules::titleSection_data()

@@ -30,18 +30,7 @@ private:
 
 QVariant tst_LibraryMath::call(const QByteArray &expression)
 {
-    KitFixture kit(KitFixture::WithoutContextObjects);
-    QObject *object = kit.create("import QtQml\nimport \"qrc:/qt/qml/Orvanel/ui/library/LibraryMath.js\" as LibraryMath\n"
-                                 "QtObject { property var result: " + expression + " }");
-    if (!object)
-        return QVariant();
-    QVariant result = object->property("result");
-    if (result.canConvert<QJSValue>())
-        result = result.value<QJSValue>().toVariant();
-    const QString warnings = kit.unexpectedWarnings();
-    if (!warnings.isEmpty())
-        qWarning("%s", qPrintable(warnings));
-    return result;
+    return scriptValue("import \"qrc:/qt/qml/Orvanel/ui/library/LibraryMath.js\" as LibraryMath", expression);
 }
 
 void tst_LibraryMath::gridColumns_data()

@@ -33,7 +33,6 @@ private:
 
 QByteArray tst_ReportRules::call(const QByteArray &expression)
 {
-    KitFixture kit(KitFixture::WithoutContextObjects);
     const QByteArray scope = R"x(
         const library = {
             reportGameOptions: () => [{ id: "igspc.rf5-m102cn", title: "Rhythm Five" },
@@ -53,15 +52,7 @@ QByteArray tst_ReportRules::call(const QByteArray &expression)
         const recommended = () => "frontend/r1"
         const translate = text => "T(" + text + ")"
     )x";
-    QObject *object = kit.create("import QtQml\nimport \"qrc:/qt/qml/Orvanel/ui/report/ReportRules.js\" as Rules\n"
-                                 "QtObject { property string result: {" + scope + "; const v = " + expression
-                                 + "; return v === undefined ? 'undefined' : JSON.stringify(v) } }");
-    if (!object)
-        return QByteArray();
-    const QString warnings = kit.unexpectedWarnings();
-    if (!warnings.isEmpty())
-        qWarning("%s", qPrintable(warnings));
-    return object->property("result").toString().toUtf8();
+    return scriptJson("import \"qrc:/qt/qml/Orvanel/ui/report/ReportRules.js\" as Rules", expression, scope);
 }
 
 void tst_ReportRules::formKey_data()
