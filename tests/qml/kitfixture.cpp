@@ -2,6 +2,7 @@
 
 #include "backend.h"
 #include "embeddedfonts.h"
+#include "scenegraphbackend.h"
 
 #include <QCoreApplication>
 #include <QJSValue>
@@ -89,6 +90,7 @@ KitFixture::KitFixture(Context context)
     collectedWarnings().clear();
     // As the program does before it loads any QML; registering twice is harmless.
     orvanel::registerEmbeddedFonts();
+    orvanel::settleSceneGraphBackend();
     // The element types of "Orvanel.Models", which the library pages import, as start-up
     // registers them; once per process.
     static const bool modelTypes = [] {

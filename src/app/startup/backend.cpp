@@ -11,6 +11,7 @@
 #include "keyboardcapture.h"
 #include "pmcabinetart.h"
 #include "reportconfigurationsnapshot.h"
+#include "scenegraphbackend.h"
 #include "screenshotlibrarymodel.h"
 #include "singleinstance.h"
 #include "startupfixtures.h"
@@ -375,6 +376,7 @@ QQmlApplicationEngine &Backend::createEngine()
     const bool firstUseHintsEnabled = m_run.ordinaryRun() || m_run.hasOption(u"--first-use-check");
     const bool inputGlyphPreviewEnabled = m_run.hasOption(u"--input-glyph-preview");
 
+    orvanel::settleSceneGraphBackend();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QObject::connect(m_engine.get(), &QQmlApplicationEngine::quit, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
