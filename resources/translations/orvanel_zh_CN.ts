@@ -3722,6 +3722,18 @@ Be sure to try %1's new emulator as well.</source>
         <translation>来源：%1</translation>
     </message>
     <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Global</source>
+        <translation>全局</translation>
+    </message>
+    <message>
+        <source>Game override</source>
+        <translation>游戏覆盖</translation>
+    </message>
+    <message>
         <source>Inherited: %1</source>
         <translation>继承值：%1</translation>
     </message>

@@ -299,13 +299,21 @@ void tst_SettingRow::sourceLine_data()
     QTest::addColumn<QString>("source");    // expected "Source: …" text, empty when hidden
     QTest::addColumn<QString>("inherited"); // expected "Inherited: …" text, empty when hidden
     QTest::addColumn<QString>("colour");    // of the source text
-    QTest::newRow("not overridden") << QByteArray("settingSource: 'Default'") << "Source: Default" << QString() << "textFaint";
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("not overridden") << QByteArray("settingSource: 'Default'") << "Source: Default" << QString() << "textFaint" << "en";
     QTest::newRow("overridden option") << QByteArray("settingSource: 'Global'; overridden: true; inheritedValue: 'auto'")
-                                       << "Source: Global" << "Inherited: Automatic" << "accent";
+                                       << "Source: Global" << "Inherited: Automatic" << "accent" << "en";
     QTest::newRow("overridden boolean") << QByteArray("settingSource: 'Game override'; overridden: true; inheritedValue: false")
-                                        << "Source: Game override" << "Inherited: Off" << "accent";
+                                        << "Source: Game override" << "Inherited: Off" << "accent" << "en";
     QTest::newRow("without inheritance") << QByteArray("settingSource: 'Global'; overridden: true; showInheritance: false")
-                                         << QString() << QString() << QString();
+                                         << QString() << QString() << QString() << "en";
+    // The source is the resolver's English word; the line shows it in the interface's language.
+    QTest::newRow("Chinese default") << QByteArray("settingSource: 'Default'") << "来源：默认" << QString() << "textFaint"
+                                     << "zh_CN";
+    QTest::newRow("Chinese global") << QByteArray("settingSource: 'Global'; overridden: true; inheritedValue: 'auto'")
+                                    << "来源：全局" << "继承值：自动" << "accent" << "zh_CN";
+    QTest::newRow("Chinese game override") << QByteArray("settingSource: 'Game override'; overridden: true; inheritedValue: 'auto'")
+                                           << "来源：游戏覆盖" << "继承值：自动" << "accent" << "zh_CN";
 }
 
 void tst_SettingRow::sourceLine()
@@ -314,7 +322,10 @@ void tst_SettingRow::sourceLine()
     QFETCH(QString, source);
     QFETCH(QString, inherited);
     QFETCH(QString, colour);
+    QFETCH(QString, locale);
     KitFixture kit;
+    if (locale != QLatin1String("en"))
+        QVERIFY(kit.translations().setLocale(locale));
     QQuickItem *root = load(kit, properties);
     QVERIFY(root);
     QQuickItem *sourceText = nullptr;
@@ -323,9 +334,9 @@ void tst_SettingRow::sourceLine()
         const QString text = item->property("text").toString();
         if (!item->isVisible())
             continue;
-        if (text.startsWith(QLatin1String("Source: ")))
+        if (text.startsWith(QLatin1String("Source: ")) || text.startsWith(QStringLiteral("来源：")))
             sourceText = item;
-        if (text.startsWith(QLatin1String("Inherited: "))) {
+        if (text.startsWith(QLatin1String("Inherited: ")) || text.startsWith(QStringLiteral("继承值："))) {
             QCOMPARE(text, inherited);
             inheritedShown = true;
         }
