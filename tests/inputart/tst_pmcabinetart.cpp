@@ -460,11 +460,14 @@ private slots:
         QTest::addColumn<int>("zone");
         QTest::addColumn<QPolygonF>("outlined");
         QTest::addColumn<QPolygonF>("plain");
-        QTest::newRow("wheel with its rim") << 1 << QPolygonF({{38, 170}, {262, 170}}) << QPolygonF({{64, 170}, {236, 170}});
-        QTest::newRow("left rim half") << 2 << QPolygonF({{38, 170}, {64, 170}}) << QPolygonF({{262, 170}, {236, 170}});
-        QTest::newRow("first N₂O button") << 4 << QPolygonF({{77, 134}, {223, 134}}) << QPolygonF({kSd3Nitro1});
-        QTest::newRow("second N₂O button") << 5 << QPolygonF({{77, 134}, {223, 134}}) << QPolygonF({kSd3Nitro2});
-        QTest::newRow("gear down alone") << 6 << QPolygonF({{478, 128}}) << QPolygonF({{478, 80}});
+        // Two points in braces would also make a QRectF, so each point is named.
+        QTest::newRow("wheel with its rim") << 1 << QPolygonF{QPointF(38, 170), QPointF(262, 170)}
+                                            << QPolygonF{QPointF(64, 170), QPointF(236, 170)};
+        QTest::newRow("left rim half") << 2 << QPolygonF{QPointF(38, 170), QPointF(64, 170)}
+                                       << QPolygonF{QPointF(262, 170), QPointF(236, 170)};
+        QTest::newRow("first N₂O button") << 4 << QPolygonF{QPointF(77, 134), QPointF(223, 134)} << QPolygonF{kSd3Nitro1};
+        QTest::newRow("second N₂O button") << 5 << QPolygonF{QPointF(77, 134), QPointF(223, 134)} << QPolygonF{kSd3Nitro2};
+        QTest::newRow("gear down alone") << 6 << QPolygonF{QPointF(478, 128)} << QPolygonF{QPointF(478, 80)};
     }
 
     void selectionOutline()
