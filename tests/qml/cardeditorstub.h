@@ -7,7 +7,7 @@
 #include <QByteArray>
 
 // The stand-in as a QML object with the id "editor"; `settings` are members of a JavaScript object
-// literal giving the starting `document`, `fieldsModel`, `values` and `textDraft`.
+// literal giving the starting `document`, `fieldsModel`, `values`, `textDraft` and `canEditValues`.
 inline QByteArray cardEditorStub(const QByteArray &settings = {})
 {
     return R"qml(
@@ -18,7 +18,7 @@ inline QByteArray cardEditorStub(const QByteArray &settings = {})
         property var fieldsModel: given.fieldsModel || []
         property var values: given.values || {}
         property bool canEdit: true
-        property bool canEditValues: true
+        property bool canEditValues: given.canEditValues !== false
         property var textDraft: given.textDraft || []
         property var calls: []
         // Whether setField puts the value into the draft (a page may refuse an edit).
@@ -37,6 +37,7 @@ inline QByteArray cardEditorStub(const QByteArray &settings = {})
                 return undefined
             return Object.prototype.hasOwnProperty.call(values, f.id) ? values[f.id] : f.value
         }
+        function matching(prefix) { return fieldsModel.filter(f => String(f.id).startsWith(prefix)) }
         function value(id) { const v = fieldValue(field(id)); return v === undefined ? 0 : v }
         function fieldLimit(f) { const n = Number(f && f.maximum); return isFinite(n) && n > 0 ? n : 0 }
         function choiceText(id) {

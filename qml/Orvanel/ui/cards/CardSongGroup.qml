@@ -90,6 +90,8 @@ ColumnLayout {
 
             AppButton {
                 objectName: "cardGroupAll:" + group.groupId
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
                 text: group.allText
                 enabled: group.actionsEnabled
                 onClicked: group.unlocks ? group.editor.setUnlocks(group.entries, true)
@@ -97,6 +99,8 @@ ColumnLayout {
             }
             AppButton {
                 objectName: "cardGroupClear:" + group.groupId
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
                 text: group.clearText
                 enabled: group.actionsEnabled
                 onClicked: group.unlocks ? group.editor.setUnlocks(group.entries, false)
@@ -121,6 +125,7 @@ ColumnLayout {
         GridLayout {
             id: fragmentGrid
 
+            objectName: "cardGroupFragments:" + group.groupId
             visible: group.fragments
             Layout.fillWidth: true
             Layout.minimumWidth: 0
@@ -199,6 +204,7 @@ ColumnLayout {
         GridLayout {
             id: tileGrid
 
+            objectName: "cardGroupTiles:" + group.groupId
             visible: !group.options && !group.fragments
             Layout.fillWidth: true
             Layout.minimumWidth: 0
