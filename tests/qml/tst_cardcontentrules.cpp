@@ -209,6 +209,56 @@ void tst_CardContentRules::rules_data()
     row("axis 1 to the upper right", "R.pickAxis(300, 140, 360, 350)", "1");
     row("drawn values", "[R.chartValue([150], 0), R.chartValue([-3], 0), R.chartValue([NaN], 0), R.chartValue([1], 3)]",
         "[100,0,0,0]");
+    // The racing content's sections and groups.
+    row("section: empty is Basic details", "R.sectionFields([{id:'a', section:''}, {id:'b'}, {id:'c', section:'Play records'}], "
+                                           "'Basic details').map(f => f.id)", "[\"a\",\"b\"]");
+    row("section: an unknown section is not listed", "R.sectionFields([{id:'a', section:'Other'}], 'Play records')", "[]");
+    const char *group = "(fs, section) => fs.map(f => R.groupFor(f, section))";
+    auto groups = [group](const char *fields, const char *section) {
+        return QByteArray("(") + group + ")(" + fields + ", '" + section + "')";
+    };
+    QTest::newRow("vehicle configuration by id")
+        << groups("[{id:'03_CarType', group:'G'}, {id:'01_Engine.Power', group:'G'}, {id:'01_Engine', group:'G'}, "
+                  "{id:'17_WealthGod'}, {id:'22_LicenseB', group:'G'}, {id:'22_licenseB', group:'G'}, {id:'x'}]",
+                  "Vehicle setup")
+        << QByteArray("[\"Vehicle configuration\",\"Vehicle configuration\",\"G\",\"Vehicle configuration\","
+                      "\"Vehicle configuration\",\"G\",\"Vehicle setup\"]");
+    QTest::newRow("vehicle ids only in vehicle setup")
+        << groups("[{id:'03_CarType', group:'G'}]", "Stages and unlocks") << QByteArray("[\"G\"]");
+    QTest::newRow("play records")
+        << groups("[{id:'lap', format:'duration-ms'}, {id:'crash.lap', format:'duration-ms'}, {id:'crash.count'}, "
+                  "{id:'21_Cup.1', group:'Cups'}, {id:'21_Cup.2'}, {id:'15_Multi.3', group:'Multi'}, {id:'wins', group:'G'}]",
+                  "Play records")
+        << QByteArray("[\"Time attack records\",\"Time attack records\",\"Crash records\",\"Cups\",\"Play records\","
+                      "\"Multi\",\"Totals\"]");
+    row("group order: priority first, then as seen",
+        "R.groupOrder([{id:'a', section:'Vehicle setup', group:'Custom'}, {id:'b', section:'Vehicle setup', group:'Driving controls'}, "
+        "{id:'03_CarType', section:'Vehicle setup'}, {id:'c', section:'Vehicle setup', group:'Other'}, "
+        "{id:'d', section:'Play records'}], 'Vehicle setup')",
+        "[\"Vehicle configuration\",\"Driving controls\",\"Custom\",\"Other\"]");
+    row("group order: play records",
+        "R.groupOrder([{id:'21_Cup.1', section:'Play records', group:'Cups'}, {id:'crash.x', section:'Play records'}, "
+        "{id:'w', section:'Play records'}], 'Play records')", "[\"Totals\",\"Crash records\",\"Cups\"]");
+    row("group order: one group named after the section",
+        "R.groupOrder([{id:'a', section:'Stages and unlocks'}, {id:'b', section:'Stages and unlocks'}], 'Stages and unlocks')",
+        "[\"Stages and unlocks\"]");
+    row("group entries in model order",
+        "R.groupEntries([{id:'b', section:'Play records'}, {id:'crash.a', section:'Play records'}, {id:'a', section:'Play records'}], "
+        "'Play records', 'Totals').map(f => f.id)", "[\"b\",\"a\"]");
+    row("expanded groups", "['Vehicle configuration', 'Vehicle tuning', 'Performance allocation', 'Modification workshop', "
+                           "'Driving controls', 'Totals', 'Time attack records', 'Crash records', 'Custom'].map(R.groupExpanded)",
+        "[true,true,true,true,true,true,false,false,false]");
+    row("unlock allowed", "[R.groupAllowUnlock('Stages and unlocks', 'Stages and unlocks'), "
+                          "R.groupAllowUnlock('Vehicle setup', 'Custom'), R.groupAllowUnlock('Vehicle setup', 'Vehicle configuration'), "
+                          "R.groupAllowUnlock('Vehicle setup', 'Driving controls'), R.groupAllowUnlock('Play records', 'Totals'), "
+                          "R.groupAllowUnlock('Basic details', 'Basic details')]",
+        "[true,true,false,false,false,false]");
+    row("partner rule", "[R.visibleBasic({id:'20_PartnerLevel'}, 'SD3', '0'), R.visibleBasic({id:'partner_experience'}, 'SD3', 0), "
+                        "R.visibleBasic({id:'20_PartnerLevel'}, 'SD3', 'abc'), R.visibleBasic({id:'20_PartnerLevel'}, 'SD3', '1'), "
+                        "R.visibleBasic({id:'20_PartnerLevel'}, 'SD2', '0'), R.visibleBasic({id:'18_Partner'}, 'SD3', '0')]",
+        "[false,false,false,true,true,true]");
+    row("team fields", "[{id:'01_Region'}, {id:'05_City'}, {id:'15_TeamLeader'}, {id:'01_region'}].map(R.isTeamField)",
+        "[true,true,true,false]");
 }
 
 void tst_CardContentRules::rules()

@@ -355,3 +355,84 @@ function chartValue(values, index) {
 function anyNotEditable(entries) {
     return list(entries).some(e => !(e && e.editable === true))
 }
+
+// ---- Racing content ----
+
+const basicSection = "Basic details"
+
+const vehicleGroups = ["Vehicle configuration", "Vehicle tuning", "Performance allocation", "Modification workshop",
+                       "Driving controls"]
+const playGroups = ["Totals", "Time attack records", "Crash records"]
+const vehicleIds = ["03_CarType", "03_Hardness", "04_Tire", "17_N2oType", "04_PlayerSuit", "16_VipCard", "17_WealthGod"]
+const groupedPlayPrefixes = ["15_Multi", "16_Multi", "17_Multi", "18_Multi", "19_Multi", "20_Multi", "21_Cup"]
+const teamIds = ["01_Region", "05_City", "15_TeamLeader"]
+
+function sectionOf(field) {
+    const section = text((field || {}).section)
+    return section === "" ? basicSection : section
+}
+
+function sectionFields(fields, section) {
+    return list(fields).filter(f => sectionOf(f) === section)
+}
+
+// The group of a field of the selected section; every test is exact, case included.
+function groupFor(field, section) {
+    const f = field || {}
+    const id = text(f.id)
+    if (section === "Vehicle setup"
+            && (vehicleIds.indexOf(id) >= 0 || id.startsWith("01_Engine.") || id.indexOf("License") >= 0))
+        return "Vehicle configuration"
+    if (section === "Play records") {
+        if (f.format === "duration-ms")
+            return "Time attack records"
+        if (id.startsWith("crash."))
+            return "Crash records"
+        if (!groupedPlayPrefixes.some(prefix => id.startsWith(prefix)))
+            return "Totals"
+    }
+    const group = text(f.group)
+    return group === "" ? section : group
+}
+
+// The section's group names: its priority groups that occur, in priority order, then the others
+// in the order they are first seen.
+function groupOrder(fields, section) {
+    const seen = []
+    for (const f of sectionFields(fields, section)) {
+        const name = groupFor(f, section)
+        if (seen.indexOf(name) < 0)
+            seen.push(name)
+    }
+    const priority = section === "Vehicle setup" ? vehicleGroups : section === "Play records" ? playGroups : []
+    return priority.filter(name => seen.indexOf(name) >= 0).concat(seen.filter(name => priority.indexOf(name) < 0))
+}
+
+function groupEntries(fields, section, name) {
+    return sectionFields(fields, section).filter(f => groupFor(f, section) === name)
+}
+
+function groupExpanded(name) {
+    return vehicleGroups.indexOf(name) >= 0 || name === "Totals"
+}
+
+function groupAllowUnlock(section, name) {
+    if (section === "Stages and unlocks")
+        return true
+    if (section === "Vehicle setup")
+        return vehicleGroups.indexOf(name) < 0
+    return false
+}
+
+function isTeamField(field) {
+    return teamIds.indexOf(text((field || {}).id)) >= 0
+}
+
+// Whether a field shows in the basic form: an SD3 card without a partner hides the partner's level
+// and experience.
+function visibleBasic(field, format, partnerValue) {
+    const id = text((field || {}).id)
+    if (format !== "SD3" || (id !== "20_PartnerLevel" && id !== "partner_experience"))
+        return true
+    return Number(partnerValue) > 0
+}
