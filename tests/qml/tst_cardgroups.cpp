@@ -2,6 +2,7 @@
 #include "kitfixture.h"
 #include "shellfixture.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 // The card song and unlock groups of the rhythm cards and the field groups of the racing cards,
@@ -35,6 +36,9 @@ private slots:
     void fieldColumns();
     void fieldControlChoice();
     void fieldPreviewKeepsControls();
+    void keyboardUse();
+    void darkSchemeAndChinese();
+    void cardTextsArePlain();
 };
 
 namespace {
@@ -556,6 +560,99 @@ void tst_CardGroups::fieldPreviewKeepsControls()
     run(root, "editor.fieldsModel = editor.fieldsModel.concat([{id:'d', maximum:'9', value:'1'}])");
     QVERIFY(named(root, QStringLiteral("cardEditorField:d")));
     QCOMPARE(kit.unexpectedWarnings(), QString());
+}
+
+void tst_CardGroups::keyboardUse()
+{
+    KitFixture kit;
+    QQuickItem *root = load(kit,
+                            "Column { width: root.width\n"
+                            " CardSongGroup { width: parent.width; editor: editor; groupId: 'g'; entries: editor.matching('g.') }\n"
+                            " CardFieldGroup { width: parent.width; editor: editor; title: 'T'; allowUnlock: true; "
+                            "entries: editor.matching('g.') } }",
+                            flags("g", 2));
+    QVERIFY(root);
+    kit.setKeyboardNavigation(true);
+    QQuickItem *songHeader = named(root, QStringLiteral("cardGroup:g"));
+    songHeader->forceActiveFocus(Qt::TabFocusReason);
+    // Collapsed, the tab order passes over the hidden body.
+    QCOMPARE(tabWalk(root->window(), 1), QStringList{QStringLiteral("cardRacingGroup:T")});
+    QQuickWindow *window = root->window();
+    QTest::keyClick(window, Qt::Key_Space);
+    QTest::keyClick(window, Qt::Key_Backtab);
+    QTest::keyClick(window, Qt::Key_Space);
+    // Unnamed items show as their class, without the engine's type number.
+    const QStringList walked = tabWalk(window, 8).replaceInStrings(QRegularExpression(QStringLiteral("_QMLTYPE_\\d+")),
+                                                                   QStringLiteral("_QMLTYPE"));
+    QCOMPARE(walked,
+             (QStringList{"cardGroupAll:g", "cardGroupClear:g", "cardEditorToggle:g.1", "cardEditorToggle:g.2",
+                          "cardRacingGroup:T", "cardRacingUnlock:T", "<AppButton_QMLTYPE>", "cardEditorToggle:g.1"}));
+    QVERIFY(tabWalk(window, 0).isEmpty());
+    QTest::keyClick(window, Qt::Key_Space);
+    QCOMPARE(calls(root), QByteArray("[[\"setField\",\"g.1\",1]]"));
+}
+
+void tst_CardGroups::darkSchemeAndChinese()
+{
+    KitFixture kit;
+    QQuickItem *root = load(kit,
+                            "Column { width: root.width\n"
+                            " CardSongGroup { width: parent.width; editor: editor; groupId: 'g'; expanded: true; "
+                            "entries: editor.matching('g.') }\n"
+                            " CardFieldGroup { width: parent.width; editor: editor; title: 'T'; expanded: true; allowUnlock: true; "
+                            "entries: editor.matching('g.') }\n"
+                            " CardTimeControl { width: parent.width; editor: editor; field: editor.field('t') } }",
+                            "fieldsModel: [{id:'g.1', toggle:true, editable:true, maximum:'1', value:'1'}, "
+                            "{id:'g.2', toggle:true, editable:false, maximum:'1', value:'0'}, "
+                            "{id:'t', format:'duration-ms', maximum:'599999', value:'0'}]");
+    QVERIFY(root);
+    kit.settings().setTheme(QStringLiteral("Graphite"));
+    QVERIFY(kit.translations().setLocale(QStringLiteral("zh_CN")));
+    QObject *theme = kit.singleton("Theme");
+    QVERIFY(theme->property("dark").toBool());
+    const QList<QQuickItem *> tiles = itemsByName(root, QStringLiteral("cardEditorToggle:g.1"));
+    QCOMPARE(tiles.size(), 2);
+    QCOMPARE(colorOf(tiles.first()->property("background").value<QObject *>(), "color"), themeColor(theme, "selection"));
+    QCOMPARE(named(root, QStringLiteral("cardGroupAll:g"))->property("text").toString(), QStringLiteral("全选本组"));
+    QCOMPARE(named(root, QStringLiteral("cardGroupClear:g"))->property("text").toString(), QStringLiteral("清空本组"));
+    QCOMPARE(named(root, QStringLiteral("cardRacingUnlock:T"))->property("text").toString(), QStringLiteral("全选本组"));
+    QVERIFY(buttonWithText(root, QStringLiteral("清除未装备项目")));
+    QCOMPARE(named(root, QStringLiteral("cardTimeEmpty"))->property("text").toString(), QStringLiteral("无记录"));
+    QCOMPARE(named(root, QStringLiteral("cardTimeHelp"))->property("text").toString(), QStringLiteral("分 / 秒 / 毫秒"));
+    QVERIFY(buttonWithText(root, QStringLiteral("清除记录")));
+    QCOMPARE(kit.unexpectedWarnings(), QString());
+}
+
+void tst_CardGroups::cardTextsArePlain()
+{
+    KitFixture kit;
+    QQuickItem *root = load(kit,
+                            "Column { width: root.width\n"
+                            " CardSongGroup { width: parent.width; editor: editor; groupId: 'g'; title: '<b>T</b>'; "
+                            "summary: '<i>S</i>'; expanded: true; entries: editor.matching('g.') }\n"
+                            " CardSongGroup { width: parent.width; editor: editor; groupId: 'p'; unlocks: true; expanded: true; "
+                            "entries: editor.matching('p.') }\n"
+                            " CardFieldGroup { width: parent.width; editor: editor; title: '<b>F</b>'; expanded: true; "
+                            "entries: editor.matching('f.') } }",
+                            "fieldsModel: [{id:'g.1', label:'<b>Song</b>', toggle:true, editable:true, maximum:'1', value:'1'}, "
+                            "{id:'p.1', label:'<u>Part</u>', editable:true, maximum:'7', value:'1', choices:['<s>C</s>'], "
+                            "choiceValues:['1']}, "
+                            "{id:'f.1', label:'<b>Lap</b>', help:'<i>H</i>', format:'duration-ms', maximum:'9', value:'1'}, "
+                            "{id:'f.2', label:'<b>Laps</b>', help:'<i>H</i>', maximum:'9', value:'1', editable:false}]");
+    QVERIFY(root);
+    int texts = 0;
+    std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        const QString text = item->property("text").toString();
+        if (item->inherits("QQuickText") && text.contains(QLatin1Char('<'))) {
+            ++texts;
+            QVERIFY2(item->property("textFormat").toInt() == Qt::PlainText, qPrintable(text));
+        }
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(root);
+    // Group titles, the summary, tile texts, the card name and choice, captions and help lines.
+    QVERIFY2(texts >= 10, qPrintable(QString::number(texts)));
 }
 
 QTEST_MAIN(tst_CardGroups)
