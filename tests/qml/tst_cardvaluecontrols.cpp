@@ -33,6 +33,7 @@ private slots:
     void timeClear_data();
     void timeClear();
     void timeEnabledByValueEdits();
+    void keyboardUse();
     void racingTextEdits();
     void racingTextHint_data();
     void racingTextHint();
@@ -580,6 +581,44 @@ void tst_CardValueControls::timeEnabledByValueEdits()
     milliseconds->forceActiveFocus();
     QTest::keyClick(milliseconds->window(), Qt::Key_Up);
     QCOMPARE(calls(root), QByteArray("[[\"setField\",\"t\",3010],[\"setField\",\"t\",3020]]"));
+    QCOMPARE(kit.unexpectedWarnings(), QString());
+}
+
+void tst_CardValueControls::keyboardUse()
+{
+    KitFixture kit;
+    QQuickItem *root = load(kit,
+                            "Column { width: root.width\n"
+                            " CardValueControl { width: parent.width; editor: editor; field: editor.field('b') }\n"
+                            " CardTimeControl { width: parent.width; editor: editor; field: editor.field('t') }\n"
+                            " RacingTextControl { width: parent.width; editor: editor; index: 0 } }",
+                            "fieldsModel: [{id:'b', label:'Balance', format:'balance', maximum:'50', editable:true, value:'20'}, "
+                            "{id:'t', label:'Lap', format:'duration-ms', maximum:'599999', value:'65000'}]");
+    QVERIFY(root);
+    kit.setKeyboardNavigation(true);
+    QQuickWindow *window = root->window();
+    itemByName(root, QStringLiteral("cardBalance:b"))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Right);
+    // The control that holds the focus after each Tab (an editable spin box focuses its text).
+    QStringList walked;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *owner = window->activeFocusItem();
+        while (owner && !owner->inherits("QQuickControl") && !owner->inherits("QQuickTextField"))
+            owner = owner->parentItem();
+        QVERIFY(owner);
+        walked << (owner->objectName().isEmpty() ? QString::fromLatin1(owner->metaObject()->superClass()->className())
+                                                 : owner->objectName());
+    }
+    QCOMPARE(walked, (QStringList{"cardEditorField:b", "cardTimeMinutes:t", "QQuickSpinBox", "QQuickSpinBox",
+                                  "QQuickButton", "cardRacingText:0"}));
+    // Up on the milliseconds box, then Down on the balance spin box.
+    QTest::keyClick(window, Qt::Key_Backtab);
+    QTest::keyClick(window, Qt::Key_Backtab);
+    QTest::keyClick(window, Qt::Key_Up);
+    itemByName(root, QStringLiteral("cardEditorField:b"))->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Down);
+    QCOMPARE(calls(root), QByteArray("[[\"setField\",\"b\",21],[\"setField\",\"t\",65001],[\"setField\",\"b\",20]]"));
     QCOMPARE(kit.unexpectedWarnings(), QString());
 }
 
