@@ -26,11 +26,15 @@ inline QByteArray cardEditorStub(const QByteArray &settings = {})
         function record(entry) { calls = calls.concat([entry]) }
         function log() { return JSON.stringify(calls) }
         function ids(entries) { return Array.prototype.map.call(entries, e => e.id) }
+        // The records by id, the last of a repeated id winning, as the page indexes them.
+        readonly property var fieldsById: {
+            const index = {}
+            for (const f of fieldsModel)
+                index[f.id] = f
+            return index
+        }
         function field(id) {
-            for (let i = fieldsModel.length - 1; i >= 0; --i)
-                if (fieldsModel[i].id === id)
-                    return fieldsModel[i]
-            return {}
+            return Object.prototype.hasOwnProperty.call(fieldsById, id) ? fieldsById[id] : {}
         }
         function fieldValue(f) {
             if (!f || f.id === undefined)
