@@ -276,8 +276,13 @@ void tst_CardGroups::songTileNumbers()
     QCOMPARE(named(root, "cardEditorToggle:secret_normal.21")->property("text").toString(), QStringLiteral("A  Song 21"));
     QCOMPARE(named(root, "cardEditorToggle:secret_normal.23")->property("text").toString(), QStringLiteral("C  Song 23"));
 
-    // A tile toggles its field; the check mark and the colours follow the editor.
+    // A tile's tool tip names its song.
     QQuickItem *tile = named(root, QStringLiteral("cardEditorToggle:secret_normal.1"));
+    hover(tile);
+    QTRY_COMPARE(shownToolTip(root->window()), QStringLiteral("Song 1"));
+    moveAway(root->window());
+
+    // A tile toggles its field; the check mark and the colours follow the editor.
     click(tile);
     QCOMPARE(tile->property("on").toBool(), true);
     click(tile);
@@ -313,6 +318,9 @@ void tst_CardGroups::songOptionRows()
     QCOMPARE(rowLabel(sudden), QStringLiteral("Sudden"));
     QCOMPARE(fast->property("primary").toBool(), true);
     QCOMPARE(hide->isEnabled(), false);
+    hover(sudden);
+    QTRY_COMPARE(shownToolTip(root->window()), QStringLiteral("Sudden 4"));
+    moveAway(root->window());
     click(fast);
     click(sudden);
     QCOMPARE(calls(root), QByteArray("[[\"setField\",\"option.0\",0],[\"setField\",\"option.11\",1]]"));
