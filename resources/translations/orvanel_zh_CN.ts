@@ -159,6 +159,70 @@
 <context>
     <name>Orvanel</name>
     <message>
+        <source>Distance (km)</source>
+        <translation>距离（公里）</translation>
+    </message>
+    <message>
+        <source>Unknown value (preserved)</source>
+        <translation>未知值（已保留）</translation>
+    </message>
+    <message>
+        <source>No record</source>
+        <translation>无记录</translation>
+    </message>
+    <message>
+        <source>Clear record</source>
+        <translation>清除记录</translation>
+    </message>
+    <message>
+        <source>Minutes / seconds / milliseconds</source>
+        <translation>分 / 秒 / 毫秒</translation>
+    </message>
+    <message>
+        <source>Player name</source>
+        <translation>玩家名称</translation>
+    </message>
+    <message>
+        <source>Game center</source>
+        <translation>游戏中心</translation>
+    </message>
+    <message>
+        <source>Team name</source>
+        <translation>车队名称</translation>
+    </message>
+    <message>
+        <source>Up to 15 UTF-8 bytes (5 Chinese characters or 15 ASCII characters).</source>
+        <translation>最多 15 个 UTF-8 字节（5 个汉字或 15 个 ASCII 字符）。</translation>
+    </message>
+    <message>
+        <source>Select all in group</source>
+        <translation>全选本组</translation>
+    </message>
+    <message>
+        <source>Clear group</source>
+        <translation>清空本组</translation>
+    </message>
+    <message>
+        <source>Unlock available items</source>
+        <translation>解锁可用项目</translation>
+    </message>
+    <message>
+        <source>Clear unequipped items</source>
+        <translation>清除未装备项目</translation>
+    </message>
+    <message>
+        <source>Acceleration</source>
+        <translation>加速</translation>
+    </message>
+    <message>
+        <source>Hidden</source>
+        <translation>隐藏</translation>
+    </message>
+    <message>
+        <source>Sudden</source>
+        <translation>突现</translation>
+    </message>
+    <message>
         <source>%1 copy</source>
         <translation>%1 副本</translation>
     </message>

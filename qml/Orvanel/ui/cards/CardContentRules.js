@@ -1,0 +1,438 @@
+.pragma library
+
+// Rules of the per-field card controls and the card groups. Card records come from cores: every
+// number arrives as decimal text, keys may be missing, and nothing here may throw or hand a control
+// NaN, a negative or a fractional value.
+
+// A record's number: a whole, finite, non-negative value; 0 for anything else.
+function num(value) {
+    if (value === undefined || value === null || value === "")
+        return 0
+    const n = Number(value)
+    if (!isFinite(n) || n <= 0)
+        return 0
+    return Math.floor(n)
+}
+
+// A list from a JavaScript array or a list that C++ hands over (string lists are not arrays).
+function list(value) {
+    if (Array.isArray(value))
+        return value
+    if (value && typeof value === "object" && typeof value.length === "number")
+        return Array.prototype.slice.call(value)
+    return []
+}
+
+function text(value) {
+    return value === undefined || value === null ? "" : String(value)
+}
+
+function roundHalfUp(value) {
+    return Math.floor(value + 0.5)
+}
+
+function clamp(value, low, high) {
+    return Math.min(Math.max(value, low), high)
+}
+
+// ---- Value control ----
+
+const largeLimit = 2147483647
+
+// The field's kinds and which sub-editors show, from the record and its current value text.
+function valueKind(field, stored) {
+    const f = field || {}
+    const current = num(stored)
+    const maximum = num(f.maximum)
+    const percentage = f.id === "experience_percent"
+    const allocation = f.format === "allocation"
+    const progress = percentage || f.format === "progress" || allocation
+    const balance = f.format === "balance"
+    const readOnly = f.editable === false
+    const choices = list(f.choices).length > 0
+    const distance = f.format === "distance-metres"
+    const large = maximum > largeLimit
+    const toggle = f.toggle === true
+    const maximumProgress = progress && !allocation && maximum === 0 && (!percentage || current >= 100)
+    return {
+        percentage: percentage, allocation: allocation, progress: progress, balance: balance,
+        readOnly: readOnly, choices: choices, distance: distance, large: large,
+        maximumProgress: maximumProgress, current: current, maximum: maximum,
+        showChoice: choices && !readOnly,
+        showToggle: toggle,
+        showSlider: progress || balance,
+        showSpin: !choices && !toggle && !large && !readOnly,
+        showLarge: large && !readOnly,
+        showReadOnlyText: readOnly && !toggle,
+        showSuffix: (progress || balance) && !maximumProgress
+    }
+}
+
+// The enabled state of each sub-editor.
+function valueEnabled(field, kind, canEditValues) {
+    const f = field || {}
+    const can = canEditValues === true
+    return {
+        choice: can && f.editable === true,
+        toggle: can && !kind.readOnly,
+        slider: can && !kind.readOnly && kind.maximum > 0,
+        spin: can && f.editable === true && kind.maximum > 0,
+        large: can
+    }
+}
+
+function caption(field, label, distance, translate, distanceCaption) {
+    if (text(label) !== "")
+        return text(label)
+    if (distance)
+        return distanceCaption
+    const f = field || {}
+    return text(f.label) === "" ? "" : translate(f.label)
+}
+
+function sliderRange(field) {
+    const f = field || {}
+    const maximum = num(f.maximum)
+    return { from: num(f.minimum), to: maximum > 0 ? maximum : 100 }
+}
+
+function sliderValue(kind) {
+    return kind.maximumProgress ? 100 : kind.current
+}
+
+// The spin box's range; `limit` is the editor's fieldLimit for fields outside the progress kind.
+function spinRange(field, kind, limit) {
+    const f = field || {}
+    const from = num(f.minimum)
+    const to = kind.progress ? (kind.maximum > 0 ? kind.maximum : 100) : num(limit)
+    return { from: from, to: to }
+}
+
+// The spin box shows the value held to its range (either order of the ends).
+function spinValue(current, range) {
+    return clamp(current, Math.min(range.from, range.to), Math.max(range.from, range.to))
+}
+
+function choiceIndex(choiceValues, stored) {
+    if (stored === undefined || stored === null)
+        return -1
+    return list(choiceValues).indexOf(String(stored))
+}
+
+function readOnlyText(kind, stored, choiceText) {
+    if (kind.maximumProgress)
+        return "MAX"
+    if (kind.choices)
+        return choiceText
+    return text(stored) === "" ? "0" : text(stored)
+}
+
+function suffixText(field, kind) {
+    if (kind.percentage)
+        return "%"
+    if (kind.balance)
+        return " / " + (kind.maximum - kind.current)
+    return " / " + text((field || {}).maximum)
+}
+
+function largePattern(distance) {
+    return distance ? /[0-9]{1,7}(\.[0-9]{0,3})?/ : /[0-9]{1,10}/
+}
+
+function largeText(kind, stored) {
+    if (kind.distance)
+        return (kind.current / 1000).toFixed(3)
+    return text(stored) === "" ? "0" : text(stored)
+}
+
+// The value a finished large-value entry reports, or undefined when the text does not match.
+function largeCommit(entry, distance, maximum) {
+    const pattern = distance ? /^[0-9]{1,7}(\.[0-9]{0,3})?$/ : /^[0-9]{1,10}$/
+    const t = text(entry)
+    if (!pattern.test(t))
+        return undefined
+    const value = roundHalfUp(Number(t) * (distance ? 1000 : 1))
+    return clamp(value, 0, num(maximum))
+}
+
+// ---- Time control ----
+
+// The value that means "no time recorded". A client fills "emptyValue" with "0" when the core left
+// it unset, so on an SD3 card, where 0:00.000 would be a perfect time, "0" counts as unset.
+function timeEmptyValue(field, format) {
+    const f = field || {}
+    const present = f.emptyValue !== undefined && f.emptyValue !== null
+    const sd3 = format === "SD3"
+    if (present && !(sd3 && num(f.emptyValue) === 0))
+        return num(f.emptyValue)
+    return sd3 ? 599999 : 0
+}
+
+function timeParts(ms) {
+    const v = num(ms)
+    return { minutes: Math.floor(v / 60000), seconds: Math.floor(v / 1000) % 60, milliseconds: v % 1000 }
+}
+
+// Composes a time and holds it to the record's maximum, then its minimum (the minimum wins).
+function composeTime(field, minutes, seconds, milliseconds) {
+    const f = field || {}
+    let total = num(minutes) * 60000 + num(seconds) * 1000 + num(milliseconds)
+    if (total > num(f.maximum))
+        total = num(f.maximum)
+    if (total < num(f.minimum))
+        total = num(f.minimum)
+    return total
+}
+
+function minutesRange(field) {
+    return Math.floor(num((field || {}).maximum) / 60000)
+}
+
+function millisecondStep(field) {
+    return Math.max(1, num((field || {}).step))
+}
+
+// ---- Groups ----
+
+// The ids of the entries; the previous list itself when they are the same ids in the same order,
+// so that what is built from it is kept.
+function fieldIds(previous, entries) {
+    const ids = list(entries).map(e => text(e && e.id))
+    const old = list(previous)
+    if (ids.length === old.length && ids.every((id, i) => id === old[i]))
+        return previous
+    return ids
+}
+
+// A field value compared as a number; a missing or non-numeric value counts as 0.
+function valueNumber(value) {
+    return num(value)
+}
+
+function selectedCount(entries, unlocks, valueOf, unlockValueOf) {
+    let count = 0
+    for (const entry of list(entries)) {
+        const value = num(valueOf(entry))
+        if (unlocks) {
+            const target = unlockValueOf(entry)
+            if (target !== undefined && target !== null && value === Number(target))
+                ++count
+        } else if (value !== 0) {
+            ++count
+        }
+    }
+    return count
+}
+
+function fragments(unlocks, entries) {
+    return unlocks === true && list(entries).some(e => !(e && e.toggle === true))
+}
+
+function anyEditable(entries) {
+    return list(entries).some(e => e && e.editable === true)
+}
+
+function fragmentColumns(width) {
+    return Math.max(1, Math.min(3, Math.floor((width || 0) / 230)))
+}
+
+function tileColumns(width) {
+    return Math.max(1, Math.min(5, Math.floor((width || 0) / 155)))
+}
+
+function fieldColumns(width) {
+    return (width || 0) >= 880 ? 2 : 1
+}
+
+function tileNumber(groupId, index) {
+    if (groupId === "secret_normal" && index >= 20)
+        return String.fromCharCode(65 + index - 20)
+    let k = index + 1
+    if ((groupId === "special_1" || groupId === "master_1") && index >= 44)
+        ++k
+    return k < 10 ? "0" + k : String(k)
+}
+
+// The row (0 Acceleration, 1 Hidden, 2 Sudden) and digit of an "option.N" field, or null.
+function optionSlot(id) {
+    const part = text(id).split(".")[1]
+    if (part === undefined || !/^[0-9]+$/.test(part))
+        return null
+    const n = Number(part)
+    if (n >= 12)
+        return null
+    return { row: Math.floor(n / 4), digit: String(4 + n % 4) }
+}
+
+function optionRow(entries, row) {
+    return list(entries).filter(e => {
+        const slot = optionSlot(e && e.id)
+        return slot !== null && slot.row === row
+    })
+}
+
+function complete(value, unlockValue) {
+    return unlockValue !== undefined && unlockValue !== null && num(value) === Number(unlockValue)
+}
+
+// Racing field group: the editable flags that the clear button resets, and the editable flags and
+// choice fields with the value "1" that the unlock button sets.
+function toggles(entries) {
+    return list(entries).filter(e => e && e.editable === true && e.toggle === true)
+}
+
+function states(entries) {
+    return list(entries).filter(e => e && e.editable === true
+                                 && (e.toggle === true || list(e.choiceValues).indexOf("1") >= 0))
+}
+
+function allFlags(entries) {
+    const all = list(entries)
+    return all.length > 0 && all.every(e => e && e.toggle === true)
+}
+
+function usesTimeControl(entry) {
+    return !!entry && entry.format === "duration-ms"
+}
+
+// ---- Rhythm contents ----
+
+// Victories per battle as a percentage with the given decimals; "0" of either when no battles.
+function winRate(victories, battles, decimals) {
+    const b = num(battles)
+    const rate = b > 0 ? num(victories) * 100 / b : 0
+    return rate.toFixed(decimals) + "%"
+}
+
+// ---- Ability chart ----
+
+function chartRadius(width, height) {
+    return Math.min(width, height) * 0.32
+}
+
+function axisAngle(index) {
+    return -Math.PI / 2 + index * 2 * Math.PI / 5
+}
+
+function chartPoint(index, scale, width, height) {
+    const r = chartRadius(width, height)
+    const a = axisAngle(index)
+    return { x: width / 2 + Math.cos(a) * r * scale, y: height / 2 + Math.sin(a) * r * scale }
+}
+
+// The axis closest in direction to a press: the largest dot product, the lowest index on a tie.
+function pickAxis(x, y, width, height) {
+    const cx = width / 2
+    const cy = height / 2
+    let best = -Infinity
+    let chosen = 0
+    for (let i = 0; i < 5; ++i) {
+        const end = chartPoint(i, 1, width, height)
+        const d = (x - cx) * (end.x - cx) + (y - cy) * (end.y - cy)
+        if (d > best) {
+            best = d
+            chosen = i
+        }
+    }
+    return chosen
+}
+
+function axisValue(index, x, y, width, height) {
+    const r = chartRadius(width, height)
+    if (!(r > 0))
+        return 0
+    const a = axisAngle(index)
+    const p = (x - width / 2) * Math.cos(a) + (y - height / 2) * Math.sin(a)
+    return clamp(roundHalfUp(p * 100 / r), 0, 100)
+}
+
+// The drawn value of an axis: 0 to 100, a missing or NaN entry at 0.
+function chartValue(values, index) {
+    const v = Number(list(values)[index])
+    return isNaN(v) ? 0 : clamp(v, 0, 100)
+}
+
+function anyNotEditable(entries) {
+    return list(entries).some(e => !(e && e.editable === true))
+}
+
+// ---- Racing content ----
+
+const basicSection = "Basic details"
+
+const vehicleGroups = ["Vehicle configuration", "Vehicle tuning", "Performance allocation", "Modification workshop",
+                       "Driving controls"]
+const playGroups = ["Totals", "Time attack records", "Crash records"]
+const vehicleIds = ["03_CarType", "03_Hardness", "04_Tire", "17_N2oType", "04_PlayerSuit", "16_VipCard", "17_WealthGod"]
+const groupedPlayPrefixes = ["15_Multi", "16_Multi", "17_Multi", "18_Multi", "19_Multi", "20_Multi", "21_Cup"]
+const teamIds = ["01_Region", "05_City", "15_TeamLeader"]
+
+function sectionOf(field) {
+    const section = text((field || {}).section)
+    return section === "" ? basicSection : section
+}
+
+function sectionFields(fields, section) {
+    return list(fields).filter(f => sectionOf(f) === section)
+}
+
+// The group of a field of the selected section; every test is exact, case included.
+function groupFor(field, section) {
+    const f = field || {}
+    const id = text(f.id)
+    if (section === "Vehicle setup"
+            && (vehicleIds.indexOf(id) >= 0 || id.startsWith("01_Engine.") || id.indexOf("License") >= 0))
+        return "Vehicle configuration"
+    if (section === "Play records") {
+        if (f.format === "duration-ms")
+            return "Time attack records"
+        if (id.startsWith("crash."))
+            return "Crash records"
+        if (!groupedPlayPrefixes.some(prefix => id.startsWith(prefix)))
+            return "Totals"
+    }
+    const group = text(f.group)
+    return group === "" ? section : group
+}
+
+// The section's group names: its priority groups that occur, in priority order, then the others
+// in the order they are first seen.
+function groupOrder(fields, section) {
+    const seen = []
+    for (const f of sectionFields(fields, section)) {
+        const name = groupFor(f, section)
+        if (seen.indexOf(name) < 0)
+            seen.push(name)
+    }
+    const priority = section === "Vehicle setup" ? vehicleGroups : section === "Play records" ? playGroups : []
+    return priority.filter(name => seen.indexOf(name) >= 0).concat(seen.filter(name => priority.indexOf(name) < 0))
+}
+
+function groupEntries(fields, section, name) {
+    return sectionFields(fields, section).filter(f => groupFor(f, section) === name)
+}
+
+function groupExpanded(name) {
+    return vehicleGroups.indexOf(name) >= 0 || name === "Totals"
+}
+
+function groupAllowUnlock(section, name) {
+    if (section === "Stages and unlocks")
+        return true
+    if (section === "Vehicle setup")
+        return vehicleGroups.indexOf(name) < 0
+    return false
+}
+
+function isTeamField(field) {
+    return teamIds.indexOf(text((field || {}).id)) >= 0
+}
+
+// Whether a field shows in the basic form: an SD3 card without a partner hides the partner's level
+// and experience.
+function visibleBasic(field, format, partnerValue) {
+    const id = text((field || {}).id)
+    if (format !== "SD3" || (id !== "20_PartnerLevel" && id !== "partner_experience"))
+        return true
+    return Number(partnerValue) > 0
+}

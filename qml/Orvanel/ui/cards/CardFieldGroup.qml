@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvanel
+import "CardContentRules.js" as Rules
+
+// A collapsible group of a racing card's fields. Its content (the group actions and one control
+// per field) exists only while it is expanded; the controls are built from the field ids and look
+// their record up through the editor, so a preview rebinds them in place.
+ColumnLayout {
+    id: group
+
+    required property var editor
+    required property string title
+    property var entries: []
+    property bool expanded: false
+    property bool allowUnlock: false
+    property var fieldIds: []
+
+    readonly property var toggles: Rules.toggles(entries)
+    readonly property var states: Rules.states(entries)
+
+    function followEntries() {
+        const next = Rules.fieldIds(fieldIds, entries)
+        if (next !== fieldIds)
+            fieldIds = next
+    }
+
+    onEntriesChanged: followEntries()
+    Component.onCompleted: followEntries()
+
+    Layout.fillWidth: true
+    spacing: 12
+
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+        color: Theme.borderSubtle
+    }
+
+    // Found by its name; the group is its parent.
+    AppButton {
+        id: header
+
+        objectName: "cardRacingGroup:" + group.title
+        Layout.fillWidth: true
+        text: (group.expanded ? "\u25be " : "\u25b8 ") + I18n.t(group.title)
+        onClicked: group.expanded = !group.expanded
+
+        contentItem: AppText {
+            text: header.text
+            textFormat: Text.PlainText
+            font: header.font
+            color: Theme.text
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+        }
+    }
+
+    Loader {
+        objectName: "cardRacingContent:" + group.title
+        active: group.expanded
+        visible: active
+        Layout.fillWidth: true
+        sourceComponent: ColumnLayout {
+            spacing: 14
+
+            RowLayout {
+                visible: group.allowUnlock && group.states.length > 0
+                Layout.fillWidth: true
+                spacing: 10
+
+                AppButton {
+                    objectName: "cardRacingUnlock:" + group.title
+                    text: Rules.allFlags(group.entries) ? qsTranslate("Orvanel", "Select all in group")
+                                                       : qsTranslate("Orvanel", "Unlock available items")
+                    enabled: group.editor.canEditValues === true
+                    onClicked: group.editor.unlockGroup(group.states)
+                }
+                AppButton {
+                    visible: Rules.allFlags(group.entries)
+                    text: Rules.anyNotEditable(group.entries) ? qsTranslate("Orvanel", "Clear unequipped items")
+                                                             : qsTranslate("Orvanel", "Clear group")
+                    enabled: group.editor.canEditValues === true
+                    onClicked: group.editor.setGroup(group.toggles, 0)
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+            }
+
+            GridLayout {
+                objectName: "cardRacingGrid:" + group.title
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                columns: Rules.fieldColumns(width)
+                columnSpacing: 28
+                rowSpacing: 18
+
+                Repeater {
+                    model: group.fieldIds
+
+                    Loader {
+                        id: cell
+
+                        required property string modelData
+                        readonly property var entry: group.editor.field(modelData)
+
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 0
+                        Layout.alignment: Qt.AlignTop
+                        sourceComponent: Rules.usesTimeControl(entry) ? timeControl : valueControl
+
+                        Component {
+                            id: timeControl
+                            CardTimeControl {
+                                editor: group.editor
+                                field: cell.entry
+                            }
+                        }
+                        Component {
+                            id: valueControl
+                            CardValueControl {
+                                editor: group.editor
+                                field: cell.entry
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
