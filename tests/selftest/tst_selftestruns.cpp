@@ -306,6 +306,14 @@ private slots:
                                               << "--aot-backend-ui-check failed at step 0: backendCheckStep could not be called";
         QTest::newRow("live input with an input core") << QStringList{"--input-live-smoke-test"} + input << 1
                                                        << "--input-live-smoke-test failed at step 0: liveInputSmokeStep could not be called";
+        // The fixtures before drivers still to come: built in the real window, then the driver's
+        // place fails as it should.
+        QTest::newRow("network progress panel") << QStringList{"--network-progress-ui-check"} << 8
+                                                << "--network-progress-ui-check failed at step 0: this build has no driver";
+        QTest::newRow("overlay surface opened for test") << QStringList{"--overlay-surface-smoke-test"} << 1
+                                                         << "--overlay-surface-smoke-test failed at step 0: this build has no driver";
+        QTest::newRow("overlay alone, window hidden") << QStringList{"--overlay-dialog-check"} << 1
+                                                      << "--overlay-dialog-check failed at step 0: this build has no driver";
     }
 
     void fixturesThatLetTheRunGoOn()
@@ -324,6 +332,7 @@ private slots:
         const Finished finished = run(arguments, env);
         QCOMPARE(finished.code, code);
         QVERIFY2(finished.errors.contains(line), qPrintable(finished.errors));
+        QVERIFY2(!finished.errors.contains(QLatin1String("fixture")), qPrintable(finished.errors));
     }
 
     // A Viper core beside the program (and its package with "viper.json") serves the automatic
