@@ -135,6 +135,63 @@ private slots:
         QVERIFY(!callSteps(root, "smokeFocusControl", {QVariant::fromValue<QObject *>(nullptr)}).toBool());
     }
 
+    // The programmatic user actions set the control's state, then emit its user signal, once,
+    // so that a page reacts as to a person.
+    void userActions_data()
+    {
+        QTest::addColumn<QByteArray>("action");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("click") << QByteArray("Steps.click(button)") << "clicked";
+        QTest::newRow("trigger an action") << QByteArray("Steps.click(action)") << "triggered";
+        QTest::newRow("toggle") << QByteArray("Steps.toggle(check, true)") << "clicked:true";
+        QTest::newRow("choose") << QByteArray("Steps.choose(combo, 2)") << "activated:2:2";
+        QTest::newRow("slide") << QByteArray("Steps.slide(slider, 0.25)") << "moved:0.25";
+        QTest::newRow("edit, finished") << QByteArray("Steps.edit(field, \"Rock\")") << "finished:Rock";
+        QTest::newRow("edit, typed") << QByteArray("Steps.edit(field, \"Ro\", false)") << "edited:Ro";
+        QTest::newRow("zone") << QByteArray("Steps.clickZone(diagram, \"start\")") << "zone:start";
+        QTest::newRow("keyboard focus") << QByteArray("Steps.focusBy(field, true)") << "focus:true";
+    }
+
+    void userActions()
+    {
+        QFETCH(QByteArray, action);
+        QFETCH(QString, expected);
+        KitFixture kit;
+        QObject *root = kit.create(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel
+import "qrc:/qt/qml/Orvanel/ui/selftest/StepUtilities.js" as Steps
+Item {
+    id: root
+    anchors.fill: parent
+    property var log: []
+    function note(entry) { log = log.concat([entry]) }
+    function run() { )" + action + R"( }
+    Action { id: action; onTriggered: root.note("triggered") }
+    ColumnLayout {
+        x: 40
+        y: 40
+        AppButton { id: button; text: "Button"; onClicked: root.note("clicked") }
+        AppCheckBox { id: check; text: "Check"; onClicked: root.note("clicked:" + checked) }
+        AppComboBox { id: combo; model: ["A", "B", "C"]; onActivated: index => root.note("activated:" + index + ":" + currentIndex) }
+        AppSlider { id: slider; onMoved: root.note("moved:" + value) }
+        AppTextField {
+            id: field
+            onEditingFinished: root.note("finished:" + text)
+            onTextEdited: root.note("edited:" + text)
+            onActiveFocusChanged: if (activeFocus) root.note("focus:" + (focusReason === Qt.TabFocusReason))
+        }
+        Item { id: diagram; signal zoneClicked(string zone); onZoneClicked: zone => root.note("zone:" + zone) }
+    }
+})",
+                                   QSize(500, 500));
+        QVERIFY(root);
+        call(root, "run");
+        QCOMPARE(plain(root->property("log")).toStringList(), QStringList{expected});
+    }
+
     // The library as the smoke scenario leaves it (one favourite IGS game found by "Rock") on the
     // real shell and library, and its list's scroll-bar gutter.
     void libraryChecks()
