@@ -952,8 +952,9 @@ private slots:
         QTRY_COMPARE(quitRequested.count(), 1);
     }
 
-    // A window that hosts the input editor gets one keyboard capture the first time it takes the
-    // focus, however often it takes it again; other windows get none.
+    // The main window gets a keyboard capture when it is handed over; a window that hosts the
+    // input editor gets one the first time it takes the focus, however often it takes it again;
+    // other windows get none.
     void inputEditorWindowsGetOneCapture()
     {
         const std::unique_ptr<Backend> backend = backendFor({"--preview"});
@@ -962,7 +963,6 @@ private slots:
         engine.loadData("import QtQuick\nWindow {}\n");
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         QVERIFY(window);
-        backend->attachMainWindow(window);
         // The capture is a plain object child of the window it watches.
         const auto captures = [](QObject *watched) {
             int count = 0;
@@ -970,6 +970,10 @@ private slots:
                 count += child->metaObject() == &QObject::staticMetaObject ? 1 : 0;
             return count;
         };
+        // The main window has its own from the hand-over on.
+        const int mainBefore = captures(window);
+        backend->attachMainWindow(window);
+        QCOMPARE(captures(window), mainBefore + 1);
         QQuickWindow host;
         host.setProperty("inputEditorHost", true);
         host.setProperty("captureAttached", false);
