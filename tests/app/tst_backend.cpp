@@ -243,6 +243,33 @@ private slots:
         QVERIFY(!model->supportsPreview(QStringLiteral("konami-viper.any-game")));
     }
 
+    // The regional and position self-tests move the developer input core from the IGS games to
+    // the Viper ones; other runs keep it on the IGS games.
+    void selfTestInputCoreFixture_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<bool>("viper");
+        QTest::newRow("regional bindings") << "--regional-bindings-ui-check" << true;
+        QTest::newRow("position input") << "--position-input-check" << true;
+        QTest::newRow("input summary") << "--input-summary-check" << true;
+        QTest::newRow("another scenario") << "--input-smoke-test" << false;
+    }
+
+    void selfTestInputCoreFixture()
+    {
+        QFETCH(QString, option);
+        QFETCH(bool, viper);
+        const std::unique_ptr<Backend> backend =
+            backendFor({option, "--input-core", "/c", "--input-package", "/p", "--input-state", "/s"});
+        QCOMPARE(backend->build(), std::nullopt);
+        auto *model = qobject_cast<InputBindingModel *>(
+            backend->createEngine().rootContext()->contextProperty(QStringLiteral("inputBindingModel")).value<QObject *>());
+        QVERIFY(model);
+        QVERIFY(model->realCore());
+        QCOMPARE(model->supportsPreview(QStringLiteral("konami-viper.p9112-japan")), viper);
+        QCOMPARE(model->supportsPreview(QStringLiteral("igspc.any-game")), !viper);
+    }
+
     // Objects go in the reverse order of their construction, QML first, so that nothing that
     // binds to an object or reports to it outlives it.
     void tearDownOrder()
