@@ -4,7 +4,15 @@
 #include "gamecoreclient.h"
 #include "settingsmodel.h"
 
+#include "overlaycontroller.h"
+
+#include <QDebug>
+#include <QDir>
 #include <QObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -12,6 +20,51 @@ namespace orvanel::selftest {
 namespace {
 
 constexpr int kOverlayStopFailure = 1;
+constexpr int kOverlayFailure = 1;
+
+const QString kOverlayGame = QStringLiteral("igspc.pm2008-m203cn");
+
+// The download and verification progress of a network operation, known and unknown in amount.
+constexpr const char kNetworkProgressSource[] = R"(
+import QtQuick
+import QtQuick.Layouts
+import Orvanel 1.0
+
+Rectangle {
+    width: 600
+    height: 180
+    color: Theme.panel
+    radius: Theme.radius
+    border.color: Theme.border
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 18
+
+        Text {
+            text: qsTranslate("Orvanel", "Downloading update")
+            color: Theme.text
+            font.family: Theme.fontFamily
+        }
+        OperationProgress {
+            objectName: "knownProgress"
+            Layout.fillWidth: true
+            value: 0.42
+        }
+        Text {
+            text: qsTranslate("Orvanel", "Verifying update")
+            color: Theme.text
+            font.family: Theme.fontFamily
+        }
+        OperationProgress {
+            objectName: "unknownProgress"
+            Layout.fillWidth: true
+            indeterminate: true
+        }
+    }
+}
+)";
 
 } // namespace
 
@@ -76,6 +129,80 @@ std::optional<int> startOverlayStopFixture(GameCoreClient &igsCore, GameCoreClie
     if (!fixture.client->start(fixture.game))
         return kOverlayStopFailure;
     return std::nullopt;
+}
+
+QQuickItem *createNetworkProgressFixture(QObject *window)
+{
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+    QQmlEngine *engine = window ? qmlEngine(window) : nullptr;
+    if (!quickWindow || !engine) {
+        qCritical() << "Network progress fixture: no main window";
+        return nullptr;
+    }
+    QQmlComponent component(engine);
+    component.setData(QByteArray(kNetworkProgressSource), QUrl());
+    QObject *object = component.create();
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        qCritical() << "Network progress fixture:" << component.errors();
+        delete object;
+        return nullptr;
+    }
+    item->setParent(quickWindow);
+    item->setParentItem(quickWindow->contentItem());
+    item->setZ(100);
+    item->setX((quickWindow->width() - item->width()) / 2);
+    item->setY((quickWindow->height() - item->height()) / 2);
+    return item;
+}
+
+std::optional<int> openOverlayFixture(GameCoreClient &client, OverlayController &overlay, OverlayFixture &fixture)
+{
+    fixture.client = &client;
+    fixture.game = kOverlayGame;
+    fixture.folder = std::make_shared<QTemporaryDir>();
+    if (!fixture.folder->isValid())
+        return kOverlayFailure;
+    const QString surface = QDir(fixture.folder->path()).filePath(QStringLiteral("surface"));
+    if (!client.surface().open(surface.toStdString(), true)) {
+        qCritical().noquote() << "Overlay fixture: the overlay file could not be created:" << surface;
+        return kOverlayFailure;
+    }
+    overlay.testCore = &client;
+    overlay.testGameId = fixture.game;
+    return std::nullopt;
+}
+
+std::optional<int> prepareOverlayDialogFixture(const QString &game, GameCoreClient &igsCore, GameCoreClient &viperCore,
+                                               OverlayController &overlay, QObject *window, OverlayFixture &fixture)
+{
+    GameCoreClient &client = game.startsWith(QLatin1String("konami-viper.")) ? viperCore : igsCore;
+    if (!game.isEmpty()) {
+        fixture.client = &client;
+        fixture.game = game;
+        fixture.folder = std::make_shared<QTemporaryDir>();
+        return fixture.folder->isValid() ? std::nullopt : std::optional<int>(kOverlayFailure);
+    }
+    if (window)
+        window->setProperty("visible", false);
+    return openOverlayFixture(client, overlay, fixture);
+}
+
+NativeSessionFixture startNativeSessionFixture(const QString &game, GameCoreClient &igsCore, GameCoreClient &viperCore,
+                                               InputBindingModel *inputBindingModel)
+{
+    NativeSessionFixture fixture;
+    fixture.client = game.startsWith(QLatin1String("igspc.")) ? &igsCore : &viperCore;
+    fixture.game = game;
+    fixture.controlsActionSeen = std::make_shared<bool>(false);
+    fixture.inputBindingModel = inputBindingModel;
+    QObject::connect(fixture.client, &GameCoreClient::controlsActionRequested, fixture.client,
+                     [seen = fixture.controlsActionSeen](const QString &, int action) {
+                         if (action == 1)
+                             *seen = true;
+                     });
+    fixture.client->openTools(game);
+    return fixture;
 }
 
 } // namespace orvanel::selftest

@@ -10,8 +10,12 @@
 
 class QObject;
 
+class QQuickItem;
+
 namespace orvanel {
 class GameCoreClient;
+class InputBindingModel;
+class OverlayController;
 class SettingsModel;
 } // namespace orvanel
 
@@ -44,5 +48,40 @@ struct OverlayStopFixture {
 };
 std::optional<int> startOverlayStopFixture(GameCoreClient &igsCore, GameCoreClient &viperCore,
                                            OverlayStopFixture &fixture);
+
+// "--network-progress-ui-check": a panel of a known and an indeterminate operation progress
+// ("knownProgress", "unknownProgress"), built from inline QML in the window's engine and centred
+// over the window's content. Null, after a critical message with the component's errors, when it
+// cannot be built.
+QQuickItem *createNetworkProgressFixture(QObject *window);
+
+// "--overlay-dialog-check" without a game and "--overlay-surface-smoke-test": the client's overlay
+// file "surface" in a temporary folder, and the overlay controller bound to that client for the
+// fixture game, so that the overlay opens without a running game. A value ends the run (1: the
+// folder or the file could not be made).
+struct OverlayFixture {
+    GameCoreClient *client = nullptr;
+    QString game;
+    std::shared_ptr<QTemporaryDir> folder;
+};
+std::optional<int> openOverlayFixture(GameCoreClient &client, OverlayController &overlay, OverlayFixture &fixture);
+
+// "--overlay-dialog-check": the game of "--overlay-dialog-game" on the client of its family. Without
+// a game the overlay runs alone: the main window hides and the overlay fixture opens on the IGS
+// client; with one, nothing more is prepared (the step works with a real session).
+std::optional<int> prepareOverlayDialogFixture(const QString &game, GameCoreClient &igsCore, GameCoreClient &viperCore,
+                                               OverlayController &overlay, QObject *window, OverlayFixture &fixture);
+
+// "--session-settings-smoke-test" with "ORVANEL_SESSION_SMOKE_GAME": the game's client (IGS for an
+// "igspc." id, else Viper) opens its tools for the game, and `controlsActionSeen` turns true
+// when the client asks for the controls action 1 (the in-game settings) of the session.
+struct NativeSessionFixture {
+    GameCoreClient *client = nullptr;
+    QString game;
+    std::shared_ptr<bool> controlsActionSeen;
+    InputBindingModel *inputBindingModel = nullptr;
+};
+NativeSessionFixture startNativeSessionFixture(const QString &game, GameCoreClient &igsCore, GameCoreClient &viperCore,
+                                               InputBindingModel *inputBindingModel);
 
 } // namespace orvanel::selftest

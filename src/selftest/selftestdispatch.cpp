@@ -7,12 +7,15 @@
 #include "commandline.h"
 #include "coremanager.h"
 #include "gamecoreclient.h"
+#include "overlaycontroller.h"
 #include "platform/storageroots.h"
+#include "sessionmanager.h"
 #include "settingsmodel.h"
 #include "traycontroller.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QQuickItem>
 #include <QTimer>
 #include <QUrl>
 
@@ -164,6 +167,11 @@ std::optional<int> SelfTestDispatch::start()
     pendingScenario("--crosshair-none-check", 200, 9);
     pendingScenario("--statistics-ui-check", 250, 9);
     pendingScenario("--regional-bindings-ui-check", 200, 8);
+    if (present(u"--network-progress-ui-check")) {
+        m_networkProgress = createNetworkProgressFixture(window);
+        if (!m_networkProgress)
+            return 8;
+    }
     pendingScenario("--network-progress-ui-check", 300, 8);
     pendingScenario("--install-dialog-check", 300, 8);
     pendingScenario("--game-directory-ui-check", 300, 8);
@@ -250,7 +258,14 @@ std::optional<int> SelfTestDispatch::start()
     ScreenshotMode::Links links;
     if (tray)
         links.requestClose = [tray] { tray->requestClose(); };
-    // "--preview-running" starts its two sample sessions through the session manager once it joins.
+    if (SessionManager *sessions = m_objects.sessionManager) {
+        // Two sample sessions for images of the running-session interface; whether they start
+        // does not matter.
+        links.startPreviewGames = [sessions] {
+            sessions->startGame(QStringLiteral("igspc.rf5-m102cn"));
+            sessions->startGame(QStringLiteral("konami-viper.p9112-japan"));
+        };
+    }
     m_screenshotMode = new ScreenshotMode(context(), m_objects.dailyNoticeAtStartup, links, m_exit, this);
     if (const std::optional<int> code = m_screenshotMode->prepare())
         return code;
@@ -258,22 +273,35 @@ std::optional<int> SelfTestDispatch::start()
     stepScenario(row("--smoke-test", "smokeStep", Kind::Boolean, 180, 210, 1, 1));
     stepScenario(row("--input-overlay-smoke-test", "inputOverlaySmokeStep", Kind::Boolean, 180, 9, 1, 1));
     if (present(u"--overlay-stop-smoke-test") && m_objects.igsCore && m_objects.viperCore) {
-        OverlayStopFixture fixture;
-        if (const std::optional<int> code = startOverlayStopFixture(*m_objects.igsCore, *m_objects.viperCore, fixture))
+        if (const std::optional<int> code =
+                startOverlayStopFixture(*m_objects.igsCore, *m_objects.viperCore, m_overlayStop))
             return code;
-        // The overlay controller's scenario takes the fixture once it arrives.
     }
     pendingScenario("--overlay-stop-smoke-test", 60, 1);
-    // The overlay dialog and overlay surface fixtures open the overlay of a client without a game
-    // and bind the overlay controller to it; both arrive with the overlay controller.
+    GameCoreClient *igs = m_objects.igsCore;
+    GameCoreClient *viper = m_objects.viperCore;
+    OverlayController *overlay = m_objects.overlayController;
+    if (present(u"--overlay-dialog-check") && igs && viper && overlay) {
+        if (const std::optional<int> code = prepareOverlayDialogFixture(value(u"--overlay-dialog-game"), *igs, *viper,
+                                                                        *overlay, window, m_overlayFixture))
+            return code;
+    }
     pendingScenario("--overlay-dialog-check", 200, 1);
+    if (present(u"--overlay-surface-smoke-test") && igs && overlay) {
+        if (const std::optional<int> code = openOverlayFixture(*igs, *overlay, m_overlayFixture))
+            return code;
+        overlay->openForTest(512, 384);
+    }
     pendingScenario("--overlay-surface-smoke-test", 180, 1);
     if (present(u"--session-settings-smoke-test")) {
         if (!qEnvironmentVariableIsEmpty("ORVANEL_STATS_SMOKE") && m_objects.settingsModel)
             seedStatisticsFixture(*m_objects.settingsModel);
-        if (!qEnvironmentVariableIsEmpty("ORVANEL_SESSION_SMOKE_GAME"))
-            pendingScenario("--session-settings-smoke-test", 250, 1); // the native-session form
-        else
+        const QString nativeGame = qEnvironmentVariable("ORVANEL_SESSION_SMOKE_GAME");
+        if (!nativeGame.isEmpty()) {
+            if (igs && viper)
+                m_nativeSession = startNativeSessionFixture(nativeGame, *igs, *viper, m_objects.inputBindingModel);
+            pendingScenario("--session-settings-smoke-test", 250, 1); // the native-session driver
+        } else
             stepScenario(row("--session-settings-smoke-test", "sessionSettingsSmokeStep", Kind::Boolean, 250, 2, 1, 1));
     }
     pendingScenario("--card-copy-export-check", 160, 1);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "scenariofixtures.h"
 #include "selftestexit.h"
 #include "stepdriver.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QStringList>
 
 #include <functional>
@@ -13,6 +15,9 @@
 namespace orvanel {
 class CoreManager;
 class GameCoreClient;
+class InputBindingModel;
+class OverlayController;
+class SessionManager;
 class SettingsModel;
 class TrayController;
 } // namespace orvanel
@@ -36,6 +41,9 @@ struct SelfTestObjects {
     CoreManager *coreManager = nullptr;
     SettingsModel *settingsModel = nullptr;
     TrayController *trayController = nullptr;
+    SessionManager *sessionManager = nullptr;
+    OverlayController *overlayController = nullptr;
+    InputBindingModel *inputBindingModel = nullptr;
 };
 
 // The self-test mode of one run, created once the main window is attached and destroyed before
@@ -63,6 +71,11 @@ public:
     // The scenario options given a driver (or the failure of a driver still to come), in order.
     QStringList startedScenarios() const { return m_started; }
 
+    // The fixtures prepared for drivers that take them over.
+    QQuickItem *networkProgress() const { return m_networkProgress; }
+    const OverlayFixture &overlayFixture() const { return m_overlayFixture; }
+    const NativeSessionFixture &nativeSessionFixture() const { return m_nativeSession; }
+
 private:
     bool present(QStringView option) const;
     QString value(QStringView option) const;
@@ -80,6 +93,10 @@ private:
     QList<StepDriver *> m_stepDrivers;
     QStringList m_started;
     ScreenshotMode *m_screenshotMode = nullptr;
+    QPointer<QQuickItem> m_networkProgress;
+    OverlayStopFixture m_overlayStop;
+    OverlayFixture m_overlayFixture;
+    NativeSessionFixture m_nativeSession;
 };
 
 } // namespace orvanel::selftest

@@ -142,8 +142,6 @@ std::optional<int> seedCoreFixtures(const QStringList &arguments, GameCoreClient
             return kInvalidOptions;
         }
         coreManager.useNativeSystem(kViperSystem, regionalFixtureGames());
-        // Still to come with the input binding model: removeCore("igspc"), then configureCore for
-        // "konami-viper" with the developer input core, its package and state, providers off.
     }
     if (present(arguments, u"--position-input-check") || present(arguments, u"--input-summary-check")) {
         if (!inputCore) {
@@ -151,8 +149,24 @@ std::optional<int> seedCoreFixtures(const QStringList &arguments, GameCoreClient
             return kInvalidOptions;
         }
         coreManager.useNativeSystem(kViperSystem, positionFixtureGames());
-        // Still to come with the input binding model: as above, with providers on.
     }
+    return std::nullopt;
+}
+
+std::optional<FixtureInputService> fixtureInputService(const QStringList &arguments)
+{
+    const QString program = optionValue(arguments, u"--input-core");
+    if (program.isEmpty())
+        return std::nullopt;
+    FixtureInputService service{program, optionValue(arguments, u"--input-package"),
+                                optionValue(arguments, u"--input-state"), false};
+    // The position checks come after the regional one and want the providers.
+    if (present(arguments, u"--position-input-check") || present(arguments, u"--input-summary-check")) {
+        service.providers = true;
+        return service;
+    }
+    if (present(arguments, u"--regional-bindings-ui-check"))
+        return service;
     return std::nullopt;
 }
 

@@ -42,6 +42,20 @@ std::optional<QList<protocol::ServiceResource>> readAddonResources(const QString
 // "--position-input-check" and "--input-summary-check", which require an explicit "--input-core".
 std::optional<int> seedCoreFixtures(const QStringList &arguments, GameCoreClient &viperCore, CoreManager &coreManager);
 
+// The input service that the regional bindings check (providers off) and the position and input
+// summary checks (providers on) give the "konami-viper" games of the input binding model in place
+// of the "igspc" one: the developer input core with its package and state folders. Nothing for
+// any other run, or without "--input-core" (those checks end the run earlier).
+struct FixtureInputService {
+    QString program;
+    QString packageFolder;
+    QString stateFolder;
+    bool providers = false;
+
+    friend bool operator==(const FixtureInputService &, const FixtureInputService &) = default;
+};
+std::optional<FixtureInputService> fixtureInputService(const QStringList &arguments);
+
 // The three Viper games of the regional bindings check and the one of the position checks.
 QVariantList regionalFixtureGames();
 QVariantList positionFixtureGames();

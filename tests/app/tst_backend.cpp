@@ -6,6 +6,7 @@
 #include "glyphpreviewrows.h"
 #include "settingstestsupport.h"
 #include "singleinstance.h"
+#include "startupnavigation.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -240,6 +241,33 @@ private slots:
         QVERIFY(model->realCore());
         QVERIFY(model->supportsPreview(QStringLiteral("igspc.any-game")));
         QVERIFY(!model->supportsPreview(QStringLiteral("konami-viper.any-game")));
+    }
+
+    // The regional and position self-tests move the developer input core from the IGS games to
+    // the Viper ones; other runs keep it on the IGS games.
+    void selfTestInputCoreFixture_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<bool>("viper");
+        QTest::newRow("regional bindings") << "--regional-bindings-ui-check" << true;
+        QTest::newRow("position input") << "--position-input-check" << true;
+        QTest::newRow("input summary") << "--input-summary-check" << true;
+        QTest::newRow("another scenario") << "--input-smoke-test" << false;
+    }
+
+    void selfTestInputCoreFixture()
+    {
+        QFETCH(QString, option);
+        QFETCH(bool, viper);
+        const std::unique_ptr<Backend> backend =
+            backendFor({option, "--input-core", "/c", "--input-package", "/p", "--input-state", "/s"});
+        QCOMPARE(backend->build(), std::nullopt);
+        auto *model = qobject_cast<InputBindingModel *>(
+            backend->createEngine().rootContext()->contextProperty(QStringLiteral("inputBindingModel")).value<QObject *>());
+        QVERIFY(model);
+        QVERIFY(model->realCore());
+        QCOMPARE(model->supportsPreview(QStringLiteral("konami-viper.p9112-japan")), viper);
+        QCOMPARE(model->supportsPreview(QStringLiteral("igspc.any-game")), !viper);
     }
 
     // Objects go in the reverse order of their construction, QML first, so that nothing that
@@ -949,6 +977,109 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(tray, "requestQuit"));
         QCOMPARE(window->property("asked").toInt(), 2);
         QTRY_COMPARE(quitRequested.count(), 1);
+    }
+
+    // The main window gets a keyboard capture when it is handed over; a window that hosts the
+    // input editor gets one the first time it takes the focus, however often it takes it again;
+    // other windows get none.
+    void inputEditorWindowsGetOneCapture()
+    {
+        const std::unique_ptr<Backend> backend = backendFor({"--preview"});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlApplicationEngine &engine = backend->createEngine();
+        engine.loadData("import QtQuick\nWindow {}\n");
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        QVERIFY(window);
+        // The capture is a plain object child of the window it watches.
+        const auto captures = [](QObject *watched) {
+            int count = 0;
+            for (QObject *child : watched->children())
+                count += child->metaObject() == &QObject::staticMetaObject ? 1 : 0;
+            return count;
+        };
+        // The main window has its own from the hand-over on.
+        const int mainBefore = captures(window);
+        backend->attachMainWindow(window);
+        QCOMPARE(captures(window), mainBefore + 1);
+        QQuickWindow host;
+        host.setProperty("inputEditorHost", true);
+        host.setProperty("captureAttached", false);
+        QQuickWindow other;
+        const int hostBefore = captures(&host);
+        const int otherBefore = captures(&other);
+
+        emit qGuiApp->focusWindowChanged(&host);
+        emit qGuiApp->focusWindowChanged(nullptr);
+        emit qGuiApp->focusWindowChanged(&host);
+        emit qGuiApp->focusWindowChanged(&other);
+        QCOMPARE(host.property("captureAttached").toBool(), true);
+        QCOMPARE(captures(&host), hostBefore + 1);
+        QCOMPARE(captures(&other), otherBefore);
+        QVERIFY(!other.property("captureAttached").isValid());
+    }
+
+    // A new update scope drops the package manager's preview of the old one, once; choosing the
+    // same source again only reloads.
+    void updateScopeClearsThePreviewOnce()
+    {
+        qputenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE", "/srv/app");
+        qputenv("ORVANEL_BACKUP_RELEASE_SOURCE", "/srv/feed");
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *feed = qobject_cast<ReleaseFeed *>(context->contextProperty(QStringLiteral("releaseFeed")).value<QObject *>());
+        auto *manager = qobject_cast<packages::Manager *>(context->contextProperty(QStringLiteral("packageManager")).value<QObject *>());
+        auto *preferences = qobject_cast<UpdatePreferences *>(
+            context->contextProperty(QStringLiteral("updatePreferences")).value<QObject *>());
+        QVERIFY(feed && manager && preferences);
+        // A refused download leaves the manager's preview state with an error to show.
+        const auto refusedDownload = [&] {
+            const QVariantMap token{{"source", feed->source()}, {"scope", feed->scope()}, {"packageId", "core.orvanel.igspc"}};
+            emit feed->packageReady(QUrl::fromLocalFile(QStringLiteral("/nowhere/core.ocore")), token);
+            return !manager->error().isEmpty();
+        };
+        QVERIFY(refusedDownload());
+        QVERIFY(preferences->selectSource(QStringLiteral("backup")));
+        QCOMPARE(manager->error(), QString());
+        QVERIFY(refusedDownload());
+        preferences->selectSource(QStringLiteral("backup"));
+        QVERIFY(!manager->error().isEmpty());
+        qunsetenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE");
+        qunsetenv("ORVANEL_BACKUP_RELEASE_SOURCE");
+    }
+
+    // With the start-up notice due, the day is recorded after the main window's first frame,
+    // not before.
+    void noticeRecordedAfterTheFirstFrame()
+    {
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlApplicationEngine &engine = backend->createEngine();
+        auto *navigation = qobject_cast<StartupNavigation *>(
+            engine.rootContext()->contextProperty(QStringLiteral("startupNavigation")).value<QObject *>());
+        QVERIFY(navigation);
+        QVERIFY(navigation->noticeDue());
+        engine.loadData("import QtQuick\nWindow {}\n");
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        QVERIFY(window);
+        backend->attachMainWindow(window);
+        QTest::qWait(50);
+        QVERIFY(navigation->noticeDue());
+        emit window->frameSwapped();
+        QTRY_VERIFY(!navigation->noticeDue());
+    }
+
+    // The problem report's text goes to the system clipboard.
+    void reportCopyReachesTheClipboard()
+    {
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        QObject *reports = qvariant_cast<QObject *>(context->contextProperty(QStringLiteral("reportManager")));
+        QVERIFY(reports);
+        const QString text = QStringLiteral("Report text %1").arg(QCoreApplication::applicationPid());
+        QVERIFY(QMetaObject::invokeMethod(reports, "copyRequested", Q_ARG(QString, text)));
+        QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard), text);
     }
 };
 

@@ -6,8 +6,11 @@
 
 #include "coremanager.h"
 #include "gamecoreclient.h"
+#include "launchdiagnostics.h"
+#include "sessionmanager.h"
 #include "settingsmodel.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -243,11 +246,18 @@ private slots:
                 QCOMPARE(dispatch->start(), std::optional<int>(1));
                 continue;
             }
+            // The scripted window's engine has no progress control to build the panel from.
+            if (option == QLatin1String("--network-progress-ui-check")) {
+                QTest::ignoreMessage(QtWarningMsg, "QQmlComponent: Component is not ready");
+                QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Network progress fixture: .*OperationProgress is not a type"));
+                QCOMPARE(dispatch->start(), std::optional<int>(8));
+                continue;
+            }
             QCOMPARE(dispatch->start(), std::nullopt);
             QVERIFY2(dispatch->startedScenarios() == QStringList{option}, qPrintable(option));
             all << option;
         }
-        QCOMPARE(all.size(), 65);
+        QCOMPARE(all.size(), 64);
 
         Fixture fixture(all + QStringList{"--input-core", "/c"}, true);
         fixture.viper.configure(QStringLiteral("/cores/orvanel_viper_core"), QStringLiteral("/p"), QStringLiteral("/p"),
@@ -258,7 +268,7 @@ private slots:
         QCOMPARE(dispatch->startedScenarios(), (QStringList{
             "--first-use-check", "--daily-notice-smoke-test", "--update-settings-smoke-test",
             "--crosshair-profile-edit-check", "--library-reflow-check", "--crosshair-none-check",
-            "--statistics-ui-check", "--regional-bindings-ui-check", "--network-progress-ui-check",
+            "--statistics-ui-check", "--regional-bindings-ui-check",
             "--install-dialog-check", "--game-directory-ui-check", "--fresh-library-check", "--test-build-smoke-test",
             "--screenshot-library-check", "--input-summary-check", "--position-input-check",
             "--controller-profiles-smoke-test", "--keypad-smoke-test", "--notice-smoke-test",
@@ -448,6 +458,38 @@ private slots:
         std::unique_ptr<SelfTestDispatch> dispatch = fixture.dispatch();
         QTest::ignoreMessage(QtCriticalMsg, "Invalid screenshot size");
         QCOMPARE(dispatch->start(), std::optional<int>(2));
+    }
+
+    // "--preview-running" starts its two sample games through the session manager, each on the
+    // client of its family; that neither core can run does not matter.
+    void previewRunning_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("asked for") << QStringList{"--preview-running"} << true;
+        QTest::newRow("not asked for") << QStringList() << false;
+    }
+
+    void previewRunning()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, started);
+        Fixture fixture(options);
+        SessionManager sessions(fixture.cores.get(), nullptr);
+        sessions.registerCore(&fixture.igs);
+        sessions.registerCore(&fixture.viper);
+        fixture.objects.sessionManager = &sessions;
+        const auto game = [](const char *id) {
+            return QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)}, {QStringLiteral("title"), QString::fromLatin1(id)}};
+        };
+        fixture.cores->useNativeSystem(QStringLiteral("igspc"), {game("igspc.rf5-m102cn")});
+        fixture.cores->useNativeSystem(QStringLiteral("konami-viper"), {game("konami-viper.p9112-japan")});
+        std::unique_ptr<SelfTestDispatch> dispatch = fixture.dispatch();
+        QCOMPARE(dispatch->start(), std::nullopt);
+        const QString igsGame = fixture.igs.launchDiagnostics()->currentRecord().value(QStringLiteral("game")).toString();
+        const QString viperGame = fixture.viper.launchDiagnostics()->currentRecord().value(QStringLiteral("game")).toString();
+        QCOMPARE(igsGame, started ? QStringLiteral("igspc.rf5-m102cn") : QString());
+        QCOMPARE(viperGame, started ? QStringLiteral("konami-viper.p9112-japan") : QString());
     }
 
     // Once the dispatch is gone (the event loop has returned), no tick, single shot or watchdog

@@ -192,10 +192,13 @@ private slots:
     void navigationStateOnFreshRoots()
     {
         const Finished finished = run({"--navigation-state-smoke-test"}, environment(true));
-        // The main window has no navigation-state step function yet: a failed call.
+        // The shell has no navigation-state step function yet: the window's forwarder fails.
         QCOMPARE(finished.code, 5);
         QVERIFY2(finished.errors.contains(QLatin1String("--navigation-state-smoke-test failed at step 0: "
-                                                        "navigationStateSmokeStep could not be called")),
+                                                        "QVariant(bool, false)")),
+                 qPrintable(finished.errors));
+        QVERIFY2(finished.errors.contains(QLatin1String("Self-test step function missing from this build: "
+                                                        "navigationStateSmokeStep")),
                  qPrintable(finished.errors));
         QVERIFY(finished.errors.contains(QLatin1String("Self-test storage root ORVANEL_CONFIG_ROOT=")));
         QVERIFY(finished.errors.contains(QLatin1String("Self-test storage root ORVANEL_STATE_ROOT=")));
@@ -303,9 +306,17 @@ private slots:
         const QStringList viper{"--viper-core", "/cores/viper", "--viper-package", "/p", "--viper-state", "/s"};
         const QStringList input{"--input-core", "/cores/input", "--input-package", "/p", "--input-state", "/s"};
         QTest::newRow("add-on file of 1 MiB") << QStringList{"--aot-backend-ui-check"} + viper << 1
-                                              << "--aot-backend-ui-check failed at step 0: backendCheckStep could not be called";
+                                              << "--aot-backend-ui-check failed at step 0: QVariant(bool, false)";
         QTest::newRow("live input with an input core") << QStringList{"--input-live-smoke-test"} + input << 1
-                                                       << "--input-live-smoke-test failed at step 0: liveInputSmokeStep could not be called";
+                                                       << "--input-live-smoke-test failed at step 0: QVariant(bool, false)";
+        // The fixtures before drivers still to come: built in the real window, then the driver's
+        // place fails as it should.
+        QTest::newRow("network progress panel") << QStringList{"--network-progress-ui-check"} << 8
+                                                << "--network-progress-ui-check failed at step 0: this build has no driver";
+        QTest::newRow("overlay surface opened for test") << QStringList{"--overlay-surface-smoke-test"} << 1
+                                                         << "--overlay-surface-smoke-test failed at step 0: this build has no driver";
+        QTest::newRow("overlay alone, window hidden") << QStringList{"--overlay-dialog-check"} << 1
+                                                      << "--overlay-dialog-check failed at step 0: this build has no driver";
     }
 
     void fixturesThatLetTheRunGoOn()
@@ -324,6 +335,7 @@ private slots:
         const Finished finished = run(arguments, env);
         QCOMPARE(finished.code, code);
         QVERIFY2(finished.errors.contains(line), qPrintable(finished.errors));
+        QVERIFY2(!finished.errors.contains(QLatin1String("fixture")), qPrintable(finished.errors));
     }
 
     // A Viper core beside the program (and its package with "viper.json") serves the automatic

@@ -347,6 +347,38 @@ private slots:
             QVERIFY(!cores.findGame(QStringLiteral("konami-viper.gticlub2ea")));
     }
 
+    // The input service the regional and position checks give the Viper games: providers off for
+    // the regional one, on for the position ones (which win when both are given).
+    void fixtureInputServices_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<bool>("providers");
+        const QStringList inputCore{"--input-core", "/cores/input", "--input-package", "/p", "--input-state", "/s"};
+        QTest::newRow("regional bindings: providers off") << QStringList{"--regional-bindings-ui-check"} + inputCore
+                                                          << true << false;
+        QTest::newRow("position input: providers on") << QStringList{"--position-input-check"} + inputCore << true << true;
+        QTest::newRow("input summary: providers on") << QStringList{"--input-summary-check"} + inputCore << true << true;
+        QTest::newRow("regional and position: the position set-up")
+            << QStringList{"--regional-bindings-ui-check", "--position-input-check"} + inputCore << true << true;
+        QTest::newRow("another scenario keeps the IGS service") << QStringList{"--input-smoke-test"} + inputCore << false
+                                                                << false;
+        QTest::newRow("no input core") << QStringList{"--regional-bindings-ui-check"} << false << false;
+    }
+
+    void fixtureInputServices()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, expected);
+        QFETCH(bool, providers);
+        const std::optional<FixtureInputService> service = fixtureInputService(QStringList{"orvanel"} + options);
+        QCOMPARE(service.has_value(), expected);
+        if (expected) {
+            QCOMPARE(*service, (FixtureInputService{QStringLiteral("/cores/input"), QStringLiteral("/p"),
+                                                    QStringLiteral("/s"), providers}));
+        }
+    }
+
     void adjacentViperCore_data()
     {
         QTest::addColumn<QStringList>("options");

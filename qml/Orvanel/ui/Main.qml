@@ -53,6 +53,68 @@ AppWindow {
         shell.selectPreviewDevice(id)
     }
 
+    // ---- Self-test step functions -----------------------------------------------------------
+    // Called by name by the self-test driver on every tick. Each forwards to the shell's step
+    // function of the same name; one this build lacks answers false (a failed step) with a
+    // line that names it.
+    function __step(name, args) {
+        if (typeof shell[name] !== "function") {
+            console.warn("Self-test step function missing from this build:", name)
+            return false
+        }
+        return shell[name].apply(shell, args)
+    }
+
+    function smokeStep(step) { return __step("smokeStep", [step]) }
+    function smokeTitleButtons() { return __step("smokeTitleButtons", []) }
+    // The close prompt of these steps is asked of the window, as a person's close would.
+    function navigationStateSmokeStep(step) {
+        if (step === 3 || step === 6 || step === 11 || step === 14)
+            window.close()
+        return __step("navigationStateSmokeStep", [step])
+    }
+    function backdropViewStep(step, title) { return __step("backdropViewStep", [step, title]) }
+    function firstUseCheckStep(step, cancel) { return __step("firstUseCheckStep", [step, cancel]) }
+    function updatePresentationCheckStep(step) { return __step("updatePresentationCheckStep", [step, updates]) }
+    function reportsSmokeStep(step, destination) { return __step("reportsSmokeStep", [step, destination]) }
+    function inputSmokeState() { return __step("inputSmokeState", []) }
+    function inputSummaryCheck(step, surface) { return __step("inputSummaryCheck", [step, surface]) }
+    function controllerProfileSmokeStep(phase, data) { return __step("controllerProfileSmokeStep", [phase, data]) }
+    function gridViewSmokeStep(step) { return __step("gridViewSmokeStep", [step]) }
+    function screenshotLibrarySmokeStep(step) { return __step("screenshotLibrarySmokeStep", [step]) }
+    function updateSettingsSmokeStep(step) { return __step("updateSettingsSmokeStep", [step]) }
+    function noticeSmokeStep(step) { return __step("noticeSmokeStep", [step]) }
+    function coreCatalogSmokeStep(step) { return __step("coreCatalogSmokeStep", [step]) }
+    function diagnosticsSmokeStep(step) { return __step("diagnosticsSmokeStep", [step]) }
+    function windowPlacementCheckStep(step) { return __step("windowPlacementCheckStep", [step]) }
+    function displayModeCheckStep(step) { return __step("displayModeCheckStep", [step]) }
+    function emulationModeCheckStep(step) { return __step("emulationModeCheckStep", [step]) }
+    function backendCheckStep(step) { return __step("backendCheckStep", [step]) }
+    function gpuSelectionCheckStep(step) { return __step("gpuSelectionCheckStep", [step]) }
+    function sessionSettingsSmokeStep(step) { return __step("sessionSettingsSmokeStep", [step]) }
+    function viperLaunchSmokeStep(step) { return __step("viperLaunchSmokeStep", [step]) }
+    function settingsPollSmokeStep(step) { return __step("settingsPollSmokeStep", [step]) }
+    function viperLinkSmokeStep(step) { return __step("viperLinkSmokeStep", [step]) }
+    function viperSmokeStep(step) { return __step("viperSmokeStep", [step]) }
+    function gameCoreSmokeStep(step) { return __step("gameCoreSmokeStep", [step]) }
+    function settingsNavSmokeStep(step) { return __step("settingsNavSmokeStep", [step]) }
+    function coreRefreshSmokeStep(step) { return __step("coreRefreshSmokeStep", [step]) }
+    function sd1SmokeStep(step) { return __step("sd1SmokeStep", [step]) }
+    function sd3FpsSmokeStep(step) { return __step("sd3FpsSmokeStep", [step]) }
+    function cardEditorSmokeStep(step) { return __step("cardEditorSmokeStep", [step]) }
+    function racingCardSmokeStep(step) { return __step("racingCardSmokeStep", [step]) }
+    function pm1CardSmokeStep(step) { return __step("pm1CardSmokeStep", [step]) }
+    function pm2CardCheckStep(step) { return __step("pm2CardCheckStep", [step]) }
+    function cardPerformanceSmokeStep(step) { return __step("cardPerformanceSmokeStep", [step]) }
+    function inputSmokeStep(step) { return __step("inputSmokeStep", [step]) }
+    function inputOverlaySmokeStep(step) { return __step("inputOverlaySmokeStep", [step]) }
+    function coreInputSmokeStep(step) { return __step("coreInputSmokeStep", [step]) }
+    function coreInputFailureSmokeStep(step) { return __step("coreInputFailureSmokeStep", [step]) }
+    function liveInputSmokeStep(step) { return __step("liveInputSmokeStep", [step]) }
+    function positionInputCheck(step) { return __step("positionInputCheck", [step]) }
+    function keypadSmokeStep(step) { return __step("keypadSmokeStep", [step]) }
+    // ---- End of the self-test step functions -----------------------------------------------
+
     onReportRequested: shell.openReport()
     onUpdateRequested: shell.openUpdates(updates.appUpdate)
 

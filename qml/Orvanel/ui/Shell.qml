@@ -368,6 +368,61 @@ Rectangle {
             Backend.input.selectDevice(id)
     }
 
+    // ---- Self-test step protocol ------------------------------------------------------------
+    // The state the self-test step functions keep between steps and the checks they share live
+    // in selftest/SelfTestSteps.qml; the shell only forwards, under the names the steps use.
+
+    property alias smokeFavoriteBefore: selfTestSteps.smokeFavoriteBefore
+    property alias smokeMinimizeBefore: selfTestSteps.smokeMinimizeBefore
+    property alias smokeVolumeBefore: selfTestSteps.smokeVolumeBefore
+    property alias smokeSpeedBefore: selfTestSteps.smokeSpeedBefore
+    property alias smokeListScroll: selfTestSteps.smokeListScroll
+    property alias expandedDeviceSectionHeight: selfTestSteps.expandedDeviceSectionHeight
+    property alias captureDeviceSectionHeight: selfTestSteps.captureDeviceSectionHeight
+    property alias firstUseCheckInstallation: selfTestSteps.firstUseCheckInstallation
+    property alias firstUseCheckHotkeys: selfTestSteps.firstUseCheckHotkeys
+    property alias inputSummaryChecks: selfTestSteps.inputSummaryChecks
+    property alias coreRefreshChecks: selfTestSteps.coreRefreshChecks
+    property alias entryFlashChecks: selfTestSteps.entryFlashChecks
+    property alias toolsPollChecks: selfTestSteps.toolsPollChecks
+    property alias viperLaunchCheck: selfTestSteps.viperLaunchCheck
+    property alias settingsPollCheck: selfTestSteps.settingsPollCheck
+    property alias sd1InputReadyAt: selfTestSteps.sd1InputReadyAt
+    property alias cardSmoke: selfTestSteps.cardSmoke
+    property alias cardPerf: selfTestSteps.cardPerf
+    property alias racingSmoke: selfTestSteps.racingSmoke
+    property alias navigationStateChecks: selfTestSteps.navigationStateChecks
+    property alias gridCheck: selfTestSteps.gridCheck
+    property alias overlaySmokeEditor: selfTestSteps.overlaySmokeEditor
+
+    function smokeFocusControl(control) { return selfTestSteps.smokeFocusControl(control) }
+    function popupRowsIntact(name) { return selfTestSteps.popupRowsIntact(name) }
+    function libraryMemoryIntact() { return selfTestSteps.libraryMemoryIntact() }
+    function gameListGutterValid() { return selfTestSteps.gameListGutterValid() }
+    function inputDeviceHeaderValid(page) { return selfTestSteps.inputDeviceHeaderValid(page) }
+    function inputRowsValid(page) { return selfTestSteps.inputRowsValid(page) }
+    function inputColumnsValid(page) { return selfTestSteps.inputColumnsValid(page) }
+    function inputDetailLayoutValid(page) { return selfTestSteps.inputDetailLayoutValid(page) }
+    function bindingToolbarValid(page) { return selfTestSteps.bindingToolbarValid(page) }
+
+    function watchSettingsPolling(item, client, key, forceQueries) {
+        return selfTestSteps.watchSettingsPolling(item, client, key, forceQueries)
+    }
+
+    // The settings page of any scope, past the guards of ordinary navigation: scenarios show
+    // options that no menu offers.
+    function openFixtureSettings(scope, id) {
+        pushPage(settingsPage, { settingScope: scope === undefined ? "global" : scope,
+                                 settingScopeId: id === undefined ? "" : id, sectionId: "settings" }, false)
+    }
+
+    SelfTestSteps {
+        id: selfTestSteps
+        shell: root
+    }
+
+    // ---- End of the self-test step protocol -------------------------------------------------
+
     // ---- Focus memory -----------------------------------------------------------------------
 
     function inside(item, page) {

@@ -224,6 +224,12 @@ std::optional<int> Backend::build()
     for (const InputServiceSetup &service : std::as_const(m_developerOptions.inputServices))
         m_inputBindingModel->configureCore(service.program, service.packageFolder, service.stateFolder,
                                            service.providers, service.family, QString());
+    // The regional and position self-tests edit the Viper games against the developer input core.
+    if (const std::optional<selftest::FixtureInputService> service = selftest::fixtureInputService(arguments)) {
+        m_inputBindingModel->removeCore(QStringLiteral("igspc"));
+        m_inputBindingModel->configureCore(service->program, service->packageFolder, service->stateFolder,
+                                           service->providers, QStringLiteral("konami-viper"), QString());
+    }
     if (const std::optional<QStringList> devices = previewInputDevices(arguments))
         m_inputBindingModel->setPreviewDevices(*devices);
     applyAppearanceOptions(*m_settingsModel, arguments);
@@ -331,8 +337,9 @@ selftest::SelfTestObjects Backend::selfTestObjects()
     objects.coreManager = &*m_coreManager;
     objects.settingsModel = &*m_settingsModel;
     objects.trayController = &*m_trayController;
-    // Still to come, as their objects arrive: the game library, the input binding model, the
-    // session manager, the overlay controller and the crosshair profiles.
+    objects.sessionManager = &*m_sessionManager;
+    objects.overlayController = m_overlayController.get();
+    objects.inputBindingModel = &*m_inputBindingModel;
     return objects;
 }
 

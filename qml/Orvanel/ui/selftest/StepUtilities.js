@@ -1,0 +1,256 @@
+.pragma library
+
+// The checks and actions that the self-test step functions share. Each takes what it looks at
+// as arguments: `find(name)` searches the shell (its own `findItem`), so this file reaches no
+// page or back-end object by itself. Every check answers false instead of throwing when an item
+// is missing.
+
+// Results of a three-state step.
+var FAIL = 0
+var ADVANCE = 1
+var WAIT = 2
+
+// The core query, as a game core client reports it in `commandFinished(operation, ok)`.
+var CORE_QUERY = 3
+
+function near(a, b, tolerance) {
+    return Math.abs(Number(a) - Number(b)) <= (tolerance === undefined ? 1 : tolerance)
+}
+
+function shown(item) {
+    return !!item && item.visible === true
+}
+
+// The programmatic user actions: the control's state first, then its user signal, so that a
+// page reacts as it does to a person.
+function click(control) {
+    if (typeof control.trigger === "function" && typeof control.clicked !== "function")
+        control.trigger()
+    else
+        control.clicked()
+}
+
+function toggle(control, checked) {
+    control.checked = checked
+    control.clicked()
+}
+
+function choose(combo, index) {
+    combo.currentIndex = index
+    combo.activated(index)
+}
+
+function slide(slider, value) {
+    slider.value = value
+    slider.moved()
+}
+
+function edit(field, text, finished) {
+    field.text = text
+    if (finished === false)
+        field.textEdited()
+    else
+        field.editingFinished()
+}
+
+function clickZone(diagram, zone) {
+    diagram.zoneClicked(zone)
+}
+
+function focusBy(item, keyboard) {
+    item.forceActiveFocus(keyboard ? Qt.TabFocusReason : Qt.MouseFocusReason)
+}
+
+// ---- Focus decorations -------------------------------------------------------------------
+
+function descendant(item, name) {
+    if (!item)
+        return null
+    const children = item.children || []
+    for (let i = 0; i < children.length; ++i) {
+        if (children[i].objectName === name)
+            return children[i]
+        const found = descendant(children[i], name)
+        if (found)
+            return found
+    }
+    return null
+}
+
+function __border(control) {
+    const background = control.background
+    return background && background.border
+            ? { width: Number(background.border.width), color: String(background.border.color) }
+            : { width: 0, color: "" }
+}
+
+function __calm(control, frame, border) {
+    const now = __border(control)
+    return control.keyboardFocusVisible === false && !shown(frame)
+            && now.width === border.width && now.color === border.color
+}
+
+// Whether the control draws its focus decoration only for keyboard navigation: a mouse focus
+// leaves it as it was; a Tab focus shows the ring (or the frame) exactly while the theme is in
+// keyboard navigation.
+function focusControlFollowsPolicy(control, keyboardNavigation) {
+    if (!control || control.visible !== true || control.hovered === true)
+        return false
+    const frame = descendant(control, "keyboardFocusFrame")
+    control.focus = false
+    const border = __border(control)
+
+    control.forceActiveFocus(Qt.MouseFocusReason)
+    if (control.activeFocus !== true || !__calm(control, frame, border))
+        return false
+
+    control.focus = false
+    control.forceActiveFocus(Qt.TabFocusReason)
+    if (control.keyboardFocusVisible !== keyboardNavigation)
+        return false
+    if (frame) {
+        if (frame.visible !== keyboardNavigation)
+            return false
+    } else if (__border(control).width !== (keyboardNavigation ? 2 : border.width)) {
+        return false
+    }
+
+    control.focus = false
+    control.forceActiveFocus(Qt.MouseFocusReason)
+    return __calm(control, frame, border)
+}
+
+// ---- Popups and the library --------------------------------------------------------------
+
+function openCombo(combo) {
+    if (!combo || combo.visible !== true || !combo.popup)
+        return false
+    combo.popup.open()
+    return true
+}
+
+// Every entry of the open popup list is a full-width, opaque row with text.
+function popupRowsIntact(combo) {
+    if (!combo || !combo.popup || combo.popup.visible !== true)
+        return false
+    const list = combo.popup.contentItem
+    if (!list || list.count !== combo.count || list.count < 3)
+        return false
+    for (let i = 0; i < list.count; ++i) {
+        const row = list.itemAtIndex(i)
+        if (!shown(row) || row.parent !== list.contentItem || String(row.text || "") === ""
+                || row.opacity !== 1 || row.width !== list.width)
+            return false
+    }
+    return true
+}
+
+// The library page as the smoke scenario left it: one favourite IGS game found by "Rock".
+function libraryMemoryIntact(page, find) {
+    const search = find("librarySearch")
+    const picker = find("systemPicker")
+    const favorites = find("favoriteFilter")
+    const list = find("gameList")
+    return !!page && !!search && !!picker && !!favorites && !!list
+            && page.selectedGameId === "igspc.rf4-e201cn" && search.text === "Rock"
+            && picker.currentValue === "igspc" && favorites.checked === true && list.count === 1
+}
+
+// The game list keeps a gutter for its slim scroll bar: the bar beside the list, never over a
+// row, and shown whenever the list can scroll.
+function gameListGutterValid(find) {
+    const list = find("gameList")
+    const bar = find("gameListScrollBar")
+    if (!list || !bar || !list.parent || !bar.parent)
+        return false
+    const handle = bar.contentItem
+    const barInListParent = bar.parent.mapToItem(list.parent, bar.x, bar.y)
+    if (bar.width !== 12 || !handle || handle.width > 6 || bar.height !== list.height
+            || list.width !== list.parent.width - 16 || barInListParent.x < list.x + list.width + 4
+            || !near(barInListParent.y, list.y, 0.5))
+        return false
+    const rows = list.contentItem ? list.contentItem.children : []
+    for (let i = 0; i < rows.length; ++i) {
+        const row = rows[i]
+        if (!row.visible || row.width <= 0)
+            continue
+        const right = row.mapToItem(bar.parent, row.width, 0).x
+        if (right > bar.x - 4 + 0.5)
+            return false
+    }
+    return list.contentHeight <= list.height + 1 || bar.visible === true
+}
+
+// ---- Settings under core polling ---------------------------------------------------------
+
+// One tick of the polling watch (three-state). `holder.settingsPollCheck` keeps the record;
+// `now` is the time in milliseconds.
+function watchSettingsPolling(holder, item, client, key, forceQueries, now) {
+    if (!shown(item) || !client)
+        return FAIL
+    let check = holder.settingsPollCheck
+    const popup = item.popup || null
+    if (!check || check.key !== key) {
+        if (client.busy === true)
+            return WAIT
+        check = { key: key, item: item, start: now, lastQuery: 0, watch: true, snapshotSent: false,
+                  disabled: 0, models: 0, closed: 0, queries: 0, delegate: null }
+        holder.settingsPollCheck = check
+        item.enabledChanged.connect(function() {
+            if (check.watch && item.enabled === false)
+                check.disabled += 1
+        })
+        client.commandFinished.connect(function(operation, ok) {
+            if (check.watch && operation === CORE_QUERY && ok === true)
+                check.queries += 1
+        })
+        if (popup) {
+            item.modelChanged.connect(function() {
+                if (check.watch)
+                    check.models += 1
+            })
+            popup.closed.connect(function() {
+                if (check.watch)
+                    check.closed += 1
+            })
+            popup.open()
+        } else {
+            item.forceActiveFocus(Qt.TabFocusReason)
+        }
+        return WAIT
+    }
+
+    if (check.item !== item || item.enabled !== true || check.disabled !== 0 || check.models !== 0
+            || check.closed !== 0 || (popup && popup.visible !== true)) {
+        console.warn("Settings poll disruption", key, check.disabled, check.models, check.closed)
+        return FAIL
+    }
+    if (popup) {
+        const first = popup.contentItem && typeof popup.contentItem.itemAtIndex === "function"
+                ? popup.contentItem.itemAtIndex(0) : null
+        if (!first)
+            return WAIT
+        if (check.delegate === null)
+            check.delegate = first
+        else if (check.delegate !== first)
+            return FAIL
+    } else if (item.activeFocus !== true) {
+        return FAIL
+    }
+
+    const elapsed = now - check.start
+    if (!check.snapshotSent && elapsed > 500) {
+        check.snapshotSent = true
+        client.snapshotChanged()
+    }
+    if (forceQueries === true && client.busy !== true && now - check.lastQuery > 900) {
+        client.refresh()
+        check.lastQuery = now
+    }
+    if (elapsed < 2600 || check.queries < 2)
+        return WAIT
+    check.watch = false
+    if (popup)
+        popup.close()
+    return ADVANCE
+}

@@ -1,0 +1,369 @@
+// What the self-test step functions share, on the real pages: the shell's state and checks, each
+// passing on the interface as it is and failing on one injected fault, the window's forwarders,
+// and the binding editor's layout checks on the real editor over the model's preview.
+#include "controllerart.h"
+#include "gamelibrarymodel.h"
+#include "inputbindingmodel.h"
+#include "kitfixture.h"
+#include "librarytestsupport.h"
+#include "shellfixture.h"
+#include "systemmodel.h"
+
+#include <QQmlContext>
+#include <QTest>
+
+using namespace orvanel;
+using namespace librarytest;
+
+namespace {
+
+// Real controls beside the step utilities. "outlinedOnClick" draws its outline for any focus,
+// a mouse click included; "stuckFrame" gets its focus frame forced on by the test.
+const QByteArray kControls = R"(
+import QtQuick
+import QtQuick.Layouts
+import Orvanel
+Item {
+    id: root
+    property alias steps: steps
+    function findItem(item, name) { return null }
+    SelfTestSteps { id: steps; shell: root }
+    // Away from the corner, where the pointer rests.
+    ColumnLayout {
+        x: 40
+        y: 40
+        AppButton { objectName: "button"; text: "Button" }
+        AppCheckBox { objectName: "checkBox"; text: "Check box" }
+        AppSwitch { objectName: "switch"; text: "Switch" }
+        AppSlider { objectName: "slider" }
+        AppComboBox { objectName: "comboBox"; model: ["One", "Two", "Three", "Four"] }
+        AppButton {
+            id: outlined
+            objectName: "outlinedOnClick"
+            text: "Outlined"
+            background: Rectangle { border.width: outlined.activeFocus ? 2 : 1; border.color: "gray" }
+        }
+        AppCheckBox { objectName: "stuckFrame"; text: "Stuck" }
+    }
+}
+)";
+
+QVariant callSteps(QObject *root, const char *function, const QVariantList &arguments)
+{
+    return call(qvariant_cast<QObject *>(root->property("steps")), function, arguments);
+}
+
+} // namespace
+
+class tst_SelfTestSteps : public QObject
+{
+    Q_OBJECT
+public:
+    static void initMain() { initKitTestMain(); }
+
+private slots:
+    // The shell carries the state of the steps under the names the scenarios use, at their
+    // starting values.
+    void stateProperties_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("initial");
+        const QVariant empty = QVariantMap();
+        const QVariant none = QVariant::fromValue(nullptr);
+        const QList<std::pair<const char *, QVariant>> rows{
+            {"smokeFavoriteBefore", false}, {"smokeMinimizeBefore", true}, {"smokeVolumeBefore", 0.8},
+            {"smokeSpeedBefore", 100}, {"smokeListScroll", 0.0}, {"expandedDeviceSectionHeight", 0.0},
+            {"captureDeviceSectionHeight", 0.0}, {"firstUseCheckInstallation", false}, {"firstUseCheckHotkeys", false},
+            {"inputSummaryChecks", empty}, {"coreRefreshChecks", none}, {"entryFlashChecks", none},
+            {"toolsPollChecks", none}, {"viperLaunchCheck", empty}, {"settingsPollCheck", none},
+            {"sd1InputReadyAt", 0.0}, {"cardSmoke", empty}, {"cardPerf", empty}, {"racingSmoke", empty},
+            {"navigationStateChecks", none}, {"gridCheck", empty}, {"overlaySmokeEditor", none}};
+        for (const auto &[name, initial] : rows)
+            QTest::newRow(name) << QString::fromLatin1(name) << initial;
+    }
+
+    void stateProperties()
+    {
+        QFETCH(QString, name);
+        QFETCH(QVariant, initial);
+        ShellFixture fixture;
+        QVERIFY(fixture.load());
+        const QVariant value = plain(fixture.shell()->property(name.toLatin1()));
+        if (initial.metaType() == QMetaType::fromType<std::nullptr_t>())
+            QVERIFY2(value.isNull(), qPrintable(name));
+        else
+            QCOMPARE(value.toString(), initial.toString());
+        if (initial.typeId() == QMetaType::QVariantMap)
+            QCOMPARE(value.toMap(), QVariantMap());
+        // The steps write it through the shell.
+        const QVariant written = initial.typeId() == QMetaType::Bool ? QVariant(!initial.toBool()) : QVariant(7);
+        QVERIFY(fixture.shell()->setProperty(name.toLatin1(), written));
+        QCOMPARE(plain(fixture.shell()->property(name.toLatin1())).toString(), written.toString());
+    }
+
+    // The focus decoration follows the keyboard-navigation policy on the kit's controls, in both
+    // navigation modes; an outline drawn on a mouse focus, or a frame that stays on, fails.
+    void focusDecorations_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("keyboard");
+        QTest::addColumn<bool>("valid");
+        for (const bool keyboard : {false, true}) {
+            const char *mode = keyboard ? "keyboard" : "pointer";
+            for (const char *control : {"button", "checkBox", "switch", "slider", "comboBox"})
+                QTest::addRow("%s, %s", control, mode) << control << keyboard << true;
+            QTest::addRow("outline on a click, %s", mode) << "outlinedOnClick" << keyboard << false;
+            QTest::addRow("frame stuck on, %s", mode) << "stuckFrame" << keyboard << false;
+        }
+    }
+
+    void focusDecorations()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, keyboard);
+        QFETCH(bool, valid);
+        KitFixture kit;
+        QObject *root = kit.create(kControls, QSize(500, 500));
+        QVERIFY(root);
+        kit.setKeyboardNavigation(keyboard);
+        QCOMPARE(kit.singleton("Theme")->property("keyboardNavigation").toBool(), keyboard);
+        QQuickItem *item = itemByName(root, control);
+        QVERIFY(item);
+        if (control == QLatin1String("stuckFrame"))
+            itemByName(item, QStringLiteral("keyboardFocusFrame"))->setVisible(true);
+        QCOMPARE(callSteps(root, "smokeFocusControl", {QVariant::fromValue<QObject *>(item)}).toBool(), valid);
+        QVERIFY(!callSteps(root, "smokeFocusControl", {QVariant::fromValue<QObject *>(nullptr)}).toBool());
+    }
+
+    // The programmatic user actions set the control's state, then emit its user signal, once,
+    // so that a page reacts as to a person.
+    void userActions_data()
+    {
+        QTest::addColumn<QByteArray>("action");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("click") << QByteArray("Steps.click(button)") << "clicked";
+        QTest::newRow("trigger an action") << QByteArray("Steps.click(action)") << "triggered";
+        QTest::newRow("toggle") << QByteArray("Steps.toggle(check, true)") << "clicked:true";
+        QTest::newRow("choose") << QByteArray("Steps.choose(combo, 2)") << "activated:2:2";
+        QTest::newRow("slide") << QByteArray("Steps.slide(slider, 0.25)") << "moved:0.25";
+        QTest::newRow("edit, finished") << QByteArray("Steps.edit(field, \"Rock\")") << "finished:Rock";
+        QTest::newRow("edit, typed") << QByteArray("Steps.edit(field, \"Ro\", false)") << "edited:Ro";
+        QTest::newRow("zone") << QByteArray("Steps.clickZone(diagram, \"start\")") << "zone:start";
+        QTest::newRow("keyboard focus") << QByteArray("Steps.focusBy(field, true)") << "focus:true";
+    }
+
+    void userActions()
+    {
+        QFETCH(QByteArray, action);
+        QFETCH(QString, expected);
+        KitFixture kit;
+        QObject *root = kit.create(R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel
+import "qrc:/qt/qml/Orvanel/ui/selftest/StepUtilities.js" as Steps
+Item {
+    id: root
+    anchors.fill: parent
+    property var log: []
+    function note(entry) { log = log.concat([entry]) }
+    function run() { )" + action + R"( }
+    Action { id: action; onTriggered: root.note("triggered") }
+    ColumnLayout {
+        x: 40
+        y: 40
+        AppButton { id: button; text: "Button"; onClicked: root.note("clicked") }
+        AppCheckBox { id: check; text: "Check"; onClicked: root.note("clicked:" + checked) }
+        AppComboBox { id: combo; model: ["A", "B", "C"]; onActivated: index => root.note("activated:" + index + ":" + currentIndex) }
+        AppSlider { id: slider; onMoved: root.note("moved:" + value) }
+        AppTextField {
+            id: field
+            onEditingFinished: root.note("finished:" + text)
+            onTextEdited: root.note("edited:" + text)
+            onActiveFocusChanged: if (activeFocus) root.note("focus:" + (focusReason === Qt.TabFocusReason))
+        }
+        Item { id: diagram; signal zoneClicked(string zone); onZoneClicked: zone => root.note("zone:" + zone) }
+    }
+})",
+                                   QSize(500, 500));
+        QVERIFY(root);
+        call(root, "run");
+        QCOMPARE(plain(root->property("log")).toStringList(), QStringList{expected});
+    }
+
+    // The library as the smoke scenario leaves it (one favourite IGS game found by "Rock") on the
+    // real shell and library, and its list's scroll-bar gutter.
+    void libraryChecks()
+    {
+        LibraryEnvironment environment;
+        environment.replaceSampleCores();
+        std::unique_ptr<CoreManager> cores = environment.manager();
+        QVariantList igs{entry("igspc.rf4-e201cn", "Rock Fighters 4"), entry("igspc.rf5", "Raiden Fighters")};
+        for (int i = 0; i < 30; ++i)
+            igs << entry(QStringLiteral("igspc.filler-%1").arg(i), QStringLiteral("Filler %1").arg(i));
+        cores->useNativeSystem("igspc", igs);
+        cores->useNativeSystem("konami-viper", {entry("konami-viper.wcombat", "World Combat")});
+        SystemModel systems(cores.get());
+        GameLibraryModel library(cores.get());
+        ShellFixture fixture;
+        QQmlContext *context = fixture.kit().engine().rootContext();
+        for (QObject *object : {static_cast<QObject *>(cores.get()), static_cast<QObject *>(&systems),
+                                static_cast<QObject *>(&library)})
+            QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+        context->setContextProperty("coreManager", cores.get());
+        context->setContextProperty("systemModel", &systems);
+        context->setContextProperty("gameLibraryModel", &library);
+        QVERIFY(fixture.load());
+        QQuickItem *browser = fixture.item("libraryBrowser");
+        QTRY_VERIFY(!browser->property("selectedGameId").toString().isEmpty());
+
+        // The gutter holds with a list long enough to scroll; a wider bar covers the rows.
+        QTRY_VERIFY(fixture.item("gameList")->property("count").toInt() > 20);
+        QVERIFY(call(fixture.shell(), "gameListGutterValid").toBool());
+        QQuickItem *bar = fixture.item("gameListScrollBar");
+        bar->setWidth(20);
+        QVERIFY(!call(fixture.shell(), "gameListGutterValid").toBool());
+        bar->setWidth(12);
+        QVERIFY(call(fixture.shell(), "gameListGutterValid").toBool());
+
+        QVERIFY(!call(fixture.shell(), "libraryMemoryIntact").toBool());
+        library.toggleFavorite("igspc.rf4-e201cn");
+        QQuickItem *picker = fixture.item("systemPicker");
+        int igsIndex = -1;
+        QVERIFY(QMetaObject::invokeMethod(picker, "indexOfValue", Q_RETURN_ARG(int, igsIndex), Q_ARG(QVariant, "igspc")));
+        picker->setProperty("currentIndex", igsIndex);
+        QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, igsIndex));
+        fixture.item("favoriteFilter")->setProperty("checked", true);
+        call(fixture.shell(), "setSearch", {"Rock"});
+        call(browser, "selectGame", {"igspc.rf4-e201cn"});
+        QTRY_COMPARE(fixture.item("gameList")->property("count").toInt(), 1);
+        QVERIFY(call(fixture.shell(), "libraryMemoryIntact").toBool());
+        fixture.item("favoriteFilter")->setProperty("checked", false);
+        QVERIFY(!call(fixture.shell(), "libraryMemoryIntact").toBool());
+        fixture.item("favoriteFilter")->setProperty("checked", true);
+
+        // The system picker's popup rows, open and then faded.
+        QVERIFY(!call(fixture.shell(), "popupRowsIntact", {"systemPicker"}).toBool());
+        QVERIFY(call(fixture.window(), "openCombo", {"systemPicker"}).toBool());
+        QTRY_VERIFY(call(fixture.shell(), "popupRowsIntact", {"systemPicker"}).toBool());
+        QObject *list = qvariant_cast<QObject *>(qvariant_cast<QObject *>(picker->property("popup"))->property("contentItem"));
+        QQuickItem *row = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 1)));
+        row->setOpacity(0.5);
+        QVERIFY(!call(fixture.shell(), "popupRowsIntact", {"systemPicker"}).toBool());
+        QCOMPARE(fixture.kit().unexpectedWarnings(), QString());
+    }
+
+    // The fixture settings page opens with the asked scope, past the guards of ordinary routes.
+    void fixtureSettings_data()
+    {
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("scopeId");
+        QTest::newRow("defaults") << QVariantList() << "global" << "";
+        QTest::newRow("a system") << QVariantList{"system", "konami-viper"} << "system" << "konami-viper";
+    }
+
+    void fixtureSettings()
+    {
+        QFETCH(QVariantList, arguments);
+        QFETCH(QString, scope);
+        QFETCH(QString, scopeId);
+        ShellFixture fixture;
+        QVERIFY(fixture.load());
+        call(fixture.shell(), "openFixtureSettings", arguments);
+        QTRY_COMPARE(fixture.currentPage()->objectName(), QStringLiteral("settingsPage"));
+        QCOMPARE(fixture.currentPage()->property("settingScope").toString(), scope);
+        QCOMPARE(fixture.currentPage()->property("settingScopeId").toString(), scopeId);
+        QCOMPARE(fixture.section(), QStringLiteral("settings"));
+    }
+
+    // The window's step functions forward to the shell's; one the shell lacks fails with a line
+    // naming it. The navigation-state steps 3, 6, 11 and 14 first ask the window to close.
+    void windowForwarders_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QStringList>("trayCalls");
+        QTest::newRow("step 2: no close") << 2 << QStringList();
+        QTest::newRow("step 3: close first") << 3 << QStringList{"requestClose"};
+        QTest::newRow("step 14: close first") << 14 << QStringList{"requestClose"};
+    }
+
+    void windowForwarders()
+    {
+        QFETCH(int, step);
+        QFETCH(QStringList, trayCalls);
+        ShellFixture fixture;
+        QObject *tray = fixture.publish("trayController", standins::tray);
+        QVERIFY(fixture.load());
+        QTest::ignoreMessage(QtWarningMsg, "Self-test step function missing from this build: navigationStateSmokeStep");
+        QCOMPARE(call(fixture.window(), "navigationStateSmokeStep", {step}), QVariant(false));
+        QCOMPARE(plain(tray->property("calls")).toStringList(), trayCalls);
+
+        // A function the shell has answers through the same forwarding.
+        QVariant answer;
+        QVERIFY(QMetaObject::invokeMethod(fixture.window(), "__step", Q_RETURN_ARG(QVariant, answer),
+                                          Q_ARG(QVariant, "currentObjectName"), Q_ARG(QVariant, QVariantList())));
+        QCOMPARE(answer.toString(), fixture.currentPage()->objectName());
+    }
+
+    // The editor's layout checks on the real binding editor over the model's preview: they
+    // pass as it lays out, wide and narrow, and fail when one part is moved out of place.
+    void editorChecks_data()
+    {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QByteArray>("property"); // grown by 90 pixels
+        QTest::newRow("device header") << "inputDeviceHeaderValid" << "inputDeviceHeading" << QByteArray("height");
+        QTest::newRow("rows") << "inputRowsValid" << "inputDeviceSelector" << QByteArray("height");
+        QTest::newRow("toolbar") << "bindingToolbarValid" << "inputAppend" << QByteArray("height");
+        QTest::newRow("columns") << "inputColumnsValid" << "inputActionsColumn" << QByteArray("width");
+        QTest::newRow("columns: a badge beyond its flow") << "inputColumnsValid" << "inputActionBinding:p1.face.left:0"
+                                                          << QByteArray("width");
+    }
+
+    void editorChecks()
+    {
+        QFETCH(QString, check);
+        QFETCH(QString, fault);
+        QFETCH(QByteArray, property);
+        InputBindingModel model;
+        // Two devices, as the scenarios' private pads give: the device picker shows.
+        model.setPreviewDevices({QStringLiteral("sample-xbox"), QStringLiteral("sample-ps")});
+        QVERIFY(model.openPreview(QStringLiteral("igspc.pm2008-m203cn")));
+        KitFixture kit;
+        kit.engine().rootContext()->setContextProperty(QStringLiteral("inputBindingModel"), &model);
+        kit.engine().addImageProvider(QStringLiteral("controller"), new ControllerArt);
+        QObject *root = kit.create(R"(
+import QtQuick
+import Orvanel
+Item {
+    id: root
+    anchors.fill: parent
+    property alias steps: steps
+    property alias page: page
+    function findItem(item, name) { return null }
+    SelfTestSteps { id: steps; shell: root }
+    Item {
+        id: page
+        anchors.fill: parent
+        InputBindingEditor { anchors.fill: parent; bindingModel: inputBindingModel }
+    }
+})",
+                                   QSize(1100, 800));
+        QVERIFY(root);
+        QObject *page = qvariant_cast<QObject *>(root->property("page"));
+        const QByteArray function = check.toLatin1();
+        QTRY_VERIFY2(callSteps(root, function.constData(), {QVariant::fromValue(page)}).toBool(), function.constData());
+        QQuickItem *moved = itemByName(page, fault);
+        QVERIFY(moved);
+        // Laid out again at the next polish; checked before it.
+        moved->setProperty(property.constData(), moved->property(property.constData()).toReal() + 90);
+        QVERIFY(!callSteps(root, function.constData(), {QVariant::fromValue(page)}).toBool());
+        QCOMPARE(kit.unexpectedWarnings(), QString());
+    }
+};
+
+QTEST_MAIN(tst_SelfTestSteps)
+#include "tst_selfteststeps.moc"
