@@ -165,8 +165,12 @@ void tst_ToggleControls::focusFrame_data()
     QTest::addColumn<QString>("extra");
     QTest::addColumn<bool>("visible");
 
-    for (const auto &[type, size, radius] : {std::tuple{QByteArray("AppSwitch"), QSizeF(42, 26), 13.0},
-                                             std::tuple{QByteArray("AppCheckBox"), QSizeF(22, 22), 5.0}}) {
+    for (const auto &control : {std::tuple{QByteArray("AppSwitch"), QSizeF(42, 26), 13.0},
+                                std::tuple{QByteArray("AppCheckBox"), QSizeF(22, 22), 5.0}}) {
+        // Named copies: clang 14 cannot capture structured bindings in a lambda.
+        const QByteArray type = std::get<0>(control);
+        const QSizeF size = std::get<1>(control);
+        const qreal radius = std::get<2>(control);
         const auto row = [&](const char *name, int reason, bool navigation, const char *extra, bool visible) {
             QTest::addRow("%s %s", type.constData(), name) << type << QStringLiteral("indicator") << size << radius
                                                           << reason << navigation << QString::fromLatin1(extra) << visible;
