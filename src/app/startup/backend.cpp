@@ -331,8 +331,17 @@ selftest::SelfTestObjects Backend::selfTestObjects()
     objects.coreManager = &*m_coreManager;
     objects.settingsModel = &*m_settingsModel;
     objects.trayController = &*m_trayController;
-    // Still to come, as their objects arrive: the game library, the input binding model, the
-    // session manager, the overlay controller and the crosshair profiles.
+    objects.packageManager = &*m_packageManager;
+    objects.packageRegistry = &*m_packageRegistry;
+    objects.releaseFeed = &*m_releaseFeed;
+    objects.storageOverview = &*m_storageOverview;
+    objects.gameLibraryModel = &*m_gameLibraryModel;
+    objects.updatePreferences = &*m_updatePreferences;
+    objects.appUpdater = &*m_appUpdater;
+    objects.testBuild = UpdatePreferences::testBuild();
+    objects.noticeStillDue = [this] { return m_startupNavigation->noticeDue(); };
+    // Still to come, as their objects arrive: the input binding model, the session manager, the
+    // overlay controller and the crosshair profiles.
     return objects;
 }
 
