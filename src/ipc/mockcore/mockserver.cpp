@@ -231,15 +231,20 @@ void MockServer::answerHello(const ipc::Frame &frame)
         context->initializeHandler = [this](const protocol::ServiceInitialize &setup) {
             QString content;
             QString runtime;
+            QStringList nativeGames;
             for (const protocol::ServiceResource &resource : setup.resources()) {
                 if (resource.id() == "content")
                     content = QString::fromStdString(resource.path_utf8());
                 else if (resource.id() == "runtime")
                     runtime = QString::fromStdString(resource.path_utf8());
+                else if (resource.kind() == protocol::ServiceResource::AOT_ADDON)
+                    nativeGames << QString::fromStdString(resource.id()) << QString::fromStdString(resource.definition());
             }
             const QString state = QString::fromStdString(setup.state_root());
-            if (setup.usage() == protocol::ServiceInitialize::RUNTIME)
+            if (setup.usage() == protocol::ServiceInitialize::RUNTIME) {
                 startGame(content, QString::fromStdString(setup.overlay_file()), runtime, state);
+                game->setNativeGames(nativeGames);
+            }
             else if (setup.usage() == protocol::ServiceInitialize::INPUT)
                 startInput(runtime, state);
         };
