@@ -51,6 +51,24 @@ bool visible(const QQuickItem *item)
     return item && item->isVisible();
 }
 
+// The main window's install dialog. The shell makes it on first use, through its packageDialog().
+QObject *installDialogOf(QObject *window)
+{
+    if (QObject *dialog = findDescendant(window, QStringLiteral("installDialog")))
+        return dialog;
+    if (!window)
+        return nullptr;
+    const QList<QObject *> objects = window->findChildren<QObject *>();
+    for (QObject *object : objects) {
+        if (object->metaObject()->indexOfMethod("packageDialog()") < 0)
+            continue;
+        QVariant dialog;
+        QMetaObject::invokeMethod(object, "packageDialog", Qt::DirectConnection, Q_RETURN_ARG(QVariant, dialog));
+        return dialog.value<QObject *>();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 InstallDialogCheck::InstallDialogCheck(DriverContext context, PackageLinks links, SelfTestExit &exit, QObject *parent)
@@ -78,7 +96,7 @@ bool InstallDialogCheck::busy(bool withFeed) const
 
 QObject *InstallDialogCheck::dialog() const
 {
-    return findDescendant(window(), QStringLiteral("installDialog"));
+    return installDialogOf(window());
 }
 
 void InstallDialogCheck::step()
@@ -109,6 +127,8 @@ void InstallDialogCheck::step()
         const QString status = m_links.manager->property("preview").toMap().value(QStringLiteral("publisherStatus")).toString();
         if (!text(m_links.manager, "error").isEmpty()
             || status != (m_official ? QLatin1String("official") : QLatin1String("unofficial"))) {
+            if (!text(m_links.manager, "error").isEmpty())
+                qCritical().noquote() << text(m_links.manager, "error");
             fail("local package provenance");
             return;
         }
@@ -291,7 +311,7 @@ QObject *GameDirectoryCheck::folderDialog() const
 void GameDirectoryCheck::step()
 {
     QObject *dialog = folderDialog();
-    QObject *installDialog = findDescendant(window(), QStringLiteral("installDialog"));
+    QObject *installDialog = m_state == 1 || m_state == 3 ? installDialogOf(window()) : nullptr;
     const bool busy = flag(m_links.manager, "busy") || flag(m_links.manager, "batchActive");
     switch (m_state) {
     case 0:

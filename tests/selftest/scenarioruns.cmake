@@ -1,0 +1,63 @@
+# The main window's scenarios as they run in CI: one row per run, each through
+# orvanel_add_selftest (label "selftest", fresh storage roots, its own display when it needs
+# one). A row passes on its exit code and its output checks. Rows whose scenario needs a step
+# function of the main window join once the window has it.
+set(db roots/config/orvanel.db)
+
+# The test build's lock-out: no build of this project is a test build, so the check calls none of
+# the online operations and ends with 7.
+orvanel_add_selftest(selftest_test_build ARGS --test-build-smoke-test EXIT_CODE 7)
+
+# Without a prepared folder the screenshot library changes nothing and ends before its first step.
+orvanel_add_selftest(selftest_screenshot_library_without_folder ARGS --screenshot-library-check
+    EXIT_CODE 8 OUTPUT "Screenshot library workflow failed 0")
+
+orvanel_add_selftest(selftest_network_progress
+    ARGS --network-progress-ui-check --network-progress-screenshot progress.png
+    PNG progress.png 1360x840 OUTPUT "Operation progress UI PASS")
+
+# The daily notice holds the announcements, records its date and lets the user leave.
+orvanel_add_selftest(selftest_daily_notice ARGS --daily-notice-smoke-test
+    ENV ORVANEL_EXPECT_STARTUP_SECTION=announcements
+    OUTPUT "Daily startup section held and navigation passed \"announcements\""
+    CONTAINS ${db} "\"lastNoticeDate\":\"2")
+
+orvanel_add_selftest(selftest_fresh_library ARGS --fresh-library-check
+    OUTPUT "Fresh library 0 games; installed packages 0; application")
+
+# Nothing installed: no selection to restore, none shown.
+orvanel_add_selftest(selftest_library_selection ARGS --library-selection-check
+    OUTPUT "Library selection check PASS \"\"")
+
+# The storage page's folder picker: without the page the pointer finds no button; with it, Qt's
+# own dialog takes the folder and the settings keep it.
+orvanel_add_selftest(selftest_file_picker_without_page ARGS --file-picker-ui-smoke
+    EXIT_CODE 1 OUTPUT "Pointer target is missing or hidden: \"storageChooseScreenshots\"")
+orvanel_add_selftest(selftest_file_picker ARGS --file-picker-ui-smoke --page storage
+    FIXTURES folder picked WORK_ENV ORVANEL_PICKER_TEST_PATH=@WORK@/picked
+    OUTPUT "Storage Qt fallback selection persisted PASS" CONTAINS ${db} "@WORK@/picked")
+
+# Installing real packages: a non-official core with consent after a cancel, then a folder of two
+# games; an add-on; an official run on the unsigned file; no package at all.
+set(install ARGS --install-dialog-check --install-dialog-core @WORK@/core.opkg)
+orvanel_add_selftest(selftest_install_unofficial_core_and_folder
+    ${install} --install-dialog-folder @WORK@/games FIXTURES core-package core.opkg game-folder games
+    OUTPUT "Install dialog PASS: local provenance unverified; no duplicate selector; batch results and close"
+    TIMEOUT 90)
+orvanel_add_selftest(selftest_install_addon
+    ARGS --install-dialog-check --install-dialog-core @WORK@/addon.opkg --install-dialog-addon
+    FIXTURES addon-package addon.opkg
+    OUTPUT "Offline executable package installation PASS: explicit unofficial consent and cancel")
+orvanel_add_selftest(selftest_install_official_unsigned
+    ${install} --install-dialog-official FIXTURES core-package core.opkg
+    EXIT_CODE 8 OUTPUT "Install dialog: local package provenance")
+orvanel_add_selftest(selftest_install_without_package ARGS --install-dialog-check
+    EXIT_CODE 8 OUTPUT "Install dialog: local package provenance")
+
+orvanel_add_selftest(selftest_game_directory
+    ARGS --game-directory-ui-check --game-directory-package @WORK@/game.opkg --game-directory-target @WORK@/games
+         --game-directory-screenshot game-directory.png
+    FIXTURES game-package game.opkg folder games
+    PNG game-directory.png 1360x840
+    OUTPUT "Game directory UI PASS: first-install prompt, cancellation, Storage entry, updates last, save and reopen"
+    CONTAINS ${db} "storage/game-installation")
