@@ -38,12 +38,21 @@ orvanel_add_selftest(selftest_file_picker ARGS --file-picker-ui-smoke --page sto
     OUTPUT "Storage Qt fallback selection persisted PASS" CONTAINS ${db} "@WORK@/picked")
 
 # Installing real packages: a non-official core with consent after a cancel, then a folder of two
-# games; an add-on; an official run on the unsigned file; no package at all.
+# games; the same core signed with a key the run trusts (test builds only); an add-on; an official
+# run on the unsigned file; no package at all.
 set(install ARGS --install-dialog-check --install-dialog-core @WORK@/core.opkg)
 orvanel_add_selftest(selftest_install_unofficial_core_and_folder
     ${install} --install-dialog-folder @WORK@/games FIXTURES core-package core.opkg game-folder games
     OUTPUT "Install dialog PASS: local provenance unverified; no duplicate selector; batch results and close"
     TIMEOUT 90)
+if(ORVANEL_TEST_BUILD)
+    orvanel_add_selftest(selftest_install_official_core_and_folder
+        ${install} --install-dialog-official --install-dialog-folder @WORK@/games
+        FIXTURES signed-core-package core.opkg game-folder games
+        WORK_ENV ORVANEL_TEST_PUBLISHER_KEYS=@WORK@/publisher-keys.json
+        OUTPUT "Install dialog PASS: local provenance official; no duplicate selector; batch results and close"
+        TIMEOUT 90)
+endif()
 orvanel_add_selftest(selftest_install_addon
     ARGS --install-dialog-check --install-dialog-core @WORK@/addon.opkg --install-dialog-addon
     FIXTURES addon-package addon.opkg

@@ -2,6 +2,9 @@
 //
 //   orvanel_selftest_fixtures core-package FILE MOCK_CORE  a core package ("konami-viper") holding
 //                                                         the mock core as its programs, unsigned
+//   orvanel_selftest_fixtures signed-core-package FILE MOCK_CORE  the same, signed with a key made
+//                                                         now; "publisher-keys.json" beside it
+//                                                         trusts it (ORVANEL_TEST_PUBLISHER_KEYS)
 //   orvanel_selftest_fixtures addon-package FILE           an AOT add-on package, unsigned
 //   orvanel_selftest_fixtures game-package FILE            one game package
 //   orvanel_selftest_fixtures game-folder FOLDER           a folder of two Viper game packages
@@ -12,10 +15,13 @@
 // every file was written, 1 otherwise (with the reason on standard error).
 #include "packagetestkit.h"
 
+#include "packages/manifestsignature.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 
@@ -36,16 +42,16 @@ bool gamePackage(const QString &path, const QString &nativeId, const QString &sy
 
 // The mock core as the Viper core's two programs: the set-up file beside each names the system and
 // its service and declares what the manifest does.
-bool corePackage(const QString &path, const QString &mockCore)
+bool corePackage(const QString &path, const QString &mockCore, bool signedBy)
 {
     const QByteArray program = readFile(mockCore);
     if (program.isEmpty())
         return false;
-    const QJsonObject manifest = coreManifest({}, QStringLiteral("0.1.3"), QStringLiteral("konami-viper"));
+    const QJsonObject declared = coreManifest({}, QStringLiteral("0.1.3"), QStringLiteral("konami-viper"));
     QJsonObject setup{{"systemId", "konami-viper"},
                       {"capabilities", QJsonObject{{"input.configuration", 1}, {"package.catalog", 1}, {"package.validation", 1}}},
-                      {"dataSchemas", manifest.value(QLatin1String("dataSchemas"))},
-                      {"hostRequirements", manifest.value(QLatin1String("hostRequirements"))}};
+                      {"dataSchemas", declared.value(QLatin1String("dataSchemas"))},
+                      {"hostRequirements", declared.value(QLatin1String("hostRequirements"))}};
     const QByteArray runtimeSetup = compact(setup);
     setup.insert(QStringLiteral("service"), QStringLiteral("input"));
     const QByteArray inputSetup = compact(setup);
@@ -54,7 +60,17 @@ bool corePackage(const QString &path, const QString &mockCore)
                                    {QStringLiteral("bin/input"), program, true},
                                    {QStringLiteral("bin/input.mock.json"), inputSetup, false},
                                    {QStringLiteral("share/readme.txt"), "Mock core for the self-test\n", false}};
-    return writePackage(path, compact(coreManifest(files, QStringLiteral("0.1.3"), QStringLiteral("konami-viper"))), files);
+    const QByteArray manifest = compact(coreManifest(files, QStringLiteral("0.1.3"), QStringLiteral("konami-viper")));
+    if (!signedBy)
+        return writePackage(path, manifest, files);
+    // The key stays in the run's working folder; the run trusts it through the keys file beside it.
+    const QString folder = QFileInfo(path).absolutePath();
+    const std::optional<TestSigner> signer = TestSigner::generate(folder, 3072, QStringLiteral("publisher"));
+    return signer
+           && writeFile(QDir(folder).filePath(QStringLiteral("publisher-keys.json")),
+                        compact(QJsonObject{{"test-feed", signer->keyEntry(QStringLiteral("orvanel"))}}))
+           && writePackage(path, manifest, files,
+                           signer->signatureDocument(QStringLiteral("test-feed"), orvanel::packages::coreSignedText(manifest)));
 }
 
 bool addonPackage(const QString &path)
@@ -98,8 +114,8 @@ int main(int argc, char *argv[])
     const QString kind = arguments.value(0);
     const QString target = arguments.value(1);
     bool written = false;
-    if (kind == u"core-package")
-        written = corePackage(target, arguments.value(2));
+    if (kind == u"core-package" || kind == u"signed-core-package")
+        written = corePackage(target, arguments.value(2), kind == u"signed-core-package");
     else if (kind == u"addon-package")
         written = addonPackage(target);
     else if (kind == u"game-package")
