@@ -25,6 +25,11 @@ orvanel_add_selftest(selftest_daily_notice ARGS --daily-notice-smoke-test
 orvanel_add_selftest(selftest_fresh_library ARGS --fresh-library-check
     OUTPUT "Fresh library 0 games; installed packages 0; application")
 
+# The sample library's grid through a burst of window widths and of zoom steps.
+orvanel_add_selftest(selftest_library_reflow ARGS --preview --library-reflow-check --library-reflow-screenshot reflow.png
+    PNG reflow.png 1280x800
+    OUTPUT "Library reflow PASS: resize burst coalescing, real card animation, retained cover/delegate, ordinary scrolling and zoom anchor")
+
 # Nothing installed: no selection to restore, none shown.
 orvanel_add_selftest(selftest_library_selection ARGS --library-selection-check
     OUTPUT "Library selection check PASS \"\"")
