@@ -75,3 +75,13 @@ orvanel_add_selftest(selftest_game_directory
     PNG game-directory.png 1360x840
     OUTPUT "Game directory UI PASS: first-install prompt, cancellation, Storage entry, updates last, save and reopen"
     CONTAINS ${db} "storage/game-installation")
+
+# The backend check on a developer Viper core refuses to run without its isolated add-on list or
+# with one over 1 MiB.
+set(viper ARGS --viper-core @WORK@/viper/orvanel_viper_core --viper-package @WORK@/viper/package
+               --viper-state @WORK@/viper/state --aot-backend-ui-check)
+orvanel_add_selftest(selftest_backend_without_addon_list ${viper} FIXTURES viper-core viper
+    EXIT_CODE 2 OUTPUT "Missing isolated addon UI fixture")
+orvanel_add_selftest(selftest_backend_oversized_addon_list ${viper}
+    FIXTURES viper-core viper oversized-addon-list addons.json WORK_ENV ORVANEL_PROBE_ADDON_RESOURCES=@WORK@/addons.json
+    EXIT_CODE 2 OUTPUT "Missing isolated addon UI fixture")

@@ -8,6 +8,8 @@
 //   orvanel_selftest_fixtures addon-package FILE           an AOT add-on package, unsigned
 //   orvanel_selftest_fixtures game-package FILE            one game package
 //   orvanel_selftest_fixtures game-folder FOLDER           a folder of two Viper game packages
+//   orvanel_selftest_fixtures viper-core FOLDER MOCK_CORE  a developer Viper core (viperCore below)
+//   orvanel_selftest_fixtures oversized-addon-list FILE    an add-on list one byte over 1 MiB
 //   orvanel_selftest_fixtures folder FOLDER                an empty folder
 //   orvanel_selftest_fixtures screenshots FOLDER           four screenshots with spread times
 //
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <cstdio>
@@ -79,6 +82,26 @@ bool addonPackage(const QString &path)
     return writePackage(path, compact(aotAddonManifest(files)), files);
 }
 
+// A developer Viper core: a copy of the mock core as "orvanel_viper_core" with its set-up file (the
+// system, window placement and the native options a run starts from), its package folder (also its
+// work folder, whose "installed-games.json" lists two games) and its state folder.
+bool viperCore(const QString &folder, const QString &mockCore)
+{
+    const QString program = QDir(folder).filePath(QStringLiteral("orvanel_viper_core"));
+    const QJsonObject setup{
+        {"systemId", kViper},
+        {"capabilities", QJsonObject{{"game.window-placement", 1}}},
+        {"nativeOptions", QJsonObject{{"executionBackend", QJsonValue::Null}, {"emulationMode", "accurate"},
+                                      {"gpuSelection", "automatic"}, {"displayMode", "fit"}}}};
+    const QJsonObject games{{"games", QJsonArray{QJsonObject{{"nativeGameId", "jpark3"}, {"title", "Jurassic Park 3"}},
+                                                 QJsonObject{{"nativeGameId", "wcombat"}, {"title", "World Combat"}}}}};
+    return QDir().mkpath(QDir(folder).filePath(QStringLiteral("package")))
+           && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
+           && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+           && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+           && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games));
+}
+
 // Two screenshots named after fixture games of the screenshot library, one of a game that is not
 // installed and one more; a day apart, so that the period filter and the sort tell them apart.
 bool screenshots(const QString &folder)
@@ -123,6 +146,10 @@ int main(int argc, char *argv[])
     else if (kind == u"game-folder")
         written = QDir().mkpath(target) && gamePackage(QDir(target).filePath(QStringLiteral("jpark3.opkg")), QStringLiteral("jpark3"), kViper)
                   && gamePackage(QDir(target).filePath(QStringLiteral("wcombat.opkg")), QStringLiteral("wcombat"), kViper);
+    else if (kind == u"viper-core")
+        written = viperCore(target, arguments.value(2));
+    else if (kind == u"oversized-addon-list")
+        written = writeFile(target, "[]" + QByteArray(1024 * 1024 - 1, ' '));
     else if (kind == u"folder")
         written = QDir().mkpath(target);
     else if (kind == u"screenshots")
