@@ -85,3 +85,25 @@ orvanel_add_selftest(selftest_backend_without_addon_list ${viper} FIXTURES viper
 orvanel_add_selftest(selftest_backend_oversized_addon_list ${viper}
     FIXTURES viper-core viper oversized-addon-list addons.json WORK_ENV ORVANEL_PROBE_ADDON_RESOURCES=@WORK@/addons.json
     EXIT_CODE 2 OUTPUT "Missing isolated addon UI fixture")
+
+# Bad input: a package that is no file or a hostile archive, a picked path that is no folder, a
+# selection the library does not have.
+orvanel_add_selftest(selftest_install_package_is_a_folder ARGS --install-dialog-check --install-dialog-core @WORK@/games
+    FIXTURES folder games EXIT_CODE 8 OUTPUT "Install dialog: local package provenance")
+orvanel_add_selftest(selftest_install_hostile_archive ${install} FIXTURES hostile-package core.opkg
+    EXIT_CODE 8 OUTPUT "Install dialog: local package provenance")
+orvanel_add_selftest(selftest_game_directory_hostile_archive
+    ARGS --game-directory-ui-check --game-directory-package @WORK@/game.opkg --game-directory-target @WORK@/games
+    FIXTURES hostile-package game.opkg folder games EXIT_CODE 8 OUTPUT "Game directory UI: fixture inspection")
+orvanel_add_selftest(selftest_file_picker_not_a_folder ARGS --file-picker-ui-smoke --page storage
+    FIXTURES game-package picked.opkg WORK_ENV ORVANEL_PICKER_TEST_PATH=@WORK@/picked.opkg
+    EXIT_CODE 1 OUTPUT "Folder selection not persisted")
+orvanel_add_selftest(selftest_library_selection_unknown ARGS --library-selection-check
+    ENV ORVANEL_SELECTION_EXPECTED=igspc.unknown-game EXIT_CODE 1 OUTPUT "Selection was not restored \"\" \"igspc.unknown-game\"")
+
+# Still to join, once the main window has their step functions: the smoke test (openbox, steps 36
+# to 40), notice, core catalogue, window placement, display and emulation modes, update settings
+# and presentation, GPU selection, backend (with the developer Viper core), backdrop (with a
+# developer IGS core), grid view, navigation state, first use (with and without
+# "--cancel-first-play") and the screenshot library (the "screenshots" fixture; the folder must
+# lose exactly the deleted file).

@@ -10,6 +10,7 @@
 //   orvanel_selftest_fixtures game-folder FOLDER           a folder of two Viper game packages
 //   orvanel_selftest_fixtures viper-core FOLDER MOCK_CORE  a developer Viper core (viperCore below)
 //   orvanel_selftest_fixtures oversized-addon-list FILE    an add-on list one byte over 1 MiB
+//   orvanel_selftest_fixtures hostile-package FILE         an archive with an entry outside itself
 //   orvanel_selftest_fixtures folder FOLDER                an empty folder
 //   orvanel_selftest_fixtures screenshots FOLDER           four screenshots with spread times
 //
@@ -150,6 +151,9 @@ int main(int argc, char *argv[])
         written = viperCore(target, arguments.value(2));
     else if (kind == u"oversized-addon-list")
         written = writeFile(target, "[]" + QByteArray(1024 * 1024 - 1, ' '));
+    else if (kind == u"hostile-package")
+        written = writeZip(target, {{QStringLiteral("manifest.json"), compact(gameManifest(gameFiles()))},
+                                    {QStringLiteral("../escaped.txt"), "outside the package\n"}});
     else if (kind == u"folder")
         written = QDir().mkpath(target);
     else if (kind == u"screenshots")
