@@ -1,57 +1,18 @@
 #pragma once
 
 #include "stepscenario.h"
-#include "timedcheck.h"
 
 #include <QImage>
-#include <QPointer>
+#include <QPoint>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
 
-#include <functional>
-
-class QQuickItem;
+#include <optional>
 
 namespace orvanel::selftest {
 
-// "--library-reflow-check", every 20 ms on the 36-game catalogue: the grid defers its reflow
-// through a burst of window widths, animates the real card once it reflows, keeps the selected
-// card's delegate and cover, does not animate ordinary scrolling, coalesces a burst of zoom steps
-// and keeps the top row's game across the zoom. Failures log "Library reflow", the step and the
-// reason and end the run with 9; the pass ends it with 0 (9 after QML warnings).
-class LibraryReflowCheck : public TimedCheck
-{
-    Q_OBJECT
-
-public:
-    static constexpr int kIntervalMs = 20;
-    static constexpr int kTickLimit = 450;
-    static constexpr int kCode = 9;
-
-    // `library` is the game library model (its viewMode, gridZoom and gridZoomStep).
-    LibraryReflowCheck(DriverContext context, QObject *library, SelfTestExit &exit, QObject *parent = nullptr);
-
-    int currentStep() const { return m_step; }
-
-protected:
-    void step() override;
-
-private:
-    void fail(const char *reason);
-    // Each answers whether the tick is over.
-    void resizeBurst(QQuickItem *grid);
-    void settle(QQuickItem *grid);
-    void zoomBurst(QQuickItem *grid);
-    void zoomAnchor(QQuickItem *grid);
-
-    QPointer<QObject> m_library;
-    int m_step = 0;
-    int m_burst = 0;
-    double m_widthMemo = 0;
-    int m_anchor = 0;
-    bool m_animated = false;
-    QPointer<QQuickItem> m_card;
-    QPointer<QObject> m_cover;
-    QString m_gameId;
-};
+class SelfTestExit;
 
 // "--backdrop-view-check": the step function's row with the hero crops compared after the steps
 // that show one title in one viewport.
@@ -79,74 +40,5 @@ std::optional<GridWheel> gridWheel(int step);
 // Sends one wheel event to the window at the item's centre. False when the item is missing or
 // hidden (nothing is sent).
 bool wheelOnItem(QObject *window, const QString &name, QPoint angleDelta, Qt::KeyboardModifiers modifiers);
-
-// "--library-selection-check", every 16 ms: the selection shown at start-up is the expected one
-// and, with a click id, a click on its row is shown and saved.
-class LibrarySelectionCheck : public TimedCheck
-{
-    Q_OBJECT
-
-public:
-    static constexpr int kIntervalMs = 16;
-
-    // `cores` answers whether the catalogue is still pending; `library` the game library model.
-    LibrarySelectionCheck(DriverContext context, QString expectedId, QString clickId, QObject *cores,
-                          QObject *library, SelfTestExit &exit, QObject *parent = nullptr);
-
-protected:
-    void step() override;
-
-private:
-    QString m_expected;
-    QString m_click;
-    QPointer<QObject> m_cores;
-    QPointer<QObject> m_library;
-    bool m_clicked = false;
-};
-
-// The delays of the fresh library check, in milliseconds.
-struct FreshLibraryTimings {
-    int pageMs = 100;
-    int judgeMs = 500;
-    int watchdogMs = 15000;
-};
-
-// "--fresh-library-check": with nothing installed, the systems page offers only the installation
-// card and the storage page reports the application folder first. Single shots at 100 ms (the
-// systems page) and 500 ms (the judgement), a 15 s watchdog; every failure ends the run with 8.
-class FreshLibraryCheck : public QObject
-{
-    Q_OBJECT
-
-public:
-    static constexpr int kCode = 8;
-
-    struct Links {
-        QObject *registry = nullptr;       // installed, root
-        QObject *library = nullptr;         // the game library model (its rows)
-        QObject *storageOverview = nullptr; // busy, error, locations, refresh(), changed()
-        // Whether the core manager has a registry, no core program is configured and every core
-        // descriptor is managed, not a sample, not installed, without version and games.
-        std::function<bool()> coresFresh;
-        QStringList systemIds; // one per core descriptor
-    };
-    using Timings = FreshLibraryTimings;
-
-    FreshLibraryCheck(DriverContext context, Links links, SelfTestExit &exit, QObject *parent = nullptr,
-                      Timings timings = {});
-
-    void start();
-    void judgeSystems();
-
-private slots:
-    void judgeStorage();
-
-private:
-    DriverContext m_context;
-    Links m_links;
-    SelfTestExit &m_exit;
-    Timings m_timings;
-    QTimer m_watchdog;
-};
 
 } // namespace orvanel::selftest

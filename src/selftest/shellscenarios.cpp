@@ -5,10 +5,7 @@
 
 #include "commandline.h"
 
-#include <QApplication>
 #include <QDebug>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -263,129 +260,6 @@ StepScenario screenshotLibraryScenario(const QStringList &arguments, QObject *wi
         return true;
     };
     return scenario;
-}
-
-TestBuildCheck::TestBuildCheck(DriverContext context, Links links, SelfTestExit &exit, QObject *parent)
-    : QObject(parent)
-    , m_context(std::move(context))
-    , m_links(links)
-    , m_exit(exit)
-{
-}
-
-void TestBuildCheck::start()
-{
-    QTimer::singleShot(kDelayMs, this, [this] {
-        if (!m_exit.finished())
-            judge();
-    });
-}
-
-void TestBuildCheck::judge()
-{
-    // Outside a test build the operations would go online and start real update work.
-    if (!m_links.testBuild || !m_links.updater || !m_links.feed) {
-        m_exit.exit(kCode);
-        return;
-    }
-    QMetaObject::invokeMethod(m_links.updater, "check", Qt::DirectConnection);
-    QMetaObject::invokeMethod(m_links.updater, "download", Qt::DirectConnection);
-    QMetaObject::invokeMethod(m_links.updater, "apply", Qt::DirectConnection);
-    QMetaObject::invokeMethod(m_links.feed, "refresh", Qt::DirectConnection);
-    QMetaObject::invokeMethod(m_links.feed, "prepare", Qt::DirectConnection,
-                              Q_ARG(QString, QStringLiteral("core.orvanel.igspc")));
-    auto *quickWindow = qobject_cast<QQuickWindow *>(m_context.window);
-    QQuickItem *notice = quickWindow && quickWindow->contentItem()
-                             ? findNamedItem(quickWindow->contentItem(), QStringLiteral("testBuildNotice"))
-                             : nullptr;
-    const bool warnings = m_context.qmlWarningsSeen && m_context.qmlWarningsSeen();
-    const bool passed = !m_links.updater->property("available").toBool() && !m_links.updater->property("busy").toBool()
-                        && !m_links.feed->property("busy").toBool()
-                        && m_links.feed->property("error").toString()
-                               == QLatin1String("Online updates are disabled in test builds")
-                        && notice && notice->isVisible() && !warnings;
-    if (!passed) {
-        m_exit.exit(kCode);
-        return;
-    }
-    qInfo().noquote() << "Test build PASS: startup notice visible and online update operations blocked";
-    m_exit.exit(0);
-}
-
-FilePickerCheck::FilePickerCheck(DriverContext context, std::function<QString()> captureDirectory, SelfTestExit &exit,
-                                 QObject *parent, Timings timings)
-    : QObject(parent)
-    , m_context(std::move(context))
-    , m_captureDirectory(std::move(captureDirectory))
-    , m_exit(exit)
-    , m_timings(timings)
-{
-}
-
-void FilePickerCheck::start()
-{
-    QTimer::singleShot(m_timings.clickMs, this, [this] {
-        if (!m_exit.finished())
-            clickChooser();
-    });
-}
-
-void FilePickerCheck::clickChooser()
-{
-    if (!clickNamedItem(m_context.window, QStringLiteral("storageChooseScreenshots"))) {
-        m_exit.exit(1);
-        return;
-    }
-    qInfo().noquote() << "Storage picker requested through real pointer";
-    QTimer::singleShot(m_timings.pickerMs, Qt::CoarseTimer, this, [this] {
-        if (!m_exit.finished())
-            answerPicker();
-    });
-}
-
-void FilePickerCheck::answerPicker()
-{
-    m_path = qEnvironmentVariable("ORVANEL_PICKER_TEST_PATH");
-    if (m_path.isEmpty()) {
-        if (QObject *picker = findDescendant(m_context.window, QStringLiteral("screenshotFolderPicker")))
-            QMetaObject::invokeMethod(picker, "close", Qt::DirectConnection);
-        qInfo().noquote() << "Storage native picker observation complete";
-        m_exit.exit(0);
-        return;
-    }
-    QFileDialog *dialog = nullptr;
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        const QList<QWidget *> widgets = QApplication::topLevelWidgets();
-        for (QWidget *widget : widgets) {
-            if (auto *candidate = qobject_cast<QFileDialog *>(widget); candidate && candidate->isVisible())
-                dialog = candidate;
-        }
-    }
-    if (!dialog) {
-        qCritical().noquote() << "Qt fallback not visible";
-        m_exit.exit(1);
-        return;
-    }
-    // Qt 6.4's own name for the dialog's file name field.
-    if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-        edit->setText(m_path);
-    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-    QTimer::singleShot(m_timings.persistMs, this, [this] {
-        if (!m_exit.finished())
-            judge();
-    });
-}
-
-void FilePickerCheck::judge()
-{
-    const QString folder = m_captureDirectory ? m_captureDirectory() : QString();
-    if (folder != m_path) {
-        qCritical() << "Folder selection not persisted" << folder;
-        m_exit.exit(1);
-        return;
-    }
-    qInfo().noquote() << "Storage Qt fallback selection persisted PASS";
-    m_exit.exit(0);
 }
 
 } // namespace orvanel::selftest

@@ -100,4 +100,30 @@ QObject *findDescendant(QObject *root, const QString &name)
     return root->findChild<QObject *>(name, Qt::FindChildrenRecursively);
 }
 
+bool propertyFlag(const QObject *object, const char *name)
+{
+    return object && object->property(name).toBool();
+}
+
+double propertyNumber(const QObject *object, const char *name)
+{
+    return object ? object->property(name).toDouble() : 0;
+}
+
+QString propertyText(const QObject *object, const char *name)
+{
+    return object ? object->property(name).toString() : QString();
+}
+
+qsizetype propertyListSize(const QObject *object, const char *name)
+{
+    return object ? object->property(name).toList().size() : 0;
+}
+
+void callOnWindow(QObject *window, const char *function, const QVariant &argument)
+{
+    if (window)
+        QMetaObject::invokeMethod(window, function, Qt::DirectConnection, Q_ARG(QVariant, argument));
+}
+
 } // namespace orvanel::selftest

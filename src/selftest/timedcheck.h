@@ -61,4 +61,13 @@ protected:
 // The first descendant object of `root` named `name` (QObject children, recursively), or null.
 QObject *findDescendant(QObject *root, const QString &name);
 
+// A property of an object that may be null, read as the checks read it (false, 0, empty).
+bool propertyFlag(const QObject *object, const char *name);
+double propertyNumber(const QObject *object, const char *name);
+QString propertyText(const QObject *object, const char *name);
+qsizetype propertyListSize(const QObject *object, const char *name);
+
+// Calls a function of the main window with one argument; nothing without a window.
+void callOnWindow(QObject *window, const char *function, const QVariant &argument);
+
 } // namespace orvanel::selftest

@@ -1,6 +1,7 @@
 // The install dialog and game folder checks on a scripted window and a fake package manager: the
 // provenance judgements, the add-on's hidden version and the empty online catalogue.
-#include "installscenarios.h"
+#include "gamedirectorycheck.h"
+#include "installdialogcheck.h"
 #include "scriptedwindow.h"
 #include "selftestexit.h"
 
@@ -114,7 +115,8 @@ private slots:
             << QStringList{"Install dialog: local package provenance"};
         QTest::newRow("no package given")
             << QStringList{"orvanel", "--install-dialog-check", "--install-dialog-official"} << "official"
-            << installWindow(true, true, false) << 8 << QStringList{"Install dialog: local package provenance"};
+            << installWindow(true, true, false) << 8
+            << QStringList{"No package was chosen.", "Install dialog: local package provenance"};
         QTest::newRow("a second package selector")
             << official << "official" << installWindow(true, true, true) << 8
             << QStringList{"Install dialog: provenance UI or duplicate selector"};

@@ -1,6 +1,9 @@
 // The library scenarios' own judgements on small scripted windows: the reflow check's coalescing,
 // animation and cover checks, the backdrop's pixel comparison, the grid's wheel targets and the
 // selection check.
+#include "freshlibrarycheck.h"
+#include "libraryreflowcheck.h"
+#include "libraryselectioncheck.h"
 #include "libraryscenarios.h"
 #include "scriptedwindow.h"
 #include "selftestexit.h"

@@ -1,11 +1,13 @@
 // The shell, start-up, update and screenshot library scenarios on scripted windows: the smoke
 // test's pointer schedule and title check, the daily notice, the test-build lock-out, the file
 // picker without its page, the update hover and the screenshot library's size and captures.
+#include "filepickercheck.h"
 #include "scenariofixtures.h"
 #include "scriptedwindow.h"
 #include "selftestexit.h"
 #include "shellscenarios.h"
 #include "startscenarios.h"
+#include "testbuildcheck.h"
 #include "updatescenarios.h"
 
 #include <QDir>
