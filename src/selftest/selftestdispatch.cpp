@@ -9,12 +9,12 @@
 #include "libraryscenarios.h"
 #include "libraryselectioncheck.h"
 #include "networkprogresscheck.h"
+#include "scenariofixtures.h"
+#include "screenshotmode.h"
 #include "shellscenarios.h"
 #include "startscenarios.h"
 #include "testbuildcheck.h"
 #include "updatescenarios.h"
-#include "scenariofixtures.h"
-#include "screenshotmode.h"
 
 #include "commandline.h"
 #include "coremanager.h"
@@ -24,8 +24,8 @@
 #include "traycontroller.h"
 
 #include <QDebug>
-#include <QQmlEngine>
 #include <QDir>
+#include <QQmlEngine>
 #include <QTimer>
 #include <QUrl>
 

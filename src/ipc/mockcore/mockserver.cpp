@@ -237,8 +237,11 @@ void MockServer::answerHello(const ipc::Frame &frame)
                     content = QString::fromStdString(resource.path_utf8());
                 else if (resource.id() == "runtime")
                     runtime = QString::fromStdString(resource.path_utf8());
-                else if (resource.kind() == protocol::ServiceResource::AOT_ADDON)
-                    nativeGames << QString::fromStdString(resource.id()) << QString::fromStdString(resource.definition());
+                else if (resource.kind() == protocol::ServiceResource::AOT_ADDON) {
+                    // Sessions name a game by its native id, the part after the system's prefix.
+                    const QString game = QString::fromStdString(resource.id());
+                    nativeGames << game << game.section(QLatin1Char('.'), 1);
+                }
             }
             const QString state = QString::fromStdString(setup.state_root());
             if (setup.usage() == protocol::ServiceInitialize::RUNTIME) {

@@ -23,8 +23,9 @@ namespace orvanel::mockcore {
 //   "executionBackendInherited"  true while the scope has no choice of its own
 //   "executionBackendEffective"  the game's choice, else the core's ("@core"), else "native" when
 //                                native execution is available, else "emulated"
-//   "nativeAvailable"            true for a game named by an AOT add-on resource of the session
-//                                (its id or its definition); false at core scope
+//   "nativeAvailable"            true for a game an AOT add-on resource of the session names (its
+//                                id, "konami-viper.wcombat", or the native id "wcombat" sessions
+//                                use); false at core scope
 //
 // The audio outputs come from "ORVANEL_MOCK_OUTPUTS" (a JSON list of {"id", "name"}; an empty id
 // is an output like any other), read again by OUTPUTS; "ORVANEL_MOCK_OUTPUTS_WARNING" is the
