@@ -112,13 +112,18 @@ endfunction()
 
 # orvanel_add_selftest(selftest_settings_image ARGS --screenshot s.png --page settings
 #                      [EXIT_CODE 0] [XVFB [SCREEN 1920x1080x24]] [PNG s.png 1280x720 ...] [ABSENT file ...]
-#                      [OUTPUT "a line"] [ENV NAME=value ...] [TIMEOUT 60])
+#                      [OUTPUT "a line"] [ENV NAME=value ...] [TIMEOUT 60]
+#                      [FIXTURES kind path ...] [WORK_ENV NAME=value ...] [CONTAINS file text ...])
 # A CTest entry, label "selftest", that runs the built program as one self-test through
 # tests/run-isolated.sh with scratch storage roots and QT_QUICK_BACKEND=software: on the offscreen
 # platform, or with XVFB on a display of its own with the xcb platform. It checks the exit code,
 # the images (PNG files of the given size), files that must not appear and a line of the output.
+# FIXTURES are made in the working folder first (tests/selftest/selftestfixtures.cpp); in ARGS and
+# WORK_ENV "@WORK@" is that folder. CONTAINS checks that a file (an SQLite database, dumped) holds
+# a text after the run.
 function(orvanel_add_selftest name)
-    cmake_parse_arguments(ARG "XVFB" "EXIT_CODE;SCREEN;OUTPUT;TIMEOUT" "ARGS;PNG;ABSENT;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB" "EXIT_CODE;SCREEN;OUTPUT;TIMEOUT" "ARGS;PNG;ABSENT;ENV;FIXTURES;WORK_ENV;CONTAINS"
+                          ${ARGN})
     if(NOT DEFINED ARG_EXIT_CODE)
         set(ARG_EXIT_CODE 0)
     endif()
@@ -147,6 +152,30 @@ function(orvanel_add_selftest name)
     endforeach()
     if(ARG_OUTPUT)
         list(APPEND checks --output ${ARG_OUTPUT})
+    endif()
+    list(LENGTH ARG_FIXTURES fixture_values)
+    if(fixture_values GREATER 0)
+        list(APPEND checks --fixtures $<TARGET_FILE:orvanel_selftest_fixtures> $<TARGET_FILE:orvanel_mock_core>)
+        math(EXPR last "${fixture_values} - 1")
+        foreach(index RANGE 0 ${last} 2)
+            math(EXPR path_index "${index} + 1")
+            list(GET ARG_FIXTURES ${index} kind)
+            list(GET ARG_FIXTURES ${path_index} path)
+            list(APPEND checks --fixture ${kind} ${path})
+        endforeach()
+    endif()
+    foreach(setting IN LISTS ARG_WORK_ENV)
+        list(APPEND checks --env ${setting})
+    endforeach()
+    list(LENGTH ARG_CONTAINS contains_values)
+    if(contains_values GREATER 0)
+        math(EXPR last "${contains_values} - 1")
+        foreach(index RANGE 0 ${last} 2)
+            math(EXPR text_index "${index} + 1")
+            list(GET ARG_CONTAINS ${index} file)
+            list(GET ARG_CONTAINS ${text_index} text)
+            list(APPEND checks --contains ${file} ${text})
+        endforeach()
     endif()
     add_test(NAME ${name}
         COMMAND ${CMAKE_SOURCE_DIR}/tests/run-isolated.sh ${CMAKE_SOURCE_DIR}/tests/selftest/run-selftest.sh

@@ -5,8 +5,12 @@
 #include "publishersignature.h"
 #include "registry.h"
 
+#include "platform/safeopen.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMetaObject>
@@ -41,10 +45,27 @@ QString manifestText(const QJsonObject &record, const char *key)
     return record.value(QLatin1String("manifest")).toObject().value(QLatin1String(key)).toString();
 }
 
+// The pinned publisher keys. A test build trusts instead the keys of the file named by
+// "ORVANEL_TEST_PUBLISHER_KEYS", so that a run can install a package signed with a key made for it;
+// a named file that cannot be read trusts nothing rather than falling back to the pinned keys.
+QJsonObject publisherKeys()
+{
+#if defined(ORVANEL_TEST_BUILD) && ORVANEL_TEST_BUILD
+    if (const QString path = qEnvironmentVariable("ORVANEL_TEST_PUBLISHER_KEYS"); !path.isEmpty()) {
+        constexpr qint64 kMaxKeysBytes = 1024 * 1024;
+        QFile file;
+        if (!platform::openFileForReading(file, path) || file.size() > kMaxKeysBytes)
+            return QJsonObject();
+        return QJsonDocument::fromJson(file.read(kMaxKeysBytes)).object();
+    }
+#endif
+    return feed::trustedPublisherKeys();
+}
+
 } // namespace
 
 Manager::Manager(Registry *registry, QObject *parent)
-    : Manager(registry, feed::trustedPublisherKeys(), parent)
+    : Manager(registry, publisherKeys(), parent)
 {
 }
 

@@ -67,7 +67,8 @@ public:
     };
     using Job = std::function<Result(std::stop_token)>;
 
-    // Loads the pinned publisher keys (their failure propagates).
+    // Loads the pinned publisher keys (their failure propagates); a test build takes those of
+    // "ORVANEL_TEST_PUBLISHER_KEYS" when it names a file.
     explicit Manager(Registry *registry, QObject *parent = nullptr);
     Manager(Registry *registry, const QJsonObject &trustedKeys, QObject *parent = nullptr);
     // Stops the running job and waits for it; a job still waiting for admission is dropped unrun.

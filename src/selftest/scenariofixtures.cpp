@@ -89,12 +89,19 @@ void applyScreenshotLibraryFixture(const QStringList &arguments, SettingsModel &
         settings.configureFrontend();
         settings.setSettingValue(QStringLiteral("interface.theme"), QStringLiteral("Graphite"));
     }
-    const QStringList size = optionValue(arguments, u"--screenshot-library-size").split(QLatin1Char('x'));
-    if (size.size() == 2 && window) {
-        // A part that is no whole number gives 0.
-        window->setProperty("width", size.at(0).toInt());
-        window->setProperty("height", size.at(1).toInt());
+    const std::optional<QSize> size = screenshotLibrarySize(optionValue(arguments, u"--screenshot-library-size"));
+    if (size && window) {
+        window->setProperty("width", size->width());
+        window->setProperty("height", size->height());
     }
+}
+
+std::optional<QSize> screenshotLibrarySize(const QString &value)
+{
+    const QStringList parts = value.split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return std::nullopt;
+    return QSize(parts.at(0).toInt(), parts.at(1).toInt());
 }
 
 void seedStatisticsFixture(SettingsModel &settings)

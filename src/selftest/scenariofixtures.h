@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,6 +31,10 @@ QVariantList numberedFixtureGames(const QString &idPattern, const QString &title
 // "--screenshot-library-check": the capture folder of "--screenshot-library-directory", the dark
 // theme with "--screenshot-library-dark", and the window size of "--screenshot-library-size" (two
 // whole numbers joined by "x"; nothing else is checked, unlike "--screenshot-size").
+// The window size of "--screenshot-library-size": split at every "x", empty parts kept; exactly two
+// parts give the width and height, a part that is no whole number reading as 0. Nothing otherwise.
+std::optional<QSize> screenshotLibrarySize(const QString &value);
+
 void applyScreenshotLibraryFixture(const QStringList &arguments, SettingsModel &settings, QObject *window);
 
 // "ORVANEL_STATS_SMOKE": the statistics panel in the window title, panel style, top right, size 16.

@@ -1,8 +1,20 @@
 #include "selftestdispatch.h"
 
 #include "autovipercheck.h"
+#include "filepickercheck.h"
+#include "freshlibrarycheck.h"
+#include "gamedirectorycheck.h"
+#include "installdialogcheck.h"
+#include "libraryreflowcheck.h"
+#include "libraryscenarios.h"
+#include "libraryselectioncheck.h"
+#include "networkprogresscheck.h"
 #include "scenariofixtures.h"
 #include "screenshotmode.h"
+#include "shellscenarios.h"
+#include "startscenarios.h"
+#include "testbuildcheck.h"
+#include "updatescenarios.h"
 
 #include "commandline.h"
 #include "coremanager.h"
@@ -16,6 +28,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QQuickItem>
+#include <QQmlEngine>
 #include <QTimer>
 #include <QUrl>
 
@@ -147,23 +160,94 @@ std::optional<int> SelfTestDispatch::autoViper()
     return std::nullopt;
 }
 
+template<typename Check, typename... Args>
+void SelfTestDispatch::timedCheck(const char *option, Args &&...args)
+{
+    const QString name = QString::fromLatin1(option);
+    if (!present(name))
+        return;
+    m_started << name;
+    auto *check = new Check(context(), std::forward<Args>(args)..., m_exit, this);
+    check->start();
+}
+
+void SelfTestDispatch::installScenarios()
+{
+    const PackageLinks links{m_objects.packageManager, m_objects.packageRegistry, m_objects.releaseFeed,
+                             m_objects.storageOverview};
+    // The panel is the fixture's, placed before this runs (a run without it has ended with 8).
+    if (present(u"--network-progress-ui-check") && m_networkProgress) {
+        m_started << QStringLiteral("--network-progress-ui-check");
+        (new NetworkProgressCheck(context(), m_networkProgress, m_exit, this))->start();
+    }
+    timedCheck<InstallDialogCheck>("--install-dialog-check", links);
+    timedCheck<GameDirectoryCheck>("--game-directory-ui-check", links);
+}
+
+void SelfTestDispatch::libraryScenarios()
+{
+    if (!present(u"--fresh-library-check"))
+        return;
+    m_started << QStringLiteral("--fresh-library-check");
+    FreshLibraryCheck::Links links;
+    links.registry = m_objects.packageRegistry;
+    links.library = m_objects.gameLibraryModel;
+    links.storageOverview = m_objects.storageOverview;
+    CoreManager *cores = m_objects.coreManager;
+    const QList<GameCoreClient *> clients{m_objects.igsCore, m_objects.viperCore};
+    if (cores) {
+        for (const CoreDescriptor &core : cores->cores())
+            links.systemIds << core.system.id;
+    }
+    links.coresFresh = [cores, clients] {
+        if (!cores || !cores->hasPackageRegistry())
+            return false;
+        for (const GameCoreClient *client : clients) {
+            if (client && client->configured())
+                return false;
+        }
+        for (const CoreDescriptor &core : cores->cores()) {
+            if (!core.managed || core.mock || core.installed || !core.version.isEmpty() || !core.games.isEmpty())
+                return false;
+        }
+        return true;
+    };
+    (new FreshLibraryCheck(context(), std::move(links), m_exit, this))->start();
+}
+
+std::optional<int> SelfTestDispatch::screenshotLibrary()
+{
+    if (!present(u"--screenshot-library-check"))
+        return std::nullopt;
+    // Without a prepared folder the scenario would clear the user's capture folder and delete one
+    // of the user's screenshots for good.
+    if (value(u"--screenshot-library-directory").isEmpty()) {
+        qCritical().noquote() << "Screenshot library workflow failed" << 0;
+        return 8;
+    }
+    if (m_objects.settingsModel)
+        applyScreenshotLibraryFixture(m_objects.arguments, *m_objects.settingsModel, m_objects.window);
+    stepScenario(screenshotLibraryScenario(m_objects.arguments, m_objects.window, this));
+    return std::nullopt;
+}
+
 std::optional<int> SelfTestDispatch::start()
 {
     QObject *window = m_objects.window;
 
+    stepScenario(firstUseScenario(m_objects.arguments));
     {
-        StepScenario firstUse = withTickLimit(row("--first-use-check", "firstUseCheckStep", Kind::TriState, 200, 9, 1, 1), 100);
-        firstUse.secondArgument = present(u"--cancel-first-play");
-        stepScenario(std::move(firstUse));
+        const QString expected = qEnvironmentVariable("ORVANEL_EXPECT_STARTUP_SECTION");
+        timedCheck<DailyNoticeCheck>("--daily-notice-smoke-test", expected, m_objects.dailyNoticeAtStartup,
+                                     m_objects.noticeStillDue);
     }
-    pendingScenario("--daily-notice-smoke-test", 50, 1);
-    stepScenario(row("--update-settings-smoke-test", "updateSettingsSmokeStep", Kind::Boolean, 250, 3, 7, 7));
+    stepScenario(updateSettingsScenario(window, m_objects.updatePreferences, m_exit));
     pendingScenario("--crosshair-profile-edit-check", 200, 9);
     if (present(u"--library-reflow-check") && m_objects.coreManager) {
         m_objects.coreManager->useNativeSystem(
             kViperSystem, numberedFixtureGames(QStringLiteral("konami-viper.reflow-%1"), QStringLiteral("Reflow game %1"), 36));
     }
-    pendingScenario("--library-reflow-check", 20, 9);
+    timedCheck<LibraryReflowCheck>("--library-reflow-check", m_objects.gameLibraryModel);
     pendingScenario("--crosshair-none-check", 200, 9);
     pendingScenario("--statistics-ui-check", 250, 9);
     pendingScenario("--regional-bindings-ui-check", 200, 8);
@@ -172,15 +256,15 @@ std::optional<int> SelfTestDispatch::start()
         if (!m_networkProgress)
             return 8;
     }
-    pendingScenario("--network-progress-ui-check", 300, 8);
-    pendingScenario("--install-dialog-check", 300, 8);
-    pendingScenario("--game-directory-ui-check", 300, 8);
-    pendingScenario("--fresh-library-check", 500, 8);
-    pendingScenario("--test-build-smoke-test", 250, 7);
-    if (present(u"--screenshot-library-check") && m_objects.settingsModel)
-        applyScreenshotLibraryFixture(m_objects.arguments, *m_objects.settingsModel, window);
-    stepScenario(withWatchdog(row("--screenshot-library-check", "screenshotLibrarySmokeStep", Kind::Boolean, 200, 12, 8, 9),
-                              20000, 8));
+    installScenarios();
+    libraryScenarios();
+    if (present(u"--test-build-smoke-test")) {
+        TestBuildCheck::Links links{m_objects.testBuild, m_objects.appUpdater, m_objects.releaseFeed};
+        m_started << QStringLiteral("--test-build-smoke-test");
+        (new TestBuildCheck(context(), links, m_exit, this))->start();
+    }
+    if (const std::optional<int> code = screenshotLibrary())
+        return code;
     {
         StepScenario summary = row("--input-summary-check", "inputSummaryCheck", Kind::TriState, 180, 17, 8, 9);
         summary.secondArgument = value(u"--summary-surface");
@@ -195,8 +279,8 @@ std::optional<int> SelfTestDispatch::start()
     // until it arrives the scenario has no ControllerProfilesDriver.
     pendingScenario("--controller-profiles-smoke-test", 120, 8);
     stepScenario(row("--keypad-smoke-test", "keypadSmokeStep", Kind::TriState, 120, 18, 8, 9));
-    stepScenario(row("--notice-smoke-test", "noticeSmokeStep", Kind::Boolean, 200, 1, 8, 9));
-    stepScenario(row("--core-catalog-smoke-test", "coreCatalogSmokeStep", Kind::Boolean, 200, 3, 8, 9));
+    stepScenario(noticeScenario());
+    stepScenario(coreCatalogScenario());
     {
         StepScenario reports = row("--reports-smoke-test", "reportsSmokeStep", Kind::TriState, 120, 7, 8, 9);
         reports.secondArgument =
@@ -221,37 +305,37 @@ std::optional<int> SelfTestDispatch::start()
     stepScenario(row("--viper-link-ui-smoke-test", "viperLinkSmokeStep", Kind::TriState, 120, 11, 5, 6));
     stepScenario(row("--viper-ui-smoke-test", "viperSmokeStep", Kind::TriState, 120, 9, 5, 6));
     gameCoreGroup();
-    {
-        StepScenario backdrop = row("--backdrop-view-check", "backdropViewStep", Kind::TriState, 400, 25, 5, 6);
-        const QString title = value(u"--backdrop-title");
-        backdrop.secondArgument = title.isEmpty() ? QStringLiteral("Percussion Master Plus") : title;
-        stepScenario(std::move(backdrop));
-    }
+    stepScenario(backdropScenario(m_objects.arguments, window, m_exit));
     if (present(u"--grid-view-smoke-test") && m_objects.coreManager) {
         m_objects.coreManager->useNativeSystem(
             kViperSystem,
             numberedFixtureGames(QStringLiteral("konami-viper.grid-fixture-%1"), QStringLiteral("Grid fixture %1"), 18));
     }
-    stepScenario(row("--grid-view-smoke-test", "gridViewSmokeStep", Kind::Boolean, 200, 22, 5, 6));
+    stepScenario(gridViewScenario(window, m_objects.gameLibraryModel, m_exit));
     stepScenario(row("--sd3-card-performance-smoke-test", "cardPerformanceSmokeStep", Kind::Record, 100, 26, 1, 1));
-    pendingScenario("--file-picker-ui-smoke", 800, 1);
-    pendingScenario("--library-selection-check", 16, 1);
+    if (present(u"--file-picker-ui-smoke")) {
+        SettingsModel *settings = m_objects.settingsModel;
+        m_started << QStringLiteral("--file-picker-ui-smoke");
+        (new FilePickerCheck(context(), [settings] { return settings ? settings->captureDirectory() : QString(); },
+                             m_exit, this))
+            ->start();
+    }
+    timedCheck<LibrarySelectionCheck>("--library-selection-check", qEnvironmentVariable("ORVANEL_SELECTION_EXPECTED"),
+                                      qEnvironmentVariable("ORVANEL_SELECTION_CLICK"),
+                                      static_cast<QObject *>(m_objects.coreManager), m_objects.gameLibraryModel);
     {
-        StepScenario navigation = row("--navigation-state-smoke-test", "navigationStateSmokeStep", Kind::Boolean, 180, 16, 5, 6);
         CoreManager *cores = m_objects.coreManager;
         // The IGS catalogue stays pending until the first step has seen the remembered selection.
-        navigation.afterAdvance = [cores](int step) {
-            if (step == 0 && cores) {
-                const auto game = [](const char *id, const char *title) {
-                    return QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)},
-                                       {QStringLiteral("title"), QString::fromLatin1(title)}};
-                };
-                cores->useNativeIgsCatalog({game("igspc.sd1-m112cn", "SD1"), game("igspc.rf5-m102cn", "RF5"),
-                                            game("igspc.pm2008-m203cn", "PM2008")});
-            }
-            return true;
-        };
-        stepScenario(std::move(navigation));
+        stepScenario(navigationStateScenario([cores] {
+            if (!cores)
+                return;
+            const auto game = [](const char *id, const char *title) {
+                return QVariantMap{{QStringLiteral("id"), QString::fromLatin1(id)},
+                                   {QStringLiteral("title"), QString::fromLatin1(title)}};
+            };
+            cores->useNativeIgsCatalog({game("igspc.sd1-m112cn", "SD1"), game("igspc.rf5-m102cn", "RF5"),
+                                        game("igspc.pm2008-m203cn", "PM2008")});
+        }));
     }
 
     TrayController *tray = m_objects.trayController;
@@ -270,7 +354,7 @@ std::optional<int> SelfTestDispatch::start()
     if (const std::optional<int> code = m_screenshotMode->prepare())
         return code;
 
-    stepScenario(row("--smoke-test", "smokeStep", Kind::Boolean, 180, 210, 1, 1));
+    stepScenario(smokeScenario(window, m_exit));
     stepScenario(row("--input-overlay-smoke-test", "inputOverlaySmokeStep", Kind::Boolean, 180, 9, 1, 1));
     if (present(u"--overlay-stop-smoke-test") && m_objects.igsCore && m_objects.viperCore) {
         if (const std::optional<int> code =
@@ -308,12 +392,12 @@ std::optional<int> SelfTestDispatch::start()
     // "--template-actions-check" alone does nothing: it only chooses the crosshair UI's driver.
     pendingScenario("--crosshair-ui-smoke-test", 200, 1);
     stepScenario(row("--pm2-card-check", "pm2CardCheckStep", Kind::TriState, 200, 9, 1, 1));
-    stepScenario(withTickLimit(row("--window-placement-check", "windowPlacementCheckStep", Kind::TriState, 200, 6, 1, 1), 250));
-    stepScenario(withTickLimit(row("--display-mode-check", "displayModeCheckStep", Kind::TriState, 200, 6, 1, 1), 300));
-    stepScenario(row("--update-presentation-check", "updatePresentationCheckStep", Kind::TriState, 250, 9, 1, 1));
-    stepScenario(row("--gpu-selection-check", "gpuSelectionCheckStep", Kind::TriState, 200, 11, 1, 1));
-    stepScenario(row("--aot-backend-ui-check", "backendCheckStep", Kind::TriState, 200, 13, 1, 1));
-    stepScenario(withTickLimit(row("--emulation-mode-check", "emulationModeCheckStep", Kind::TriState, 200, 8, 1, 1), 300));
+    stepScenario(windowPlacementScenario());
+    stepScenario(displayModeScenario());
+    timedCheck<UpdatePresentationCheck>("--update-presentation-check");
+    stepScenario(gpuSelectionScenario(m_objects.arguments, window, m_objects.viperCore));
+    stepScenario(backendScenario(m_objects.viperCore, m_exit));
+    stepScenario(emulationModeScenario());
     pendingScenario("--pm-input-check", 150, 1);
     pendingScenario("--aim-tuning-check", 150, 1);
     pendingScenario("--pointer-conflict-check", 150, 1);

@@ -44,6 +44,17 @@ struct SelfTestObjects {
     SessionManager *sessionManager = nullptr;
     OverlayController *overlayController = nullptr;
     InputBindingModel *inputBindingModel = nullptr;
+    // Read by the scenarios through their properties and invokable functions.
+    QObject *packageManager = nullptr;
+    QObject *packageRegistry = nullptr;
+    QObject *releaseFeed = nullptr;
+    QObject *storageOverview = nullptr;
+    QObject *gameLibraryModel = nullptr;
+    QObject *updatePreferences = nullptr;
+    QObject *appUpdater = nullptr;
+    bool testBuild = false;
+    // Whether the start-up navigation still reports the daily notice as due.
+    std::function<bool()> noticeStillDue;
 };
 
 // The self-test mode of one run, created once the main window is attached and destroyed before
@@ -86,6 +97,12 @@ private:
     // line of a failed call and its failure code, instead of leaving the run waiting.
     void pendingScenario(const char *option, int intervalMs, int failureCode);
     void gameCoreGroup();
+    // A scenario driven by its own code, started when its option is present.
+    template<typename Check, typename... Args>
+    void timedCheck(const char *option, Args &&...args);
+    void installScenarios();
+    void libraryScenarios();
+    std::optional<int> screenshotLibrary();
     std::optional<int> autoViper();
 
     SelfTestObjects m_objects;

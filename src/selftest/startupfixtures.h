@@ -21,21 +21,11 @@ class ReportManager;
 // them. A value returned ends the run with that code before any window exists.
 namespace orvanel::selftest {
 
-// The largest add-on resource fixture that is read.
-constexpr qint64 kAddonResourcesMaxBytes = 1024 * 1024;
-
 // "--reports-smoke-test": one failed synthetic attempt on each client's launch diagnostics, then
 // the report sources again. "--diagnostics-smoke-test" (unless "--diagnostics-restored-only"): a
 // failed worker start with a core diagnostic and its log on the IGS diagnostics.
 void seedLaunchEvidence(const QStringList &arguments, LaunchDiagnostics &igsDiagnostics,
                         LaunchDiagnostics &viperDiagnostics, ReportManager &reportManager);
-
-// The add-on resources of the backend check's fixture file: a JSON array whose objects give "id",
-// "path" and "manifestDigest" (an "unofficialConsent" flag has no place in the resource and is not
-// carried). Nothing when the file cannot be opened as a regular file (missing, a folder, a FIFO) or
-// holds more than kAddonResourcesMaxBytes; an empty list for a document that is no array;
-// elements that are no objects are skipped.
-std::optional<QList<protocol::ServiceResource>> readAddonResources(const QString &path);
 
 // The fixtures that follow the developer cores: the add-on resources of "--aot-backend-ui-check"
 // for a configured Viper core, and the Viper catalogues of "--regional-bindings-ui-check",

@@ -78,6 +78,9 @@ void StepDriver::tick()
         fail(QVariant(), true);
         return;
     }
+    // The row may have ended the run itself, with a message of its own.
+    if (m_exit.finished())
+        return;
 
     QVariant result;
     bool called = false;
@@ -117,6 +120,8 @@ void StepDriver::fail(const QVariant &result, bool called)
         QDebug line = m_scenario.failureAsWarning ? qWarning() : qCritical();
         if (!m_scenario.failureMessage.isEmpty()) {
             line.noquote() << m_scenario.failureMessage << m_step;
+            if (m_scenario.failureShowsResult)
+                line << plainStepResult(result).toString();
             line.quote();
             if (m_scenario.failureDetails)
                 m_scenario.failureDetails(line);

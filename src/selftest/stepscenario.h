@@ -52,6 +52,7 @@ struct StepScenario {
     QList<StepCapture> captures;
     QString passMessage;
     QString failureMessage; // followed by the step and the failureDetails
+    bool failureShowsResult = false; // the step function's result follows the step, as plain data
     bool failureAsWarning = false;
     std::function<void(QDebug &)> failureDetails;
     QString timeoutMessage; // followed by the step

@@ -40,7 +40,7 @@ QList<QJsonObject> recordLines(const QString &path)
 class RunningMock
 {
 public:
-    explicit RunningMock(const QString &gameWork = QString())
+    explicit RunningMock(const QString &gameWork = QString(), const QString &program = QString())
     {
         endpoint = folder.filePath(QStringLiteral("ipc"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -50,7 +50,7 @@ public:
         if (!gameWork.isEmpty())
             environment.insert(QStringLiteral("ORVANEL_GAME_WORK"), gameWork);
         process.setProcessEnvironment(environment);
-        process.start(mocktest::mockCorePath(), {});
+        process.start(program.isEmpty() ? mocktest::mockCorePath() : program, {});
         QVERIFY(process.waitForStarted(5000));
         QDeadlineTimer deadline(5000);
         while (socket.state() != QLocalSocket::ConnectedState && !deadline.hasExpired()) {
@@ -144,6 +144,7 @@ private slots:
     void gameToolsPatchesFail();
     void withoutServiceInitialization();
     void setupFileBesideTheProgram();
+    void setupFileMakesTheGameCore();
     void unusableSetupFile();
     void helperCommandLines_data();
     void helperCommandLines();
@@ -989,9 +990,74 @@ void tst_MockCore::setupFileBesideTheProgram()
                                                                   {"presentation.surface", 2}, {"core.configuration", 5}}));
 }
 
+// The set-up file makes the game core too: its system and capabilities in the game endpoint's
+// hello, its native options as the start of every scope, which the stored choices of the scopes
+// then turn into the execution backend they come to.
+void tst_MockCore::setupFileMakesTheGameCore()
+{
+    const MockCopy copy(QJsonDocument(QJsonObject{{"systemId", "konami-viper"},
+                                                  {"capabilities", QJsonObject{{"game.lifecycle", 2}}},
+                                                  {"nativeOptions", QJsonObject{{"executionBackend", QJsonValue::Null},
+                                                                                {"scale", 2}}}})
+                            .toJson());
+    QTemporaryDir work;
+    const QString state = work.filePath(QStringLiteral("state"));
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"},
+                                                 {"ORVANEL_MOCK_SYSTEM", "igspc"},
+                                                 {"ORVANEL_MOCK_NATIVE_OPTIONS", R"({"scale":1})"},
+                                                 {"ORVANEL_GAME_STATE", QFile::encodeName(state)}});
+    using protocol::GameRequest;
+    const auto options = [](const std::optional<ipc::Frame> &frame) {
+        return frame ? QJsonDocument::fromJson(QByteArray::fromStdString(frame->envelope.game_reply().snapshot().native_options()))
+                           .object()
+                     : QJsonObject();
+    };
+    const auto backend = [](const QJsonValue &choice, bool inherited, const char *effective) {
+        return QJsonObject{{"executionBackend", choice}, {"scale", 2}, {"executionBackendInherited", inherited},
+                           {"executionBackendEffective", effective}, {"nativeAvailable", false}};
+    };
+    {
+        RunningMock mock(work.path(), copy.program);
+        mock.sendHello(mock.token);
+        const std::optional<ipc::Frame> hello = mock.nextFrame();
+        QVERIFY(hello && hello->envelope.has_server_hello());
+        QCOMPARE(hello->envelope.server_hello().core_id(), std::string("konami-viper"));
+        QMap<std::string, std::uint32_t> capabilities;
+        for (const protocol::Capability &capability : hello->envelope.server_hello().capabilities())
+            capabilities.insert(capability.id(), capability.version());
+        QCOMPARE(capabilities.value("game.lifecycle"), 2u);
+
+        mock.sendGame(GameRequest::OPEN_CORE, 2, "@core");
+        QCOMPARE(options(mock.nextFrame()), backend(QJsonValue::Null, true, "emulated"));
+        GameRequest change;
+        change.set_operation(GameRequest::NATIVE_OPTIONS);
+        change.set_native_options(R"({"executionBackend":"native"})");
+        mock.sendGame(change, 3);
+        QCOMPARE(options(mock.nextFrame()), backend("native", false, "native"));
+
+        // A game without a choice inherits the core's; its own choice wins.
+        mock.sendGame(GameRequest::OPEN, 4, "konami-viper.wcombat");
+        QCOMPARE(options(mock.nextFrame()), backend(QJsonValue::Null, true, "native"));
+        change.set_native_options(R"({"executionBackend":"emulated"})");
+        mock.sendGame(change, 5);
+        QCOMPARE(options(mock.nextFrame()), backend("emulated", false, "emulated"));
+        mock.sendGame(GameRequest::CLOSE, 6);
+        QVERIFY(mock.process.waitForFinished(5000));
+    }
+    // A restarted core reports what each scope stored.
+    RunningMock mock(work.path(), copy.program);
+    mock.sendHello(mock.token);
+    QVERIFY(mock.nextFrame());
+    mock.sendGame(GameRequest::OPEN, 2, "konami-viper.wcombat");
+    QCOMPARE(options(mock.nextFrame()), backend("emulated", false, "emulated"));
+    mock.sendGame(GameRequest::OPEN_CORE, 3, "@core");
+    QCOMPARE(options(mock.nextFrame()), backend("native", false, "native"));
+}
+
 void tst_MockCore::unusableSetupFile()
 {
     for (const QByteArray &setup : {QByteArray("{"), QByteArray("[]"), QByteArray(R"({"capabilities":{"a":"1"}})"),
+                                    QByteArray(R"({"nativeOptions":"{}"})"),
                                     QByteArray(R"({"behaviour":"validate-refuse"})")}) {
         const MockCopy mock(setup);
         const auto [code, output, errors] = mock.run({QStringLiteral("--orvanel-core-info")});

@@ -3,7 +3,12 @@
 # have written (a PNG of the given size), files it must not write and a line it must print.
 #
 # run-selftest.sh [--exit-code N] [--xvfb SCREEN] [--png FILE WIDTHxHEIGHT]... [--absent FILE]...
-#                 [--output TEXT] -- PROGRAM [ARGUMENTS...]
+#                 [--output TEXT] [--fixtures MAKER MOCK_CORE] [--fixture KIND PATH]...
+#                 [--env NAME=VALUE]... [--contains FILE TEXT]... -- PROGRAM [ARGUMENTS...]
+#
+# Before the run, MAKER (orvanel_selftest_fixtures) makes each fixture in the working folder. In
+# the arguments, the --env values and the --contains texts "@WORK@" stands for the working folder. --contains checks
+# that a file (an SQLite database is dumped first) holds a text once the run is over.
 #
 # Meant to run inside tests/run-isolated.sh: the storage roots go into scratch folders below the
 # working folder. The program runs on the offscreen platform, or with --xvfb on a display of its own
@@ -14,8 +19,17 @@ screen=
 pngs=
 absent=
 output=
+maker=
+mock_core=
+fixtures=
+contains=
 while [ $# -gt 0 ]; do
     case "$1" in
+        --fixtures) maker=$2; mock_core=$3; shift 3 ;;
+        --fixture) fixtures="$fixtures $2:$3"; shift 3 ;;
+        --env) export "$(printf '%s' "$2" | sed "s|@WORK@|$PWD|g")"; shift 2 ;;
+        --contains) contains="$contains
+$2	$3"; shift 3 ;;
         --exit-code) expected=$2; shift 2 ;;
         --xvfb) screen=$2; shift 2 ;;
         --png) pngs="$pngs $2:$3"; shift 3 ;;
@@ -33,6 +47,18 @@ export ORVANEL_CONFIG_ROOT="$PWD/roots/config" ORVANEL_STATE_ROOT="$PWD/roots/st
        ORVANEL_CACHE_ROOT="$PWD/roots/cache" ORVANEL_LIBRARY_ROOT="$PWD/roots/library" \
        ORVANEL_CORE_DATA_ROOT="$PWD/roots/cores"
 export QT_QUICK_BACKEND=software
+
+for fixture in $fixtures; do
+    "$maker" "${fixture%%:*}" "$PWD/${fixture#*:}" "$mock_core" || exit 1
+done
+# "@WORK@" in an argument is the working folder.
+count=$#
+while [ "$count" -gt 0 ]; do
+    argument=$(printf '%s' "$1" | sed "s|@WORK@|$PWD|g")
+    shift
+    set -- "$@" "$argument"
+    count=$((count - 1))
+done
 
 if [ -n "$screen" ]; then
     export QT_QPA_PLATFORM=xcb
@@ -74,4 +100,17 @@ done
 if [ -n "$output" ] && ! grep -qF -- "$output" stderr.txt; then
     fail "no line with: $output"
 fi
+printf '%s\n' "$contains" | while IFS='	' read -r file text; do
+    [ -n "$file" ] || continue
+    text=$(printf '%s' "$text" | sed "s|@WORK@|$PWD|g")
+    if [ ! -f "$file" ]; then
+        echo "run-selftest: no file $file" >&2
+        exit 1
+    fi
+    if [ "$(head -c 15 "$file")" = "SQLite format 3" ]; then
+        sqlite3 "$file" .dump
+    else
+        cat "$file"
+    fi | grep -qF -- "$text" || { echo "run-selftest: $file does not hold: $text" >&2; exit 1; }
+done || failed=1
 exit $failed

@@ -20,6 +20,7 @@ using namespace orvanel::selftest;
 using namespace selftesttest;
 
 Q_DECLARE_METATYPE(orvanel::selftest::ResultKind)
+Q_DECLARE_METATYPE(orvanel::selftest::OtherValue)
 
 namespace {
 
@@ -92,93 +93,95 @@ private slots:
         QTest::addColumn<int>("watchdogCode");
         QTest::addColumn<QVariant>("second");
         QTest::addColumn<int>("stepOffset");
+        QTest::addColumn<OtherValue>("otherValue");
 
         const auto kBool = ResultKind::Boolean;
         const auto kTri = ResultKind::TriState;
+        const auto kWait = OtherValue::Wait;
+        const auto kFail = OtherValue::Failure;
         const QVariant none;
         QTest::newRow("first use") << QStringList{"--first-use-check"} << "firstUseCheckStep" << kTri << 200 << 9 << 100
-                                   << 1 << 1 << 0 << 0 << QVariant(false) << 0;
+                                   << 1 << 1 << 0 << 0 << QVariant(false) << 0 << kWait;
         QTest::newRow("first use, cancelled") << QStringList{"--first-use-check", "--cancel-first-play"}
                                               << "firstUseCheckStep" << kTri << 200 << 9 << 100 << 1 << 1 << 0 << 0
-                                              << QVariant(true) << 0;
+                                              << QVariant(true) << 0 << kWait;
         QTest::newRow("update settings") << QStringList{"--update-settings-smoke-test"} << "updateSettingsSmokeStep" << kBool
-                                         << 250 << 3 << 0 << 7 << 7 << 0 << 0 << none << 0;
-        QTest::newRow("screenshot library") << QStringList{"--screenshot-library-check"} << "screenshotLibrarySmokeStep"
-                                            << kBool << 200 << 12 << 0 << 8 << 9 << 20000 << 8 << none << 0;
+                                         << 250 << 3 << 0 << 7 << 7 << 0 << 0 << none << 0 << kWait;
+        QTest::newRow("screenshot library") << QStringList{"--screenshot-library-check", "--screenshot-library-directory", "/shots"} << "screenshotLibrarySmokeStep"
+                                            << kBool << 200 << 12 << 0 << 8 << 9 << 20000 << 8 << none << 0 << kWait;
         QTest::newRow("input summary") << QStringList{"--input-summary-check", "--summary-surface", "floating"}
                                        << "inputSummaryCheck" << kTri << 180 << 17 << 0 << 8 << 9 << 0 << 0
-                                       << QVariant(QStringLiteral("floating")) << 0;
+                                       << QVariant(QStringLiteral("floating")) << 0 << kWait;
         QTest::newRow("position input") << QStringList{"--position-input-check"} << "positionInputCheck" << kTri << 180
-                                        << 11 << 0 << 8 << 9 << 30000 << 8 << none << 0;
+                                        << 11 << 0 << 8 << 9 << 30000 << 8 << none << 0 << kWait;
         QTest::newRow("keypad") << QStringList{"--keypad-smoke-test"} << "keypadSmokeStep" << kTri << 120 << 18 << 0 << 8
-                                << 9 << 0 << 0 << none << 0;
+                                << 9 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("notice") << QStringList{"--notice-smoke-test"} << "noticeSmokeStep" << kBool << 200 << 1 << 0 << 8
-                                << 9 << 0 << 0 << none << 0;
+                                << 9 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("core catalog") << QStringList{"--core-catalog-smoke-test"} << "coreCatalogSmokeStep" << kBool << 200
-                                      << 3 << 0 << 8 << 9 << 0 << 0 << none << 0;
+                                      << 3 << 0 << 8 << 9 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("diagnostics") << QStringList{"--diagnostics-smoke-test"} << "diagnosticsSmokeStep" << kTri << 150
-                                     << 16 << 0 << 7 << 8 << 0 << 0 << none << 0;
+                                     << 16 << 0 << 7 << 8 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("diagnostics, restored only: steps 20 and 21")
             << QStringList{"--diagnostics-smoke-test", "--diagnostics-restored-only"} << "diagnosticsSmokeStep" << kTri
-            << 150 << 1 << 0 << 7 << 8 << 0 << 0 << none << 20;
+            << 150 << 1 << 0 << 7 << 8 << 0 << 0 << none << 20 << kWait;
         QTest::newRow("viper launch") << QStringList{"--viper-launch-smoke-test"} << "viperLaunchSmokeStep" << kTri << 100
-                                      << 11 << 1500 << 5 << 6 << 0 << 0 << none << 0;
+                                      << 11 << 1500 << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("settings poll") << QStringList{"--settings-poll-smoke-test"} << "settingsPollSmokeStep" << kTri << 120
-                                       << 16 << 0 << 5 << 6 << 0 << 0 << none << 0;
+                                       << 16 << 0 << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("viper link") << QStringList{"--viper-link-ui-smoke-test"} << "viperLinkSmokeStep" << kTri << 120
-                                    << 11 << 0 << 5 << 6 << 0 << 0 << none << 0;
+                                    << 11 << 0 << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("viper UI") << QStringList{"--viper-ui-smoke-test"} << "viperSmokeStep" << kTri << 120 << 9 << 0 << 5
-                                  << 6 << 0 << 0 << none << 0;
+                                  << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("game core") << QStringList{"--game-core-smoke-test"} << "gameCoreSmokeStep" << kTri << 120 << 27
-                                   << 350 << 5 << 6 << 0 << 0 << none << 0;
+                                   << 350 << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("game core group: the first member in order wins")
             << QStringList{"--sd1-ui-smoke-test", "--game-core-smoke-test", "--pm1-card-smoke-test"} << "pm1CardSmokeStep"
-            << kTri << 120 << 17 << 350 << 5 << 6 << 0 << 0 << none << 0;
+            << kTri << 120 << 17 << 350 << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("settings navigation") << QStringList{"--settings-nav-smoke-test", "--game-core-smoke-test"}
                                              << "settingsNavSmokeStep" << kTri << 120 << 8 << 350 << 5 << 6 << 0 << 0
-                                             << none << 0;
+                                             << none << 0 << kWait;
         QTest::newRow("backdrop: default title") << QStringList{"--backdrop-view-check"} << "backdropViewStep" << kTri << 400
-                                                 << 25 << 0 << 5 << 6 << 0 << 0
-                                                 << QVariant(QStringLiteral("Percussion Master Plus")) << 0;
+                                                 << 25 << 120 << 5 << 6 << 0 << 0
+                                                 << QVariant(QStringLiteral("Percussion Master Plus")) << 0
+                                                 << OtherValue::Advance;
         QTest::newRow("backdrop: a title given") << QStringList{"--backdrop-view-check", "--backdrop-title", "Rock"}
-                                                 << "backdropViewStep" << kTri << 400 << 25 << 0 << 5 << 6 << 0 << 0
-                                                 << QVariant(QStringLiteral("Rock")) << 0;
+                                                 << "backdropViewStep" << kTri << 400 << 25 << 120 << 5 << 6 << 0 << 0
+                                                 << QVariant(QStringLiteral("Rock")) << 0 << OtherValue::Advance;
         QTest::newRow("grid view") << QStringList{"--grid-view-smoke-test"} << "gridViewSmokeStep" << kBool << 200 << 22 << 0
-                                   << 5 << 6 << 0 << 0 << none << 0;
+                                   << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("card performance") << QStringList{"--sd3-card-performance-smoke-test"} << "cardPerformanceSmokeStep"
-                                          << ResultKind::Record << 100 << 26 << 0 << 1 << 1 << 0 << 0 << none << 0;
+                                          << ResultKind::Record << 100 << 26 << 0 << 1 << 1 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("navigation state") << QStringList{"--navigation-state-smoke-test"} << "navigationStateSmokeStep"
-                                          << kBool << 180 << 16 << 0 << 5 << 6 << 0 << 0 << none << 0;
+                                          << kBool << 180 << 16 << 0 << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("smoke") << QStringList{"--smoke-test"} << "smokeStep" << kBool << 180 << 210 << 0 << 1 << 1 << 0 << 0
-                               << none << 0;
+                               << none << 0 << kWait;
         QTest::newRow("input overlay") << QStringList{"--input-overlay-smoke-test"} << "inputOverlaySmokeStep" << kBool << 180
-                                       << 9 << 0 << 1 << 1 << 0 << 0 << none << 0;
+                                       << 9 << 0 << 1 << 1 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("session settings, restore form") << QStringList{"--session-settings-smoke-test"}
                                                         << "sessionSettingsSmokeStep" << kBool << 250 << 2 << 0 << 1 << 1
-                                                        << 0 << 0 << none << 0;
+                                                        << 0 << 0 << none << 0 << kWait;
         QTest::newRow("PM2 card") << QStringList{"--pm2-card-check"} << "pm2CardCheckStep" << kTri << 200 << 9 << 0 << 1 << 1
-                                  << 0 << 0 << none << 0;
+                                  << 0 << 0 << none << 0 << kWait;
         QTest::newRow("window placement") << QStringList{"--window-placement-check"} << "windowPlacementCheckStep" << kTri
-                                          << 200 << 6 << 250 << 1 << 1 << 0 << 0 << none << 0;
+                                          << 200 << 6 << 250 << 1 << 1 << 0 << 0 << none << 0 << kFail;
         QTest::newRow("display mode") << QStringList{"--display-mode-check"} << "displayModeCheckStep" << kTri << 200 << 6
-                                      << 300 << 1 << 1 << 0 << 0 << none << 0;
-        QTest::newRow("update presentation") << QStringList{"--update-presentation-check"} << "updatePresentationCheckStep"
-                                             << kTri << 250 << 9 << 0 << 1 << 1 << 0 << 0 << none << 0;
+                                      << 300 << 1 << 1 << 0 << 0 << none << 0 << kFail;
         QTest::newRow("GPU selection") << QStringList{"--gpu-selection-check"} << "gpuSelectionCheckStep" << kTri << 200 << 11
-                                       << 0 << 1 << 1 << 0 << 0 << none << 0;
+                                       << 300 << 1 << 1 << 0 << 0 << none << 0 << kFail;
         QTest::newRow("add-on back end") << QStringList{"--aot-backend-ui-check"} << "backendCheckStep" << kTri << 200 << 13
-                                         << 0 << 1 << 1 << 0 << 0 << none << 0;
+                                         << 0 << 1 << 1 << 0 << 0 << none << 0 << kFail;
         QTest::newRow("emulation mode") << QStringList{"--emulation-mode-check"} << "emulationModeCheckStep" << kTri << 200
-                                        << 8 << 300 << 1 << 1 << 0 << 0 << none << 0;
+                                        << 8 << 300 << 1 << 1 << 0 << 0 << none << 0 << kFail;
         QTest::newRow("input smoke") << QStringList{"--input-smoke-test"} << "inputSmokeStep" << kBool << 180 << 87 << 0 << 1
-                                     << 1 << 0 << 0 << none << 0;
+                                     << 1 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("input core") << QStringList{"--input-core-smoke-test"} << "coreInputSmokeStep" << kTri << 100 << 19
-                                    << 0 << 1 << 1 << 0 << 0 << none << 0;
+                                    << 0 << 1 << 1 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("input core, expected to fail")
             << QStringList{"--input-core-smoke-test", "--input-core-expect-failure"} << "coreInputFailureSmokeStep" << kTri
-            << 100 << 2 << 0 << 1 << 1 << 0 << 0 << none << 0;
+            << 100 << 2 << 0 << 1 << 1 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("input live") << QStringList{"--input-live-smoke-test"} << "liveInputSmokeStep" << kTri << 100 << 12
-                                    << 0 << 1 << 1 << 0 << 0 << none << 0;
+                                    << 0 << 1 << 1 << 0 << 0 << none << 0 << kWait;
     }
 
     // One step-function driver per option, with the constants of its row.
@@ -196,6 +199,7 @@ private slots:
         QFETCH(int, watchdogCode);
         QFETCH(QVariant, second);
         QFETCH(int, stepOffset);
+        QFETCH(OtherValue, otherValue);
 
         Fixture fixture(options, true);
         std::unique_ptr<SelfTestDispatch> dispatch = fixture.dispatch();
@@ -216,7 +220,7 @@ private slots:
         QCOMPARE(row.watchdogCode, watchdogCode);
         QCOMPARE(row.secondArgument.value_or(QVariant()), second);
         QCOMPARE(row.stepOffset, stepOffset);
-        QCOMPARE(row.otherValue, OtherValue::Wait);
+        QCOMPARE(row.otherValue, otherValue);
     }
 
     // The report scenario's destination is the export file in the state root.
@@ -237,7 +241,7 @@ private slots:
         for (const QString &option : orvanel::startup::selfTestRunOptions()) {
             if (option == QLatin1String("--input-glyph-preview") || option == QLatin1String("--screenshot"))
                 continue;
-            Fixture fixture({option, "--input-core", "/c"}, true);
+            Fixture fixture({option, "--input-core", "/c", "--screenshot-library-directory", "/shots"}, true);
             fixture.viper.configure(QStringLiteral("/cores/orvanel_viper_core"), QStringLiteral("/p"),
                                     QStringLiteral("/p"), QStringLiteral("/s"), true, QStringLiteral("konami-viper"));
             std::unique_ptr<SelfTestDispatch> dispatch = fixture.dispatch();
@@ -259,7 +263,7 @@ private slots:
         }
         QCOMPARE(all.size(), 64);
 
-        Fixture fixture(all + QStringList{"--input-core", "/c"}, true);
+        Fixture fixture(all + QStringList{"--input-core", "/c", "--screenshot-library-directory", "/shots"}, true);
         fixture.viper.configure(QStringLiteral("/cores/orvanel_viper_core"), QStringLiteral("/p"), QStringLiteral("/p"),
                                 QStringLiteral("/s"), true, QStringLiteral("konami-viper"));
         std::unique_ptr<SelfTestDispatch> dispatch = fixture.dispatch();
@@ -292,10 +296,8 @@ private slots:
     {
         QTest::addColumn<QString>("option");
         QTest::addColumn<int>("code");
-        QTest::newRow("daily notice") << "--daily-notice-smoke-test" << 1;
-        QTest::newRow("library reflow") << "--library-reflow-check" << 9;
-        QTest::newRow("install dialog") << "--install-dialog-check" << 8;
-        QTest::newRow("test build") << "--test-build-smoke-test" << 7;
+        QTest::newRow("crosshair profile edit") << "--crosshair-profile-edit-check" << 9;
+        QTest::newRow("regional bindings") << "--regional-bindings-ui-check" << 8;
         QTest::newRow("controller profiles") << "--controller-profiles-smoke-test" << 8;
         QTest::newRow("crosshair UI") << "--crosshair-ui-smoke-test" << 1;
     }
@@ -311,6 +313,20 @@ private slots:
         QTRY_COMPARE(fixture.codes, QList<int>{code});
         QCOMPARE(log.lines(QStringLiteral("critical")),
                  QStringList{option + QStringLiteral(" failed at step 0: this build has no driver for it")});
+    }
+
+    // Without a prepared folder the screenshot library would empty the user's capture folder: it
+    // ends before its first step and changes no setting.
+    void screenshotLibraryNeedsAFolder()
+    {
+        Fixture fixture({"--screenshot-library-check", "--screenshot-library-dark"}, true);
+        const QString folder = fixture.settings->captureDirectory();
+        std::unique_ptr<SelfTestDispatch> dispatch = fixture.dispatch();
+        MessageLog log;
+        QCOMPARE(dispatch->start(), std::optional<int>(8));
+        QCOMPARE(log.lines(QStringLiteral("critical")), QStringList{"Screenshot library workflow failed 0"});
+        QVERIFY(dispatch->stepDrivers().isEmpty());
+        QCOMPARE(fixture.settings->captureDirectory(), folder);
     }
 
     // "--template-actions-check" alone starts nothing; an ordinary run neither.
@@ -382,13 +398,13 @@ private slots:
     // A step function that is missing ends its scenario as a failed call.
     void missingStepFunctionFails()
     {
-        Fixture fixture({"--core-catalog-smoke-test"});
+        Fixture fixture({"--keypad-smoke-test"});
         std::unique_ptr<SelfTestDispatch> dispatch = fixture.dispatch();
         MessageLog log;
         QCOMPARE(dispatch->start(), std::nullopt);
         QTRY_COMPARE(fixture.codes, QList<int>{8});
         QCOMPARE(log.lines(QStringLiteral("critical")),
-                 QStringList{"--core-catalog-smoke-test failed at step 0: coreCatalogSmokeStep could not be called"});
+                 QStringList{"--keypad-smoke-test failed at step 0: keypadSmokeStep could not be called"});
     }
 
     // Two scenarios run side by side; the first to finish ends the run and stops the other.
@@ -496,7 +512,8 @@ private slots:
     // of it runs.
     void nothingOutlivesTheDispatch()
     {
-        Fixture fixture({"--notice-smoke-test", "--daily-notice-smoke-test", "--screenshot-library-check"});
+        Fixture fixture({"--notice-smoke-test", "--daily-notice-smoke-test", "--screenshot-library-check",
+                         "--screenshot-library-directory", "/shots"});
         std::unique_ptr<SelfTestDispatch> dispatch = fixture.dispatch();
         QCOMPARE(dispatch->start(), std::nullopt);
         dispatch.reset();

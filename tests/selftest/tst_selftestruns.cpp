@@ -194,8 +194,7 @@ private slots:
         const Finished finished = run({"--navigation-state-smoke-test"}, environment(true));
         // The shell has no navigation-state step function yet: the window's forwarder fails.
         QCOMPARE(finished.code, 5);
-        QVERIFY2(finished.errors.contains(QLatin1String("--navigation-state-smoke-test failed at step 0: "
-                                                        "QVariant(bool, false)")),
+        QVERIFY2(finished.errors.contains(QLatin1String("Navigation state regression failed at 0")),
                  qPrintable(finished.errors));
         QVERIFY2(finished.errors.contains(QLatin1String("Self-test step function missing from this build: "
                                                         "navigationStateSmokeStep")),
@@ -305,14 +304,15 @@ private slots:
         QTest::addColumn<QString>("line");
         const QStringList viper{"--viper-core", "/cores/viper", "--viper-package", "/p", "--viper-state", "/s"};
         const QStringList input{"--input-core", "/cores/input", "--input-package", "/p", "--input-state", "/s"};
+        // The backend check's failure line names the step and the Viper client's error.
         QTest::newRow("add-on file of 1 MiB") << QStringList{"--aot-backend-ui-check"} + viper << 1
-                                              << "--aot-backend-ui-check failed at step 0: QVariant(bool, false)";
+                                              << "Backend UI failed 0 ";
         QTest::newRow("live input with an input core") << QStringList{"--input-live-smoke-test"} + input << 1
                                                        << "--input-live-smoke-test failed at step 0: QVariant(bool, false)";
-        // The fixtures before drivers still to come: built in the real window, then the driver's
-        // place fails as it should.
-        QTest::newRow("network progress panel") << QStringList{"--network-progress-ui-check"} << 8
-                                                << "--network-progress-ui-check failed at step 0: this build has no driver";
+        // The network progress panel is built in the real window and passes its check; the
+        // fixtures before drivers still to come are built, then the driver's place fails as it should.
+        QTest::newRow("network progress panel") << QStringList{"--network-progress-ui-check"} << 0
+                                                << "Operation progress UI PASS";
         QTest::newRow("overlay surface opened for test") << QStringList{"--overlay-surface-smoke-test"} << 1
                                                          << "--overlay-surface-smoke-test failed at step 0: this build has no driver";
         QTest::newRow("overlay alone, window hidden") << QStringList{"--overlay-dialog-check"} << 1

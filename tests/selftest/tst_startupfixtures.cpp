@@ -7,6 +7,7 @@
 #include "scriptedwindow.h"
 #include "selftestexit.h"
 #include "specialfiles.h"
+#include "addonresources.h"
 #include "startupfixtures.h"
 
 #include "coremanager.h"

@@ -216,6 +216,41 @@ private slots:
         QVERIFY(!client.start(kGame));
         QTRY_VERIFY(fixture.environment.allGone());
     }
+
+    // The mock core's execution backend: native execution is available for a game an AOT add-on
+    // resource of its session names, and the backend then comes to "native" until a choice is made.
+    void addonMakesNativeExecutionAvailable_data()
+    {
+        QTest::addColumn<QString>("game");
+        QTest::addColumn<bool>("available");
+        QTest::newRow("the add-on's game") << "konami-viper.wcombat" << true;
+        QTest::newRow("another game") << "konami-viper.jpark3" << false;
+    }
+
+    void addonMakesNativeExecutionAvailable()
+    {
+        QFETCH(QString, game);
+        QFETCH(bool, available);
+        ClientFixture fixture({{"ORVANEL_MOCK_NATIVE_OPTIONS", R"({"executionBackend":null})"}},
+                              QStringLiteral("konami-viper"));
+        GameCoreClient &client = *fixture.client;
+        QVERIFY(QDir().mkpath(fixture.folder("addon")));
+        protocol::ServiceResource addon;
+        addon.set_id("konami-viper.wcombat");
+        addon.set_kind(protocol::ServiceResource::AOT_ADDON);
+        addon.set_path_utf8(fixture.folder("addon").toStdString());
+        addon.set_manifest_sha256(std::string(64, 'a'));
+        client.setServiceResources({addon});
+        QVERIFY(client.openTools(game));
+        QTRY_VERIFY_WITH_TIMEOUT(client.ready() && !client.snapshot().value("nativeOptions").toMap().isEmpty(), 20000);
+        const QVariantMap options = client.snapshot().value("nativeOptions").toMap();
+        QCOMPARE(options.value("nativeAvailable").toBool(), available);
+        QCOMPARE(options.value("executionBackendInherited").toBool(), true);
+        QCOMPARE(options.value("executionBackendEffective").toString(),
+                 available ? QStringLiteral("native") : QStringLiteral("emulated"));
+        client.shutdown();
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.environment.allGone(), 20000);
+    }
 };
 
 QTEST_MAIN(tst_GameCoreClient)

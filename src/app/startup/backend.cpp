@@ -340,6 +340,16 @@ selftest::SelfTestObjects Backend::selfTestObjects()
     objects.sessionManager = &*m_sessionManager;
     objects.overlayController = m_overlayController.get();
     objects.inputBindingModel = &*m_inputBindingModel;
+    objects.packageManager = &*m_packageManager;
+    objects.packageRegistry = &*m_packageRegistry;
+    objects.releaseFeed = &*m_releaseFeed;
+    objects.storageOverview = &*m_storageOverview;
+    objects.gameLibraryModel = &*m_gameLibraryModel;
+    objects.updatePreferences = &*m_updatePreferences;
+    objects.appUpdater = &*m_appUpdater;
+    objects.testBuild = UpdatePreferences::testBuild();
+    objects.noticeStillDue = [this] { return m_startupNavigation->noticeDue(); };
+    // Still to come, as its object arrives: the crosshair profiles.
     return objects;
 }
 

@@ -33,7 +33,7 @@ namespace orvanel::mockcore {
 //   AUDIO    stores the volume and mute in the snapshot's audio (writable, playback open)
 //   NATIVE_OPTIONS  merges the request's JSON object into the native options of the session's
 //            scope ("@core" after OPEN_CORE, else the game), which the snapshots carry and
-//            "mock-state.json" keeps (mocksettings.h)
+//            "mock-state.json" keeps, with the execution backend they come to (mocksettings.h)
 //   DISPLAY, OUTPUT, OUTPUTS  the start-up fullscreen flag, the selected audio output, and the
 //            output list read again (mocksettings.h)
 //   DIAGNOSTICS  the file of "ORVANEL_MOCK_EVIDENCE" as the evidence stream of session 1: from the
@@ -67,6 +67,8 @@ public:
     bool mapOverlay(const QString &path);
 
     void handle(const protocol::GameRequest &request, std::uint64_t id);
+    // The games its session's AOT add-on resources name: native execution is available for them.
+    void setNativeGames(const QStringList &games) { settings.setNativeGames(games); }
 
 private:
     protocol::GameReply reply(const protocol::GameRequest &request);

@@ -231,15 +231,23 @@ void MockServer::answerHello(const ipc::Frame &frame)
         context->initializeHandler = [this](const protocol::ServiceInitialize &setup) {
             QString content;
             QString runtime;
+            QStringList nativeGames;
             for (const protocol::ServiceResource &resource : setup.resources()) {
                 if (resource.id() == "content")
                     content = QString::fromStdString(resource.path_utf8());
                 else if (resource.id() == "runtime")
                     runtime = QString::fromStdString(resource.path_utf8());
+                else if (resource.kind() == protocol::ServiceResource::AOT_ADDON) {
+                    // Sessions name a game by its native id, the part after the system's prefix.
+                    const QString game = QString::fromStdString(resource.id());
+                    nativeGames << game << game.section(QLatin1Char('.'), 1);
+                }
             }
             const QString state = QString::fromStdString(setup.state_root());
-            if (setup.usage() == protocol::ServiceInitialize::RUNTIME)
+            if (setup.usage() == protocol::ServiceInitialize::RUNTIME) {
                 startGame(content, QString::fromStdString(setup.overlay_file()), runtime, state);
+                game->setNativeGames(nativeGames);
+            }
             else if (setup.usage() == protocol::ServiceInitialize::INPUT)
                 startInput(runtime, state);
         };

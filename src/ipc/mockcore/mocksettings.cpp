@@ -89,7 +89,7 @@ void MockSettings::handle(const protocol::GameRequest &request)
 void MockSettings::describe(protocol::GameSnapshot &snapshot) const
 {
     if (nativeOptions)
-        snapshot.set_native_options(QJsonDocument(*nativeOptions).toJson(QJsonDocument::Compact).toStdString());
+        snapshot.set_native_options(QJsonDocument(withBackend(*nativeOptions)).toJson(QJsonDocument::Compact).toStdString());
     snapshot.set_startup_fullscreen(fullscreen);
     snapshot.set_selected_output(selectedOutput.toStdString());
     snapshot.set_outputs_warning(outputsWarning.toStdString());
@@ -102,6 +102,32 @@ void MockSettings::describe(protocol::GameSnapshot &snapshot) const
         snapshot.set_display_writable(!behaviour.has("display-readonly"));
         snapshot.mutable_audio()->set_writable(!behaviour.has("audio-readonly"));
     }
+}
+
+QJsonObject MockSettings::withBackend(QJsonObject options) const
+{
+    // Options that state what the choice comes to themselves keep it.
+    if (!options.contains(QLatin1String("executionBackend")) || options.contains(QLatin1String("executionBackendEffective")))
+        return options;
+    const auto choice = [](const QJsonValue &value) {
+        return value.isString() ? value.toString() : QString();
+    };
+    const QString own = choice(options.value(QLatin1String("executionBackend")));
+    const QString core = coreScope ? QString()
+                                   : choice(readState()
+                                                .value(QLatin1String("nativeOptions"))
+                                                .toObject()
+                                                .value(QLatin1String("@core"))
+                                                .toObject()
+                                                .value(QLatin1String("executionBackend")));
+    const bool available = !coreScope && nativeGames.contains(scope);
+    QString effective = !own.isEmpty() ? own : core;
+    if (effective.isEmpty())
+        effective = available ? QStringLiteral("native") : QStringLiteral("emulated");
+    options.insert(QStringLiteral("executionBackendInherited"), own.isEmpty());
+    options.insert(QStringLiteral("executionBackendEffective"), effective);
+    options.insert(QStringLiteral("nativeAvailable"), available);
+    return options;
 }
 
 QJsonObject MockSettings::readState() const

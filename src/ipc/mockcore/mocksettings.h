@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,6 +17,15 @@ namespace orvanel::mockcore {
 // Other members of the file are kept as they are, so later additions can share it. Without a
 // state folder nothing is kept. A scope's native options start from "ORVANEL_MOCK_NATIVE_OPTIONS"
 // with the stored ones merged over it; without either the snapshots carry none.
+//
+// When a scope's options carry "executionBackend" (a core with a choice of execution backend; null
+// for no choice) and do not say themselves what it comes to, its snapshots add:
+//   "executionBackendInherited"  true while the scope has no choice of its own
+//   "executionBackendEffective"  the game's choice, else the core's ("@core"), else "native" when
+//                                native execution is available, else "emulated"
+//   "nativeAvailable"            true for a game an AOT add-on resource of the session names (its
+//                                id, "konami-viper.wcombat", or the native id "wcombat" sessions
+//                                use); false at core scope
 //
 // The audio outputs come from "ORVANEL_MOCK_OUTPUTS" (a JSON list of {"id", "name"}; an empty id
 // is an output like any other), read again by OUTPUTS; "ORVANEL_MOCK_OUTPUTS_WARNING" is the
@@ -31,11 +41,14 @@ public:
     // NATIVE_OPTIONS, DISPLAY, OUTPUT and OUTPUTS; other requests change nothing.
     void handle(const protocol::GameRequest &request);
     void describe(protocol::GameSnapshot &snapshot) const;
+    // The games the session's AOT add-on resources name.
+    void setNativeGames(const QStringList &games) { nativeGames = games; }
 
 private:
     QJsonObject readState() const;
     void save(const QJsonObject &changes) const;
     void readOutputs();
+    QJsonObject withBackend(QJsonObject options) const;
 
     const MockBehaviour &behaviour;
     QString stateFile;
@@ -46,6 +59,7 @@ private:
     QString selectedOutput;
     QList<QPair<QString, QString>> outputs;
     QString outputsWarning;
+    QStringList nativeGames;
 };
 
 } // namespace orvanel::mockcore

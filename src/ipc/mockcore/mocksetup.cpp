@@ -90,6 +90,12 @@ void applySetupFile(MockBehaviour &behaviour, const QString &program, const QStr
         if (!hasArgument(arguments, "mock-capabilities"))
             behaviour.capabilityEdits.append(edits);
     }
+    if (const QJsonValue options = setup.value(QLatin1String("nativeOptions")); !options.isUndefined()) {
+        if (!options.isObject())
+            refuse(file, "\"nativeOptions\" must be an object");
+        if (!hasArgument(arguments, "mock-native-options"))
+            behaviour.nativeOptions = QString::fromUtf8(QJsonDocument(options.toObject()).toJson(QJsonDocument::Compact));
+    }
     for (const auto &[key, target] : {std::pair{"hostRequirements", &behaviour.hostRequirements},
                                       std::pair{"dataSchemas", &behaviour.dataSchemas},
                                       std::pair{"aotAbi", &behaviour.aotAbi}}) {

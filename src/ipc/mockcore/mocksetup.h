@@ -15,12 +15,14 @@ namespace orvanel::mockcore {
 //   {"service": "input", "systemId": "igspc",
 //    "capabilities": {"service.initialization": 1, "game.lifecycle": null},
 //    "dataSchemas": {...}, "aotAbi": {...}, "hostRequirements": {...},
-//    "behaviour": ["validate-refuse", ...]}
+//    "behaviour": ["validate-refuse", ...], "nativeOptions": {"executionBackend": null, ...}}
 //
-// Every member is optional. "service", "systemId" and the behaviour flags win over the
-// environment (the flags are added to those of ORVANEL_MOCK_BEHAVIOUR); an argument for the same
+// Every member is optional. "service", "systemId", "nativeOptions" and the behaviour flags win
+// over the environment (the flags are added to those of ORVANEL_MOCK_BEHAVIOUR); an argument for the same
 // setting wins over the file. "capabilities" edits the declared set of the descriptor and the
-// hello alike: a number adds or replaces a capability, null removes it. "dataSchemas", "aotAbi"
+// hello alike (the game endpoint's hello too): a number adds or replaces a capability, null removes
+// it. "nativeOptions" stands for ORVANEL_MOCK_NATIVE_OPTIONS, so that two copies start from
+// different native options. "dataSchemas", "aotAbi"
 // and "hostRequirements" replace the descriptor's values, and the hello's where it has them.
 //
 // Does nothing when there is no such file; throws std::runtime_error naming the file when there is

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "stepscenario.h"
+#include "timedcheck.h"
+
+#include <QPointer>
+
+#include <functional>
+
+namespace orvanel::selftest {
+
+// One synthetic pointer action of the smoke test.
+struct PointerAction {
+    enum Kind { Hover, Press, ReleaseOn, ReleaseOutside };
+    Kind kind = Hover;
+    QString name; // the item; for a release outside, the item whose window receives it (may be empty)
+
+    friend bool operator==(const PointerAction &, const PointerAction &) = default;
+};
+
+// The pointer actions of the smoke test after its step `step`, in order (none for most steps).
+QList<PointerAction> smokePointerActions(int step);
+
+// "--smoke-test": 211 steps of the step function, each followed by its pointer actions and the
+// title buttons' immediate check ("smokeTitleButtons").
+StepScenario smokeScenario(QObject *window, SelfTestExit &exit);
+
+// "--notice-smoke-test" and "--core-catalog-smoke-test".
+StepScenario noticeScenario();
+StepScenario coreCatalogScenario();
+
+// The settings checks driven by a tri-state step function with a tick limit: window placement,
+// display mode and emulation mode.
+StepScenario windowPlacementScenario();
+StepScenario displayModeScenario();
+StepScenario emulationModeScenario();
+
+// "--screenshot-library-check": the row with its captures 150 ms after steps 0, 7 and 9, taken
+// with `context` as the single shots' owner.
+StepScenario screenshotLibraryScenario(const QStringList &arguments, QObject *window, QObject *context);
+
+} // namespace orvanel::selftest

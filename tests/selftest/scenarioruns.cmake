@@ -1,0 +1,109 @@
+# The main window's scenarios as they run in CI: one row per run, each through
+# orvanel_add_selftest (label "selftest", fresh storage roots, its own display when it needs
+# one). A row passes on its exit code and its output checks. Rows whose scenario needs a step
+# function of the main window join once the window has it.
+set(db roots/config/orvanel.db)
+
+# The test build's lock-out: no build of this project is a test build, so the check calls none of
+# the online operations and ends with 7.
+orvanel_add_selftest(selftest_test_build ARGS --test-build-smoke-test EXIT_CODE 7)
+
+# Without a prepared folder the screenshot library changes nothing and ends before its first step.
+orvanel_add_selftest(selftest_screenshot_library_without_folder ARGS --screenshot-library-check
+    EXIT_CODE 8 OUTPUT "Screenshot library workflow failed 0")
+
+orvanel_add_selftest(selftest_network_progress
+    ARGS --network-progress-ui-check --network-progress-screenshot progress.png
+    PNG progress.png 1360x840 OUTPUT "Operation progress UI PASS")
+
+# The daily notice holds the announcements, records its date and lets the user leave.
+orvanel_add_selftest(selftest_daily_notice ARGS --daily-notice-smoke-test
+    ENV ORVANEL_EXPECT_STARTUP_SECTION=announcements
+    OUTPUT "Daily startup section held and navigation passed \"announcements\""
+    CONTAINS ${db} "\"lastNoticeDate\":\"2")
+
+orvanel_add_selftest(selftest_fresh_library ARGS --fresh-library-check
+    OUTPUT "Fresh library 0 games; installed packages 0; application")
+
+# The sample library's grid through a burst of window widths and of zoom steps.
+orvanel_add_selftest(selftest_library_reflow ARGS --preview --library-reflow-check --library-reflow-screenshot reflow.png
+    PNG reflow.png 1280x800
+    OUTPUT "Library reflow PASS: resize burst coalescing, real card animation, retained cover/delegate, ordinary scrolling and zoom anchor")
+
+# Nothing installed: no selection to restore, none shown.
+orvanel_add_selftest(selftest_library_selection ARGS --library-selection-check
+    OUTPUT "Library selection check PASS \"\"")
+
+# The storage page's folder picker: without the page the pointer finds no button; with it, Qt's
+# own dialog takes the folder and the settings keep it.
+orvanel_add_selftest(selftest_file_picker_without_page ARGS --file-picker-ui-smoke
+    EXIT_CODE 1 OUTPUT "Pointer target is missing or hidden: \"storageChooseScreenshots\"")
+orvanel_add_selftest(selftest_file_picker ARGS --file-picker-ui-smoke --page storage
+    FIXTURES folder picked WORK_ENV ORVANEL_PICKER_TEST_PATH=@WORK@/picked
+    OUTPUT "Storage Qt fallback selection persisted PASS" CONTAINS ${db} "@WORK@/picked")
+
+# Installing real packages: a non-official core with consent after a cancel, then a folder of two
+# games; the same core signed with a key the run trusts (test builds only); an add-on; an official
+# run on the unsigned file; no package at all.
+set(install ARGS --install-dialog-check --install-dialog-core @WORK@/core.opkg)
+orvanel_add_selftest(selftest_install_unofficial_core_and_folder
+    ${install} --install-dialog-folder @WORK@/games FIXTURES core-package core.opkg game-folder games
+    OUTPUT "Install dialog PASS: local provenance unverified; no duplicate selector; batch results and close"
+    TIMEOUT 90)
+if(ORVANEL_TEST_BUILD)
+    orvanel_add_selftest(selftest_install_official_core_and_folder
+        ${install} --install-dialog-official --install-dialog-folder @WORK@/games
+        FIXTURES signed-core-package core.opkg game-folder games
+        WORK_ENV ORVANEL_TEST_PUBLISHER_KEYS=@WORK@/publisher-keys.json
+        OUTPUT "Install dialog PASS: local provenance official; no duplicate selector; batch results and close"
+        TIMEOUT 90)
+endif()
+orvanel_add_selftest(selftest_install_addon
+    ARGS --install-dialog-check --install-dialog-core @WORK@/addon.opkg --install-dialog-addon
+    FIXTURES addon-package addon.opkg
+    OUTPUT "Offline executable package installation PASS: explicit unofficial consent and cancel")
+orvanel_add_selftest(selftest_install_official_unsigned
+    ${install} --install-dialog-official FIXTURES core-package core.opkg
+    EXIT_CODE 8 OUTPUT "Install dialog: local package provenance")
+orvanel_add_selftest(selftest_install_without_package ARGS --install-dialog-check
+    EXIT_CODE 8 OUTPUT "Install dialog: local package provenance")
+
+orvanel_add_selftest(selftest_game_directory
+    ARGS --game-directory-ui-check --game-directory-package @WORK@/game.opkg --game-directory-target @WORK@/games
+         --game-directory-screenshot game-directory.png
+    FIXTURES game-package game.opkg folder games
+    PNG game-directory.png 1360x840
+    OUTPUT "Game directory UI PASS: first-install prompt, cancellation, Storage entry, updates last, save and reopen"
+    CONTAINS ${db} "storage/game-installation")
+
+# The backend check on a developer Viper core refuses to run without its isolated add-on list or
+# with one over 1 MiB.
+set(viper ARGS --viper-core @WORK@/viper/orvanel_viper_core --viper-package @WORK@/viper/package
+               --viper-state @WORK@/viper/state --aot-backend-ui-check)
+orvanel_add_selftest(selftest_backend_without_addon_list ${viper} FIXTURES viper-core viper
+    EXIT_CODE 2 OUTPUT "Missing isolated addon UI fixture")
+orvanel_add_selftest(selftest_backend_oversized_addon_list ${viper}
+    FIXTURES viper-core viper oversized-addon-list addons.json WORK_ENV ORVANEL_PROBE_ADDON_RESOURCES=@WORK@/addons.json
+    EXIT_CODE 2 OUTPUT "Missing isolated addon UI fixture")
+
+# Bad input: a package that is no file or a hostile archive, a picked path that is no folder, a
+# selection the library does not have.
+orvanel_add_selftest(selftest_install_package_is_a_folder ARGS --install-dialog-check --install-dialog-core @WORK@/games
+    FIXTURES folder games EXIT_CODE 8 OUTPUT "Install dialog: local package provenance")
+orvanel_add_selftest(selftest_install_hostile_archive ${install} FIXTURES hostile-package core.opkg
+    EXIT_CODE 8 OUTPUT "Install dialog: local package provenance")
+orvanel_add_selftest(selftest_game_directory_hostile_archive
+    ARGS --game-directory-ui-check --game-directory-package @WORK@/game.opkg --game-directory-target @WORK@/games
+    FIXTURES hostile-package game.opkg folder games EXIT_CODE 8 OUTPUT "Game directory UI: fixture inspection")
+orvanel_add_selftest(selftest_file_picker_not_a_folder ARGS --file-picker-ui-smoke --page storage
+    FIXTURES game-package picked.opkg WORK_ENV ORVANEL_PICKER_TEST_PATH=@WORK@/picked.opkg
+    EXIT_CODE 1 OUTPUT "Folder selection not persisted")
+orvanel_add_selftest(selftest_library_selection_unknown ARGS --library-selection-check
+    ENV ORVANEL_SELECTION_EXPECTED=igspc.unknown-game EXIT_CODE 1 OUTPUT "Selection was not restored \"\" \"igspc.unknown-game\"")
+
+# Still to join, once the main window has their step functions: the smoke test (openbox, steps 36
+# to 40), notice, core catalogue, window placement, display and emulation modes, update settings
+# and presentation, GPU selection, backend (with the developer Viper core), backdrop (with a
+# developer IGS core), grid view, navigation state, first use (with and without
+# "--cancel-first-play") and the screenshot library (the "screenshots" fixture; the folder must
+# lose exactly the deleted file).

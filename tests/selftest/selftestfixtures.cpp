@@ -1,0 +1,174 @@
+// The files the self-test runs need, made at test time in the run's working folder:
+//
+//   orvanel_selftest_fixtures core-package FILE MOCK_CORE  a core package ("konami-viper") holding
+//                                                         the mock core as its programs, unsigned
+//   orvanel_selftest_fixtures signed-core-package FILE MOCK_CORE  the same, signed with a key made
+//                                                         now; "publisher-keys.json" beside it
+//                                                         trusts it (ORVANEL_TEST_PUBLISHER_KEYS)
+//   orvanel_selftest_fixtures addon-package FILE           an AOT add-on package, unsigned
+//   orvanel_selftest_fixtures game-package FILE            one game package
+//   orvanel_selftest_fixtures game-folder FOLDER           a folder of two Viper game packages
+//   orvanel_selftest_fixtures viper-core FOLDER MOCK_CORE  a developer Viper core (viperCore below)
+//   orvanel_selftest_fixtures oversized-addon-list FILE    an add-on list one byte over 1 MiB
+//   orvanel_selftest_fixtures hostile-package FILE         an archive with an entry outside itself
+//   orvanel_selftest_fixtures folder FOLDER                an empty folder
+//   orvanel_selftest_fixtures screenshots FOLDER           four screenshots with spread times
+//
+// The runner passes the mock core to every kind; only the core package uses it. Exit code 0 when
+// every file was written, 1 otherwise (with the reason on standard error).
+#include "packagetestkit.h"
+
+#include "packages/manifestsignature.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cstdio>
+
+using namespace testkit;
+
+namespace {
+
+const QString kViper = QStringLiteral("konami-viper");
+
+testkit::ZipEntry zipEntry(const QString &name, const QByteArray &data)
+{
+    testkit::ZipEntry entry;
+    entry.name = name;
+    entry.data = data;
+    return entry;
+}
+
+bool gamePackage(const QString &path, const QString &nativeId, const QString &system = QStringLiteral("igspc"))
+{
+    const QList<PackageFile> files = gameFiles();
+    QJsonObject manifest = gameManifest(files, nativeId, system);
+    return writePackage(path, compact(manifest), files);
+}
+
+// The mock core as the Viper core's two programs: the set-up file beside each names the system and
+// its service and declares what the manifest does.
+bool corePackage(const QString &path, const QString &mockCore, bool signedBy)
+{
+    const QByteArray program = readFile(mockCore);
+    if (program.isEmpty())
+        return false;
+    const QJsonObject declared = coreManifest({}, QStringLiteral("0.1.3"), QStringLiteral("konami-viper"));
+    QJsonObject setup{{"systemId", "konami-viper"},
+                      {"capabilities", QJsonObject{{"input.configuration", 1}, {"package.catalog", 1}, {"package.validation", 1}}},
+                      {"dataSchemas", declared.value(QLatin1String("dataSchemas"))},
+                      {"hostRequirements", declared.value(QLatin1String("hostRequirements"))}};
+    const QByteArray runtimeSetup = compact(setup);
+    setup.insert(QStringLiteral("service"), QStringLiteral("input"));
+    const QByteArray inputSetup = compact(setup);
+    const QList<PackageFile> files{{QStringLiteral("bin/runtime"), program, true},
+                                   {QStringLiteral("bin/runtime.mock.json"), runtimeSetup, false},
+                                   {QStringLiteral("bin/input"), program, true},
+                                   {QStringLiteral("bin/input.mock.json"), inputSetup, false},
+                                   {QStringLiteral("share/readme.txt"), "Mock core for the self-test\n", false}};
+    const QByteArray manifest = compact(coreManifest(files, QStringLiteral("0.1.3"), QStringLiteral("konami-viper")));
+    if (!signedBy)
+        return writePackage(path, manifest, files);
+    // The key stays in the run's working folder; the run trusts it through the keys file beside it.
+    const QString folder = QFileInfo(path).absolutePath();
+    const std::optional<TestSigner> signer = TestSigner::generate(folder, 3072, QStringLiteral("publisher"));
+    return signer
+           && writeFile(QDir(folder).filePath(QStringLiteral("publisher-keys.json")),
+                        compact(QJsonObject{{"test-feed", signer->keyEntry(QStringLiteral("orvanel"))}}))
+           && writePackage(path, manifest, files,
+                           signer->signatureDocument(QStringLiteral("test-feed"), orvanel::packages::coreSignedText(manifest)));
+}
+
+bool addonPackage(const QString &path)
+{
+    const QList<PackageFile> files = aotAddonFiles();
+    return writePackage(path, compact(aotAddonManifest(files)), files);
+}
+
+// A developer Viper core: a copy of the mock core as "orvanel_viper_core" with its set-up file (the
+// system, window placement and the native options a run starts from), its package folder (also its
+// work folder, whose "installed-games.json" lists two games) and its state folder.
+bool viperCore(const QString &folder, const QString &mockCore)
+{
+    const QString program = QDir(folder).filePath(QStringLiteral("orvanel_viper_core"));
+    const QJsonObject setup{
+        {"systemId", kViper},
+        {"capabilities", QJsonObject{{"game.window-placement", 1}}},
+        {"nativeOptions", QJsonObject{{"executionBackend", QJsonValue::Null}, {"emulationMode", "accurate"},
+                                      {"gpuSelection", "automatic"}, {"displayMode", "fit"}}}};
+    const QJsonObject games{{"games", QJsonArray{QJsonObject{{"nativeGameId", "jpark3"}, {"title", "Jurassic Park 3"}},
+                                                 QJsonObject{{"nativeGameId", "wcombat"}, {"title", "World Combat"}}}}};
+    return QDir().mkpath(QDir(folder).filePath(QStringLiteral("package")))
+           && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
+           && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+           && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+           && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games));
+}
+
+// Two screenshots named after fixture games of the screenshot library, one of a game that is not
+// installed and one more; a day apart, so that the period filter and the sort tell them apart.
+bool screenshots(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    const QStringList names{QStringLiteral("viper-raw-wcombat-20261201-101500.png"),
+                            QStringLiteral("viper-raw-wcombat-20261120-090000.png"),
+                            QStringLiteral("igs-raw-pm3_m100cn-20261110-120000.png"),
+                            QStringLiteral("uninstalled-game.png")};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const int ageDays[] = {0, 20, 60, 400};
+    for (int i = 0; i < names.size(); ++i) {
+        QImage image(320, 180, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 80, 160, 200));
+        const QString path = QDir(folder).filePath(names.at(i));
+        if (!image.save(path))
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite)
+            || !file.setFileTime(now.addDays(-ageDays[i]), QFileDevice::FileModificationTime))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments().mid(1);
+    const QString kind = arguments.value(0);
+    const QString target = arguments.value(1);
+    bool written = false;
+    if (kind == u"core-package" || kind == u"signed-core-package")
+        written = corePackage(target, arguments.value(2), kind == u"signed-core-package");
+    else if (kind == u"addon-package")
+        written = addonPackage(target);
+    else if (kind == u"game-package")
+        written = gamePackage(target, QStringLiteral("abc_de"));
+    else if (kind == u"game-folder")
+        written = QDir().mkpath(target) && gamePackage(QDir(target).filePath(QStringLiteral("jpark3.opkg")), QStringLiteral("jpark3"), kViper)
+                  && gamePackage(QDir(target).filePath(QStringLiteral("wcombat.opkg")), QStringLiteral("wcombat"), kViper);
+    else if (kind == u"viper-core")
+        written = viperCore(target, arguments.value(2));
+    else if (kind == u"oversized-addon-list")
+        written = writeFile(target, "[]" + QByteArray(1024 * 1024 - 1, ' '));
+    else if (kind == u"hostile-package")
+        written = writeZip(target, {zipEntry(QStringLiteral("manifest.json"), compact(gameManifest(gameFiles()))),
+                                    zipEntry(QStringLiteral("../escaped.txt"), "outside the package\n")});
+    else if (kind == u"folder")
+        written = QDir().mkpath(target);
+    else if (kind == u"screenshots")
+        written = screenshots(target);
+    if (!written) {
+        std::fprintf(stderr, "orvanel_selftest_fixtures: cannot make %s %s\n", qPrintable(kind), qPrintable(target));
+        return 1;
+    }
+    return 0;
+}
