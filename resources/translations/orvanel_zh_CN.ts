@@ -4773,6 +4773,190 @@ Be sure to try %1's new emulator as well.</source>
         <source>Take a screenshot. View it on the game&apos;s details page.</source>
         <translation>截图。可在游戏详情页查看。</translation>
     </message>
+    <message>
+        <source>Save changes?</source>
+        <translation>保存更改？</translation>
+    </message>
+    <message>
+        <source>Saving, please wait.</source>
+        <translation>正在保存，请稍候。</translation>
+    </message>
+    <message>
+        <source>Save to this game&apos;s input profile.</source>
+        <translation>保存到此游戏的输入配置。</translation>
+    </message>
+    <message>
+        <source>This saves only the current preview, not the game&apos;s configuration.</source>
+        <translation>这只会保存当前预览，不会保存游戏的配置。</translation>
+    </message>
+    <message>
+        <source>Save preview</source>
+        <translation>保存预览</translation>
+    </message>
+    <message>
+        <source>Restore default bindings?</source>
+        <translation>恢复默认绑定？</translation>
+    </message>
+    <message>
+        <source>Restore this game&apos;s default buttons, aiming and display assignments? Save the page to keep the changes, or discard to undo.</source>
+        <translation>恢复此游戏的默认按键、瞄准和显示器分配？保存页面以保留更改，或放弃以撤销。</translation>
+    </message>
+    <message>
+        <source>Restore defaults</source>
+        <translation>恢复默认</translation>
+    </message>
+    <message>
+        <source>Restore defaults…</source>
+        <translation>恢复默认…</translation>
+    </message>
+    <message>
+        <source>Clear P%1 bindings?</source>
+        <translation>清除 P%1 的绑定？</translation>
+    </message>
+    <message>
+        <source>Clear P%1 bindings…</source>
+        <translation>清除 P%1 的绑定…</translation>
+    </message>
+    <message>
+        <source>Clear all buttons and aiming bindings for this player? Other players, cabinet controls and crosshairs are kept. Save to keep the changes, or discard to undo.</source>
+        <translation>清除此玩家的全部按键和瞄准绑定？其他玩家、机台控制和准星会保留。保存以保留更改，或放弃以撤销。</translation>
+    </message>
+    <message>
+        <source>Clear bindings</source>
+        <translation>清除绑定</translation>
+    </message>
+    <message>
+        <source>Apply bindings to all regions?</source>
+        <translation>将绑定应用到所有地区？</translation>
+    </message>
+    <message>
+        <source>Copy this configuration to the other installed regions of this game? Existing bindings will be replaced. Regions with different cabinet controls are skipped. This does not link future changes or copy saves and other game settings.</source>
+        <translation>将此配置复制到此游戏已安装的其他地区版本？现有绑定将被替换。机台控制不同的地区会被跳过。此操作不会关联以后的更改，也不会复制存档和其他游戏设置。</translation>
+    </message>
+    <message>
+        <source>Apply to all regions…</source>
+        <translation>应用到所有地区…</translation>
+    </message>
+    <message>
+        <source>Regional bindings</source>
+        <translation>地区绑定</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>已保存</translation>
+    </message>
+    <message>
+        <source>Already shared</source>
+        <translation>已共享</translation>
+    </message>
+    <message>
+        <source>Already matches</source>
+        <translation>已一致</translation>
+    </message>
+    <message>
+        <source>Skipped: different cabinet controls</source>
+        <translation>已跳过：机台控制不同</translation>
+    </message>
+    <message>
+        <source>Skipped</source>
+        <translation>已跳过</translation>
+    </message>
+    <message>
+        <source>Save not confirmed</source>
+        <translation>保存未确认</translation>
+    </message>
+    <message>
+        <source>Different cabinet controls</source>
+        <translation>机台控制不同</translation>
+    </message>
+    <message>
+        <source>Different input profile format</source>
+        <translation>输入配置格式不同</translation>
+    </message>
+    <message>
+        <source>Overlapping mouse input</source>
+        <translation>鼠标输入重叠</translation>
+    </message>
+    <message>
+        <source>System-cursor bindings for %1 may also respond to independent mice.</source>
+        <translation>%1 的系统光标绑定也可能响应独立鼠标。</translation>
+    </message>
+    <message>
+        <source>Clear their system-cursor aiming and buttons? Independent devices, keyboard bindings and other players are kept. You can then assign a device, or discard the changes.</source>
+        <translation>清除它们的系统光标瞄准和按键？独立设备、键盘绑定和其他玩家会保留。之后可以分配设备，或放弃更改。</translation>
+    </message>
+    <message>
+        <source>Clear system-cursor bindings</source>
+        <translation>清除系统光标绑定</translation>
+    </message>
+    <message>
+        <source>Set up device</source>
+        <translation>设置设备</translation>
+    </message>
+    <message>
+        <source>Keep bindings</source>
+        <translation>保留绑定</translation>
+    </message>
+    <message>
+        <source>Current configuration: up to %1P</source>
+        <translation>当前配置：最多 %1P</translation>
+    </message>
+    <message>
+        <source>Preview — connect a core to save game bindings.</source>
+        <translation>预览 — 连接核心后才能保存游戏绑定。</translation>
+    </message>
+    <message>
+        <source>Return to main window</source>
+        <translation>返回主窗口</translation>
+    </message>
+    <message>
+        <source>Open floating editor</source>
+        <translation>打开浮动编辑器</translation>
+    </message>
+    <message>
+        <source>Working</source>
+        <translation>处理中</translation>
+    </message>
+    <message>
+        <source>Preview configuration</source>
+        <translation>预览配置</translation>
+    </message>
+    <message>
+        <source>Adding binding for %1. Press a key or operate the selected device.</source>
+        <translation>正在为 %1 添加绑定。请按一个键或操作所选设备。</translation>
+    </message>
+    <message>
+        <source>Replacing binding for %1. Press a key or operate the selected device.</source>
+        <translation>正在替换 %1 的绑定。请按一个键或操作所选设备。</translation>
+    </message>
+    <message>
+        <source>Click a binding to replace it; use × to remove it, or add another binding.</source>
+        <translation>点击绑定可替换；用 × 删除，或添加另一个绑定。</translation>
+    </message>
+    <message>
+        <source>Stop the game before restoring all input settings.</source>
+        <translation>恢复全部输入设置前请先停止游戏。</translation>
+    </message>
+    <message>
+        <source>Save your changes and stop the game before copying bindings.</source>
+        <translation>复制绑定前请先保存更改并停止游戏。</translation>
+    </message>
+    <message>
+        <source>Save to apply bindings. Use the in-game overlay to learn controller inputs.</source>
+        <translation>保存以应用绑定。请使用游戏内浮层学习控制器输入。</translation>
+    </message>
+    <message>
+        <source>Save to apply bindings to the running game. Stop the game to learn a controller input.</source>
+        <translation>保存以将绑定应用到正在运行的游戏。停止游戏后才能学习控制器输入。</translation>
+    </message>
+    <message>
+        <source>Save or discard your changes when leaving this page.</source>
+        <translation>离开此页面时请保存或放弃更改。</translation>
+    </message>
+    <message>
+        <source>Preview saves last for this session only.</source>
+        <translation>预览保存仅在本次运行期间有效。</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 namespace orvanel {
 
@@ -37,6 +38,16 @@ KeyboardCapture::KeyboardCapture(InputBindingModel *model, QObject *watched)
 }
 
 KeyboardCapture::~KeyboardCapture() = default;
+
+void KeyboardCapture::attachToEditorHosts(InputBindingModel *model, QObject *context)
+{
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, context, [model](QWindow *focus) {
+        if (!focus || !focus->property("inputEditorHost").toBool() || focus->property("captureAttached").toBool())
+            return;
+        new KeyboardCapture(model, focus);
+        focus->setProperty("captureAttached", true);
+    });
+}
 
 void KeyboardCapture::followListening()
 {

@@ -18,6 +18,11 @@ public:
     KeyboardCapture(InputBindingModel *model, QObject *watched);
     ~KeyboardCapture() override;
 
+    // From now on, whenever the focus moves to a window whose "inputEditorHost" property is true
+    // and whose "captureAttached" is not, that window gets a capture and its "captureAttached" is
+    // set. The connection lasts as long as `context`.
+    static void attachToEditorHosts(InputBindingModel *model, QObject *context);
+
     // Tests shorten the learning timeout.
     void setLearningTimeoutMs(int milliseconds) { learningTimeout.setInterval(milliseconds); }
 

@@ -760,12 +760,8 @@ Rectangle {
 
     Component {
         id: inputPage
-        PlaceholderPage {
-            property string gameId
-
-            objectName: "inputBindingPage"
-            sectionId: "library"
-            pageTitle: qsTranslate("Orvanel", "Operation bindings")
+        InputBindingPage {
+            onLeaveApproved: route => root.finishInputNavigation(route)
         }
     }
 

@@ -513,12 +513,7 @@ void Backend::attachMainWindow(QObject *window)
     new KeyboardCapture(&*m_inputBindingModel, mainWindow);
     // On every focus change, a window that hosts the input editor and has no keyboard capture
     // yet gets one, and its "captureAttached" is set.
-    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qApp, [this](QWindow *focus) {
-        if (!focus || !focus->property("inputEditorHost").toBool() || focus->property("captureAttached").toBool())
-            return;
-        new KeyboardCapture(&*m_inputBindingModel, focus);
-        focus->setProperty("captureAttached", true);
-    });
+    KeyboardCapture::attachToEditorHosts(&*m_inputBindingModel, qApp);
 }
 
 } // namespace orvanel::startup

@@ -184,7 +184,7 @@ Rectangle {
 
     Component {
         id: bindingPage
-        InputBindingPlaceholder {
+        InputBindingSurface {
             overlayMode: true
             gameId: overlayHost.gameId ?? ""
         }
