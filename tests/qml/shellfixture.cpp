@@ -81,7 +81,23 @@ QtObject {
     property string coreError
     property var opened: []
     property int closed: 0
+    // What the binding page reads and calls while it shows.
+    property bool dirty: false
+    property string group: "p1"
+    property var bindingGroups: [{ id: "p1", name: "Player 1" }]
+    property string title: "Sample game"
+    property var focusCalls: []
     signal changed()
+    signal saveFinished()
+    signal editorClosed()
+    signal regionalCopyFinished()
+    signal liveStateChanged()
+    signal observationChanged()
+    signal bindingCaptured()
+    function setEditorFocus(focused) { focusCalls = focusCalls.concat([focused]) }
+    function cancelLearning() { listening = false }
+    function discard() { dirty = false }
+    function savePreview() { dirty = false; saveFinished() }
     function openPreview(game) {
         opened = opened.concat([game])
         available = previewOpens

@@ -33,11 +33,27 @@ QtObject {
     function stopGame() { calls = calls.concat(["stopGame"]) }
 })";
 
+// The binding model as far as the overlay's binding page reads and calls it without rows.
 const QByteArray kBindings = R"(import QtQml
 QtObject {
     property bool dirty: false
     property int cancelled: 0
+    property bool available: true
+    property bool busy: false
+    property bool realCore: false
+    property string group: "p1"
+    property var bindingGroups: [{ id: "p1", name: "Player 1" }]
+    property string title: "Test game"
+    signal changed()
+    signal saveFinished()
+    signal editorClosed()
+    signal regionalCopyFinished()
+    signal liveStateChanged()
+    signal observationChanged()
+    signal bindingCaptured()
     function cancelLearning() { cancelled += 1 }
+    function setEditorFocus(focused) {}
+    function discard() { dirty = false }
 })";
 
 const QByteArray kPanel = "import QtQuick\nimport Orvanel\nGameOverlay {}";
@@ -212,7 +228,8 @@ void tst_GameOverlay::pagesAndBack()
     QQuickItem *bindings = m_panel->property("pageItem").value<QQuickItem *>();
     QVERIFY(bindings->property("overlayMode").toBool());
     QCOMPARE(bindings->property("gameId").toString(), QStringLiteral("igspc.test-game"));
-    QTRY_VERIFY(bindings->hasActiveFocus());
+    QQuickItem *editor = qvariant_cast<QQuickItem *>(bindings->property("editor"));
+    QTRY_VERIFY(editor->hasActiveFocus());
     QTest::keyClick(m_kit->window(), Qt::Key_Escape);
     QTRY_COMPARE(calls(m_host), (QStringList{"openBindings", "close"}));
     QCOMPARE(m_panel->property("page").toString(), QStringLiteral("input"));
@@ -259,14 +276,20 @@ void tst_GameOverlay::tooSmallKeepsUnsavedBindings()
     m_bindings->setProperty("dirty", true);
 
     // Back in a larger window: the same page, which takes the focus again on a later turn.
+    QQuickItem *editor = qvariant_cast<QQuickItem *>(bindings->property("editor"));
     m_panel->forceActiveFocus();
     resize(QSize(640, 480));
     QCOMPARE(m_panel->property("pageItem").value<QQuickItem *>(), bindings);
-    QVERIFY(!bindings->hasActiveFocus());
-    QTRY_VERIFY(bindings->hasActiveFocus());
+    QVERIFY(!editor->hasActiveFocus());
+    QTRY_VERIFY(editor->hasActiveFocus());
     QVERIFY(!named("overlayNotice"));
     QCOMPARE(m_bindings->property("cancelled").toInt(), 1);
+    // The unsaved bindings are asked about before the overlay closes.
     QVERIFY(QMetaObject::invokeMethod(m_panel, "requestClose"));
+    QTest::qWait(50);
+    QCOMPARE(calls(m_host), QStringList());
+    QVERIFY(bindings->property("confirmationVisible").toBool());
+    QMetaObject::invokeMethod(bindings, "resolvePreview", Q_ARG(QVariant, QStringLiteral("discard")));
     QTRY_COMPARE(calls(m_host), QStringList{"close"});
 }
 
