@@ -398,7 +398,8 @@ Rectangle {
 
     InputSavePrompt {
         id: savePrompt
-        surface: root
+        layer: root.Overlay.overlay
+        surfaceWidth: root.width
         realCore: root.model.realCore === true
         busy: root.model.busy === true
         coreError: String(root.model.coreError ?? "")
@@ -407,31 +408,31 @@ Rectangle {
 
     InputRestoreDefaultsDialog {
         id: restoreDialog
-        surface: root
+        layer: root.Overlay.overlay
         model: root.model
         canRestore: root.model.available === true && root.model.busy !== true && root.model.runningCore !== true
     }
 
     InputClearPlayerDialog {
         id: clearDialog
-        surface: root
+        layer: root.Overlay.overlay
         model: root.model
     }
 
     InputRegionalConfirmDialog {
         id: regionalConfirm
-        surface: root
+        layer: root.Overlay.overlay
         model: root.model
     }
 
     InputRegionalResultDialog {
         id: regionalResult
-        surface: root
+        layer: root.Overlay.overlay
     }
 
     InputPointerConflictDialog {
         id: conflictDialog
-        surface: root
+        layer: root.Overlay.overlay
         model: root.model
         onSetUpRequested: group => root.__setUpPointer(group)
         onClosed: root.schedulePointerConflict()

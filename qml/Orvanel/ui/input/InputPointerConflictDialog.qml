@@ -9,7 +9,8 @@ import "InputSurfaceRules.js" as Rules
 AppDialog {
     id: dialog
 
-    required property Item surface
+    // The overlay layer of the window that shows the surface.
+    required property Item layer
     required property var model
     // The conflicts as they were when the dialog was presented.
     property var affected: []
@@ -18,7 +19,7 @@ AppDialog {
     signal setUpRequested(string group)
 
     objectName: "pointerConflictDialog"
-    parent: surface.Overlay.overlay
+    parent: layer
     width: Math.max(0, Math.min(620, (parent ? parent.width : 0) - 32))
     title: qsTranslate("Orvanel", "Overlapping mouse input")
     closePolicy: Popup.CloseOnEscape

@@ -7,11 +7,12 @@ import Orvanel
 AppDialog {
     id: dialog
 
-    required property Item surface
+    // The overlay layer of the window that shows the surface.
+    required property Item layer
     required property var model
 
     objectName: "regionalBindingsConfirm"
-    parent: surface.Overlay.overlay
+    parent: layer
     width: Math.max(0, Math.min(540, (parent ? parent.width : 0) - 32))
     title: qsTranslate("Orvanel", "Apply bindings to all regions?")
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

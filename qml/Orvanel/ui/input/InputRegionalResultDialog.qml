@@ -9,11 +9,12 @@ import "InputSurfaceRules.js" as Rules
 AppDialog {
     id: dialog
 
-    required property Item surface
+    // The overlay layer of the window that shows the surface.
+    required property Item layer
     property var results: []
 
     objectName: "regionalBindingsResult"
-    parent: surface.Overlay.overlay
+    parent: layer
     width: Math.max(0, Math.min(540, (parent ? parent.width : 0) - 32))
     title: qsTranslate("Orvanel", "Regional bindings")
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -7,12 +7,13 @@ import Orvanel
 AppDialog {
     id: dialog
 
-    required property Item surface
+    // The overlay layer of the window that shows the surface.
+    required property Item layer
     required property var model
     property bool canRestore: false
 
     objectName: "restoreInputDefaultsDialog"
-    parent: surface.Overlay.overlay
+    parent: layer
     width: Math.max(0, Math.min(490, (parent ? parent.width : 0) - 32))
     title: qsTranslate("Orvanel", "Restore default bindings?")
     closePolicy: Popup.CloseOnEscape

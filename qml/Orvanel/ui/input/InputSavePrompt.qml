@@ -9,8 +9,10 @@ import Orvanel
 Popup {
     id: prompt
 
-    // The surface that asks; its window's overlay layer holds the prompt.
-    required property Item surface
+    // The overlay layer of the window that shows the asking surface, and the surface's width for
+    // when there is none.
+    required property Item layer
+    property real surfaceWidth: 0
     property bool realCore: false
     property bool busy: false
     property string coreError
@@ -19,9 +21,9 @@ Popup {
     signal answered(string action)
 
     objectName: "inputSavePrompt"
-    parent: surface.Overlay.overlay
+    parent: layer
     anchors.centerIn: parent
-    width: Math.min(470, (parent ? parent.width : surface.width) - 60)
+    width: Math.min(470, (parent ? parent.width : surfaceWidth) - 60)
     padding: 20
     modal: true
     focus: true
