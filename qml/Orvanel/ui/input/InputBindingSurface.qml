@@ -398,7 +398,7 @@ Rectangle {
 
     InputSavePrompt {
         id: savePrompt
-        layer: root.Overlay.overlay
+        overlayLayer: root.Overlay.overlay
         surfaceWidth: root.width
         realCore: root.model.realCore === true
         busy: root.model.busy === true
@@ -408,31 +408,31 @@ Rectangle {
 
     InputRestoreDefaultsDialog {
         id: restoreDialog
-        layer: root.Overlay.overlay
+        overlayLayer: root.Overlay.overlay
         model: root.model
         canRestore: root.model.available === true && root.model.busy !== true && root.model.runningCore !== true
     }
 
     InputClearPlayerDialog {
         id: clearDialog
-        layer: root.Overlay.overlay
+        overlayLayer: root.Overlay.overlay
         model: root.model
     }
 
     InputRegionalConfirmDialog {
         id: regionalConfirm
-        layer: root.Overlay.overlay
+        overlayLayer: root.Overlay.overlay
         model: root.model
     }
 
     InputRegionalResultDialog {
         id: regionalResult
-        layer: root.Overlay.overlay
+        overlayLayer: root.Overlay.overlay
     }
 
     InputPointerConflictDialog {
         id: conflictDialog
-        layer: root.Overlay.overlay
+        overlayLayer: root.Overlay.overlay
         model: root.model
         onSetUpRequested: group => root.__setUpPointer(group)
         onClosed: root.schedulePointerConflict()

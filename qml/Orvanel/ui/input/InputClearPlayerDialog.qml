@@ -9,14 +9,14 @@ AppDialog {
     id: dialog
 
     // The overlay layer of the window that shows the surface.
-    required property Item layer
+    required property Item overlayLayer
     required property var model
     property string targetGroup
     readonly property bool canClear: model.available === true && model.busy !== true
                                      && String(model.group) === targetGroup
 
     objectName: "clearPlayerBindingsDialog"
-    parent: layer
+    parent: overlayLayer
     width: Math.max(0, Math.min(490, (parent ? parent.width : 0) - 32))
     title: qsTranslate("Orvanel", "Clear P%1 bindings?").arg(targetGroup.substring(1))
     closePolicy: Popup.CloseOnEscape

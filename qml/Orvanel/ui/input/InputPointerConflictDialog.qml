@@ -10,7 +10,7 @@ AppDialog {
     id: dialog
 
     // The overlay layer of the window that shows the surface.
-    required property Item layer
+    required property Item overlayLayer
     required property var model
     // The conflicts as they were when the dialog was presented.
     property var affected: []
@@ -19,7 +19,7 @@ AppDialog {
     signal setUpRequested(string group)
 
     objectName: "pointerConflictDialog"
-    parent: layer
+    parent: overlayLayer
     width: Math.max(0, Math.min(620, (parent ? parent.width : 0) - 32))
     title: qsTranslate("Orvanel", "Overlapping mouse input")
     closePolicy: Popup.CloseOnEscape

@@ -8,11 +8,11 @@ AppDialog {
     id: dialog
 
     // The overlay layer of the window that shows the surface.
-    required property Item layer
+    required property Item overlayLayer
     required property var model
 
     objectName: "regionalBindingsConfirm"
-    parent: layer
+    parent: overlayLayer
     width: Math.max(0, Math.min(540, (parent ? parent.width : 0) - 32))
     title: qsTranslate("Orvanel", "Apply bindings to all regions?")
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -10,11 +10,11 @@ AppDialog {
     id: dialog
 
     // The overlay layer of the window that shows the surface.
-    required property Item layer
+    required property Item overlayLayer
     property var results: []
 
     objectName: "regionalBindingsResult"
-    parent: layer
+    parent: overlayLayer
     width: Math.max(0, Math.min(540, (parent ? parent.width : 0) - 32))
     title: qsTranslate("Orvanel", "Regional bindings")
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -8,12 +8,12 @@ AppDialog {
     id: dialog
 
     // The overlay layer of the window that shows the surface.
-    required property Item layer
+    required property Item overlayLayer
     required property var model
     property bool canRestore: false
 
     objectName: "restoreInputDefaultsDialog"
-    parent: layer
+    parent: overlayLayer
     width: Math.max(0, Math.min(490, (parent ? parent.width : 0) - 32))
     title: qsTranslate("Orvanel", "Restore default bindings?")
     closePolicy: Popup.CloseOnEscape

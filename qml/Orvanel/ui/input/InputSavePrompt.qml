@@ -11,7 +11,7 @@ Popup {
 
     // The overlay layer of the window that shows the asking surface, and the surface's width for
     // when there is none.
-    required property Item layer
+    required property Item overlayLayer
     property real surfaceWidth: 0
     property bool realCore: false
     property bool busy: false
@@ -21,7 +21,7 @@ Popup {
     signal answered(string action)
 
     objectName: "inputSavePrompt"
-    parent: layer
+    parent: overlayLayer
     anchors.centerIn: parent
     width: Math.min(470, (parent ? parent.width : surfaceWidth) - 60)
     padding: 20
