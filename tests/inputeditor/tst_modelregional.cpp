@@ -2,78 +2,15 @@
 // targets, when a copy may start, and a whole copy on the mock core's input service with the
 // editor's session closing, three variants' results in order and the session opening again.
 
-#include "gamelibrarymodel.h"
-#include "inputbindingmodel.h"
-#include "inputbindingmodelprobe.h"
 #include "inputprobes.h"
-#include "inputservicefixture.h"
-#include "librarytestsupport.h"
+#include "regionalfixture.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace orvanel;
 
-namespace {
-
-const QString kFamily = QStringLiteral("konami-viper");
-const QString kGame = QStringLiteral("konami-viper.gun-game");
-
-QVariantMap member(const QString &id, const QString &region, const QVariantList &choices, const QString &error = {})
-{
-    QVariantMap more{{"region", region}, {"version", "V-" + id}, {"browser", QVariantMap{{"family", "f"}, {"choices", choices}}}};
-    if (!error.isEmpty())
-        more.insert("error", error);
-    return librarytest::entry(kFamily + "." + id, "Title " + id, more);
-}
-
-// Regions and configurations in the form the core reports its native input choice; the mock
-// opens a game without a requested choice as "jp".
-QVariantList one(const QString &region, const QVariantMap &more = {})
-{
-    return {librarytest::choice(region, "", more)};
-}
-
-// The editor on the mock core as the Viper family's input service, over a game library whose
-// family holds the given members.
-struct RegionalModel {
-    explicit RegionalModel(const QVariantList &catalogue)
-        : service({{"ORVANEL_MOCK_SYSTEM", "konami-viper"}})
-    {
-        environment.replaceSampleCores();
-        cores = environment.manager();
-        cores->useNativeSystem(kFamily, catalogue);
-        library = std::make_unique<GameLibraryModel>(cores.get());
-        model.inputSession().client().setTimings(inputtest::testTimings());
-        model.setDocumentStorePath(configRoot.databasePath());
-        model.setGameLibrary(library.get());
-        model.configureCore(service.program(), service.package(), service.state(), false, kFamily, QString());
-    }
-
-    void open()
-    {
-        QVERIFY(model.openPreview(kGame));
-        QTRY_VERIFY_WITH_TIMEOUT(model.available() && !model.busy(), 20000);
-        QVERIFY2(model.coreError().isEmpty(), qPrintable(model.coreError()));
-    }
-
-    QStringList targetGames()
-    {
-        QStringList games;
-        for (const RegionalInputCopy::Target &target : InputBindingModelProbe{model}.regionalTargets())
-            games << target.gameId + "=" + target.sessionGameId + "/" + target.label;
-        return games;
-    }
-
-    FreshConfigRoot configRoot;
-    librarytest::LibraryEnvironment environment;
-    std::unique_ptr<CoreManager> cores;
-    std::unique_ptr<GameLibraryModel> library;
-    inputtest::InputService service;
-    InputBindingModel model;
-};
-
-} // namespace
+using namespace regionaltest;
 
 class tst_ModelRegional : public QObject
 {
@@ -144,31 +81,11 @@ void tst_ModelRegional::copyRefusals()
 
 void tst_ModelRegional::copiesThreeVariantsAndReopens()
 {
-    RegionalModel fixture({member("gun-game", "Japan", one("jp")), member("gun-game-us", "USA", one("us")),
-                           member("gun-game-eu", "Europe", one("eu")), member("gun-game-kr", "Korea", one("kr"))});
+    RegionalModel fixture(threeVariants());
     InputBindingModel &model = fixture.model;
     inputtest::InputService &service = fixture.service;
-    fixture.open();
-
-    // Korea has other cabinet controls: no "service" action.
-    QJsonArray korean;
-    for (const QJsonValue &action : model.inputSession().document().actions) {
-        if (action.toObject().value("id") != QLatin1String("service"))
-            korean.append(action);
-    }
-    service.writeDocument("gun-game-kr", "actions",
-                          QJsonDocument(QJsonObject{{"version", 1}, {"actions", korean}}).toJson(QJsonDocument::Compact));
-
-    // The edited game gets a new key and is saved; Europe already has that profile.
-    model.setGroup("cabinet");
-    QVERIFY(model.setPhysicalKey(4));
-    QSignalSpy saved(&model, &InputBindingModel::saveFinished);
-    model.savePreview();
-    QVERIFY2(saved.wait(20000), qPrintable(model.coreError()));
-    QTRY_VERIFY_WITH_TIMEOUT(model.canCopyRegions(), 20000);
-    QJsonObject europe = model.inputSession().document().saved;
-    europe.insert("game", "gun-game-eu");
-    QVERIFY(librarytest::writeFile(service.savedProfile("gun-game-eu"), QJsonDocument(europe).toJson(QJsonDocument::Compact)));
+    const QJsonObject europe = arrangeThreeVariants(fixture);
+    QVERIFY2(!europe.isEmpty(), qPrintable(model.coreError()));
 
     QSignalSpy finished(&model, &InputBindingModel::regionalCopyFinished);
     QSignalSpy closed(&model, &InputBindingModel::editorClosed);

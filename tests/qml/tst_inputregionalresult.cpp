@@ -1,0 +1,65 @@
+#include "controllerart.h"
+#include "kitfixture.h"
+#include "regionalfixture.h"
+
+#include <QQmlContext>
+#include <QTest>
+
+using namespace orvanel;
+using namespace regionaltest;
+
+// The binding surface's "Apply to all regions…" end to end: the real binding model copies the
+// saved bindings of a Viper game to three variants on the mock core's input service, and the
+// surface reports each variant's result.
+class tst_InputRegionalResult : public QObject
+{
+    Q_OBJECT
+public:
+    static void initMain() { initKitTestMain(); }
+
+private slots:
+    void threeVariants();
+};
+
+void tst_InputRegionalResult::threeVariants()
+{
+    RegionalModel fixture(regionaltest::threeVariants());
+    InputBindingModel &model = fixture.model;
+    QVERIFY2(!arrangeThreeVariants(fixture).isEmpty(), qPrintable(model.coreError()));
+
+    KitFixture kit;
+    kit.engine().rootContext()->setContextProperty(QStringLiteral("inputBindingModel"), &model);
+    kit.engine().addImageProvider(QStringLiteral("controller"), new ControllerArt);
+    auto *surface = qobject_cast<QQuickItem *>(kit.create(R"(
+import QtQuick
+import Orvanel
+InputBindingSurface { anchors.fill: parent; gameId: "konami-viper.gun-game" })",
+                                                          QSize(1100, 760)));
+    QVERIFY(surface);
+    QQuickItem *apply = itemByName(surface, QStringLiteral("applyAllRegions"));
+    QVERIFY(apply->isVisible() && apply->isEnabled());
+    QTest::mouseClick(kit.window(), Qt::LeftButton, {}, apply->mapToScene(QPointF(apply->width() / 2, apply->height() / 2)).toPoint());
+    QObject *confirm = findByName(surface, QStringLiteral("regionalBindingsConfirm"));
+    QTRY_VERIFY(confirm->property("opened").toBool());
+    QQuickItem *confirmButton = itemByName(kit.window()->contentItem()->parentItem(), QStringLiteral("confirmRegionalBindings"));
+    QTest::mouseClick(kit.window(), Qt::LeftButton, {},
+                      confirmButton->mapToScene(QPointF(confirmButton->width() / 2, confirmButton->height() / 2)).toPoint());
+    QTRY_VERIFY(!confirm->property("visible").toBool());
+    QVERIFY(model.busy());
+    QCOMPARE(itemByName(surface, QStringLiteral("inputSessionState"))->property("text").toString(), QStringLiteral("Working"));
+
+    QObject *result = findByName(surface, QStringLiteral("regionalBindingsResult"));
+    QTRY_VERIFY_WITH_TIMEOUT(result->property("opened").toBool(), 60000);
+    QQuickItem *layer = kit.window()->contentItem()->parentItem();
+    const QStringList lines{"us · Saved", "eu · Already matches", "kr · Skipped: different cabinet controls"};
+    for (int at = 0; at < lines.size(); ++at)
+        QCOMPARE(itemByName(layer, QStringLiteral("regionalResult:%1").arg(at))->property("text").toString(), lines[at]);
+    QVERIFY(!itemByName(layer, QStringLiteral("regionalResult:3")));
+    QTRY_VERIFY_WITH_TIMEOUT(model.available() && !model.busy(), 20000);
+
+    const QString warnings = kit.unexpectedWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+}
+
+QTEST_MAIN(tst_InputRegionalResult)
+#include "tst_inputregionalresult.moc"
