@@ -294,3 +294,8 @@ QVariant plain(const QVariant &value)
         return value.value<QJSValue>().toVariant();
     return value;
 }
+
+QString routeKind(const QObject *page)
+{
+    return plain(page->property("pendingRoute")).toMap().value(QStringLiteral("kind")).toString();
+}

@@ -84,3 +84,5 @@ private:
 QVariant call(QObject *object, const char *function, const QVariantList &arguments = {});
 // A JavaScript value read from QML (arrays, objects) as plain variants.
 QVariant plain(const QVariant &value);
+// The `kind` of a guarded page's (or a binding surface's) pending route; empty when none is pending.
+QString routeKind(const QObject *page);

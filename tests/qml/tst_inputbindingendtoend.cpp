@@ -110,7 +110,7 @@ void tst_InputBindingEndToEnd::click(const QString &name)
 QString tst_InputBindingEndToEnd::pendingKind() const
 {
     QQuickItem *page = m_fixture->currentPage();
-    return page ? page->property("pendingRoute").value<QJSValue>().property("kind").toString() : QString();
+    return page ? routeKind(page) : QString();
 }
 
 void tst_InputBindingEndToEnd::editCabinetKey()

@@ -1,6 +1,7 @@
 #include "controllerart.h"
 #include "inputbindingmodel.h"
 #include "kitfixture.h"
+#include "shellfixture.h"
 #include "pagescreenshot.h"
 
 #include <QGuiApplication>
@@ -134,7 +135,7 @@ void tst_InputBindingPage::members()
     QCOMPARE(editor(), qvariant_cast<QQuickItem *>(surface()->property("editor")));
     QVERIFY(!m_page->property("floating").toBool());
     QVERIFY(!editorWindow()->isVisible());
-    QCOMPARE(m_page->property("groups").value<QJSValue>().property("length").toInt(), m_model->availableGroups().size());
+    QCOMPARE(plain(m_page->property("groups")).toList().size(), m_model->availableGroups().size());
 }
 
 void tst_InputBindingPage::stackActivation()
@@ -191,7 +192,7 @@ void tst_InputBindingPage::closingTheWindowDocks()
     QCOMPARE(surface()->parentItem(), m_page);
     QVERIFY(m_model->dirty());
     QVERIFY(itemByName(surface(), QStringLiteral("inputDirtyMarker"))->isVisible());
-    QVERIFY(m_root->property("approved").value<QJSValue>().property("length").toInt() == 0);
+    QVERIFY(plain(m_root->property("approved")).toList().isEmpty());
 }
 
 void tst_InputBindingPage::promptFollowsTheSurface()
@@ -207,10 +208,10 @@ void tst_InputBindingPage::promptFollowsTheSurface()
     QCOMPARE(layer->window(), editorWindow());
     // A further one is ignored until the prompt is answered.
     QMetaObject::invokeMethod(m_root, "leave", Q_ARG(QVariant, QStringLiteral("quit")));
-    QCOMPARE(m_page->property("pendingRoute").value<QJSValue>().property("kind").toString(), QStringLiteral("section"));
+    QCOMPARE(routeKind(m_page), QStringLiteral("section"));
 
     QMetaObject::invokeMethod(m_page, "resolvePreview", Q_ARG(QVariant, QStringLiteral("discard")));
-    QCOMPARE(m_root->property("approved").value<QJSValue>().toVariant().toStringList(), QStringList{"section"});
+    QCOMPARE(plain(m_root->property("approved")).toStringList(), QStringList{"section"});
     QVERIFY(m_root->property("sameRoute").toBool());
     // Home before the approval is passed on.
     QVERIFY(!m_root->property("windowShownAtApproval").toBool());

@@ -1,6 +1,7 @@
 #include "controllerart.h"
 #include "inputbindingmodel.h"
 #include "kitfixture.h"
+#include "shellfixture.h"
 #include "pagescreenshot.h"
 
 #include <QJSValue>
@@ -134,7 +135,7 @@ void tst_InputBindingSurface::makeDirty()
 
 QStringList approvals(QQuickItem *root)
 {
-    return root->property("approved").value<QJSValue>().toVariant().toStringList();
+    return plain(root->property("approved")).toStringList();
 }
 
 void tst_InputBindingSurface::leaveWithoutChanges()
@@ -143,7 +144,7 @@ void tst_InputBindingSurface::leaveWithoutChanges()
     leave(QStringLiteral("section"));
     QCOMPARE(approvals(m_root), QStringList{"section"});
     QVERIFY(m_root->property("sameRoute").toBool());
-    QVERIFY(m_surface->property("pendingRoute").value<QJSValue>().isNull());
+    QVERIFY(routeKind(m_surface).isEmpty());
     QVERIFY(!popup("inputSavePrompt")->property("visible").toBool());
 }
 
@@ -172,7 +173,7 @@ void tst_InputBindingSurface::promptAnswers()
     QObject *prompt = popup("inputSavePrompt");
     QTRY_VERIFY(prompt->property("opened").toBool());
     QVERIFY(approvals(m_root).isEmpty());
-    QCOMPARE(m_surface->property("pendingRoute").value<QJSValue>().property("kind").toString(), QStringLiteral("system"));
+    QCOMPARE(routeKind(m_surface), QStringLiteral("system"));
     QVERIFY(m_surface->property("confirmationVisible").toBool());
     QVERIFY(showsText(prompt, QStringLiteral("This saves only the current preview, not the game's configuration.")));
     QCOMPARE(item("inputSave")->property("text").toString(), QStringLiteral("Save preview"));
@@ -190,7 +191,7 @@ void tst_InputBindingSurface::promptAnswers()
     QCOMPARE(approvals(m_root), leaves ? QStringList{"system"} : QStringList());
     if (leaves)
         QVERIFY(m_root->property("sameRoute").toBool());
-    QCOMPARE(m_surface->property("pendingRoute").value<QJSValue>().isNull(), !stays);
+    QCOMPARE(routeKind(m_surface).isEmpty(), !stays);
     if (!leaves && !stays)
         QTRY_VERIFY(editor()->hasActiveFocus());
 }
@@ -214,10 +215,10 @@ void tst_InputBindingSurface::leaveIgnoredWhileAsking()
     else
         click(item(asking));
     QTRY_VERIFY(m_surface->property("confirmationVisible").toBool());
-    const QString before = m_surface->property("pendingRoute").value<QJSValue>().property("kind").toString();
+    const QString before = routeKind(m_surface);
 
     leave(QStringLiteral("quit"));
-    QCOMPARE(m_surface->property("pendingRoute").value<QJSValue>().property("kind").toString(), before);
+    QCOMPARE(routeKind(m_surface), before);
     QVERIFY(approvals(m_root).isEmpty());
     QVERIFY(m_model->dirty());
 }
@@ -274,7 +275,7 @@ void tst_InputBindingSurface::groupControls()
     QCOMPARE(item("restoreInputDefaults")->isVisible(), !overlayMode);
     // The preview states no player limit, whatever its groups.
     QVERIFY(!item("inputPlayerLimit")->isVisible() && !item("inputCompactPlayerLimit")->isVisible());
-    const QVariantList groups = m_surface->property("groups").value<QJSValue>().toVariant().toList();
+    const QVariantList groups = plain(m_surface->property("groups")).toList();
     QCOMPARE(groups.size(), m_model->availableGroups().size());
     // The scroll view's two-panel mode: from 760 wide or in a compact overlay.
     QQuickItem *scroll = item("inputScroll");
@@ -440,7 +441,7 @@ void tst_InputBindingSurface::escapeLeavesThroughEditor()
     item("overlaySaveBindings")->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(m_kit->window(), Qt::Key_Escape);
     QTRY_VERIFY(popup("inputSavePrompt")->property("opened").toBool());
-    QCOMPARE(m_surface->property("pendingRoute").value<QJSValue>().property("kind").toString(), kind);
+    QCOMPARE(routeKind(m_surface), kind);
 }
 
 void tst_InputBindingSurface::keyboardWalk()

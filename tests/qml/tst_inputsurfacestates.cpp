@@ -1,5 +1,6 @@
 #include "controllerart.h"
 #include "kitfixture.h"
+#include "shellfixture.h"
 
 #include <QJSValue>
 #include <QSignalSpy>
@@ -145,7 +146,7 @@ void tst_InputSurfaceStates::click(const QString &name)
 
 QStringList callsOf(QObject *model)
 {
-    return model->property("calls").value<QJSValue>().toVariant().toStringList();
+    return plain(model->property("calls")).toStringList();
 }
 
 // The flags are set before the model is called: a save and a close that the model reports within
@@ -164,12 +165,12 @@ void tst_InputSurfaceStates::reportsWithinTheCall()
     calls.removeAll(QStringLiteral("cancelLearning"));
     QCOMPARE(calls, (QStringList{"savePreview", "closeEditor"}));
     QCOMPARE(approved.count(), 1);
-    QCOMPARE(approved.first().first().value<QJSValue>().property("kind").toString(), QStringLiteral("quit"));
+    QCOMPARE(plain(approved.first().first()).toMap().value("kind").toString(), QStringLiteral("quit"));
     QVERIFY(!prompt->property("visible").toBool());
     QVERIFY(!m_surface->property("waitingSave").toBool());
     // Not reset on approval: the host removes the surface.
     QVERIFY(m_surface->property("closingCore").toBool());
-    QVERIFY(m_surface->property("pendingRoute").isNull() || m_surface->property("pendingRoute").value<QJSValue>().isNull());
+    QVERIFY(routeKind(m_surface).isEmpty());
 }
 
 void tst_InputSurfaceStates::busyAndFailedPrompt()
@@ -196,13 +197,13 @@ void tst_InputSurfaceStates::busyAndFailedPrompt()
     QCOMPARE(message->property("text").toString(), QStringLiteral("<b>Input service stopped</b>"));
     QCOMPARE(message->property("textFormat").toInt(), int(Qt::PlainText));
     QVERIFY(!m_surface->property("waitingSave").toBool());
-    QCOMPARE(m_surface->property("pendingRoute").value<QJSValue>().property("kind").toString(), QStringLiteral("back"));
+    QCOMPARE(routeKind(m_surface), QStringLiteral("back"));
     QCOMPARE(item(QStringLiteral("inputStatusText"))->property("text").toString(), QStringLiteral("<b>Input service stopped</b>"));
     QCOMPARE(colorOf(item(QStringLiteral("inputStatusText")), "color"), themeColor(m_kit->singleton("Theme"), "warning"));
     // Escape keeps editing.
     QTest::keyClick(m_kit->window(), Qt::Key_Escape);
     QTRY_VERIFY(!prompt->property("visible").toBool());
-    QVERIFY(m_surface->property("pendingRoute").value<QJSValue>().isNull());
+    QVERIFY(routeKind(m_surface).isEmpty());
 }
 
 void tst_InputSurfaceStates::playerLimit_data()
@@ -372,7 +373,7 @@ void tst_InputSurfaceStates::clearAnswer()
     setConflicts({"p1", "p3"});
     QTRY_VERIFY(dialog()->property("opened").toBool());
     click(QStringLiteral("clearConflictingSystemPointers"));
-    QVERIFY(m_model->property("calls").value<QJSValue>().toVariant().toStringList().contains(QStringLiteral("clear:p1,p3")));
+    QVERIFY(plain(m_model->property("calls")).toStringList().contains(QStringLiteral("clear:p1,p3")));
     QTRY_COMPARE(dialog()->property("visible").toBool(), !result);
 }
 
@@ -383,7 +384,7 @@ void tst_InputSurfaceStates::setUpDevice()
     m_model->setProperty("calls", QVariantList());
     click(QStringLiteral("configureConflictingPointer"));
     QTRY_VERIFY(!dialog()->property("visible").toBool());
-    const QStringList calls = m_model->property("calls").value<QJSValue>().toVariant().toStringList();
+    const QStringList calls = plain(m_model->property("calls")).toStringList();
     QVERIFY2(calls.contains(QStringLiteral("setGroup:p2")) && calls.contains(QStringLiteral("selectDevice:")),
              qPrintable(calls.join(",")));
     QCOMPARE(m_model->property("group").toString(), QStringLiteral("p2"));
