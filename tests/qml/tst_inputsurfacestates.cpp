@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace orvanel;
+
 // The binding surface over a stand-in of the binding model whose states the test sets: a model
 // that reports within the call, the busy and failed prompt, the player limit, the running game's
 // texts, clearing one player's bindings; and the question about overlapping mouse input: when it
@@ -110,13 +112,14 @@ void tst_InputSurfaceStates::init()
 {
     m_kit = std::make_unique<KitFixture>();
     m_model = m_kit->publish(QStringLiteral("inputBindingModel"), kModel);
+    QVERIFY2(m_model, qPrintable(m_kit->unexpectedWarnings()));
     m_kit->engine().addImageProvider(QStringLiteral("controller"), new ControllerArt);
     m_surface = qobject_cast<QQuickItem *>(m_kit->create(R"(
 import QtQuick
 import Orvanel
 InputBindingSurface { anchors.fill: parent; gameId: "igspc.gun-game" })",
                                                          QSize(1100, 760)));
-    QVERIFY(m_surface);
+    QVERIFY2(m_surface, qPrintable(m_kit->unexpectedWarnings()));
 }
 
 void tst_InputSurfaceStates::cleanup()
@@ -155,7 +158,7 @@ void tst_InputSurfaceStates::reportsWithinTheCall()
 {
     QSignalSpy approved(m_surface, SIGNAL(leaveApproved(QVariant)));
     m_model->setProperty("dirty", true);
-    QMetaObject::invokeMethod(m_surface, "requestLeave", Q_ARG(QVariant, QVariantMap{{"kind", "quit"}}));
+    QMetaObject::invokeMethod(m_surface, "requestLeave", Q_ARG(QVariant, QVariant(QVariantMap{{"kind", "quit"}})));
     QObject *prompt = findByName(m_surface, QStringLiteral("inputSavePrompt"));
     QTRY_VERIFY(prompt->property("opened").toBool());
     QCOMPARE(item(QStringLiteral("inputSavePromptMessage"))->property("text").toString(),
@@ -176,7 +179,7 @@ void tst_InputSurfaceStates::reportsWithinTheCall()
 void tst_InputSurfaceStates::busyAndFailedPrompt()
 {
     m_model->setProperty("dirty", true);
-    QMetaObject::invokeMethod(m_surface, "requestLeave", Q_ARG(QVariant, QVariantMap{{"kind", "back"}}));
+    QMetaObject::invokeMethod(m_surface, "requestLeave", Q_ARG(QVariant, QVariant(QVariantMap{{"kind", "back"}})));
     QObject *prompt = findByName(m_surface, QStringLiteral("inputSavePrompt"));
     QTRY_VERIFY(prompt->property("opened").toBool());
     QQuickItem *message = item(QStringLiteral("inputSavePromptMessage"));
@@ -336,7 +339,7 @@ void tst_InputSurfaceStates::askedOncePerSet()
 void tst_InputSurfaceStates::deferredWhileAsking()
 {
     m_model->setProperty("dirty", true);
-    QMetaObject::invokeMethod(m_surface, "requestLeave", Q_ARG(QVariant, QVariantMap{{"kind", "back"}}));
+    QMetaObject::invokeMethod(m_surface, "requestLeave", Q_ARG(QVariant, QVariant(QVariantMap{{"kind", "back"}})));
     QObject *prompt = findByName(m_surface, QStringLiteral("inputSavePrompt"));
     QTRY_VERIFY(prompt->property("opened").toBool());
     setConflicts({"p2"});
@@ -347,7 +350,7 @@ void tst_InputSurfaceStates::deferredWhileAsking()
     QMetaObject::invokeMethod(m_surface, "resolvePreview", Q_ARG(QVariant, QStringLiteral("keep")));
     QTRY_VERIFY(dialog()->property("opened").toBool());
     // And never while it shows, a leave is ignored.
-    QMetaObject::invokeMethod(m_surface, "requestLeave", Q_ARG(QVariant, QVariantMap{{"kind", "back"}}));
+    QMetaObject::invokeMethod(m_surface, "requestLeave", Q_ARG(QVariant, QVariant(QVariantMap{{"kind", "back"}})));
     QVERIFY(!prompt->property("visible").toBool());
 }
 
