@@ -138,9 +138,10 @@ QObject *KitFixture::create(const QByteArray &qml, QSize windowSize)
         window->resize(windowSize);
         item->setParentItem(window->contentItem());
         m_window = window.get();
-        // The item dies before its window.
-        m_objects.push_back(std::move(window));
+        // The item dies before its window (the list is destroyed front to back): a window torn
+        // down under a live item would move the item's open popups out of a half-destroyed scene.
         m_objects.push_back(std::move(object));
+        m_objects.push_back(std::move(window));
     } else {
         m_objects.push_back(std::move(object));
         return result;
@@ -218,13 +219,18 @@ QObject *findByName(QObject *root, const QString &name)
         return nullptr;
     if (root->objectName() == name)
         return root;
-    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+    auto *item = qobject_cast<QQuickItem *>(root);
+    if (item) {
         for (QQuickItem *child : item->childItems()) {
             if (QObject *found = findByName(child, name))
                 return found;
         }
     }
     for (QObject *child : root->children()) {
+        // Most items are both child items and children: searching them twice would double the
+        // work at every level of the tree.
+        if (auto *childItem = qobject_cast<QQuickItem *>(child); item && childItem && childItem->parentItem() == item)
+            continue;
         if (QObject *found = findByName(child, name))
             return found;
     }
@@ -266,9 +272,15 @@ QList<QQuickItem *> itemsByName(QQuickItem *root, const QString &name)
     return found;
 }
 
+QQuickItem *sceneRoot(QQuickWindow *window)
+{
+    QQuickItem *content = window->contentItem();
+    return content->parentItem() ? content->parentItem() : content;
+}
+
 QString shownToolTip(QQuickWindow *window)
 {
-    QList<QQuickItem *> pending{window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem()};
+    QList<QQuickItem *> pending{sceneRoot(window)};
     while (!pending.isEmpty()) {
         QQuickItem *item = pending.takeFirst();
         if (!item->isVisible())

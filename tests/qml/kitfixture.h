@@ -133,6 +133,9 @@ QByteArray scriptJson(const QByteArray &imports, const QByteArray &expression, c
 // Finds a descendant (items and plain objects alike) by object name.
 QObject *findByName(QObject *root, const QString &name);
 QQuickItem *itemByName(QObject *root, const QString &name);
+// The item everything the window shows hangs under, popups' overlay included: an application
+// window's content item has the window's root above it, a plain window's is the root itself.
+QQuickItem *sceneRoot(QQuickWindow *window);
 // Whether an item of this name exists below the root and is visible: a part that is made only
 // while it shows (behind a Loader) is absent otherwise.
 bool shownByName(QObject *root, const QString &name);

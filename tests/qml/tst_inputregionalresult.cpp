@@ -41,7 +41,7 @@ InputBindingSurface { anchors.fill: parent; gameId: "konami-viper.gun-game" })",
     QTest::mouseClick(kit.window(), Qt::LeftButton, {}, apply->mapToScene(QPointF(apply->width() / 2, apply->height() / 2)).toPoint());
     QObject *confirm = findByName(surface, QStringLiteral("regionalBindingsConfirm"));
     QTRY_VERIFY(confirm->property("opened").toBool());
-    QQuickItem *confirmButton = itemByName(kit.window()->contentItem()->parentItem(), QStringLiteral("confirmRegionalBindings"));
+    QQuickItem *confirmButton = itemByName(sceneRoot(kit.window()), QStringLiteral("confirmRegionalBindings"));
     QTest::mouseClick(kit.window(), Qt::LeftButton, {},
                       confirmButton->mapToScene(QPointF(confirmButton->width() / 2, confirmButton->height() / 2)).toPoint());
     QTRY_VERIFY(!confirm->property("visible").toBool());
@@ -50,7 +50,7 @@ InputBindingSurface { anchors.fill: parent; gameId: "konami-viper.gun-game" })",
 
     QObject *result = findByName(surface, QStringLiteral("regionalBindingsResult"));
     QTRY_VERIFY_WITH_TIMEOUT(result->property("opened").toBool(), 60000);
-    QQuickItem *layer = kit.window()->contentItem()->parentItem();
+    QQuickItem *layer = sceneRoot(kit.window());
     const QStringList lines{"us · Saved", "eu · Already matches", "kr · Skipped: different cabinet controls"};
     for (int at = 0; at < lines.size(); ++at)
         QCOMPARE(itemByName(layer, QStringLiteral("regionalResult:%1").arg(at))->property("text").toString(), lines[at]);

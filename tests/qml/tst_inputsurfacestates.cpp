@@ -39,7 +39,7 @@ private slots:
 private:
     void setConflicts(const QStringList &groups);
     QObject *dialog() const { return findByName(m_surface, QStringLiteral("pointerConflictDialog")); }
-    QQuickItem *item(const QString &name) const { return itemByName(m_kit->window()->contentItem()->parentItem(), name); }
+    QQuickItem *item(const QString &name) const { return itemByName(sceneRoot(m_kit->window()), name); }
     void click(const QString &name);
 
     std::unique_ptr<KitFixture> m_kit;
@@ -104,6 +104,22 @@ QtObject {
     }
     function closeEditor() { record("closeEditor"); editorClosed(); return true }
     function clearPlayerBindings(group) { record("clearPlayer:" + group); return clearResult }
+    // What the aiming dialog reads when "Set up device" opens it.
+    property var devices: [{ id: "d:1", name: "Light gun", kind: 1, diagnostic: false, pointerDomain: 2, backend: "raw" }]
+    property var deviceControls: []
+    readonly property bool deviceReady: deviceId !== ""
+    property var aimSurfaces: [{ id: "main", name: "Main screen" }]
+    property var aimDisplays: [{ id: "display:a", label: "Display 1", available: true }]
+    property var aimPlayers: [{}, {}]
+    property var aimConfiguration: ({ player: {}, configured: false, surface: "main", deviceId: "" })
+    property bool aimTestSupported: false
+    property bool windowPointerSelected: false
+    property var rawLiveValues: ({})
+    property var aimPosition: ({ x: 0.5, y: 0.5, valid: false, outside: false })
+    signal aimTestChanged()
+    signal aimTestShortcut(int action, int steps)
+    function draftCrosshairSize(player) { return 0 }
+    function endAimPreview() {}
 })";
 
 } // namespace
