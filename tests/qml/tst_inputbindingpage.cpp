@@ -83,12 +83,13 @@ Item {
     property alias stack: stack
     property Item page: null
     property var approved: []
-    property var sent: null
+    property var sent: []
     property bool sameRoute: false
     property bool windowShownAtApproval: true
     function leave(kind) {
-        sent = { kind: kind }
-        page.requestLeave(sent)
+        const route = { kind: kind }
+        sent = sent.concat([route])
+        page.requestLeave(route)
     }
     StackView {
         id: stack
@@ -98,7 +99,8 @@ Item {
         id: pageComponent
         InputBindingPage {
             onLeaveApproved: route => {
-                host.sameRoute = route === host.sent
+                // The first route asked for: later ones are ignored while the prompt shows.
+                host.sameRoute = route === host.sent[0]
                 host.windowShownAtApproval = editorWindow.visible
                 host.approved = host.approved.concat([route.kind])
             }
@@ -165,8 +167,12 @@ void tst_InputBindingPage::floatAndDock()
     QVERIFY(!editor()->property("bindingActive").toBool());
     QVERIFY(window->isVisible());
     QCOMPARE(surface()->window(), window);
-    QCOMPARE(surface()->parentItem(), window->contentItem());
-    QCOMPARE(surface()->size(), window->contentItem()->size());
+    // The application window's content item, below its title bar (the window's own content item
+    // is the root above both).
+    QQuickItem *content = qvariant_cast<QQuickItem *>(window->property("contentItem"));
+    QVERIFY(content && content != window->contentItem());
+    QCOMPARE(surface()->parentItem(), content);
+    QCOMPARE(surface()->size(), content->size());
     QVERIFY(surface()->property("floating").toBool());
     QCOMPARE(editor(), sameEditor);
     // Activated on the next turn, in the floating window.

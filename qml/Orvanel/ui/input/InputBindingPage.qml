@@ -5,7 +5,9 @@ import Orvanel
 // The main window's page for one game's bindings. It holds one binding surface and, on request,
 // shows that same surface in a floating window that stays on top: there is never a second editor
 // or editing session. Leaves go to the surface; an approval brings the surface home first.
-Item {
+// A focus scope: the stack gives the page the focus after activating it, and the editor keeps
+// its own within.
+FocusScope {
     id: root
 
     property alias gameId: surface.gameId
@@ -84,10 +86,14 @@ Item {
         flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
         visible: root.floating
 
-        onActiveChanged: {
+        // Whether this is the focus window. `active` would not do: it also holds while the main
+        // window, this one's transient parent, has the focus.
+        readonly property bool focused: activeFocusItem !== null
+
+        onFocusedChanged: {
             if (!root.floating)
                 return
-            if (active)
+            if (focused)
                 surface.activateEditor()
             else
                 surface.deactivateEditor()
