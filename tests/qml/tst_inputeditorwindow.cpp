@@ -58,7 +58,7 @@ void tst_InputEditorWindow::cleanupTestCase()
 xcb_window_t tst_InputEditorWindow::inputFocus() const
 {
     xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
-    const xcb_window_t focus = reply ? reply->focus : XCB_WINDOW_NONE;
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_WINDOW_NONE);
     std::free(reply);
     return focus;
 }
@@ -67,7 +67,7 @@ xcb_atom_t tst_InputEditorWindow::atom(const char *name) const
 {
     xcb_intern_atom_reply_t *reply =
         xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return result;
 }
@@ -170,15 +170,17 @@ InputBindingPage { anchors.fill: parent; gameId: "igspc.pm2008-m203cn" })",
     auto *editor = qvariant_cast<QQuickItem *>(page->property("editor"));
     QTRY_VERIFY(editor->hasActiveFocus());
 
-    // A key typed while the model listens is learned through the window's capture.
+    // A key typed while the model listens is learned through the window's capture (G: the
+    // action's default is F).
     model.select(QStringLiteral("p1.face.left"));
+    QVERIFY(model.selectedKey() != QStringLiteral("G"));
     model.beginLearning();
     QVERIFY(model.listening());
-    const xcb_keycode_t f = keycodeOf(0x66); // XK_f
-    QVERIFY(f != 0);
-    typeKey(id, f);
+    const xcb_keycode_t g = keycodeOf(0x67); // XK_g
+    QVERIFY(g != 0);
+    typeKey(id, g);
     QTRY_VERIFY(!model.listening());
-    QCOMPARE(model.selectedKey(), QStringLiteral("F"));
+    QCOMPARE(model.selectedKey(), QStringLiteral("G"));
     QVERIFY(model.dirty());
 
     // A window manager's close button: WM_DELETE_WINDOW docks the editor and keeps the changes.
