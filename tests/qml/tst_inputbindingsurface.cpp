@@ -321,11 +321,18 @@ void tst_InputBindingSurface::header()
     QVERIFY(item("inputPreviewNotice")->isVisible());
     QCOMPARE(item("inputFooterHint")->property("text").toString(), QStringLiteral("Preview saves last for this session only."));
 
-    // Narrow: a long title is cut so that the marker still ends within the row.
-    m_kit->window()->resize(QSize(400, 800));
+    // Narrower: a long title is cut so that the marker still ends within the row.
+    m_kit->window()->resize(QSize(560, 800));
     QTRY_VERIFY(title->width() < title->implicitWidth());
     QQuickItem *row = title->parentItem();
+    QVERIFY(row->width() > marker->implicitWidth() + 6);
+    QVERIFY(title->width() > 0);
     QVERIFY(marker->x() + marker->implicitWidth() <= row->width() + 0.5);
+    // Narrower than the marker and its gap: no title at all, never a negative width.
+    m_kit->window()->resize(QSize(400, 800));
+    QTRY_VERIFY(row->width() < marker->implicitWidth() + 6);
+    QCOMPARE(title->width(), 0.0);
+    QCOMPARE(marker->x(), 6.0);
 }
 
 void tst_InputBindingSurface::statusLine()
