@@ -2,6 +2,7 @@
 // the test plays the cores' side of their overlay files (header words, ring events, taking the
 // slots), with the real overlay scene and the real process-tree sampler. A second reader in
 // Python takes one slot of each kind.
+#include "backend.h"
 #include "embeddedfonts.h"
 #include "gamecoretestsupport.h"
 #include "inputbindingmodel.h"
@@ -118,7 +119,12 @@ class tst_OverlayEndToEnd : public QObject
     std::unique_ptr<FreshConfigRoot> m_root;
 
 private slots:
-    void initTestCase() { registerEmbeddedFonts(); }
+    void initTestCase()
+    {
+        registerEmbeddedFonts();
+        // The overlay's input page shows the binding editor, whose types come from the program.
+        orvanel::startup::Backend::registerQmlTypes();
+    }
     void init() { m_root = std::make_unique<FreshConfigRoot>(); }
     void cleanup() { m_root.reset(); }
 
