@@ -9,6 +9,7 @@
 //   orvanel_selftest_fixtures game-package FILE            one game package
 //   orvanel_selftest_fixtures game-folder FOLDER           a folder of two Viper game packages
 //   orvanel_selftest_fixtures viper-core FOLDER MOCK_CORE  a developer Viper core (viperCore below)
+//   orvanel_selftest_fixtures addon-list FILE              an add-on list naming "konami-viper.wcombat"
 //   orvanel_selftest_fixtures oversized-addon-list FILE    an add-on list one byte over 1 MiB
 //   orvanel_selftest_fixtures hostile-package FILE         an archive with an entry outside itself
 //   orvanel_selftest_fixtures folder FOLDER                an empty folder
@@ -111,15 +112,16 @@ bool viperCore(const QString &folder, const QString &mockCore)
            && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games));
 }
 
-// Two screenshots named after fixture games of the screenshot library, one of a game that is not
-// installed and one more; a day apart, so that the period filter and the sort tell them apart.
+// Screenshots of the screenshot library's two fixture games (two of the IGS one, one of the Viper
+// one) and one of a game that is not installed, weeks apart, so that the period filter and the
+// sort tell them apart.
 bool screenshots(const QString &folder)
 {
     if (!QDir().mkpath(folder))
         return false;
-    const QStringList names{QStringLiteral("viper-raw-wcombat-20261201-101500.png"),
-                            QStringLiteral("viper-raw-wcombat-20261120-090000.png"),
-                            QStringLiteral("igs-raw-pm3_m100cn-20261110-120000.png"),
+    const QStringList names{QStringLiteral("igs-raw-pm3_m100cn-20261201-101500.png"),
+                            QStringLiteral("igs-raw-pm3_m100cn-20261120-090000.png"),
+                            QStringLiteral("viper-raw-wcombat-20261110-120000.png"),
                             QStringLiteral("uninstalled-game.png")};
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const int ageDays[] = {0, 20, 60, 400};
@@ -157,6 +159,12 @@ int main(int argc, char *argv[])
                   && gamePackage(QDir(target).filePath(QStringLiteral("wcombat.opkg")), QStringLiteral("wcombat"), kViper);
     else if (kind == u"viper-core")
         written = viperCore(target, arguments.value(2));
+    else if (kind == u"addon-list")
+        written = writeFile(target, QJsonDocument(QJsonArray{QJsonObject{
+                                                      {"id", "konami-viper.wcombat"},
+                                                      {"path", QFileInfo(target).absolutePath() + QStringLiteral("/addons/wcombat")},
+                                                      {"manifestDigest", QString(64, QLatin1Char('0'))}}})
+                                        .toJson(QJsonDocument::Compact));
     else if (kind == u"oversized-addon-list")
         written = writeFile(target, "[]" + QByteArray(1024 * 1024 - 1, ' '));
     else if (kind == u"hostile-package")

@@ -65,8 +65,9 @@ AppWindow {
         return shell[name].apply(shell, args)
     }
 
-    function smokeStep(step) { return __step("smokeStep", [step]) }
-    function smokeTitleButtons() { return __step("smokeTitleButtons", []) }
+    // The smoke scenario checks the window and its close prompt before the shell's half.
+    function smokeStep(step) { return windowSmokeSteps.smokeStep(step) }
+    function smokeTitleButtons() { return windowSmokeSteps.smokeTitleButtons() }
     // The close prompt of these steps is asked of the window, as a person's close would.
     function navigationStateSmokeStep(step) {
         if (step === 3 || step === 6 || step === 11 || step === 14)
@@ -113,6 +114,14 @@ AppWindow {
     function liveInputSmokeStep(step) { return __step("liveInputSmokeStep", [step]) }
     function positionInputCheck(step) { return __step("positionInputCheck", [step]) }
     function keypadSmokeStep(step) { return __step("keypadSmokeStep", [step]) }
+
+    WindowSmokeSteps {
+        id: windowSmokeSteps
+        window: window
+        shell: shell
+        closePrompt: closePrompt
+        expectedTitle: "orvanel multi-system emulator - v" + Qt.application.version + " " + window.__credit
+    }
     // ---- End of the self-test step functions -----------------------------------------------
 
     onReportRequested: shell.openReport()

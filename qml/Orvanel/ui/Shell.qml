@@ -409,6 +409,10 @@ Rectangle {
         return selfTestSteps.watchSettingsPolling(item, client, key, forceQueries)
     }
 
+    function pageStackDepth() {
+        return pageStack.depth
+    }
+
     // The settings page of any scope, past the guards of ordinary navigation: scenarios show
     // options that no menu offers.
     function openFixtureSettings(scope, id) {
@@ -419,6 +423,66 @@ Rectangle {
     SelfTestSteps {
         id: selfTestSteps
         shell: root
+    }
+
+    // The scenarios' step functions, each group in a file of its own.
+    function updateSettingsSmokeStep(step) { return updateSteps.updateSettingsSmokeStep(step) }
+    function updatePresentationCheckStep(step, status) { return updateSteps.updatePresentationCheckStep(step, status) }
+    function noticeSmokeStep(step) { return updateSteps.noticeSmokeStep(step) }
+    function coreCatalogSmokeStep(step) { return updateSteps.coreCatalogSmokeStep(step) }
+
+    function windowPlacementCheckStep(step) { return coreOptionSteps.windowPlacementCheckStep(step) }
+    function displayModeCheckStep(step) { return coreOptionSteps.displayModeCheckStep(step) }
+    function emulationModeCheckStep(step) { return coreOptionSteps.emulationModeCheckStep(step) }
+    function gpuSelectionCheckStep(step) { return coreOptionSteps.gpuSelectionCheckStep(step) }
+    function backendCheckStep(step) { return coreOptionSteps.backendCheckStep(step) }
+
+    function gridViewSmokeStep(step) { return librarySteps.gridViewSmokeStep(step) }
+    function backdropViewStep(step, title) { return librarySteps.backdropViewStep(step, title) }
+    function screenshotLibrarySmokeStep(step) { return librarySteps.screenshotLibrarySmokeStep(step) }
+
+    function smokeStep(step) { return smokeSteps.smokeStep(step) }
+    function smokeGameHeader() { return smokeSteps.smokeGameHeader() }
+    function smokeControlsStep(phase, dark) { return smokeSteps.smokeControlsStep(phase, dark) }
+    function smokeSupportedSystemsStep(phase, dark) { return smokeSteps.smokeSupportedSystemsStep(phase, dark) }
+    function smokeSystemArtwork() { return smokeSteps.smokeSystemArtwork() }
+    function smokeTheme(name) { smokeSteps.setTheme(name) }
+
+    SmokeSteps {
+        id: smokeSteps
+        shell: root
+        libraryPage: libraryPage
+    }
+
+    function navigationStateSmokeStep(step) { return startSteps.navigationStateSmokeStep(step) }
+    function firstUseCheckStep(step, cancel) { return startSteps.firstUseCheckStep(step, cancel) }
+
+    StartSteps {
+        id: startSteps
+        shell: root
+        libraryPage: libraryPage
+        installationHint: installationHint
+        coreSettingsPage: coreSettingsPage
+        gameToolsPage: gameToolsPage
+    }
+
+    LibrarySteps {
+        id: librarySteps
+        shell: root
+        libraryPage: libraryPage
+        screenshotLibraryPage: screenshotLibraryPage
+    }
+
+    CoreOptionSteps {
+        id: coreOptionSteps
+        shell: root
+    }
+
+    UpdateSteps {
+        id: updateSteps
+        shell: root
+        appUpdatePage: appUpdatePage
+        packageManagerPage: packageManagerPage
     }
 
     // ---- End of the self-test step protocol -------------------------------------------------
