@@ -2,7 +2,7 @@
 # Runs the program as one self-test and checks what it leaves: its exit code, the images it should
 # have written (a PNG of the given size), files it must not write and a line it must print.
 #
-# run-selftest.sh [--exit-code N] [--xvfb SCREEN] [--png FILE WIDTHxHEIGHT]... [--absent FILE]...
+# run-selftest.sh [--exit-code N] [--xvfb SCREEN [--openbox]] [--png FILE WIDTHxHEIGHT]... [--absent FILE]...
 #                 [--output TEXT] [--fixtures MAKER MOCK_CORE] [--fixture KIND PATH]...
 #                 [--env NAME=VALUE]... [--contains FILE TEXT]... -- PROGRAM [ARGUMENTS...]
 #
@@ -12,10 +12,12 @@
 #
 # Meant to run inside tests/run-isolated.sh: the storage roots go into scratch folders below the
 # working folder. The program runs on the offscreen platform, or with --xvfb on a display of its own
-# (xvfb-run -a picks a free one, so entries run side by side) with the xcb platform.
+# (xvfb-run -a picks a free one, so entries run side by side) with the xcb platform; --openbox runs
+# the openbox window manager on it first, for the runs that maximise or minimise the window.
 set -u
 expected=0
 screen=
+openbox=
 pngs=
 absent=
 output=
@@ -32,6 +34,7 @@ while [ $# -gt 0 ]; do
 $2	$3"; shift 3 ;;
         --exit-code) expected=$2; shift 2 ;;
         --xvfb) screen=$2; shift 2 ;;
+        --openbox) openbox=1; shift ;;
         --png) pngs="$pngs $2:$3"; shift 3 ;;
         --absent) absent="$absent $2"; shift 2 ;;
         --output) output=$2; shift 2 ;;
@@ -60,7 +63,16 @@ while [ "$count" -gt 0 ]; do
     count=$((count - 1))
 done
 
-if [ -n "$screen" ]; then
+if [ -n "$openbox" ] && ! command -v openbox >/dev/null; then
+    echo "run-selftest: openbox is not installed" >&2
+    exit 1
+fi
+if [ -n "$screen" ] && [ -n "$openbox" ]; then
+    export QT_QPA_PLATFORM=xcb
+    # The window manager first; the program once it has taken the screen.
+    xvfb-run -a -s "-screen 0 $screen" sh -c 'openbox >/dev/null 2>&1 & manager=$!; sleep 1; "$@"; status=$?;
+        kill "$manager" 2>/dev/null; exit $status' run-selftest "$@" 2>stderr.txt
+elif [ -n "$screen" ]; then
     export QT_QPA_PLATFORM=xcb
     xvfb-run -a -s "-screen 0 $screen" "$@" 2>stderr.txt
 else

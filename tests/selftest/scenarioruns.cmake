@@ -79,10 +79,10 @@ orvanel_add_selftest(selftest_game_directory
 # The backend check on a developer Viper core refuses to run without its isolated add-on list or
 # with one over 1 MiB.
 set(viper ARGS --viper-core @WORK@/viper/orvanel_viper_core --viper-package @WORK@/viper/package
-               --viper-state @WORK@/viper/state --aot-backend-ui-check)
-orvanel_add_selftest(selftest_backend_without_addon_list ${viper} FIXTURES viper-core viper
+               --viper-state @WORK@/viper/state)
+orvanel_add_selftest(selftest_backend_without_addon_list ${viper} --aot-backend-ui-check FIXTURES viper-core viper
     EXIT_CODE 2 OUTPUT "Missing isolated addon UI fixture")
-orvanel_add_selftest(selftest_backend_oversized_addon_list ${viper}
+orvanel_add_selftest(selftest_backend_oversized_addon_list ${viper} --aot-backend-ui-check
     FIXTURES viper-core viper oversized-addon-list addons.json WORK_ENV ORVANEL_PROBE_ADDON_RESOURCES=@WORK@/addons.json
     EXIT_CODE 2 OUTPUT "Missing isolated addon UI fixture")
 
@@ -101,9 +101,47 @@ orvanel_add_selftest(selftest_file_picker_not_a_folder ARGS --file-picker-ui-smo
 orvanel_add_selftest(selftest_library_selection_unknown ARGS --library-selection-check
     ENV ORVANEL_SELECTION_EXPECTED=igspc.unknown-game EXIT_CODE 1 OUTPUT "Selection was not restored \"\" \"igspc.unknown-game\"")
 
-# Still to join, once the main window has their step functions: the smoke test (openbox, steps 36
-# to 40), notice, core catalogue, window placement, display and emulation modes, update settings
-# and presentation, GPU selection, backend (with the developer Viper core), backdrop (with a
-# developer IGS core), grid view, navigation state, first use (with and without
-# "--cancel-first-play") and the screenshot library (the "screenshots" fixture; the folder must
-# lose exactly the deleted file).
+# The broad smoke scenario: the window buttons really maximise and minimise under openbox.
+orvanel_add_selftest(selftest_smoke XVFB OPENBOX ARGS --smoke-test TIMEOUT 120)
+
+# The settings and update pages.
+orvanel_add_selftest(selftest_notice ARGS --notice-smoke-test --notice-screenshot notice.png PNG notice.png 1360x840)
+orvanel_add_selftest(selftest_update_settings ARGS --update-settings-smoke-test --update-settings-screenshot updates.png
+    PNG updates.png 1360x840 OUTPUT "Update settings PASS: backup visibility and removed channel controls")
+orvanel_add_selftest(selftest_update_presentation ARGS --update-presentation-check
+    OUTPUT "Update notes/status/installed-only priority/navigation/hover UI PASS")
+
+# The developer Viper core's options, each chosen, saved and read back after a reopen; the
+# execution backend with an add-on that makes "wcombat" native.
+orvanel_add_selftest(selftest_display_mode ${viper} --display-mode-check FIXTURES viper-core viper
+    OUTPUT "Display mode selector, save and reopen UI PASS" TIMEOUT 90)
+orvanel_add_selftest(selftest_emulation_mode ${viper} --emulation-mode-check FIXTURES viper-core viper
+    OUTPUT "CPU controls removed; core emulation mode persistence and restart UI PASS" TIMEOUT 90)
+orvanel_add_selftest(selftest_gpu_selection ${viper} --gpu-selection-check --gpu-selection-capture gpu
+    FIXTURES viper-core viper PNG gpu-3.png 1360x840 OUTPUT "GPU selection: three choices, save and reopen UI PASS"
+    TIMEOUT 90)
+orvanel_add_selftest(selftest_backend ${viper} --aot-backend-ui-check --backend-ui-capture backend
+    FIXTURES viper-core viper addon-list addons.json WORK_ENV ORVANEL_PROBE_ADDON_RESOURCES=@WORK@/addons.json
+    PNG backend-8.png 1360x840
+    OUTPUT "Backend core/game scopes, default availability, preference retention and reopen UI PASS" TIMEOUT 90)
+# The start-up display needs a real screen: Xvfb's, which the placement service sees as available.
+orvanel_add_selftest(selftest_window_placement XVFB ${viper} --window-placement-check FIXTURES viper-core viper
+    OUTPUT "Window placement UI: common default, game override, unavailable monitor, inheritance and reopen PASS"
+    TIMEOUT 90)
+
+# The library: first use (playing, or cancelling at the hotkey hint), the grid view and the
+# screenshot library, whose folder loses exactly the deleted file.
+orvanel_add_selftest(selftest_first_use ARGS --first-use-check
+    OUTPUT "First-use PASS: navigation, once-only hints, launch gating and cancellation")
+orvanel_add_selftest(selftest_first_use_cancel ARGS --first-use-check --cancel-first-play
+    OUTPUT "First-use PASS: navigation, once-only hints, launch gating and cancellation")
+orvanel_add_selftest(selftest_grid_view ARGS --grid-view-smoke-test
+    OUTPUT "Grid navigation, scrollbar wheel and zoom controls passed")
+orvanel_add_selftest(selftest_screenshot_library
+    ARGS --screenshot-library-check --screenshot-library-directory @WORK@/shots --screenshot-library-capture library
+    FIXTURES screenshots shots
+    PNG library-7.png 1360x840 shots/uninstalled-game.png 320x180
+        shots/igs-raw-pm3_m100cn-20261201-101500.png 320x180 shots/igs-raw-pm3_m100cn-20261120-090000.png 320x180
+    ABSENT shots/viper-raw-wcombat-20261110-120000.png
+    OUTPUT "Screenshot library PASS: navigation, search, core/date filters, sorting, viewer, deletion and tab state"
+    CONTAINS ${db} "@WORK@/shots")
