@@ -93,7 +93,7 @@ QtObject {
         if (!round)
             return 0
         if (round.kind === "open") {
-            if (!__pageIs("settingsHomePage"))
+            if (!__pageIs("settingsHomePage") || !__viperOpenable())
                 return 2
             if (round.absent && shell.findItem(shell, round.absent))
                 return 0
@@ -154,6 +154,13 @@ QtObject {
         return Array.prototype.some.call(cores, core => core && core.systemId === "konami-viper" && core.configurable === true)
     }
 
+    // The shell opens the settings of a configurable core only, and the client refuses a core
+    // session while it is still busy with another one (the catalogue's at the start).
+    function __viperOpenable() {
+        const core = __core()
+        return __viperConfigurable() && !!core && core.busy !== true && core.active !== true
+    }
+
     // The core page's three controls, or null while the page is not there yet.
     function __coreBackendControls() {
         if (!__pageIs("coreSettingsPage"))
@@ -175,7 +182,7 @@ QtObject {
     function backendCheckStep(step) {
         const options = __options()
         if (step === 0) {
-            if (!__viperConfigurable())
+            if (!__viperOpenable())
                 return 2
             shell.navigate("settings", true)
             __openViperSettings()
@@ -229,7 +236,7 @@ QtObject {
             }
         }
         if (step === 6) {
-            if (!__pageIs("settingsHomePage"))
+            if (!__pageIs("settingsHomePage") || !__viperOpenable())
                 return 2
             __openViperSettings()
             return 1
