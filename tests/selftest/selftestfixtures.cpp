@@ -9,6 +9,7 @@
 //   orvanel_selftest_fixtures game-package FILE            one game package
 //   orvanel_selftest_fixtures game-folder FOLDER           a folder of two Viper game packages
 //   orvanel_selftest_fixtures viper-core FOLDER MOCK_CORE  a developer Viper core (viperCore below)
+//   orvanel_selftest_fixtures viper-core-fast FOLDER MOCK_CORE  the same, starting in the fast emulation mode
 //   orvanel_selftest_fixtures addon-list FILE              an add-on list naming "konami-viper.wcombat"
 //   orvanel_selftest_fixtures oversized-addon-list FILE    an add-on list one byte over 1 MiB
 //   orvanel_selftest_fixtures hostile-package FILE         an archive with an entry outside itself
@@ -95,13 +96,13 @@ bool addonPackage(const QString &path)
 // A developer Viper core: a copy of the mock core as "orvanel_viper_core" with its set-up file (the
 // system, window placement and the native options a run starts from), its package folder (also its
 // work folder, whose "installed-games.json" lists two games) and its state folder.
-bool viperCore(const QString &folder, const QString &mockCore)
+bool viperCore(const QString &folder, const QString &mockCore, const QString &emulationMode)
 {
     const QString program = QDir(folder).filePath(QStringLiteral("orvanel_viper_core"));
     const QJsonObject setup{
         {"systemId", kViper},
         {"capabilities", QJsonObject{{"game.window-placement", 1}}},
-        {"nativeOptions", QJsonObject{{"executionBackend", QJsonValue::Null}, {"emulationMode", "accurate"},
+        {"nativeOptions", QJsonObject{{"executionBackend", QJsonValue::Null}, {"emulationMode", emulationMode},
                                       {"gpuSelection", "automatic"}, {"displayMode", "fit"}}}};
     const QJsonObject games{{"games", QJsonArray{QJsonObject{{"nativeGameId", "jpark3"}, {"title", "Jurassic Park 3"}},
                                                  QJsonObject{{"nativeGameId", "wcombat"}, {"title", "World Combat"}}}}};
@@ -158,7 +159,9 @@ int main(int argc, char *argv[])
         written = QDir().mkpath(target) && gamePackage(QDir(target).filePath(QStringLiteral("jpark3.opkg")), QStringLiteral("jpark3"), kViper)
                   && gamePackage(QDir(target).filePath(QStringLiteral("wcombat.opkg")), QStringLiteral("wcombat"), kViper);
     else if (kind == u"viper-core")
-        written = viperCore(target, arguments.value(2));
+        written = viperCore(target, arguments.value(2), QStringLiteral("accurate"));
+    else if (kind == u"viper-core-fast")
+        written = viperCore(target, arguments.value(2), QStringLiteral("fast"));
     else if (kind == u"addon-list")
         written = writeFile(target, QJsonDocument(QJsonArray{QJsonObject{
                                                       {"id", "konami-viper.wcombat"},
