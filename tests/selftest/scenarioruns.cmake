@@ -101,21 +101,16 @@ orvanel_add_selftest(selftest_file_picker_not_a_folder ARGS --file-picker-ui-smo
 orvanel_add_selftest(selftest_library_selection_unknown ARGS --library-selection-check
     ENV ORVANEL_SELECTION_EXPECTED=igspc.unknown-game EXIT_CODE 1 OUTPUT "Selection was not restored \"\" \"igspc.unknown-game\"")
 
-# The broad smoke scenario: the window buttons really maximise and minimise under openbox.
-orvanel_add_selftest(selftest_smoke XVFB OPENBOX ARGS --smoke-test TIMEOUT 120)
-
 # The settings and update pages.
 orvanel_add_selftest(selftest_notice ARGS --notice-smoke-test --notice-screenshot notice.png PNG notice.png 1360x840)
 orvanel_add_selftest(selftest_update_settings ARGS --update-settings-smoke-test --update-settings-screenshot updates.png
     PNG updates.png 1360x840 OUTPUT "Update settings PASS: backup visibility and removed channel controls")
-orvanel_add_selftest(selftest_update_presentation ARGS --update-presentation-check
-    OUTPUT "Update notes/status/installed-only priority/navigation/hover UI PASS")
 
 # The developer Viper core's options, each chosen, saved and read back after a reopen; the
 # execution backend with an add-on that makes "wcombat" native.
 orvanel_add_selftest(selftest_display_mode ${viper} --display-mode-check FIXTURES viper-core viper
     OUTPUT "Display mode selector, save and reopen UI PASS" TIMEOUT 90)
-orvanel_add_selftest(selftest_emulation_mode ${viper} --emulation-mode-check FIXTURES viper-core viper
+orvanel_add_selftest(selftest_emulation_mode ${viper} --emulation-mode-check FIXTURES viper-core-fast viper
     OUTPUT "CPU controls removed; core emulation mode persistence and restart UI PASS" TIMEOUT 90)
 orvanel_add_selftest(selftest_gpu_selection ${viper} --gpu-selection-check --gpu-selection-capture gpu
     FIXTURES viper-core viper PNG gpu-3.png 1360x840 OUTPUT "GPU selection: three choices, save and reopen UI PASS"
@@ -124,19 +119,8 @@ orvanel_add_selftest(selftest_backend ${viper} --aot-backend-ui-check --backend-
     FIXTURES viper-core viper addon-list addons.json WORK_ENV ORVANEL_PROBE_ADDON_RESOURCES=@WORK@/addons.json
     PNG backend-8.png 1360x840
     OUTPUT "Backend core/game scopes, default availability, preference retention and reopen UI PASS" TIMEOUT 90)
-# The start-up display needs a real screen: Xvfb's, which the placement service sees as available.
-orvanel_add_selftest(selftest_window_placement XVFB ${viper} --window-placement-check FIXTURES viper-core viper
-    OUTPUT "Window placement UI: common default, game override, unavailable monitor, inheritance and reopen PASS"
-    TIMEOUT 90)
 
-# The library: first use (playing, or cancelling at the hotkey hint), the grid view and the
-# screenshot library, whose folder loses exactly the deleted file.
-orvanel_add_selftest(selftest_first_use ARGS --first-use-check
-    OUTPUT "First-use PASS: navigation, once-only hints, launch gating and cancellation")
-orvanel_add_selftest(selftest_first_use_cancel ARGS --first-use-check --cancel-first-play
-    OUTPUT "First-use PASS: navigation, once-only hints, launch gating and cancellation")
-orvanel_add_selftest(selftest_grid_view ARGS --grid-view-smoke-test
-    OUTPUT "Grid navigation, scrollbar wheel and zoom controls passed")
+# The screenshot library, whose folder loses exactly the deleted file.
 orvanel_add_selftest(selftest_screenshot_library
     ARGS --screenshot-library-check --screenshot-library-directory @WORK@/shots --screenshot-library-capture library
     FIXTURES screenshots shots

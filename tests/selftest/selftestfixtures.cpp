@@ -10,7 +10,8 @@
 //   orvanel_selftest_fixtures game-folder FOLDER           a folder of two Viper game packages
 //   orvanel_selftest_fixtures viper-core FOLDER MOCK_CORE  a developer Viper core (viperCore below)
 //   orvanel_selftest_fixtures viper-core-fast FOLDER MOCK_CORE  the same, starting in the fast emulation mode
-//   orvanel_selftest_fixtures addon-list FILE              an add-on list naming "konami-viper.wcombat"
+//   orvanel_selftest_fixtures addon-list FILE              an add-on list naming "konami-viper.wcombat",
+//                                                          and its resource folder beside it
 //   orvanel_selftest_fixtures oversized-addon-list FILE    an add-on list one byte over 1 MiB
 //   orvanel_selftest_fixtures hostile-package FILE         an archive with an entry outside itself
 //   orvanel_selftest_fixtures folder FOLDER                an empty folder
@@ -95,7 +96,8 @@ bool addonPackage(const QString &path)
 
 // A developer Viper core: a copy of the mock core as "orvanel_viper_core" with its set-up file (the
 // system, window placement and the native options a run starts from), its package folder (also its
-// work folder, whose "installed-games.json" lists two games) and its state folder.
+// work folder, whose "installed-games.json" lists two games, the second with native settings of
+// its execution backend) and its state folder.
 bool viperCore(const QString &folder, const QString &mockCore, const QString &emulationMode)
 {
     const QString program = QDir(folder).filePath(QStringLiteral("orvanel_viper_core"));
@@ -105,7 +107,9 @@ bool viperCore(const QString &folder, const QString &mockCore, const QString &em
         {"nativeOptions", QJsonObject{{"executionBackend", QJsonValue::Null}, {"emulationMode", emulationMode},
                                       {"gpuSelection", "automatic"}, {"displayMode", "fit"}}}};
     const QJsonObject games{{"games", QJsonArray{QJsonObject{{"nativeGameId", "jpark3"}, {"title", "Jurassic Park 3"}},
-                                                 QJsonObject{{"nativeGameId", "wcombat"}, {"title", "World Combat"}}}}};
+                                                 QJsonObject{{"nativeGameId", "wcombat"}, {"title", "World Combat"},
+                                                             {"nativeSettingsSupported", true},
+                                                             {"browser", QJsonObject{{"executionBackendSupported", true}}}}}}};
     return QDir().mkpath(QDir(folder).filePath(QStringLiteral("package")))
            && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
            && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
@@ -163,7 +167,8 @@ int main(int argc, char *argv[])
     else if (kind == u"viper-core-fast")
         written = viperCore(target, arguments.value(2), QStringLiteral("fast"));
     else if (kind == u"addon-list")
-        written = writeFile(target, QJsonDocument(QJsonArray{QJsonObject{
+        written = QDir().mkpath(QFileInfo(target).absolutePath() + QStringLiteral("/addons/wcombat"))
+                  && writeFile(target, QJsonDocument(QJsonArray{QJsonObject{
                                                       {"id", "konami-viper.wcombat"},
                                                       {"path", QFileInfo(target).absolutePath() + QStringLiteral("/addons/wcombat")},
                                                       {"manifestDigest", QString(64, QLatin1Char('0'))}}})

@@ -195,6 +195,13 @@ QtObject {
             shell.openSettings("game-native", __backendGame)
             return 1
         }
+        // Leaving the core page lets the core go: the reopening waits for it to be free, not ready.
+        if (step === 6) {
+            if (!__pageIs("settingsHomePage") || !__viperOpenable())
+                return 2
+            __openViperSettings()
+            return 1
+        }
         if (!__coreIdle())
             return 2
         if (step >= 1 && step <= 5) {
@@ -234,12 +241,6 @@ QtObject {
                 shell.goBack()
                 return 1
             }
-        }
-        if (step === 6) {
-            if (!__pageIs("settingsHomePage") || !__viperOpenable())
-                return 2
-            __openViperSettings()
-            return 1
         }
         if (step === 7) {
             const core = __coreBackendControls()
