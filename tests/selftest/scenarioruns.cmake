@@ -129,3 +129,8 @@ orvanel_add_selftest(selftest_screenshot_library
     ABSENT shots/viper-raw-wcombat-20261110-120000.png
     OUTPUT "Screenshot library PASS: navigation, search, core/date filters, sorting, viewer, deletion and tab state"
     CONTAINS ${db} "@WORK@/shots")
+
+# The start-up display needs a real screen: Xvfb's, which the placement service sees as available.
+orvanel_add_selftest(selftest_window_placement XVFB ${viper} --window-placement-check FIXTURES viper-core viper
+    OUTPUT "Window placement UI: common default, game override, unavailable monitor, inheritance and reopen PASS"
+    TIMEOUT 90)

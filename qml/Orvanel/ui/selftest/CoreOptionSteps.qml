@@ -319,7 +319,9 @@ QtObject {
             return 1
         }
         case 1:
-            if (!combo)
+            // The game page opens at the end of this step: not while the core is still busy
+            // with its catalogue.
+            if (!combo || !__viperOpenable())
                 return 2
             Steps.choose(combo, combo.count - 1)
             if (placement.selection() !== last)
@@ -349,7 +351,8 @@ QtObject {
             shell.goBack()
             return 1
         case 5:
-            if (__pageIs("gameToolsPage") || !__coreIdle())
+            // Leaving the game page lets the core go: the reopening waits for it to be free.
+            if (__pageIs("gameToolsPage") || !__viperOpenable())
                 return 2
             __openGameDisplay()
             return 1
