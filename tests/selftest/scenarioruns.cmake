@@ -134,3 +134,9 @@ orvanel_add_selftest(selftest_screenshot_library
 orvanel_add_selftest(selftest_window_placement XVFB ${viper} --window-placement-check FIXTURES viper-core viper
     OUTPUT "Window placement UI: common default, game override, unavailable monitor, inheritance and reopen PASS"
     TIMEOUT 90)
+
+# First use on the sample library: playing at the hotkey hint, or cancelling there and playing again.
+orvanel_add_selftest(selftest_first_use ARGS --preview --first-use-check
+    OUTPUT "First-use PASS: navigation, once-only hints, launch gating and cancellation")
+orvanel_add_selftest(selftest_first_use_cancel ARGS --preview --first-use-check --cancel-first-play
+    OUTPUT "First-use PASS: navigation, once-only hints, launch gating and cancellation")
