@@ -107,3 +107,22 @@ orvanel_add_selftest(selftest_library_selection_unknown ARGS --library-selection
 # developer IGS core), grid view, navigation state, first use (with and without
 # "--cancel-first-play") and the screenshot library (the "screenshots" fixture; the folder must
 # lose exactly the deleted file).
+
+# Problem reports and launch diagnostics on synthetic failed attempts of the sample games: the
+# report's ZIP file must be sound; the second diagnostics run starts on the store the first left,
+# whose failure must show again without raising the banner.
+orvanel_add_selftest(selftest_reports ARGS --preview --reports-smoke-test --report-screenshot report.png
+    PNG report.png 1360x840 CHECK "unzip -t roots/state/report-ui-export.zip")
+set(diagnostics ARGS --preview --diagnostics-smoke-test)
+orvanel_add_selftest(selftest_diagnostics ${diagnostics} --diagnostic-screenshot diagnostics.png
+    PNG diagnostics.png 1360x840)
+orvanel_add_selftest(selftest_diagnostics_restored ${diagnostics} --diagnostics-restored-only
+    BEFORE_ARGS --preview --diagnostics-smoke-test TIMEOUT 90)
+
+# The statistics panel of the frontend settings, and a session's input settings that bring a
+# minimised main window back (the native overlay path waits for a person: a manual run).
+orvanel_add_selftest(selftest_statistics
+    ARGS --statistics-ui-check --statistics-screenshot statistics.png --statistics-compact-screenshot compact.png
+    PNG statistics.png 1360x1000 compact.png 1360x1000
+    OUTPUT "Statistics UI PASS: panel opacity, title-mode disabled styles, compact columns, metrics and responsive preview")
+orvanel_add_selftest(selftest_session_settings_restore ARGS --preview --session-settings-smoke-test)
