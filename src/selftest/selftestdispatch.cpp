@@ -8,6 +8,7 @@
 #include "libraryreflowcheck.h"
 #include "libraryscenarios.h"
 #include "libraryselectioncheck.h"
+#include "nativesessioncheck.h"
 #include "networkprogresscheck.h"
 #include "reportscenarios.h"
 #include "scenariofixtures.h"
@@ -392,7 +393,11 @@ std::optional<int> SelfTestDispatch::start()
         if (!nativeGame.isEmpty()) {
             if (igs && viper)
                 m_nativeSession = startNativeSessionFixture(nativeGame, *igs, *viper, m_objects.inputBindingModel);
-            pendingScenario("--session-settings-smoke-test", 250, 1); // the native-session driver
+            // The overlay path waits for a person at the machine; its driver is still to come.
+            if (!qEnvironmentVariableIsEmpty("ORVANEL_SESSION_SMOKE_OVERLAY"))
+                pendingScenario("--session-settings-smoke-test", 250, 1);
+            else
+                timedCheck<NativeSessionCheck>("--session-settings-smoke-test", m_nativeSession);
         } else
             stepScenario(row("--session-settings-smoke-test", "sessionSettingsSmokeStep", Kind::Boolean, 250, 2, 1, 1));
     }

@@ -126,3 +126,10 @@ orvanel_add_selftest(selftest_statistics
     PNG statistics.png 1360x1000 compact.png 1360x1000
     OUTPUT "Statistics UI PASS: panel opacity, title-mode disabled styles, compact columns, metrics and responsive preview")
 orvanel_add_selftest(selftest_session_settings_restore ARGS --preview --session-settings-smoke-test)
+# A running game on a developer IGS core asks for its in-game settings after 150 frames: the
+# minimised main window comes back on the game's input bindings.
+orvanel_add_selftest(selftest_session_settings_native
+    ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package --game-work @WORK@/igs/package
+         --game-state @WORK@/igs/state --session-settings-smoke-test
+    FIXTURES igs-core igs ENV ORVANEL_SESSION_SMOKE_GAME=igspc.pm2008-m203cn ORVANEL_MOCK_BEHAVIOUR=controls-after-150-frames
+    OUTPUT "Native overlay action restored main window and opened live input editor" TIMEOUT 120)
