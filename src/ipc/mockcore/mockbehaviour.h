@@ -79,6 +79,9 @@ struct MockBehaviour {
     QString evidenceFile;
     QString dataLocationsFile;
     QString toolsFile;
+    // "ORVANEL_TEST_OVERLAY_PAUSED" of the program's stop regression: the file made once a running
+    // game's overlay file asks for the overlay (the game pauses for it).
+    QString pausedMarker;
     std::optional<QString> nativeOptions; // a JSON object's text, when given
     // Edits of the declared capabilities, applied in order (mockcapabilities.h).
     QStringList capabilityEdits;

@@ -74,6 +74,12 @@ void MockGame::sendFrameEvent()
         event->set_controls_action(1);
     }
     output.send(envelope, behaviour.has("event-wrong-id") ? kWrongEventId : 0);
+    if (!behaviour.pausedMarker.isEmpty() && surface.is_open()
+        && surface.load(harlix::overlay_header::overlay_requested) == 1) {
+        QFile marker(behaviour.pausedMarker);
+        if (!marker.exists())
+            marker.open(QIODevice::WriteOnly);
+    }
 }
 
 bool MockGame::mapOverlay(const QString &path)

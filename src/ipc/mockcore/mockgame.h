@@ -30,7 +30,8 @@ namespace orvanel::mockcore {
 //   START  then the events "starting", and "running" with the window ready at 60 frames a second;
 //          while the game runs, a "running" event about every 100 ms whose source frame count
 //          rises 60 a second (with controls-after-150-frames, the first at 150 frames or more
-//          also asks for the controls action 1)
+//          also asks for the controls action 1); the file "ORVANEL_TEST_OVERLAY_PAUSED" names is
+//          made once the overlay file asks for the overlay
 //   STOP   then the events "stopping" and "stopped" (with stop-hang only the answer: the game goes on)
 //   CLOSE  then the process exits with code 0 (not with ignore-close)
 //   CATALOG  one installed game per entry of "games" in "installed-games.json" of its work folder
