@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace orvanel;
 using namespace orvanel::selftest;
 using namespace selftesttest;
@@ -53,10 +55,14 @@ class tst_ReportScenarios : public QObject
     Q_OBJECT
 
 private slots:
+    // Fresh roots for every case and row: the launch diagnostics publish again the failures an
+    // earlier case left in the state root.
     void init()
     {
-        qputenv("ORVANEL_STATE_ROOT", QFile::encodeName(m_roots.filePath(QStringLiteral("state"))));
-        qputenv("ORVANEL_CONFIG_ROOT", QFile::encodeName(m_roots.filePath(QStringLiteral("config"))));
+        m_roots = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_roots->isValid());
+        qputenv("ORVANEL_STATE_ROOT", QFile::encodeName(m_roots->filePath(QStringLiteral("state"))));
+        qputenv("ORVANEL_CONFIG_ROOT", QFile::encodeName(m_roots->filePath(QStringLiteral("config"))));
     }
 
     // After step 3 the summary, then the Viper copy, then the IGS copy must reach the clipboard;
@@ -100,7 +106,7 @@ private slots:
 
         ScriptedWindow scripted(kWindow);
         Run run;
-        StepDriver driver(reportsScenario(m_roots.filePath(QStringLiteral("report.zip")), nullptr, &igs, &viper, run.exit),
+        StepDriver driver(reportsScenario(m_roots->filePath(QStringLiteral("report.zip")), nullptr, &igs, &viper, run.exit),
                           DriverContext{{}, scripted.window(), [] { return false; }}, run.exit);
         tickDriver(driver, run.exit, 4);
         if (code < 0) {
@@ -119,7 +125,7 @@ private slots:
         scripted.window()->setProperty("answer", 2);
         Run run;
         MessageLog log;
-        StepDriver driver(reportsScenario(m_roots.filePath(QStringLiteral("report.zip")), nullptr, nullptr, nullptr,
+        StepDriver driver(reportsScenario(m_roots->filePath(QStringLiteral("report.zip")), nullptr, nullptr, nullptr,
                                           run.exit),
                           DriverContext{{}, scripted.window(), [] { return false; }}, run.exit);
         tickDriver(driver, run.exit, 200);
@@ -160,7 +166,9 @@ private slots:
         LaunchDiagnostics untouched;
         ScriptedWindow restored(kWindow);
         Run restoredRun;
-        StepDriver restoredDriver(diagnosticsScenario({QStringLiteral("--diagnostics-restored-only")}, &untouched),
+        // The first argument is the program, as in the main function's list.
+        const QStringList arguments{QStringLiteral("orvanel"), QStringLiteral("--diagnostics-restored-only")};
+        StepDriver restoredDriver(diagnosticsScenario(arguments, &untouched),
                                   DriverContext{{}, restored.window(), [] { return false; }}, restoredRun.exit);
         tickDriver(restoredDriver, restoredRun.exit, 5);
         QCOMPARE(restoredRun.codes, QList<int>{0});
@@ -169,7 +177,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_roots;
+    std::unique_ptr<QTemporaryDir> m_roots;
 };
 
 QTEST_MAIN(tst_ReportScenarios)
