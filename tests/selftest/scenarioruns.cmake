@@ -108,6 +108,11 @@ orvanel_add_selftest(selftest_library_selection_unknown ARGS --library-selection
 # "--cancel-first-play") and the screenshot library (the "screenshots" fixture; the folder must
 # lose exactly the deleted file).
 
+# Problem reports on synthetic failed attempts of the sample games: the report's ZIP file must be
+# sound.
+orvanel_add_selftest(selftest_reports ARGS --preview --reports-smoke-test --report-screenshot report.png
+    PNG report.png 1360x840 CHECK "unzip -t roots/state/report-ui-export.zip")
+
 # The statistics panel of the frontend settings, and a session's input settings that bring a
 # minimised main window back (the native overlay path waits for a person: a manual run).
 orvanel_add_selftest(selftest_statistics

@@ -18,6 +18,11 @@ QtObject {
         return shell.findItem(shell, name)
     }
 
+    // The dialog's items live in its popup, outside the shell's own tree.
+    function findInDialog(dialog, name) {
+        return shell.findItem(dialog.contentItem, name) || shell.findItem(dialog.footer, name)
+    }
+
     function __text(value) {
         return value === undefined || value === null ? "" : String(value)
     }
@@ -57,7 +62,7 @@ QtObject {
         const current = manager.current || {}
         switch (step) {
         case 1: {
-            const environment = find("reportIncludeEnvironment")
+            const environment = findInDialog(dialog, "reportIncludeEnvironment")
             if (!environment || environment.checked)
                 return Steps.FAIL
             Steps.toggle(environment, true)
@@ -67,7 +72,7 @@ QtObject {
             if (!__noGameSource(dialog))
                 return Steps.FAIL
             dialog.chooseCategory("game")
-            const description = find("reportDescription")
+            const description = findInDialog(dialog, "reportDescription")
             if (!Steps.shown(description) || __text(dialog.selectedSource.game) !== reportGame)
                 return Steps.FAIL
             description.text = reportText
@@ -98,7 +103,7 @@ QtObject {
             dialog.begin("", "")
             return Steps.ADVANCE
         case 6: {
-            const description = find("reportDescription")
+            const description = findInDialog(dialog, "reportDescription")
             if (dialog.category !== "" || !description || description.text !== "" || dialog.completed)
                 return Steps.FAIL
             dialog.chooseCategory("other")
