@@ -108,10 +108,16 @@ orvanel_add_selftest(selftest_library_selection_unknown ARGS --library-selection
 # "--cancel-first-play") and the screenshot library (the "screenshots" fixture; the folder must
 # lose exactly the deleted file).
 
-# Problem reports on synthetic failed attempts of the sample games: the report's ZIP file must be
-# sound.
+# Problem reports and launch diagnostics on synthetic failed attempts of the sample games: the
+# report's ZIP file must be sound; the second diagnostics run starts on the store the first left,
+# whose failure must show again without raising the banner.
 orvanel_add_selftest(selftest_reports ARGS --preview --reports-smoke-test --report-screenshot report.png
     PNG report.png 1360x840 CHECK "unzip -t roots/state/report-ui-export.zip")
+set(diagnostics ARGS --preview --diagnostics-smoke-test)
+orvanel_add_selftest(selftest_diagnostics ${diagnostics} --diagnostic-screenshot diagnostics.png
+    PNG diagnostics.png 1360x840)
+orvanel_add_selftest(selftest_diagnostics_restored ${diagnostics} --diagnostics-restored-only
+    BEFORE_ARGS --preview --diagnostics-smoke-test TIMEOUT 90)
 
 # The statistics panel of the frontend settings, and a session's input settings that bring a
 # minimised main window back (the native overlay path waits for a person: a manual run).

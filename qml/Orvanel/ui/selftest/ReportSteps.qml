@@ -211,7 +211,9 @@ QtObject {
         case 10: {
             const toggle = find("diagnosticLogToggle")
             const log = find("diagnosticLog")
-            if (!Steps.shown(toggle) || !log || log.visible || page.record.logCreated !== false)
+            // Only a core diagnostic records whether a log was created; an attempt that never got
+            // one carries no "logCreated" and created none.
+            if (!Steps.shown(toggle) || !log || log.visible || page.record.logCreated === true)
                 return Steps.FAIL
             Steps.click(toggle)
             return log.visible && __text(log.text).indexOf("stderr-only fixture") >= 0 ? Steps.ADVANCE : Steps.FAIL
