@@ -9,6 +9,7 @@
 #include "libraryscenarios.h"
 #include "libraryselectioncheck.h"
 #include "nativesessioncheck.h"
+#include "overlaystopcheck.h"
 #include "networkprogresscheck.h"
 #include "reportscenarios.h"
 #include "scenariofixtures.h"
@@ -365,12 +366,16 @@ std::optional<int> SelfTestDispatch::start()
 
     stepScenario(smokeScenario(window, m_exit));
     stepScenario(row("--input-overlay-smoke-test", "inputOverlaySmokeStep", Kind::Boolean, 180, 9, 1, 1));
-    if (present(u"--overlay-stop-smoke-test") && m_objects.igsCore && m_objects.viperCore) {
+    if (present(u"--overlay-stop-smoke-test")) {
+        // The scenario plays the core's side of the game's overlay: without the clients and the
+        // overlay there is nothing to drive.
+        if (!m_objects.igsCore || !m_objects.viperCore || !m_objects.overlayController)
+            return 1;
         if (const std::optional<int> code =
                 startOverlayStopFixture(*m_objects.igsCore, *m_objects.viperCore, m_overlayStop))
             return code;
+        timedCheck<OverlayStopCheck>("--overlay-stop-smoke-test", m_overlayStop, m_objects.overlayController);
     }
-    pendingScenario("--overlay-stop-smoke-test", 60, 1);
     GameCoreClient *igs = m_objects.igsCore;
     GameCoreClient *viper = m_objects.viperCore;
     OverlayController *overlay = m_objects.overlayController;

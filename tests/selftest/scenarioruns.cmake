@@ -133,3 +133,18 @@ orvanel_add_selftest(selftest_session_settings_native
          --game-state @WORK@/igs/state --session-settings-smoke-test
     FIXTURES igs-core igs ENV ORVANEL_SESSION_SMOKE_GAME=igspc.pm2008-m203cn ORVANEL_MOCK_BEHAVIOUR=controls-after-150-frames
     OUTPUT "Native overlay action restored main window and opened live input editor" TIMEOUT 120)
+
+# The overlay's quit sequence against a developer IGS core that will not stop until it is killed:
+# close, quit, the Kill offered after the stop deadline, close and reopen while stopping, the kill,
+# then a restart and an ordinary quit. No core may outlive the run. Without a core, or without a
+# game and its pause marker, the run cannot start.
+orvanel_add_selftest(selftest_overlay_stop ARGS --overlay-stop-smoke-test
+    FIXTURES igs-core igs
+    WORK_ENV ORVANEL_TEST_OVERLAY_CORE=@WORK@/igs/orvanel_igs_core ORVANEL_TEST_OVERLAY_PAUSED=@WORK@/paused
+             ORVANEL_OVERLAY_CAPTURE_PREFIX=@WORK@/overlay- ORVANEL_MOCK_PID_FILE=@WORK@/mock.pid
+    PNG overlay-quit.png 440x340 overlay-quitting.png 440x340 overlay-kill.png 440x340
+    OUTPUT "Overlay Quit / 1s explicit Kill / right close / reopen / clean restart PASS"
+    CHECK "test -f paused"
+    CHECK "test -s mock.pid && xargs -n1 sh -c '! kill -0 $0 2>/dev/null' < mock.pid" TIMEOUT 90)
+orvanel_add_selftest(selftest_overlay_stop_without_core ARGS --overlay-stop-smoke-test EXIT_CODE 1
+    ENV ORVANEL_TEST_OVERLAY_GAME=igspc.pm2008-m203cn)
