@@ -23,6 +23,12 @@ namespace slotWord = harlix::overlay_slot_word;
 constexpr quint32 kRequestWidth = 640;
 constexpr quint32 kRequestHeight = 480;
 
+// A stop, polite or forced, that the client reports as an ordinary end.
+bool stoppedCleanly(const GameCoreClient &client)
+{
+    return client.state() == u"Stopped" && client.error().isEmpty();
+}
+
 } // namespace
 
 OverlayStopCheck::OverlayStopCheck(DriverContext context, OverlayStopFixture fixture, OverlayController *overlay,
@@ -42,6 +48,11 @@ void OverlayStopCheck::fail(const QString &reason)
 bool OverlayStopCheck::overlayActive() const
 {
     return m_overlay && m_overlay->active();
+}
+
+bool OverlayStopCheck::gameEnded() const
+{
+    return !m_fixture.client->processRunning() && !overlayActive();
 }
 
 void OverlayStopCheck::requestOverlay()
@@ -166,9 +177,9 @@ void OverlayStopCheck::step()
         m_step = 9;
         return;
     case 9:
-        if (client->processRunning() || overlayActive())
+        if (!gameEnded())
             return;
-        if (client->state() != u"Stopped" || !client->error().isEmpty())
+        if (!stoppedCleanly(*client))
             return fail(QStringLiteral("forced stop reported crash"));
         // The restarted core sees the ordinary stop.
         qputenv("ORVANEL_STOP_FIXTURE", "fast");
@@ -192,9 +203,9 @@ void OverlayStopCheck::step()
         m_step = 12;
         return;
     case 12:
-        if (client->processRunning() || overlayActive())
+        if (!gameEnded())
             return;
-        if (client->state() != u"Stopped" || !client->error().isEmpty())
+        if (!stoppedCleanly(*client))
             return fail(QStringLiteral("normal quit failed"));
         pass(QStringLiteral("Overlay Quit / 1s explicit Kill / right close / reopen / clean restart PASS"), 1);
         return;

@@ -38,6 +38,8 @@ protected:
 private:
     void fail(const QString &reason);
     bool overlayActive() const;
+    // The core process has ended and the overlay is gone.
+    bool gameEnded() const;
     // The request a core posts when the player asks for the overlay.
     void requestOverlay();
     // What a core does with the frames it composites: each ready slot read and freed.
