@@ -4,7 +4,12 @@
 #
 # run-selftest.sh [--exit-code N] [--xvfb SCREEN [--openbox]] [--png FILE WIDTHxHEIGHT]... [--absent FILE]...
 #                 [--output TEXT] [--fixtures MAKER MOCK_CORE] [--fixture KIND PATH]...
-#                 [--env NAME=VALUE]... [--contains FILE TEXT]... -- PROGRAM [ARGUMENTS...]
+#                 [--env NAME=VALUE]... [--contains FILE TEXT]... [--before ARGUMENT]...
+#                 [--check COMMAND]... -- PROGRAM [ARGUMENTS...]
+#
+# With --before, PROGRAM runs first with those arguments on the same storage roots and must end
+# with 0 (a run that leaves what the checked run starts from). Each --check COMMAND runs with sh in
+# the working folder after the run and must succeed.
 #
 # Before the run, MAKER (orvanel_selftest_fixtures) makes each fixture in the working folder. In
 # the arguments, the --env values and the --contains texts "@WORK@" stands for the working folder. --contains checks
@@ -25,6 +30,10 @@ maker=
 mock_core=
 fixtures=
 contains=
+before=
+checks=
+newline='
+'
 while [ $# -gt 0 ]; do
     case "$1" in
         --fixtures) maker=$2; mock_core=$3; shift 3 ;;
@@ -38,6 +47,8 @@ $2	$3"; shift 3 ;;
         --png) pngs="$pngs $2:$3"; shift 3 ;;
         --absent) absent="$absent $2"; shift 2 ;;
         --output) output=$2; shift 2 ;;
+        --before) before="$before$2$newline"; shift 2 ;;
+        --check) checks="$checks$2$newline"; shift 2 ;;
         --) shift; break ;;
         *) echo "run-selftest: unknown option $1" >&2; exit 2 ;;
     esac
@@ -67,18 +78,35 @@ if [ -n "$openbox" ] && ! command -v openbox >/dev/null; then
     echo "run-selftest: openbox is not installed" >&2
     exit 1
 fi
-if [ -n "$screen" ] && [ -n "$openbox" ]; then
-    export QT_QPA_PLATFORM=xcb
-    # The window manager first; the program once it has taken the screen.
-    xvfb-run -a -s "-screen 0 $screen" sh -c 'openbox >/dev/null 2>&1 & manager=$!; sleep 1; "$@"; status=$?;
-        kill "$manager" 2>/dev/null; exit $status' run-selftest "$@" 2>stderr.txt
-elif [ -n "$screen" ]; then
-    export QT_QPA_PLATFORM=xcb
-    xvfb-run -a -s "-screen 0 $screen" "$@" 2>stderr.txt
-else
-    export QT_QPA_PLATFORM=offscreen
-    "$@" 2>stderr.txt
+
+launch() {
+    if [ -n "$screen" ] && [ -n "$openbox" ]; then
+        # The window manager first; the program once it has taken the screen.
+        QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 $screen" sh -c 'openbox >/dev/null 2>&1 & manager=$!; sleep 1; "$@"; status=$?;
+            kill "$manager" 2>/dev/null; exit $status' run-selftest "$@"
+    elif [ -n "$screen" ]; then
+        QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 $screen" "$@"
+    else
+        QT_QPA_PLATFORM=offscreen "$@"
+    fi
+}
+
+if [ -n "$before" ]; then
+    (
+        IFS=$newline
+        set -f
+        # shellcheck disable=SC2086 # one argument per line
+        launch "$1" $(printf '%s' "$before" | sed "s|@WORK@|$PWD|g") 2>before-stderr.txt
+    )
+    before_status=$?
+    cat before-stderr.txt >&2
+    if [ "$before_status" -ne 0 ]; then
+        echo "run-selftest: the preceding run ended with $before_status" >&2
+        exit 1
+    fi
 fi
+
+launch "$@" 2>stderr.txt
 status=$?
 cat stderr.txt >&2
 
@@ -124,5 +152,9 @@ printf '%s\n' "$contains" | while IFS='	' read -r file text; do
     else
         cat "$file"
     fi | grep -qF -- "$text" || { echo "run-selftest: $file does not hold: $text" >&2; exit 1; }
+done || failed=1
+printf '%s' "$checks" | while IFS= read -r command; do
+    [ -n "$command" ] || continue
+    sh -c "$command" >&2 || { echo "run-selftest: check failed: $command" >&2; exit 1; }
 done || failed=1
 exit $failed

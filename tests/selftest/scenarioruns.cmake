@@ -140,3 +140,47 @@ orvanel_add_selftest(selftest_first_use ARGS --preview --first-use-check
     OUTPUT "First-use PASS: navigation, once-only hints, launch gating and cancellation")
 orvanel_add_selftest(selftest_first_use_cancel ARGS --preview --first-use-check --cancel-first-play
     OUTPUT "First-use PASS: navigation, once-only hints, launch gating and cancellation")
+
+# Still to join, once their steps pass here: the smoke test (openbox), core catalogue, update
+# presentation, backdrop (with a developer IGS core), grid view and navigation state.
+
+# Problem reports and launch diagnostics on synthetic failed attempts of the sample games: the
+# report's ZIP file must be sound; the second diagnostics run starts on the store the first left,
+# whose failure must show again without raising the banner.
+orvanel_add_selftest(selftest_reports ARGS --preview --reports-smoke-test --report-screenshot report.png
+    PNG report.png 1360x840 CHECK "unzip -t roots/state/report-ui-export.zip")
+set(diagnostics ARGS --preview --diagnostics-smoke-test)
+orvanel_add_selftest(selftest_diagnostics ${diagnostics} --diagnostic-screenshot diagnostics.png
+    PNG diagnostics.png 1360x840)
+orvanel_add_selftest(selftest_diagnostics_restored ${diagnostics} --diagnostics-restored-only
+    BEFORE_ARGS --preview --diagnostics-smoke-test TIMEOUT 90)
+
+# The statistics panel of the frontend settings, and a session's input settings that bring a
+# minimised main window back (the native overlay path waits for a person: a manual run).
+orvanel_add_selftest(selftest_statistics
+    ARGS --statistics-ui-check --statistics-screenshot statistics.png --statistics-compact-screenshot compact.png
+    PNG statistics.png 1360x1000 compact.png 1360x1000
+    OUTPUT "Statistics UI PASS: panel opacity, title-mode disabled styles, compact columns, metrics and responsive preview")
+orvanel_add_selftest(selftest_session_settings_restore ARGS --preview --session-settings-smoke-test)
+# A running game on a developer IGS core asks for its in-game settings after 150 frames: the
+# minimised main window comes back on the game's input bindings.
+orvanel_add_selftest(selftest_session_settings_native
+    ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package --game-work @WORK@/igs/package
+         --game-state @WORK@/igs/state --session-settings-smoke-test
+    FIXTURES igs-core igs ENV ORVANEL_SESSION_SMOKE_GAME=igspc.pm2008-m203cn ORVANEL_MOCK_BEHAVIOUR=controls-after-150-frames
+    OUTPUT "Native overlay action restored main window and opened live input editor" TIMEOUT 120)
+
+# The overlay's quit sequence against a developer IGS core that will not stop until it is killed:
+# close, quit, the Kill offered after the stop deadline, close and reopen while stopping, the kill,
+# then a restart and an ordinary quit. No core may outlive the run. Without a core, or without a
+# game and its pause marker, the run cannot start.
+orvanel_add_selftest(selftest_overlay_stop ARGS --overlay-stop-smoke-test
+    FIXTURES igs-core igs
+    WORK_ENV ORVANEL_TEST_OVERLAY_CORE=@WORK@/igs/orvanel_igs_core ORVANEL_TEST_OVERLAY_PAUSED=@WORK@/paused
+             ORVANEL_OVERLAY_CAPTURE_PREFIX=@WORK@/overlay- ORVANEL_MOCK_PID_FILE=@WORK@/mock.pid
+    PNG overlay-quit.png 440x340 overlay-quitting.png 440x340 overlay-kill.png 440x340
+    OUTPUT "Overlay Quit / 1s explicit Kill / right close / reopen / clean restart PASS"
+    CHECK "test -f paused"
+    CHECK "test -s mock.pid && xargs -n1 sh -c '! kill -0 $0 2>/dev/null' < mock.pid" TIMEOUT 90)
+orvanel_add_selftest(selftest_overlay_stop_without_core ARGS --overlay-stop-smoke-test EXIT_CODE 1
+    ENV ORVANEL_TEST_OVERLAY_GAME=igspc.pm2008-m203cn)

@@ -117,6 +117,23 @@ bool viperCore(const QString &folder, const QString &mockCore, const QString &em
            && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games));
 }
 
+// A developer IGS core: a copy of the mock core as "orvanel_igs_core" with its set-up file (the
+// system), its package folder (also its work folder, whose "installed-games.json" lists the
+// session settings game) and its state folder.
+bool igsCore(const QString &folder, const QString &mockCore)
+{
+    const QString program = QDir(folder).filePath(QStringLiteral("orvanel_igs_core"));
+    const QJsonObject setup{{"systemId", "igspc"}};
+    const QJsonObject games{
+        {"games", QJsonArray{QJsonObject{{"nativeGameId", "pm2008-m203cn"}, {"title", "Percussion Master 2008"},
+                                         {"inputSupported", true}}}}};
+    return QDir().mkpath(QDir(folder).filePath(QStringLiteral("package")))
+           && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
+           && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+           && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+           && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games));
+}
+
 // Screenshots of the screenshot library's two fixture games (two of the IGS one, one of the Viper
 // one) and one of a game that is not installed, weeks apart, so that the period filter and the
 // sort tell them apart.
@@ -173,6 +190,8 @@ int main(int argc, char *argv[])
                                                       {"path", QFileInfo(target).absolutePath() + QStringLiteral("/addons/wcombat")},
                                                       {"manifestDigest", QString(64, QLatin1Char('0'))}}})
                                         .toJson(QJsonDocument::Compact));
+    else if (kind == u"igs-core")
+        written = igsCore(target, arguments.value(2));
     else if (kind == u"oversized-addon-list")
         written = writeFile(target, "[]" + QByteArray(1024 * 1024 - 1, ' '));
     else if (kind == u"hostile-package")

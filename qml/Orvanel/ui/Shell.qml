@@ -485,6 +485,22 @@ Rectangle {
         packageManagerPage: packageManagerPage
     }
 
+    // The report, launch diagnostics and session settings scenarios.
+    function prepareReportSmoke() { return reportSteps.prepareReportSmoke() }
+    function reportsSmokeStep(step, destination) { return reportSteps.reportsSmokeStep(step, destination) }
+    function diagnosticsSmokeStep(step) { return reportSteps.diagnosticsSmokeStep(step) }
+    function sessionSettingsSmokeStep(step) { return sessionSettingsSteps.sessionSettingsSmokeStep(step) }
+
+    ReportSteps {
+        id: reportSteps
+        shell: root
+    }
+
+    SessionSettingsSteps {
+        id: sessionSettingsSteps
+        shell: root
+    }
+
     // ---- End of the self-test step protocol -------------------------------------------------
 
     // ---- Focus memory -----------------------------------------------------------------------

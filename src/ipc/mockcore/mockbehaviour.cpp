@@ -35,6 +35,11 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
         if (flag.trimmed().startsWith(QLatin1String("exit:")))
             behaviour.exitCode = qBound(0, flag.trimmed().mid(5).toInt(), 255);
     }
+    // The program's stop regression asks for a core that will not stop: STOP is answered while
+    // the game goes on, and neither CLOSE nor SIGTERM ends it; only a kill does.
+    if (environment.value(QStringLiteral("ORVANEL_STOP_FIXTURE")) == u"hang")
+        behaviour.flags.unite({QStringLiteral("stop-hang"), QStringLiteral("ignore-close"), QStringLiteral("ignore-sigterm")});
+    behaviour.pausedMarker = environment.value(QStringLiteral("ORVANEL_TEST_OVERLAY_PAUSED"));
     if (const QString system = setting("mock-system", "ORVANEL_MOCK_SYSTEM"); !system.isEmpty())
         behaviour.systemId = system;
     behaviour.inputService = setting("mock-service", "ORVANEL_MOCK_SERVICE") == QLatin1String("input");

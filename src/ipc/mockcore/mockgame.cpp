@@ -20,6 +20,9 @@ constexpr qint64 kMaxEvidenceBytes = 16 * 1024 * 1024;
 constexpr qint64 kEvidenceChunkBytes = 65536;
 constexpr std::uint64_t kEvidenceSession = 1;
 constexpr std::uint64_t kWrongEventId = 7;
+constexpr int kFrameEventMs = 100;
+constexpr std::uint64_t kFramesPerSecond = 60;
+constexpr std::uint64_t kControlsAfterFrames = 150;
 
 std::string text(const QJsonObject &game, const char *key)
 {
@@ -52,6 +55,31 @@ MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output ou
     tools.seedAudio(audio);
     for (const auto &[id, label] : tools.seededCards())
         cards.seed(id, label);
+    frameTimer.setInterval(kFrameEventMs);
+    QObject::connect(&frameTimer, &QTimer::timeout, &timers, [this] { sendFrameEvent(); });
+}
+
+void MockGame::sendFrameEvent()
+{
+    protocol::Envelope envelope;
+    protocol::GameEvent *event = envelope.mutable_game_event();
+    event->set_native_session(++lastEventId);
+    event->set_state(protocol::RUNTIME_STATE_RUNNING);
+    event->set_window_ready(true);
+    event->set_fps(60.0);
+    const std::uint64_t frames = std::uint64_t(frameClock.elapsed()) * kFramesPerSecond / 1000;
+    event->set_source_frames(frames);
+    if (frames >= kControlsAfterFrames && controlsRequests == 0 && behaviour.has("controls-after-150-frames")) {
+        event->set_controls_request(++controlsRequests);
+        event->set_controls_action(1);
+    }
+    output.send(envelope, behaviour.has("event-wrong-id") ? kWrongEventId : 0);
+    if (!behaviour.pausedMarker.isEmpty() && surface.is_open()
+        && surface.load(harlix::overlay_header::overlay_requested) == 1) {
+        QFile marker(behaviour.pausedMarker);
+        if (!marker.exists())
+            marker.open(QIODevice::WriteOnly);
+    }
 }
 
 bool MockGame::mapOverlay(const QString &path)
@@ -183,8 +211,12 @@ QList<protocol::GameEvent> MockGame::events(const GameRequest &request)
         protocol::GameEvent &running = next(protocol::RUNTIME_STATE_RUNNING);
         running.set_window_ready(true);
         running.set_fps(60.0);
-    } else if (request.operation() == GameRequest::STOP) {
+        frameClock.start();
+        controlsRequests = 0;
+        frameTimer.start();
+    } else if (request.operation() == GameRequest::STOP && !behaviour.has("stop-hang")) {
         running = false;
+        frameTimer.stop();
         next(protocol::RUNTIME_STATE_STOPPING);
         next(protocol::RUNTIME_STATE_STOPPED);
     } else if (request.operation() == GameRequest::WINDOW && running) {

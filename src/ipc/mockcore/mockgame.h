@@ -10,9 +10,11 @@
 #include "overlay_surface.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -25,8 +27,12 @@ namespace orvanel::mockcore {
 // It maps the overlay file it was given and answers every game request with status 0 and a
 // snapshot of the game asked for (revision one higher each time; "core scope" set in a session
 // that OPEN_CORE opened):
-//   START  then the events "starting", and "running" with the window ready at 60 frames a second
-//   STOP   then the events "stopping" and "stopped"
+//   START  then the events "starting", and "running" with the window ready at 60 frames a second;
+//          while the game runs, a "running" event about every 100 ms whose source frame count
+//          rises 60 a second (with controls-after-150-frames, the first at 150 frames or more
+//          also asks for the controls action 1); the file "ORVANEL_TEST_OVERLAY_PAUSED" names is
+//          made once the overlay file asks for the overlay
+//   STOP   then the events "stopping" and "stopped" (with stop-hang only the answer: the game goes on)
 //   CLOSE  then the process exits with code 0 (not with ignore-close)
 //   CATALOG  one installed game per entry of "games" in "installed-games.json" of its work folder
 //            ("nativeGameId" is the id; "title" and the other members of an installed game copied)
@@ -75,6 +81,8 @@ private:
     QList<protocol::GameEvent> events(const protocol::GameRequest &request);
     void addCatalog(protocol::GameReply &reply) const;
     void addEvidence(protocol::GameReply &reply, std::uint64_t offset) const;
+    // The event of a running game's frame clock.
+    void sendFrameEvent();
 
     const MockBehaviour &behaviour;
     MockScript &script;
@@ -94,6 +102,10 @@ private:
     // through when its time has come.
     QObject timers;
     bool releasing = false;
+    // The running game's frame clock: started by START, stopped by STOP.
+    QTimer frameTimer;
+    QElapsedTimer frameClock;
+    std::uint64_t controlsRequests = 0;
 };
 
 } // namespace orvanel::mockcore
