@@ -302,7 +302,8 @@ void tst_ShellScreenshot::settingsPages()
         }
     }
     QVERIFY2(focused, "no control of the page takes the focus by Tab");
-    QVERIFY(target);
+    // A slow machine may rebuild the rows after the wait above: find the panel again then.
+    QTRY_VERIFY((target = itemByName(current, panel)) && target->isVisible());
     QTest::qWait(50);
 
     const QImage image = window->grabWindow();
