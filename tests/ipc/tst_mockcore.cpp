@@ -321,8 +321,12 @@ void tst_MockCore::maintenanceMode()
     process.write(input);
     process.closeWriteChannel();
     if (exitCode < 0) {
+        // It says it is ready and then stays, whatever it is sent.
+        QByteArray said;
+        while (said.size() < output.size() && process.waitForReadyRead(5000))
+            said += process.readAllStandardOutput();
+        QCOMPARE(said, output);
         QVERIFY(!process.waitForFinished(300));
-        QCOMPARE(process.readAllStandardOutput(), output);
         process.kill();
         QVERIFY(process.waitForFinished(5000));
         return;
