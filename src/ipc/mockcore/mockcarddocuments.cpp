@@ -372,7 +372,10 @@ void MockCardDocuments::store() const
 {
     QJsonArray stored;
     for (const Card &card : cards) {
-        QJsonObject record{{QStringLiteral("id"), card.id}, {QStringLiteral("document"), card.document}};
+        // The image beside the document, so that a test can compare an export with it.
+        QJsonObject record{{QStringLiteral("id"), card.id},
+                           {QStringLiteral("document"), card.document},
+                           {QStringLiteral("image"), QString::fromLatin1(QByteArray::fromStdString(rawImage(card.document)).toBase64())}};
         if (card.previous)
             record.insert(QStringLiteral("previous"), *card.previous);
         stored.append(record);

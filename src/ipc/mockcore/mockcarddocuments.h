@@ -19,7 +19,8 @@ namespace orvanel::mockcore {
 // choices, choiceValues, area, field), with optional "previewOverrides" (field id to value) and
 // "previewSummaries" (summary id to value) that only previews apply. Its cards replace the
 // card list of "ORVANEL_MOCK_TOOLS". The cards are kept in "mock-state.json" of the state folder
-// (member "cards"), which wins over the file once written:
+// (member "cards": id, document, previous, and "image", the raw image in Base64), which wins over
+// the file once written:
 //   CARD_OPEN     the card's document under a new view (views count from 1 across all cards)
 //   CARD_PREVIEW  replays the field edits in order on the saved card, then applies the overrides
 //                 and summaries; stores nothing
