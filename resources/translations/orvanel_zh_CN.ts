@@ -159,6 +159,62 @@
 <context>
     <name>Orvanel</name>
     <message>
+        <source>Player details</source>
+        <translation>玩家资料</translation>
+    </message>
+    <message>
+        <source>Abilities and growth</source>
+        <translation>能力与成长</translation>
+    </message>
+    <message>
+        <source>Hidden content</source>
+        <translation>隐藏内容</translation>
+    </message>
+    <message>
+        <source>Card label</source>
+        <translation>卡片标签</translation>
+    </message>
+    <message>
+        <source>Unknown name is preserved unless edited</source>
+        <translation>未知名字将保留，除非修改</translation>
+    </message>
+    <message>
+        <source>Loading card…</source>
+        <translation>正在读取卡片…</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>已保存</translation>
+    </message>
+    <message>
+        <source>Restore previous version</source>
+        <translation>恢复上一版本</translation>
+    </message>
+    <message>
+        <source>Discard changes</source>
+        <translation>放弃更改</translation>
+    </message>
+    <message>
+        <source>Save card changes?</source>
+        <translation>保存卡片更改？</translation>
+    </message>
+    <message>
+        <source>Restore previous version?</source>
+        <translation>恢复上一版本？</translation>
+    </message>
+    <message>
+        <source>Delete character</source>
+        <translation>删除字符</translation>
+    </message>
+    <message>
+        <source>Select a position, then choose a character below.</source>
+        <translation>先选择位置，再从下方选择字符。</translation>
+    </message>
+    <message>
+        <source>Choose at least one character.</source>
+        <translation>请至少选择一个字符。</translation>
+    </message>
+    <message>
         <source>Distance (km)</source>
         <translation>距离（公里）</translation>
     </message>
