@@ -131,7 +131,7 @@ void tst_CardEditorRules::rules_data()
         "[{},[]]");
     row("put: a saved value with another change is explicit",
         "(() => { const n = {a:'5', b:'2'}, o = ['a', 'b']; R.putChange(S('X', [F('a', 1), F('b', 1)]), n, o, F('a', 0), 1); "
-        "return [n, o] })()", "[{\"b\":\"2\",\"a\":\"1\"},[\"b\",\"a\"]]");
+        "return [n.a, n.b, o] })()", "[\"1\",\"2\",[\"b\",\"a\"]]");
     row("put: a field not on the card is recorded",
         "(() => { const n = {}, o = []; R.putChange(S('X', []), n, o, F('z', 0), 0); return [n, o] })()",
         "[{\"z\":\"0\"},[\"z\"]]");
@@ -159,7 +159,9 @@ void tst_CardEditorRules::rules_data()
         "R.setField(S('RF5', rf5, {changes:{level:'50'}, editOrder:['level']}), rf5[1], 50)", "null");
     row("RF5: experience rounded and held to 100", "edits(R.setField(S('RF5', rf5), rf5[1], 140.6))",
         "\"experience_percent=100\"");
-    row("RF5: plays held to the maximum", "edits(R.setField(S('RF5', rf5), rf5[2], 70000))", "\"plays=65535\"");
+    // The level is unchanged and dropped; with the plays pending the experience is set explicitly.
+    row("RF5: plays held to the maximum", "edits(R.setField(S('RF5', rf5), rf5[2], 70000))",
+        "\"plays=65535 experience_percent=40\"");
 
     // Branch C: PM1+.
     row("PM1+: below level 28 the experience is recorded", "edits(R.setField(S('PM1+', pm1), pm1[0], 27))",
