@@ -75,7 +75,6 @@ QtObject {
     property var calls: []
     property bool accepts: true
     signal cardPreviewReady(var document)
-    signal cardDocumentChanged()
     signal changed()
     signal commandFinished(int operation, bool success)
     function record(call) { calls = calls.concat([call]); return accepts }
@@ -91,10 +90,8 @@ QtObject {
         outstanding = 0
         if (success && operation === 24)
             cardPreviewReady(document)
-        else if (success && document) {
-            cardDocument = document
-            cardDocumentChanged()
-        }
+        else if (success && document)
+            cardDocument = document // emits cardDocumentChanged, as the client does
         changed()
         commandFinished(operation, success)
     }

@@ -94,18 +94,22 @@ Item {
         onEdited: value => log = log.concat(['edited ' + value])
         onValidity: valid => log = log.concat(['validity ' + valid])
     }
+    function walk(item, visit) {
+        visit(item)
+        const kids = item.children
+        for (let i = 0; kids && i < kids.length; ++i)
+            walk(kids[i], visit)
+    }
     function named(name) {
-        const found = []
-        const walk = item => { if (item.objectName === name) found.push(item); for (const c of item.children) walk(c) }
-        walk(picker)
-        return found.length ? found[0] : null
+        let found = null
+        walk(picker, item => { if (!found && item.objectName === name) found = item })
+        return found
     }
     function click(slot) { named('cardNameSlot:' + slot).clicked() }
     function shown(text) {
-        const found = []
-        const walk = item => { if (item.text === text && item.visible) found.push(item); for (const c of item.children) walk(c) }
-        walk(picker)
-        return found.length ? 1 : 0
+        let found = 0
+        walk(picker, item => { if (item.text === text && item.visible) found = 1 })
+        return found
     }
     function state() {
         const slots = [], enabled = []

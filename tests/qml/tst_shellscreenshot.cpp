@@ -518,7 +518,8 @@ QtObject {
     property bool commandBusy: false
     property string error: ''
     property bool cardRawExportSupported: true
-    property var cardDocument: ({card: 'card-1', label: 'Alice', view: '3', format: 'Generic', hasPrevious: true,
+    property var cardDocument: ({})
+    readonly property var stored: ({card: 'card-1', label: 'Alice', view: '3', format: 'Generic', hasPrevious: true,
         canExportBin: true, nameSupported: true, playerName: 'ABC', nameKnown: true, texts: [],
         nameAlphabet: ['A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K'], nameIndices: [0, 1, 2, 255, 255, 255],
         warning: 'This card was written by a newer game version.', summaries: {},
@@ -531,10 +532,9 @@ QtObject {
             {id: 'best', label: 'Best lap', group: 'Times', section: 'Records', value: '65000', maximum: '600000',
              editable: true, format: 'duration-ms'}]})
     signal cardPreviewReady(var document)
-    signal cardDocumentChanged()
     signal changed()
     signal commandFinished(int operation, bool success)
-    function openCard(id) { Qt.callLater(() => { cardDocumentChanged(); changed(); commandFinished(19, true) }); return true }
+    function openCard(id) { Qt.callLater(() => { cardDocument = stored; changed(); commandFinished(19, true) }); return true }
     function previewCard(draft) { return false }
     function saveCard(draft) { return false }
     function cloneCardAutomatically() { return false }
