@@ -34,6 +34,7 @@ private slots:
     void markupStaysText();
     void layoutGeometry_data();
     void layoutGeometry();
+    void keyboardAlone();
 
 private:
     QQuickItem *open(const QByteArray &document = {}, QSize size = QSize(1040, 680), const QByteArray &client = {});
@@ -502,6 +503,41 @@ void tst_CardEditorPage::layoutGeometry()
     QQuickItem *body = view->property("contentItem").value<QQuickItem *>()->childItems().value(0);
     QVERIFY(body);
     QCOMPARE(body->width(), bodyWidth);
+}
+
+// Tab goes through the sections, the fields and the enabled footer buttons in the order they
+// show; a section is chosen, a duration typed and the card saved without the mouse.
+void tst_CardEditorPage::keyboardAlone()
+{
+    QVERIFY(open(QByteArray(kDocument).replace("nameSupported: true", "nameSupported: false")));
+    m_kit->setKeyboardNavigation(true);
+    item("cardSection:Basic details")->forceActiveFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 9; ++i) {
+        QQuickItem *focused = m_kit->window()->activeFocusItem();
+        order << (focused ? focused->objectName() : QString());
+        QTest::keyClick(m_kit->window(), Qt::Key_Tab);
+    }
+    QCOMPARE(order, (QStringList{"cardSection:Basic details", "cardSection:Records", "cardEditorLabel",
+                                 "cardEditorField:score", "cardEditorField:bonus", QString(), "cardEditorToggle:flag",
+                                 "cardEditorClone", "cardEditorExport"}));
+
+    item("cardSection:Records")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QCOMPARE(m_page->property("step").toInt(), 1);
+    QTest::keyClick(m_kit->window(), Qt::Key_Tab);
+    QTRY_COMPARE(m_kit->window()->activeFocusItem()->objectName(), QStringLiteral("cardEditorField:lap"));
+    QTest::keyClick(m_kit->window(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(m_kit->window(), QStringLiteral("12:34.567"));
+    QTest::keyClick(m_kit->window(), Qt::Key_Return);
+    QCOMPARE(run("changes.lap").toString(), QStringLiteral("754567"));
+    QTRY_COMPARE(run("igsCore.calls.length").toInt(), 2);
+    run("igsCore.answer(true, {card: 'card-1', fields: igsCore.cardDocument.fields})");
+    QTRY_VERIFY(item("cardEditorSave")->isEnabled());
+    item("cardEditorSave")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_kit->window(), Qt::Key_Space);
+    QCOMPARE(run("igsCore.calls[igsCore.calls.length - 1]").toString(),
+             QStringLiteral("save {\"fields\":[{\"id\":\"lap\",\"value\":\"754567\"}]}"));
 }
 
 QTEST_MAIN(tst_CardEditorPage)
