@@ -302,7 +302,7 @@ bool MockCardDocuments::replay(const GameRequest &request, QJsonObject &document
 }
 
 // A player name of glyphs of the card's alphabet becomes their indices, padded with 255 to the
-// card's slots; without an alphabet the name is kept as text.
+// card's slotCount; without an alphabet the name is kept as text.
 bool MockCardDocuments::applyName(const std::string &name, QJsonObject &document, protocol::GameReply &reply) const
 {
     const QString text = QString::fromStdString(name);
@@ -311,7 +311,7 @@ bool MockCardDocuments::applyName(const std::string &name, QJsonObject &document
     document.insert(QStringLiteral("nameKnown"), true);
     if (alphabet.isEmpty())
         return true;
-    const qsizetype slots = document.value(QLatin1String("nameIndices")).toArray().size();
+    const qsizetype slotCount = document.value(QLatin1String("nameIndices")).toArray().size();
     QJsonArray indices;
     qsizetype at = 0;
     while (at < text.size()) {
@@ -324,14 +324,14 @@ bool MockCardDocuments::applyName(const std::string &name, QJsonObject &document
                 bestLength = glyph.size();
             }
         }
-        if (best < 0 || indices.size() >= slots) {
+        if (best < 0 || indices.size() >= slotCount) {
             refuse(reply, ServiceResult::INVALID_PARAMETER, "Invalid player name");
             return false;
         }
         indices.append(int(best));
         at += bestLength;
     }
-    while (indices.size() < slots)
+    while (indices.size() < slotCount)
         indices.append(int(kNameEnd));
     document.insert(QStringLiteral("nameIndices"), indices);
     return true;
