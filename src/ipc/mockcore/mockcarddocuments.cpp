@@ -302,7 +302,7 @@ bool MockCardDocuments::replay(const GameRequest &request, QJsonObject &document
 }
 
 // A player name of glyphs of the card's alphabet becomes their indices, padded with 255 to the
-// card's slotCount; without an alphabet the name is kept as text.
+// card's slots; without an alphabet the name is kept as text.
 bool MockCardDocuments::applyName(const std::string &name, QJsonObject &document, protocol::GameReply &reply) const
 {
     const QString text = QString::fromStdString(name);
