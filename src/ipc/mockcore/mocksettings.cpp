@@ -138,7 +138,6 @@ void MockSettings::save(const QJsonObject &changes) const
 {
     writeMockState(stateFile, changes);
 }
-}
 
 void MockSettings::readOutputs()
 {
