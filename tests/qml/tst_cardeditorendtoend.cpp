@@ -139,7 +139,9 @@ void tst_CardEditorEndToEnd::typeInto(const QString &name, const QString &text)
                       field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
     QTRY_VERIFY(field->hasActiveFocus());
     QTest::keyClick(m_kit->window(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(m_kit->window(), text);
+    // QTest types a string only into widgets; a window takes it a key at a time.
+    for (const QChar c : text)
+        QTest::keyClick(m_kit->window(), c.toLatin1());
     QTest::keyClick(m_kit->window(), Qt::Key_Return);
 }
 

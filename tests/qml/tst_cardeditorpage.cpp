@@ -528,7 +528,9 @@ void tst_CardEditorPage::keyboardAlone()
     QTest::keyClick(m_kit->window(), Qt::Key_Tab);
     QTRY_COMPARE(m_kit->window()->activeFocusItem()->objectName(), QStringLiteral("cardEditorField:lap"));
     QTest::keyClick(m_kit->window(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(m_kit->window(), QStringLiteral("12:34.567"));
+    // QTest types a string only into widgets; a window takes it a key at a time.
+    for (const QChar c : QStringLiteral("12:34.567"))
+        QTest::keyClick(m_kit->window(), c.toLatin1());
     QTest::keyClick(m_kit->window(), Qt::Key_Return);
     QCOMPARE(run("changes.lap").toString(), QStringLiteral("754567"));
     QTRY_COMPARE(run("igsCore.calls.length").toInt(), 2);

@@ -589,8 +589,10 @@ void tst_ShellScreenshot::cardEditor()
         QQmlExpression edit(qmlContext(page), page, QStringLiteral("labelDraft = 'Alice B'"));
         edit.evaluate();
     }
-    if (screen == QLatin1String("discard"))
-        QMetaObject::invokeMethod(page, "requestLeave", Q_ARG(QVariant, QVariantMap{{QStringLiteral("kind"), QStringLiteral("back")}}));
+    if (screen == QLatin1String("discard")) {
+        const QVariant back = QVariantMap{{QStringLiteral("kind"), QStringLiteral("back")}};
+        QMetaObject::invokeMethod(page, "requestLeave", Q_ARG(QVariant, back));
+    }
     if (screen == QLatin1String("restore")) {
         QQmlExpression discard(qmlContext(page), page, QStringLiteral("discardDraft(); __openRestore()"));
         discard.evaluate();
