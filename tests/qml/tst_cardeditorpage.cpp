@@ -1,5 +1,6 @@
 #include "kitfixture.h"
 
+#include <QJSValue>
 #include <QJsonDocument>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -308,8 +309,13 @@ void tst_CardEditorPage::leaveRules()
         run(QString::fromUtf8(setup));
     run("requestLeave(" + QString::fromUtf8(route) + ")");
     QCOMPARE(leave.count(), approved.isEmpty() ? 0 : 1);
-    if (!approved.isEmpty())
-        QCOMPARE(QJsonDocument::fromVariant(leave.at(0).at(0)).toJson(QJsonDocument::Compact), approved.toUtf8());
+    if (!approved.isEmpty()) {
+        // A "var" signal argument arrives as a script value.
+        QVariant route = leave.at(0).at(0);
+        if (route.metaType() == QMetaType::fromType<QJSValue>())
+            route = route.value<QJSValue>().toVariant();
+        QCOMPARE(QJsonDocument::fromVariant(route).toJson(QJsonDocument::Compact), approved.toUtf8());
+    }
     QTRY_COMPARE(m_page->property("confirmationVisible").toBool(), dialog);
 }
 
