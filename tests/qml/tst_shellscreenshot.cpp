@@ -618,8 +618,10 @@ void tst_ShellScreenshot::cardEditor()
         QVERIFY2(!near(pixel(other, {6, other->height() / 2}), themeColor(theme, "accent")), "other section");
         QQuickItem *save = itemByName(page, QStringLiteral("cardEditorSave"));
         QVERIFY(save->isVisible() && !save->isEnabled());
-        QQuickItem *body = itemByName(page, QStringLiteral("cardEditorFields"));
-        QVERIFY(body->width() <= 1010 + 20);
+        // The field view fills the page's width; the body inside it stops at 1010 px.
+        QQuickItem *view = itemByName(page, QStringLiteral("cardEditorFields"));
+        QQuickItem *body = view->property("contentItem").value<QQuickItem *>()->childItems().value(0);
+        QVERIFY(body && body->width() > 0 && body->width() <= 1010);
         return;
     }
     const char *button = screen == QLatin1String("discard") ? "cardEditorKeep" : "cardEditorRestoreCancel";
