@@ -83,8 +83,9 @@ function(orvanel_add_benchmark name)
     find_package(benchmark REQUIRED)
     qt_add_executable(${name} ${name}.cpp ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
-    # The shared benchmark helpers (qmlbenchmark.h) live there.
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/benchmarks/support)
+    # The shared benchmark helpers (qmlbenchmark.h) live there; the QML ones settle the scene
+    # graph backend through the QML module's scenegraphbackend.h.
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/benchmarks/support ${CMAKE_SOURCE_DIR}/qml/Orvanel)
     orvanel_warnings(${name})
     orvanel_use_pch(${name})
 endfunction()

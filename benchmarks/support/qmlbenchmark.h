@@ -3,6 +3,8 @@
 // What every QML benchmark's main() does: an off-screen application (unless the caller chose a
 // platform) in the app's own style, then the benchmarks named on the command line.
 
+#include "scenegraphbackend.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -22,6 +24,9 @@ inline int run(int argc, char **argv, const std::function<void()> &setUp = {},
     QQuickStyle::setFallbackStyle(QStringLiteral("Fusion"));
     QQuickStyle::setStyle(QStringLiteral("OrvanelStyle"));
     QGuiApplication application(argc, argv);
+    // As the program does before it loads any QML: an Image loading on the picture reader's
+    // thread must not be the one to choose the scene graph backend.
+    orvanel::settleSceneGraphBackend();
     benchmark::Initialize(&argc, argv);
     if (setUp)
         setUp();

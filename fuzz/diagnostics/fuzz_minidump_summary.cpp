@@ -19,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     file.write(reinterpret_cast<const char *>(data), qint64(size));
     file.close();
 
+    // The reader takes a path; the file lives only for this one input so that no run leaves it
+    // behind in the temporary folder.
     const QVariantMap summary = orvanel::readMinidumpSummary(path);
+    QFile::remove(path);
     if (summary.isEmpty())
         return 0;
     static const QRegularExpression session(QStringLiteral("\\A([a-f0-9]{32})?\\z"));

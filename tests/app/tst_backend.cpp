@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace orvanel;
 using namespace orvanel::startup;
@@ -511,18 +512,26 @@ private slots:
     // restart.
     void updateHoldsTheCores()
     {
-        const std::unique_ptr<Backend> backend = backendFor({});
+        const std::unique_ptr<Backend> backend = backendFor({QStringLiteral("--preview")});
         QCOMPARE(backend->build(), std::nullopt);
         QQmlContext *context = backend->createEngine().rootContext();
         auto *igs = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("igsCore")).value<QObject *>());
         auto *viper = qobject_cast<GameCoreClient *>(context->contextProperty(QStringLiteral("viperCore")).value<QObject *>());
         auto *updater = qobject_cast<AppUpdater *>(context->contextProperty(QStringLiteral("appUpdater")).value<QObject *>());
         QVERIFY(igs && viper && updater);
+        auto *model = qobject_cast<InputBindingModel *>(context->contextProperty(QStringLiteral("inputBindingModel")).value<QObject *>());
+        QVERIFY(model);
+        // The input editor holds the same cores: no preview opens for their games meanwhile (the
+        // preview run, whose editor opens the sample game without a core).
+        const QString previewGame = QStringLiteral("igspc.pm2008-m203cn");
         emit updater->applyingChanged(true);
         QVERIFY(igs->maintenance() && viper->maintenance());
+        QVERIFY(!model->openPreview(previewGame));
         emit updater->applyingChanged(false);
         QVERIFY(!igs->maintenance() && !viper->maintenance());
+        QVERIFY(model->openPreview(previewGame));
     }
+
 
     // The core manager: built before the settings model, which asks it about cores; it follows the
     // registry only in a managed run, the capture folder always, and developer cores register their
@@ -1044,6 +1053,11 @@ private slots:
         QVERIFY(refusedDownload());
         preferences->selectSource(QStringLiteral("backup"));
         QVERIFY(!manager->error().isEmpty());
+        // A refused preference leaves everything as it was.
+        QVERIFY(!preferences->selectSource(QStringLiteral("elsewhere")));
+        QVERIFY(!preferences->error().isEmpty());
+        QVERIFY(!manager->error().isEmpty());
+        QCOMPARE(feed->scope(), preferences->scope());
         qunsetenv("ORVANEL_BACKUP_APP_UPDATE_SOURCE");
         qunsetenv("ORVANEL_BACKUP_RELEASE_SOURCE");
     }
@@ -1080,6 +1094,20 @@ private slots:
         const QString text = QStringLiteral("Report text %1").arg(QCoreApplication::applicationPid());
         QVERIFY(QMetaObject::invokeMethod(reports, "copyRequested", Q_ARG(QString, text)));
         QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard), text);
+    }
+
+    // The updater's request to quit for an update ends the application's event loop (last: it runs
+    // and ends the loop of the test program).
+    void quitForUpdateQuits()
+    {
+        const std::unique_ptr<Backend> backend = backendFor({});
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *updater = qobject_cast<AppUpdater *>(context->contextProperty(QStringLiteral("appUpdater")).value<QObject *>());
+        QVERIFY(updater);
+        QTimer::singleShot(0, updater, [updater] { emit updater->quitForUpdate(); });
+        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(3); });
+        QCOMPARE(QCoreApplication::exec(), 0);
     }
 };
 

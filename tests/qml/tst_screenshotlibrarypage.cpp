@@ -7,6 +7,8 @@
 #include "settingstestsupport.h"
 #include "shellfixture.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -72,7 +74,7 @@ private slots:
     void screenshot();
 
 private:
-    // Pictures: "viper-raw-<n>.png" etc. in the capture folder, a minute apart, oldest first.
+    // Pictures: "viper-raw-<n>.png" etc. in the capture folder, a minute apart, oldest first, all taken today.
     void write(const QString &name, const char *format, int minute);
     QQuickItem *load(QSize size = QSize(1040, 680));
     void show();
@@ -119,7 +121,10 @@ void tst_ScreenshotLibraryPage::write(const QString &name, const char *format, i
     QImage image(64, 40, QImage::Format_RGB32);
     image.fill(QColor(0x40 + minute % 100, 0x70, 0xa0));
     QVERIFY(image.save(path, format));
-    QVERIFY(stamp(path, QDateTime::currentDateTime().addSecs(-3600 + 60 * minute)));
+    // An hour back, but never before today began: the "Today" filter counts calendar days.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime base = std::max(now.addSecs(-3600), now.date().startOfDay());
+    QVERIFY(stamp(path, base.addSecs(60 * minute)));
 }
 
 QQuickItem *tst_ScreenshotLibraryPage::load(QSize size)
