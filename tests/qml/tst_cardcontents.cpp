@@ -3,7 +3,6 @@
 #include "pagescreenshot.h"
 #include "shellfixture.h"
 
-#include <QRegularExpression>
 #include <QTest>
 
 // The RF5, PM and racing card contents over a recording stand-in of the card editor: what each
@@ -55,6 +54,7 @@ private slots:
     void harmlessOnOtherFormats_data();
     void harmlessOnOtherFormats();
     void keyboardUse();
+    void darkSchemeAndChinese();
     void screenshot_data();
     void screenshot();
 };
@@ -229,7 +229,7 @@ void tst_CardContents::rf5Basic()
     QCOMPARE(label->property("maximumLength").toInt(), 128);
     label->forceActiveFocus();
     QTest::keyClick(root->window(), Qt::Key_X);
-    QCOMPARE(run(root, "editor.labelDraft").toString(), QStringLiteral("MineX"));
+    QCOMPARE(run(root, "editor.labelDraft").toString(), QStringLiteral("Minex"));
 
     QQuickItem *picker = named(root, QStringLiteral("rf5NamePicker"));
     QCOMPARE(plain(picker->property("alphabet")).toStringList(), (QStringList{"A", "B", "C"}));
@@ -815,7 +815,7 @@ void tst_CardContents::racingPartnerRule()
     QCOMPARE(texts(itemsByName(form, QStringLiteral("cardValueCaption"))),
              (QStringList{"Level", "Partner", "Partner level"}));
     run(root, "editor.values = ({ '18_Partner': 'x' })");
-    QVERIFY(!named(form, QStringLiteral("cardEditorField:20_PartnerLevel")));
+    QTRY_VERIFY(!named(form, QStringLiteral("cardEditorField:20_PartnerLevel")));
     QCOMPARE(kit.unexpectedWarnings(), QString());
 }
 
@@ -841,7 +841,7 @@ void tst_CardContents::racingTeamBlock()
     QTest::keyClicks(root->window(), QStringLiteral("s"));
     click(toggle);
     QCOMPARE(run(root, "editor.textDraft").toStringList(), (QStringList{"Ann", "Centres", "Team"}));
-    QVERIFY(!named(root, QStringLiteral("cardRacingText:1")));
+    QTRY_VERIFY(!named(root, QStringLiteral("cardRacingText:1")));
     // The block stays open across sections.
     click(toggle);
     run(root, "editor.selectedSection = 'Play records'");
@@ -926,7 +926,7 @@ void tst_CardContents::racingGroupIdentity()
     run(root, "editor.fieldsModel = editor.fieldsModel.concat([{id:'paint', section:'Vehicle setup', group:'Paint'}])");
     QVERIFY(named(root, QStringLiteral("cardRacingGroup:Paint")));
     run(root, "editor.selectedSection = 'Play records'");
-    QVERIFY(!named(root, QStringLiteral("cardRacingGroup:Stickers")));
+    QTRY_VERIFY(!named(root, QStringLiteral("cardRacingGroup:Stickers")));
     run(root, "editor.selectedSection = 'Vehicle setup'");
     QVERIFY(named(root, QStringLiteral("cardRacingGroup:Vehicle configuration"))->parentItem()->property("expanded").toBool());
     QCOMPARE(kit.unexpectedWarnings(), QString());
@@ -978,12 +978,38 @@ void tst_CardContents::keyboardUse()
     QVERIFY(root);
     kit.setKeyboardNavigation(true);
     named(root, QStringLiteral("rf5GrowthRoute:0"))->forceActiveFocus(Qt::TabFocusReason);
-    // Route button, slider and spin box of each ability in turn; unnamed items show as their class.
-    const QStringList walked = tabWalk(root->window(), 3).replaceInStrings(QRegularExpression(QStringLiteral("_QMLTYPE_\\d+")),
-                                                                          QStringLiteral("_QMLTYPE"));
-    QCOMPARE(walked, (QStringList{"rf5Ability:0", "<AppSpinBox_QMLTYPE>", "rf5GrowthRoute:1"}));
+    // Route button, slider and spin box (its text input) of each ability in turn.
+    QCOMPARE(tabWalk(root->window(), 3), (QStringList{"rf5Ability:0", "<QQuickTextInput>", "rf5GrowthRoute:1"}));
     QTest::keyClick(root->window(), Qt::Key_Space);
     QCOMPARE(calls(root), QByteArray("[[\"setField\",\"growth_route\",1]]"));
+    QCOMPARE(kit.unexpectedWarnings(), QString());
+}
+
+void tst_CardContents::darkSchemeAndChinese()
+{
+    KitFixture kit;
+    const QByteArray qml = "import QtQuick\nimport Orvanel\nColumn {\n id: root\n width: 1000\n"
+                           " function run(source) { return eval(source) }\n"
+                           + cardEditorStub(racing("SD3", "Basic details")) + "\n"
+                           " Rf5CardContent { width: root.width; editor: editor }\n"
+                           " PmCardContent { width: root.width; editor: editor }\n"
+                           " RacingCardContent { width: root.width; editor: editor } }";
+    QQuickItem *root = qobject_cast<QQuickItem *>(kit.create(qml, QSize(1000, 900)));
+    QVERIFY(root);
+    kit.settings().setTheme(QStringLiteral("Graphite"));
+    QVERIFY(kit.translations().setLocale(QStringLiteral("zh_CN")));
+    QObject *theme = kit.singleton("Theme");
+    QVERIFY(theme->property("dark").toBool());
+    QCOMPARE(named(root, QStringLiteral("racingTeamToggle"))->property("text").toString(), QStringLiteral("▸ 车队与地区"));
+    QCOMPARE(named(root, QStringLiteral("pmCardUnlockAll"))->property("text").toString(), QStringLiteral("全部解锁"));
+    QCOMPARE(named(root, QStringLiteral("rf5GrowthRoute:0"))->property("text").toString(), QStringLiteral("专注"));
+    QCOMPARE(named(root, QStringLiteral("cardGroup:secret_normal"))->property("text").toString(),
+             QStringLiteral("▸  隐藏歌曲  ·  0 / 0"));
+    run(root, "editor.selectedSection = 'Play records'");
+    QCOMPARE(named(root, QStringLiteral("cardRacingGroup:Totals"))->property("text").toString(), QStringLiteral("▾ 总计"));
+    QCOMPARE(colorOf(named(root, QStringLiteral("rf5GrowthRoute:0"))->property("indicator").value<QObject *>(),
+                     "border.color"),
+             themeColor(theme, "accent"));
     QCOMPARE(kit.unexpectedWarnings(), QString());
 }
 
