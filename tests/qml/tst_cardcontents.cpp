@@ -1,4 +1,4 @@
-#include "cardeditorstub.h"
+#include "cardeditorscene.h"
 #include "kitfixture.h"
 #include "pagescreenshot.h"
 #include "shellfixture.h"
@@ -59,6 +59,10 @@ private slots:
     void screenshot();
 };
 
+using cardstub::calls;
+using cardstub::click;
+using cardstub::run;
+
 namespace {
 
 // A root item with the editor stand-in and one content named "content", `width` wide.
@@ -70,16 +74,6 @@ QQuickItem *load(KitFixture &kit, const QByteArray &content, const QByteArray &s
                            + "\n function run(source) { return eval(source) }\n" + cardEditorStub(settings) + "\n"
                            + content + " { objectName: 'content'; width: root.width; editor: editor } }";
     return qobject_cast<QQuickItem *>(kit.create(qml, QSize(width, height)));
-}
-
-QVariant run(QQuickItem *root, const QByteArray &source)
-{
-    return plain(call(root, "run", {QString::fromUtf8(source)}));
-}
-
-QByteArray calls(QQuickItem *root)
-{
-    return run(root, "editor.log()").toString().toUtf8();
 }
 
 QQuickItem *named(QQuickItem *root, const QString &name)
@@ -171,13 +165,6 @@ QStringList texts(const QList<QQuickItem *> &items)
     for (QQuickItem *item : items)
         all << item->property("text").toString();
     return all;
-}
-
-void click(QQuickItem *item)
-{
-    QVERIFY(item);
-    QTest::mouseClick(item->window(), Qt::LeftButton, {},
-                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
 } // namespace
@@ -555,7 +542,7 @@ void tst_CardContents::pmSections()
     KitFixture kit;
     QQuickItem *root = load(kit, "PmCardContent", pm(format, section.toUtf8()));
     QVERIFY(root);
-    for (const QString &name : {"pmSection:Basic details", "pmSection:Stages and unlocks", "pmSection:Chart records",
+    for (const QString name : {"pmSection:Basic details", "pmSection:Stages and unlocks", "pmSection:Chart records",
                                 "pmSection:Play records"})
         QCOMPARE(named(root, name)->isVisible(), name == column);
     QCOMPARE(kit.unexpectedWarnings(), QString());
@@ -708,7 +695,8 @@ void tst_CardContents::pmLargeCounter()
     field->forceActiveFocus();
     QTest::keyClick(root->window(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(root->window(), Qt::Key_Backspace);
-    QTest::keyClicks(root->window(), typed + "x-1");
+    for (const QChar c : typed + "x-1")
+        QTest::keyClick(root->window(), c.toLatin1());
     QTest::keyClick(root->window(), Qt::Key_Return);
     QCOMPARE(calls(root), sent);
     QCOMPARE(field->property("text").toString(), shown);
@@ -838,7 +826,7 @@ void tst_CardContents::racingTeamBlock()
     // Text 1 edited: a new list with texts 0 and 2 unchanged, kept while the block is closed.
     QQuickItem *centre = named(block, QStringLiteral("cardRacingText:1"));
     centre->forceActiveFocus();
-    QTest::keyClicks(root->window(), QStringLiteral("s"));
+    QTest::keyClick(root->window(), 's');
     click(toggle);
     QCOMPARE(run(root, "editor.textDraft").toStringList(), (QStringList{"Ann", "Centres", "Team"}));
     QTRY_VERIFY(!named(root, QStringLiteral("cardRacingText:1")));
@@ -955,7 +943,7 @@ void tst_CardContents::harmlessOnOtherFormats()
     KitFixture kit;
     QQuickItem *root = load(kit, content, settings);
     QVERIFY(root);
-    for (const QString &section : {"Basic details", "Abilities", "Stages and unlocks", "Chart records", "Play records",
+    for (const QString section : {"Basic details", "Abilities", "Stages and unlocks", "Chart records", "Play records",
                                    "Vehicle setup"})
         run(root, "editor.selectedSection = '" + section.toUtf8() + "'");
     // No control shows NaN, a negative or a fractional value.
