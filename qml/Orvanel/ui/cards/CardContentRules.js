@@ -35,12 +35,9 @@ function clamp(value, low, high) {
     return Math.min(Math.max(value, low), high)
 }
 
-// Tables and limits that the components read are declared with `var`: a script import shows the
-// components its functions and var declarations only.
-
 // ---- Value control ----
 
-var largeLimit = 2147483647
+const largeLimit = 2147483647
 
 // The field's kinds and which sub-editors show, from the record and its current value text.
 function valueKind(field, stored) {
@@ -335,7 +332,7 @@ function counterLimit(limit) {
     return Math.min(largeLimit, num(limit))
 }
 
-var abilityIds = ["ability_1", "ability_2", "ability_3", "ability_4", "ability_5"]
+const abilityIds = ["ability_1", "ability_2", "ability_3", "ability_4", "ability_5"]
 
 // An ability as its controls show it: a whole number from 0 to 100 whatever the record holds.
 function abilityValue(stored) {
@@ -366,14 +363,14 @@ function savesFigure(summaries) {
 
 // The song groups of an RF5 card by section: title (translated by the caller), group id, the
 // prefix of its fields and whether it is the option-row group.
-var rf5UnlockGroups = [
+const rf5UnlockGroups = [
     { title: "Hidden options", groupId: "options", prefix: "option.", options: true },
     { title: "Hidden songs", groupId: "secret_normal", prefix: "secret_normal.", options: false },
     { title: "FV charts", groupId: "secret_fv1", prefix: "secret_fv1.", options: false },
     { title: "PRO FV charts", groupId: "secret_fv2", prefix: "secret_fv2.", options: false }
 ]
 
-var pmBasicIds = ["role", "level", "experience_percent", "title", "title_points", "card_region"]
+const pmBasicIds = ["role", "level", "experience_percent", "title", "title_points", "card_region"]
 
 // The counters of a PM card in table order: field id and caption ("MAX COMBO" is not translated).
 function pmCounters(pm2008) {
@@ -472,14 +469,14 @@ function anyNotEditable(entries) {
 
 // ---- Racing content ----
 
-var basicSection = "Basic details"
+const basicSection = "Basic details"
 
 const vehicleGroups = ["Vehicle configuration", "Vehicle tuning", "Performance allocation", "Modification workshop",
                        "Driving controls"]
 const playGroups = ["Totals", "Time attack records", "Crash records"]
 const vehicleIds = ["03_CarType", "03_Hardness", "04_Tire", "17_N2oType", "04_PlayerSuit", "16_VipCard", "17_WealthGod"]
 const groupedPlayPrefixes = ["15_Multi", "16_Multi", "17_Multi", "18_Multi", "19_Multi", "20_Multi", "21_Cup"]
-var teamIds = ["01_Region", "05_City", "15_TeamLeader"]
+const teamIds = ["01_Region", "05_City", "15_TeamLeader"]
 
 function sectionOf(field) {
     const section = text((field || {}).section)
