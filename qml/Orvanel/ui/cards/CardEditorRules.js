@@ -11,6 +11,8 @@
 // Functions that record an edit never change `s`; they return the new draft
 // ({changes, editOrder, racingOperations}) or null when nothing is recorded.
 
+.import "CardContentRules.js" as Content
+
 const kRhythm = ["RF5", "PM1+", "PM2", "PM2008"]
 const kRacing = ["SD1", "SD2", "SD3"]
 const kCounters = ["battles", "victories", "plays", "max_combo", "continues", "win_streak"]
@@ -19,18 +21,10 @@ function has(map, key) {
     return map !== null && map !== undefined && typeof map === "object" && Object.prototype.hasOwnProperty.call(map, key)
 }
 
-function text(value) {
-    return value === undefined || value === null ? "" : String(value)
-}
-
-// A list from a JavaScript array or a list that C++ hands over.
-function list(value) {
-    if (Array.isArray(value))
-        return value
-    if (value && typeof value === "object" && typeof value.length === "number")
-        return Array.prototype.slice.call(value)
-    return []
-}
+// The card controls read records with the same helpers.
+const text = Content.text
+const list = Content.list
+const sectionOf = Content.sectionOf
 
 function map(value) {
     return value !== null && value !== undefined && typeof value === "object" && !Array.isArray(value) ? value : {}
@@ -435,11 +429,6 @@ function pendingValues(operations, from) {
     for (let i = Math.max(0, from); i < ops.length; ++i)
         values[String(ops[i].id)] = ops[i].value
     return values
-}
-
-function sectionOf(entry) {
-    const section = text(entry.section)
-    return section === "" ? "Basic details" : section
 }
 
 function hasSection(fields, section) {
