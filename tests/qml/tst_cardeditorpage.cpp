@@ -267,7 +267,10 @@ void tst_CardEditorPage::previewKeepsScrollAndRows()
         "{value: f.id === 'f40' ? '41' : f.id === 'f41' ? '77' : f.value}))})");
     QCOMPARE(item("cardEditorField:f40"), row);
     QCOMPARE(item("cardEditorField:f41")->property("text").toString(), QStringLiteral("77"));
-    QTRY_COMPARE(view->property("contentY").toReal(), 600.0);
+    // The position is put back on a later turn of the event loop; let that turn pass before the
+    // view is scrolled again, or it would put this position back over the next one.
+    QTest::qWait(50);
+    QCOMPARE(view->property("contentY").toReal(), 600.0);
 
     // A position beyond the new content is clamped to its end.
     const qreal end = view->property("contentHeight").toReal() - view->height();
@@ -443,9 +446,13 @@ void tst_CardEditorPage::revertingEditsLeavesThePageClean()
     run("setField(field('score'), 7)");
     run("setField(field('bonus'), 2)");
     run("setField(field('score'), 5)");
-    QCOMPARE(run("JSON.stringify(changes)").toString(), QStringLiteral("{\"bonus\":\"2\",\"score\":\"5\"}"));
+    // With "bonus" pending, the return of "score" to its saved value stays explicit, after "bonus".
+    QCOMPARE(run("changes").toMap(), (QVariantMap{{"bonus", "2"}, {"score", "5"}}));
+    QCOMPARE(run("editOrder").toStringList(), (QStringList{"bonus", "score"}));
+    QVERIFY(m_page->property("dirty").toBool());
     run("setField(field('bonus'), 1)");
     QCOMPARE(run("JSON.stringify(changes)").toString(), QStringLiteral("{}"));
+    QCOMPARE(run("editOrder").toStringList(), QStringList());
     QVERIFY(!m_page->property("dirty").toBool());
 }
 
@@ -456,11 +463,12 @@ void tst_CardEditorPage::refusedValueShowsTheClientError()
     field->forceActiveFocus();
     QTest::keyClick(m_kit->window(), Qt::Key_End);
     QTest::keyClick(m_kit->window(), Qt::Key_Backspace);
-    QCOMPARE(run("changes.score").toString(), QString());
+    QCOMPARE(run("changes.score === ''").toBool(), true);
     QVERIFY(m_page->property("dirty").toBool());
     run("igsCore.error = 'Enter a non-negative whole number.'");
     bool shown = false;
-    for (QQuickItem *text : m_kit->window()->contentItem()->findChildren<QQuickItem *>()) {
+    // The page's items are its own children, not the window's.
+    for (QQuickItem *text : m_page->findChildren<QQuickItem *>()) {
         if (text->property("text").toString() == QLatin1String("Enter a non-negative whole number.") && text->isVisible())
             shown = true;
     }
@@ -473,7 +481,7 @@ void tst_CardEditorPage::markupStaysText()
     QVERIFY(open(QByteArray(kDocument).replace("label: 'Score'", "label: '<b>Score</b><img src=\"x\">'")
                      .replace("label: 'Alice'", "label: '<i>Alice</i>'")));
     int plain = 0;
-    for (QQuickItem *text : m_kit->window()->contentItem()->findChildren<QQuickItem *>()) {
+    for (QQuickItem *text : m_page->findChildren<QQuickItem *>()) {
         const QString shown = text->property("text").toString();
         if (shown.contains(QLatin1String("<b>Score</b>")) || shown == QLatin1String("<i>Alice</i>")) {
             QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
