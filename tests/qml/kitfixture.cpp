@@ -236,6 +236,36 @@ QQuickItem *itemByName(QObject *root, const QString &name)
     return qobject_cast<QQuickItem *>(findByName(root, name));
 }
 
+namespace {
+
+QQuickItem *findShown(QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    auto *item = qobject_cast<QQuickItem *>(root);
+    if (item && item->objectName() == name && item->isVisible())
+        return item;
+    if (item) {
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findShown(child, name))
+                return found;
+        }
+    }
+    for (QObject *child : root->children()) {
+        if (QQuickItem *found = findShown(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *shownItemByName(QObject *root, const QString &name)
+{
+    QQuickItem *shown = findShown(root, name);
+    return shown ? shown : itemByName(root, name);
+}
+
 bool shownByName(QObject *root, const QString &name)
 {
     const QQuickItem *item = itemByName(root, name);

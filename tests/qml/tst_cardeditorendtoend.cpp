@@ -4,6 +4,7 @@
 
 #include <QFileDialog>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QSignalSpy>
@@ -127,7 +128,7 @@ QVariant tst_CardEditorEndToEnd::run(const QString &expression)
 
 QQuickItem *tst_CardEditorEndToEnd::item(const QString &name) const
 {
-    return itemByName(m_kit->window()->contentItem(), name);
+    return shownItemByName(m_kit->window()->contentItem(), name);
 }
 
 // Types into a field by keyboard: focus by a click, select all, the new text, Return.
@@ -281,7 +282,12 @@ void tst_CardEditorEndToEnd::exportMatchesTheCoreImage()
     QCOMPARE(picker->property("card").toString(), QStringLiteral("card-1"));
     QCOMPARE(picker->fileMode(), FilePicker::SaveFile);
     const QString destination = m_folder->filePath(QStringLiteral("exported.bin"));
-    picker->dialog()->selectFile(destination);
+    // Typed as the user types it: the dialog's name field has the focus once it shows, and
+    // selectFile() leaves a focused name field as it is.
+    auto *name = picker->dialog()->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(destination);
+    QCOMPARE(picker->dialog()->selectedFiles(), QStringList{destination});
     // QFileDialog keeps its checks in a protected override of the public QDialog slot.
     static_cast<QDialog *>(picker->dialog())->accept();
     QTRY_COMPARE(m_page->property("actionFeedback").toString(), QStringLiteral("Card exported."));

@@ -130,7 +130,7 @@ QQuickItem *tst_CardEditorPage::open(const QByteArray &document, QSize size, con
 
 QQuickItem *tst_CardEditorPage::item(const QString &name) const
 {
-    return itemByName(m_kit->window()->contentItem(), name);
+    return shownItemByName(m_kit->window()->contentItem(), name);
 }
 
 QVariant tst_CardEditorPage::run(const QString &expression, QObject *scope)
