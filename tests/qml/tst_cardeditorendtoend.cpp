@@ -339,8 +339,11 @@ void tst_CardEditorEndToEnd::dialogActions()
 
 void tst_CardEditorEndToEnd::failedSaveFromDialogKeepsTheDraft()
 {
-    protocol::Envelope failure = gamecoretest::gameReply(protocol::GameRequest::CARD_SAVE, kGame.toStdString(), 99, false,
+    // A refusal that leaves the session's settings alone: it carries no snapshot, since one of
+    // another game id or an older revision ends the session.
+    protocol::Envelope failure = gamecoretest::gameReply(protocol::GameRequest::CARD_SAVE, {}, 0, false,
                                                          "Card is write-protected");
+    failure.mutable_game_reply()->clear_snapshot();
     const QByteArray reply = QByteArray::fromStdString(failure.SerializeAsString()).toBase64();
     QVERIFY(startCore(R"({"formatVersion": 1, "operations": {"CARD_SAVE": [{"reply": ")" + reply + R"("}]}})"));
     QVERIFY(openPage());
