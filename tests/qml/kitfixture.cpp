@@ -212,47 +212,25 @@ QString KitFixture::unexpectedWarnings()
     return warnings.join(QLatin1Char('\n'));
 }
 
-QObject *findByName(QObject *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    if (auto *item = qobject_cast<QQuickItem *>(root)) {
-        for (QQuickItem *child : item->childItems()) {
-            if (QObject *found = findByName(child, name))
-                return found;
-        }
-    }
-    for (QObject *child : root->children()) {
-        if (QObject *found = findByName(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QQuickItem *itemByName(QObject *root, const QString &name)
-{
-    return qobject_cast<QQuickItem *>(findByName(root, name));
-}
-
 namespace {
 
-QQuickItem *findShown(QObject *root, const QString &name)
+// The first object of this name at or below the root, visual children first; with `shownOnly`,
+// the first visible item of that name.
+QObject *findNamed(QObject *root, const QString &name, bool shownOnly)
 {
     if (!root)
         return nullptr;
     auto *item = qobject_cast<QQuickItem *>(root);
-    if (item && item->objectName() == name && item->isVisible())
-        return item;
+    if (root->objectName() == name && (!shownOnly || (item && item->isVisible())))
+        return root;
     if (item) {
         for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findShown(child, name))
+            if (QObject *found = findNamed(child, name, shownOnly))
                 return found;
         }
     }
     for (QObject *child : root->children()) {
-        if (QQuickItem *found = findShown(child, name))
+        if (QObject *found = findNamed(child, name, shownOnly))
             return found;
     }
     return nullptr;
@@ -260,9 +238,19 @@ QQuickItem *findShown(QObject *root, const QString &name)
 
 } // namespace
 
+QObject *findByName(QObject *root, const QString &name)
+{
+    return findNamed(root, name, false);
+}
+
+QQuickItem *itemByName(QObject *root, const QString &name)
+{
+    return qobject_cast<QQuickItem *>(findByName(root, name));
+}
+
 QQuickItem *shownItemByName(QObject *root, const QString &name)
 {
-    QQuickItem *shown = findShown(root, name);
+    auto *shown = qobject_cast<QQuickItem *>(findNamed(root, name, true));
     return shown ? shown : itemByName(root, name);
 }
 
