@@ -212,28 +212,46 @@ QString KitFixture::unexpectedWarnings()
     return warnings.join(QLatin1Char('\n'));
 }
 
-QObject *findByName(QObject *root, const QString &name)
+namespace {
+
+// The first object of this name at or below the root, visual children first; with `shownOnly`,
+// the first visible item of that name.
+QObject *findNamed(QObject *root, const QString &name, bool shownOnly)
 {
     if (!root)
         return nullptr;
-    if (root->objectName() == name)
+    auto *item = qobject_cast<QQuickItem *>(root);
+    if (root->objectName() == name && (!shownOnly || (item && item->isVisible())))
         return root;
-    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+    if (item) {
         for (QQuickItem *child : item->childItems()) {
-            if (QObject *found = findByName(child, name))
+            if (QObject *found = findNamed(child, name, shownOnly))
                 return found;
         }
     }
     for (QObject *child : root->children()) {
-        if (QObject *found = findByName(child, name))
+        if (QObject *found = findNamed(child, name, shownOnly))
             return found;
     }
     return nullptr;
 }
 
+} // namespace
+
+QObject *findByName(QObject *root, const QString &name)
+{
+    return findNamed(root, name, false);
+}
+
 QQuickItem *itemByName(QObject *root, const QString &name)
 {
     return qobject_cast<QQuickItem *>(findByName(root, name));
+}
+
+QQuickItem *shownItemByName(QObject *root, const QString &name)
+{
+    auto *shown = qobject_cast<QQuickItem *>(findNamed(root, name, true));
+    return shown ? shown : itemByName(root, name);
 }
 
 bool shownByName(QObject *root, const QString &name)

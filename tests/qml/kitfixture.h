@@ -133,6 +133,9 @@ QByteArray scriptJson(const QByteArray &imports, const QByteArray &expression, c
 // Finds a descendant (items and plain objects alike) by object name.
 QObject *findByName(QObject *root, const QString &name);
 QQuickItem *itemByName(QObject *root, const QString &name);
+// The visible item of this name where several share it and one shows at a time (the card
+// contents' label fields); the first of that name when none is visible.
+QQuickItem *shownItemByName(QObject *root, const QString &name);
 // Whether an item of this name exists below the root and is visible: a part that is made only
 // while it shows (behind a Loader) is absent otherwise.
 bool shownByName(QObject *root, const QString &name);

@@ -861,25 +861,11 @@ Rectangle {
         }
     }
 
-    // Stands where the card editor goes. It lies on the game tools page, so a route that leaves
-    // both is handed on to that page.
+    // The card editor lies on the game tools page, so a route that leaves both is handed on to
+    // that page.
     Component {
         id: cardEditorPage
-        PlaceholderPage {
-            property string gameId
-            property string cardId
-            readonly property bool isInputPage: true
-
-            signal leaveApproved(var route)
-
-            objectName: "cardEditorPage"
-            sectionId: "library"
-            pageTitle: qsTranslate("Orvanel", "Edit card")
-
-            function requestLeave(route) {
-                leaveApproved(route)
-            }
-
+        CardEditorPage {
             onLeaveApproved: route => root.finishCardNavigation(route)
         }
     }

@@ -52,6 +52,7 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
     behaviour.evidenceFile = setting("mock-evidence", "ORVANEL_MOCK_EVIDENCE");
     behaviour.dataLocationsFile = setting("mock-data-locations", "ORVANEL_MOCK_DATA_LOCATIONS");
     behaviour.toolsFile = setting("mock-tools", "ORVANEL_MOCK_TOOLS");
+    behaviour.cardsFile = setting("mock-cards", "ORVANEL_MOCK_CARDS");
     if (const QString options = setting("mock-native-options", "ORVANEL_MOCK_NATIVE_OPTIONS"); !options.isEmpty())
         behaviour.nativeOptions = options;
     for (const QString &entry : setting("mock-capabilities", "ORVANEL_MOCK_CAPABILITIES").split(QLatin1Char(','), Qt::SkipEmptyParts))

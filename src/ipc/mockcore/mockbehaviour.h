@@ -25,7 +25,8 @@ namespace orvanel::mockcore {
 // diagnostic evidence, and "ORVANEL_MOCK_NATIVE_OPTIONS" ("--mock-native-options=JSON") the native
 // options object its snapshots start from (mockgame.h), "ORVANEL_MOCK_OUTPUTS" and
 // "ORVANEL_MOCK_OUTPUTS_WARNING" its audio outputs and their warning (mocksettings.h), and "ORVANEL_MOCK_TOOLS"
-// ("--mock-tools=FILE") the seed of its patches, readers, cards, audio and display (mocktools.h). "ORVANEL_MOCK_DATA_LOCATIONS"
+// ("--mock-tools=FILE") the seed of its patches, readers, cards, audio and display (mocktools.h), and "ORVANEL_MOCK_CARDS"
+// ("--mock-cards=FILE") its card documents (mockcarddocuments.h). "ORVANEL_MOCK_DATA_LOCATIONS"
 // ("--mock-data-locations=FILE") names the answer about a game's user data (mocklocations.h).
 // The job delay also holds a game-mode CATALOG answer for that long (mockgame.h).
 //
@@ -82,6 +83,7 @@ struct MockBehaviour {
     // "ORVANEL_TEST_OVERLAY_PAUSED" of the program's stop regression: the file made once a running
     // game's overlay file asks for the overlay (the game pauses for it).
     QString pausedMarker;
+    QString cardsFile;
     std::optional<QString> nativeOptions; // a JSON object's text, when given
     // Edits of the declared capabilities, applied in order (mockcapabilities.h).
     QStringList capabilityEdits;

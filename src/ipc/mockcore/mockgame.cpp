@@ -53,6 +53,11 @@ MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output ou
     audio.set_writable(true);
     audio.set_playback_open(true);
     tools.seedAudio(audio);
+    const bool rawExport = mockCapabilities(behaviour).value(QStringLiteral("cards.raw-export")) == 1;
+    if (!behaviour.cardsFile.isEmpty()) {
+        documents.emplace(behaviour.cardsFile, stateFolder, rawExport);
+        return;
+    }
     for (const auto &[id, label] : tools.seededCards())
         cards.seed(id, label);
     frameTimer.setInterval(kFrameEventMs);
@@ -80,6 +85,11 @@ void MockGame::sendFrameEvent()
         if (!marker.exists())
             marker.open(QIODevice::WriteOnly);
     }
+}
+
+std::string MockGame::cardLabel(const std::string &id) const
+{
+    return documents ? documents->label(id) : cards.label(id);
 }
 
 bool MockGame::mapOverlay(const QString &path)
@@ -151,7 +161,7 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
     protocol::GameReply answer;
     answer.set_operation(request.operation());
     answer.set_status(protocol::ServiceResult::OK);
-    tools.handle(request, answer, [this](const std::string &id) { return cards.label(id); });
+    tools.handle(request, answer, [this](const std::string &id) { return cardLabel(id); });
     protocol::GameSnapshot *snapshot = answer.mutable_snapshot();
     snapshot->set_game_id(request.game_id());
     snapshot->set_revision(++revision);
@@ -159,8 +169,13 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
     *snapshot->mutable_audio() = audio;
     if (request.operation() == GameRequest::CATALOG)
         addCatalog(answer);
-    cards.handle(request, answer);
-    cards.describe(*snapshot);
+    if (documents) {
+        documents->handle(request, answer);
+        documents->describe(*snapshot);
+    } else {
+        cards.handle(request, answer);
+        cards.describe(*snapshot);
+    }
     tools.describe(*snapshot);
     settings.describe(*snapshot);
     if (request.operation() == GameRequest::DIAGNOSTICS) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mockbehaviour.h"
+#include "mockcarddocuments.h"
 #include "mockcards.h"
 #include "mockinput.h"
 #include "mockscript.h"
@@ -47,7 +48,8 @@ namespace orvanel::mockcore {
 //            without the file, or for an offset past its end)
 //   INPUT_READ, INPUT_SAVE, INPUT_LIVE  from the input mode's documents, saved profiles and
 //            inventory (mockinput.h); a save answers the documents as they now are
-//   CREATE_CARD, CARD_*  from the cards it keeps (mockcards.h); every snapshot lists them
+//   CREATE_CARD, CARD_*  from the cards it keeps (mockcards.h), or from the card documents of
+//            "ORVANEL_MOCK_CARDS" (mockcarddocuments.h); every snapshot lists them
 //   PATCHES, READERS, INSERT, EJECT, SD1_VIEW  on the tools state seeded by "ORVANEL_MOCK_TOOLS"
 //            (mocktools.h); every snapshot carries it
 //   WINDOW   while a game runs (after START, before STOP), then a "running" event with the window
@@ -83,6 +85,7 @@ private:
     void addEvidence(protocol::GameReply &reply, std::uint64_t offset) const;
     // The event of a running game's frame clock.
     void sendFrameEvent();
+    std::string cardLabel(const std::string &id) const;
 
     const MockBehaviour &behaviour;
     MockScript &script;
@@ -96,6 +99,7 @@ private:
     bool running = false;
     protocol::GameAudio audio;
     MockCards cards;
+    std::optional<MockCardDocuments> documents; // with "ORVANEL_MOCK_CARDS", in place of `cards`
     MockTools tools;
     MockSettings settings;
     // Held CATALOG answers: their timers die with the game, and `releasing` lets a held request
