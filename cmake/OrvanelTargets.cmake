@@ -112,18 +112,22 @@ function(orvanel_add_fuzzer name)
 endfunction()
 
 # orvanel_add_selftest(selftest_settings_image ARGS --screenshot s.png --page settings
-#                      [EXIT_CODE 0] [XVFB [SCREEN 1920x1080x24]] [PNG s.png 1280x720 ...] [ABSENT file ...]
+#                      [EXIT_CODE 0] [XVFB [SCREEN 1920x1080x24] [OPENBOX]] [PNG s.png 1280x720 ...] [ABSENT file ...]
 #                      [OUTPUT "a line"] [ENV NAME=value ...] [TIMEOUT 60]
-#                      [FIXTURES kind path ...] [WORK_ENV NAME=value ...] [CONTAINS file text ...])
+#                      [FIXTURES kind path ...] [WORK_ENV NAME=value ...] [CONTAINS file text ...]
+#                      [BEFORE_ARGS argument ...] [CHECK "shell command" ...])
 # A CTest entry, label "selftest", that runs the built program as one self-test through
 # tests/run-isolated.sh with scratch storage roots and QT_QUICK_BACKEND=software: on the offscreen
-# platform, or with XVFB on a display of its own with the xcb platform. It checks the exit code,
+# platform, or with XVFB on a display of its own with the xcb platform (OPENBOX: with the openbox
+# window manager on it, for runs that maximise or minimise the window). It checks the exit code,
 # the images (PNG files of the given size), files that must not appear and a line of the output.
 # FIXTURES are made in the working folder first (tests/selftest/selftestfixtures.cpp); in ARGS and
 # WORK_ENV "@WORK@" is that folder. CONTAINS checks that a file (an SQLite database, dumped) holds
-# a text after the run.
+# a text after the run. BEFORE_ARGS runs the program once before, on the same roots, with those
+# arguments; it must end with 0. Each CHECK runs with sh in the working folder after the run and
+# must succeed.
 function(orvanel_add_selftest name)
-    cmake_parse_arguments(ARG "XVFB" "EXIT_CODE;SCREEN;OUTPUT;TIMEOUT" "ARGS;PNG;ABSENT;ENV;FIXTURES;WORK_ENV;CONTAINS"
+    cmake_parse_arguments(ARG "XVFB;OPENBOX" "EXIT_CODE;SCREEN;OUTPUT;TIMEOUT" "ARGS;PNG;ABSENT;ENV;FIXTURES;WORK_ENV;CONTAINS;BEFORE_ARGS;CHECK"
                           ${ARGN})
     if(NOT DEFINED ARG_EXIT_CODE)
         set(ARG_EXIT_CODE 0)
@@ -137,6 +141,9 @@ function(orvanel_add_selftest name)
     set(checks --exit-code ${ARG_EXIT_CODE})
     if(ARG_XVFB)
         list(APPEND checks --xvfb ${ARG_SCREEN})
+        if(ARG_OPENBOX)
+            list(APPEND checks --openbox)
+        endif()
     endif()
     list(LENGTH ARG_PNG png_values)
     if(png_values GREATER 0)
@@ -178,6 +185,12 @@ function(orvanel_add_selftest name)
             list(APPEND checks --contains ${file} ${text})
         endforeach()
     endif()
+    foreach(argument IN LISTS ARG_BEFORE_ARGS)
+        list(APPEND checks --before ${argument})
+    endforeach()
+    foreach(command IN LISTS ARG_CHECK)
+        list(APPEND checks --check ${command})
+    endforeach()
     add_test(NAME ${name}
         COMMAND ${CMAKE_SOURCE_DIR}/tests/run-isolated.sh ${CMAKE_SOURCE_DIR}/tests/selftest/run-selftest.sh
             ${checks} -- $<TARGET_FILE:orvanel> ${ARG_ARGS})

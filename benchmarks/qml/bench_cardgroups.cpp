@@ -1,7 +1,8 @@
 // One card preview applied to the card groups of three cards, each group expanded, and the frame
-// rendered and read back; beside it the same number of bare AppButtons rebuilt in a Repeater (the
-// cost of rebuilding every control). A preview brings new records with new values for the same
-// ids, so the groups must rebind their controls; each run checks that no control was replaced.
+// rendered and read back, the groups alone and inside their card contents; beside it the same
+// number of bare AppButtons rebuilt in a Repeater (the cost of rebuilding every control). A preview
+// brings new records with new values for the same ids, so the groups must rebind their controls;
+// each run checks that no control was replaced.
 // Run by hand, in a Release build: bench_cardgroups [--benchmark_filter=...].
 #include "backend.h"
 #include "cardeditorstub.h"
@@ -84,6 +85,46 @@ QByteArray sd3Scene()
                  groups);
 }
 
+// The same three cards in their card contents, as the card editor page shows them: the selected
+// section's groups, every one expanded once the scene is built (Scene::expandGroups).
+QByteArray contentScene(const QByteArray &settings, const char *content)
+{
+    return "import QtQuick\nimport Orvanel\nRectangle {\n id: root\n color: Theme.window\n"
+           " function run(source) { return eval(source) }\n"
+           + cardEditorStub(settings) + "\n Flickable { anchors.fill: parent; contentHeight: body.height\n  " + content
+           + " { id: body; width: parent.width; editor: editor } } }";
+}
+
+QByteArray rf5ContentScene()
+{
+    return contentScene("document: { card: 'c', format: 'RF5' }, selectedSection: 'Stages and unlocks', fieldsModel: ["
+                            + records("option.", 0, 12, toggle) + ", " + records("secret_normal.", 1, 43, toggle) + ", "
+                            + records("secret_fv1.", 1, 43, toggle) + ", " + records("secret_fv2.", 1, 43, toggle) + "]",
+                        "Rf5CardContent");
+}
+
+QByteArray pm2008ContentScene()
+{
+    return contentScene("document: { card: 'c', format: 'PM2008' }, selectedSection: 'Chart records', fieldsModel: ["
+                            + records("special_1.", 1, 46, toggle) + ", " + records("master_1.", 1, 46, toggle) + "]",
+                        "PmCardContent");
+}
+
+QByteArray sd3ContentScene()
+{
+    const QByteArray choice = "section:'Vehicle setup', group:'Vehicle tuning', maximum:'3', choices:['A','B','C','D'], "
+                              "choiceValues:['0','1','2','3']";
+    return contentScene("document: { card: 'c', format: 'SD3' }, selectedSection: 'Vehicle setup', fieldsModel: ["
+                            + records("tuning.", 1, 10, choice) + ", "
+                            + records("totals.", 1, 20, "section:'Vehicle setup', group:'Performance allocation', maximum:'65535'")
+                            + ", " + records("stage.", 1, 30, "section:'Vehicle setup', group:'Stickers', toggle:true, maximum:'1'")
+                            + ", "
+                            + records("lap.", 1, 12,
+                                      "section:'Vehicle setup', group:'Timing', format:'duration-ms', maximum:'599999'")
+                            + "]",
+                        "RacingCardContent");
+}
+
 // As many bare buttons as the scene has controls, all built anew on every change.
 QByteArray bareScene(int count)
 {
@@ -122,6 +163,23 @@ struct Scene {
     {
         if (!QMetaObject::invokeMethod(root.get(), "run", Q_ARG(QVariant, QVariant(source))))
             qFatal("The scene did not run the change");
+    }
+
+    // Opens every song group and racing field group of the scene.
+    void expandGroups()
+    {
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            const QString name = item->objectName();
+            if (name.startsWith(QLatin1String("cardGroup:")) || name.startsWith(QLatin1String("cardRacingGroup:")))
+                item->parentItem()->setProperty("expanded", true);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(root.get());
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            window.grabWindow();
+        }
     }
 
     // The field controls of the scene, in tree order.
@@ -175,9 +233,22 @@ void previewGroups(benchmark::State &state, const QByteArray &qml)
         state.SkipWithError("a preview rebuilt card controls");
 }
 
+void previewContent(benchmark::State &state, const QByteArray &qml)
+{
+    Scene scene(qml);
+    scene.expandGroups();
+    const QList<QQuickItem *> before = scene.controls();
+    measure(state, scene, preview, int(before.size()));
+    if (scene.controls() != before)
+        state.SkipWithError("a preview rebuilt card controls");
+}
+
 void BM_Preview_Rf5Unlocks(benchmark::State &state) { previewGroups(state, rf5Scene()); }
 void BM_Preview_Pm2008Records(benchmark::State &state) { previewGroups(state, pm2008Scene()); }
 void BM_Preview_Sd3Groups(benchmark::State &state) { previewGroups(state, sd3Scene()); }
+void BM_PreviewContent_Rf5Unlocks(benchmark::State &state) { previewContent(state, rf5ContentScene()); }
+void BM_PreviewContent_Pm2008Records(benchmark::State &state) { previewContent(state, pm2008ContentScene()); }
+void BM_PreviewContent_Sd3Groups(benchmark::State &state) { previewContent(state, sd3ContentScene()); }
 
 // The reference: the same numbers of controls (141, 92 and 72) as bare buttons, rebuilt.
 void BM_Rebuild_BareButtons(benchmark::State &state)
@@ -192,6 +263,9 @@ void BM_Rebuild_BareButtons(benchmark::State &state)
 BENCHMARK(BM_Preview_Rf5Unlocks)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Preview_Pm2008Records)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Preview_Sd3Groups)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewContent_Rf5Unlocks)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewContent_Pm2008Records)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewContent_Sd3Groups)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Rebuild_BareButtons)->Arg(141)->Arg(92)->Arg(72)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

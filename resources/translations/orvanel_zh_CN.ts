@@ -159,6 +159,62 @@
 <context>
     <name>Orvanel</name>
     <message>
+        <source>Player details</source>
+        <translation>玩家资料</translation>
+    </message>
+    <message>
+        <source>Abilities and growth</source>
+        <translation>能力与成长</translation>
+    </message>
+    <message>
+        <source>Hidden content</source>
+        <translation>隐藏内容</translation>
+    </message>
+    <message>
+        <source>Card label</source>
+        <translation>卡片标签</translation>
+    </message>
+    <message>
+        <source>Unknown name is preserved unless edited</source>
+        <translation>未知名字将保留，除非修改</translation>
+    </message>
+    <message>
+        <source>Loading card…</source>
+        <translation>正在读取卡片…</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>已保存</translation>
+    </message>
+    <message>
+        <source>Restore previous version</source>
+        <translation>恢复上一版本</translation>
+    </message>
+    <message>
+        <source>Discard changes</source>
+        <translation>放弃更改</translation>
+    </message>
+    <message>
+        <source>Save card changes?</source>
+        <translation>保存卡片更改？</translation>
+    </message>
+    <message>
+        <source>Restore previous version?</source>
+        <translation>恢复上一版本？</translation>
+    </message>
+    <message>
+        <source>Delete character</source>
+        <translation>删除字符</translation>
+    </message>
+    <message>
+        <source>Select a position, then choose a character below.</source>
+        <translation>先选择位置，再从下方选择字符。</translation>
+    </message>
+    <message>
+        <source>Choose at least one character.</source>
+        <translation>请至少选择一个字符。</translation>
+    </message>
+    <message>
         <source>Distance (km)</source>
         <translation>距离（公里）</translation>
     </message>
@@ -221,6 +277,202 @@
     <message>
         <source>Sudden</source>
         <translation>突现</translation>
+    </message>
+    <message>
+        <source>Concentration</source>
+        <translation>专注</translation>
+    </message>
+    <message>
+        <source>Stability</source>
+        <translation>稳定</translation>
+    </message>
+    <message>
+        <source>Precision</source>
+        <translation>精准</translation>
+    </message>
+    <message>
+        <source>Burst</source>
+        <translation>爆发</translation>
+    </message>
+    <message>
+        <source>Courage</source>
+        <translation>勇气</translation>
+    </message>
+    <message>
+        <source>Next level: experience %1 / %2 · games played %3 / %4</source>
+        <translation>下一级：经验 %1 / %2 · 游戏次数 %3 / %4</translation>
+    </message>
+    <message>
+        <source>Drag a chart point or adjust a value. Select a circle to choose the growth route.</source>
+        <translation>拖动图表上的点或调整数值。选择圆圈以选定成长路线。</translation>
+    </message>
+    <message>
+        <source>The growth route affects level-up rewards. Selecting one preserves all ability values.</source>
+        <translation>成长路线影响升级奖励。选择路线不会改变任何能力值。</translation>
+    </message>
+    <message>
+        <source>Hidden options</source>
+        <translation>隐藏选项</translation>
+    </message>
+    <message>
+        <source>Hidden songs</source>
+        <translation>隐藏歌曲</translation>
+    </message>
+    <message>
+        <source>FV charts</source>
+        <translation>FV 谱面</translation>
+    </message>
+    <message>
+        <source>PRO FV charts</source>
+        <translation>PRO FV 谱面</translation>
+    </message>
+    <message>
+        <source>Battles played</source>
+        <translation>对战次数</translation>
+    </message>
+    <message>
+        <source>Battles won</source>
+        <translation>对战胜场</translation>
+    </message>
+    <message>
+        <source>Games played</source>
+        <translation>游戏次数</translation>
+    </message>
+    <message>
+        <source>Win rate</source>
+        <translation>胜率</translation>
+    </message>
+    <message>
+        <source>Card saves remaining</source>
+        <translation>剩余存卡次数</translation>
+    </message>
+    <message>
+        <source>Counters range from 0 to 65535. Wins cannot exceed battles.</source>
+        <translation>计数范围为 0 到 65535。胜场不能超过对战次数。</translation>
+    </message>
+    <message>
+        <source>Wins cannot exceed battles.</source>
+        <translation>胜场不能超过对战次数。</translation>
+    </message>
+    <message>
+        <source>Normal song records</source>
+        <translation>普通歌曲记录</translation>
+    </message>
+    <message>
+        <source>These controls unlock availability. Select active play options inside the game.</source>
+        <translation>这些控件只解锁可用性。请在游戏内选择实际使用的游玩选项。</translation>
+    </message>
+    <message>
+        <source>Each item needs all three fragments. HIDDEN and SPEED require earlier tiers to be complete.</source>
+        <translation>每个项目需要集齐全部三个碎片。HIDDEN 和 SPEED 需要先完成前面的等级。</translation>
+    </message>
+    <message>
+        <source>Unlock all</source>
+        <translation>全部解锁</translation>
+    </message>
+    <message>
+        <source>Clear unlocks</source>
+        <translation>清除解锁</translation>
+    </message>
+    <message>
+        <source>Unlock group</source>
+        <translation>解锁本组</translation>
+    </message>
+    <message>
+        <source>Hidden song parts</source>
+        <translation>隐藏歌曲碎片</translation>
+    </message>
+    <message>
+        <source>Note appearance parts</source>
+        <translation>音符外观碎片</translation>
+    </message>
+    <message>
+        <source>Hidden charts</source>
+        <translation>隐藏谱面</translation>
+    </message>
+    <message>
+        <source>Costumes</source>
+        <translation>服装</translation>
+    </message>
+    <message>
+        <source>Note appearance</source>
+        <translation>音符外观</translation>
+    </message>
+    <message>
+        <source>Hidden modes</source>
+        <translation>隐藏模式</translation>
+    </message>
+    <message>
+        <source>SPECIAL / MASTER song records, not difficulty unlocks. Bon Bon 200 has no card record.</source>
+        <translation>SPECIAL / MASTER 歌曲记录，并非难度解锁。Bon Bon 200 没有卡片记录。</translation>
+    </message>
+    <message>
+        <source>SPECIAL records</source>
+        <translation>SPECIAL 记录</translation>
+    </message>
+    <message>
+        <source>MASTER records</source>
+        <translation>MASTER 记录</translation>
+    </message>
+    <message>
+        <source>Mark all records</source>
+        <translation>标记全部记录</translation>
+    </message>
+    <message>
+        <source>Clear play records</source>
+        <translation>清除游玩记录</translation>
+    </message>
+    <message>
+        <source>Songs played</source>
+        <translation>歌曲游玩次数</translation>
+    </message>
+    <message>
+        <source>Continue count</source>
+        <translation>续关次数</translation>
+    </message>
+    <message>
+        <source>Revival count</source>
+        <translation>复活次数</translation>
+    </message>
+    <message>
+        <source>Consecutive wins</source>
+        <translation>连胜次数</translation>
+    </message>
+    <message>
+        <source>Team and location</source>
+        <translation>车队与地区</translation>
+    </message>
+    <message>
+        <source>Vehicle configuration</source>
+        <translation>车辆配置</translation>
+    </message>
+    <message>
+        <source>Vehicle tuning</source>
+        <translation>车辆调校</translation>
+    </message>
+    <message>
+        <source>Performance allocation</source>
+        <translation>性能分配</translation>
+    </message>
+    <message>
+        <source>Modification workshop</source>
+        <translation>改装车间</translation>
+    </message>
+    <message>
+        <source>Driving controls</source>
+        <translation>驾驶操控</translation>
+    </message>
+    <message>
+        <source>Totals</source>
+        <translation>总计</translation>
+    </message>
+    <message>
+        <source>Time attack records</source>
+        <translation>计时赛记录</translation>
+    </message>
+    <message>
+        <source>Crash records</source>
+        <translation>碰撞记录</translation>
     </message>
     <message>
         <source>%1 copy</source>

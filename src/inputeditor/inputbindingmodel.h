@@ -97,6 +97,9 @@ class InputBindingModel : public QObject
     Q_PROPERTY(QVariantMap controllerPresentation READ controllerPresentation NOTIFY changed)
     Q_PROPERTY(QVariantList deviceControls READ deviceControls NOTIFY changed)
     Q_PROPERTY(QVariantList extraControls READ extraControls NOTIFY changed)
+    // Changes whenever deviceControls and extraControls were built again: a view holding them can
+    // skip reading thousands of controls again at a change that left them as they were.
+    Q_PROPERTY(int controlListsRevision READ controlListsRevision NOTIFY changed)
     Q_PROPERTY(bool realCore READ realCore NOTIFY changed)
     Q_PROPERTY(bool runningCore READ runningCore NOTIFY changed)
     Q_PROPERTY(bool runningLearningSupported READ runningLearningSupported NOTIFY changed)
@@ -204,6 +207,7 @@ public:
     QVariantMap controllerPresentation() const;
     QVariantList deviceControls() const;
     QVariantList extraControls() const;
+    int controlListsRevision() const { return controlLists().revisionNumber; }
     bool realCore() const { return runtimeManaged || !inputCoreProgram.isEmpty(); }
     bool runningCore() const { return session.runningCore() != nullptr; }
     bool runningLearningSupported() const;
@@ -392,6 +396,9 @@ private:
         QString previewDevice;
         QVariantList controls;
         QVariantList extra;
+        // Where the first control of each id lies in `controls`.
+        QHash<QString, qsizetype> byId;
+        int revisionNumber = 0;
     };
     const ControlLists &controlLists() const;
 
@@ -403,6 +410,7 @@ private:
     QList<BindingRow> defaultRows;
     QList<CatalogDevice> previewDevices;
     mutable ControlLists controlCache; // dropped whenever the preview catalogue changes
+    mutable int controlListsBuilt = 0;
     QStringList previewDeviceFilter;
     QHash<QString, QList<BindingRow>> previewSavedRows;
     QHash<QString, QString> gameTitles;

@@ -128,15 +128,19 @@ const InputBindingModel::ControlLists &InputBindingModel::controlLists() const
         && lists.kind == kind && lists.previewDevice == previewDevice)
         return lists;
 
-    lists = ControlLists{true, real, device, revision, kind, previewDevice, {}, {}};
+    lists = ControlLists{true, real, device, revision, kind, previewDevice, {}, {}, {}, ++controlListsBuilt};
     if (real) {
         lists.controls = InputNames::deviceControls(selectedLiveDevice(), kind);
     } else if (const CatalogDevice *catalogued = catalogDevice(m_deviceId)) {
         for (const CatalogControl &control : catalogued->controls)
             lists.controls.append(catalogControlMap(*catalogued, control));
     }
-    for (const QVariant &entry : std::as_const(lists.controls)) {
-        const QVariantMap control = entry.toMap();
+    lists.byId.reserve(lists.controls.size());
+    for (qsizetype i = 0; i < lists.controls.size(); ++i) {
+        const QVariantMap control = lists.controls.at(i).toMap();
+        const QString id = control.value(QStringLiteral("id")).toString();
+        if (!lists.byId.contains(id))
+            lists.byId.insert(id, i);
         if (control.value(QStringLiteral("diagram")).toBool())
             continue;
         // MIDI-like elements have their own page; hats stay with the buttons.

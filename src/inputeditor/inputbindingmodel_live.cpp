@@ -407,7 +407,7 @@ QVariantList InputBindingModel::liveActivity() const
     if (!monitor)
         return activity;
     auto *self = const_cast<InputBindingModel *>(this);
-    const QVariantList controls = deviceControls();
+    const ControlLists &lists = controlLists();
     const protocol::InputDevice *device = selectedLiveDevice();
     for (const protocol::InputValue &value : monitor->values()) {
         const protocol::InputElement &element = value.element();
@@ -424,13 +424,10 @@ QVariantList InputBindingModel::liveActivity() const
             {QStringLiteral("index"), element.index()},
             {QStringLiteral("channel"), element.channel() + 1},
         };
-        for (const QVariant &control : controls) {
-            const QVariantMap map = control.toMap();
-            if (map.value(QStringLiteral("id")).toString() == key) {
-                entry.insert(QStringLiteral("label"), map.value(QStringLiteral("label")));
-                entry.insert(QStringLiteral("diagram"), map.value(QStringLiteral("diagram")));
-                break;
-            }
+        if (const auto found = lists.byId.constFind(key); found != lists.byId.cend()) {
+            const QVariantMap map = lists.controls.at(*found).toMap();
+            entry.insert(QStringLiteral("label"), map.value(QStringLiteral("label")));
+            entry.insert(QStringLiteral("diagram"), map.value(QStringLiteral("diagram")));
         }
         if (device && device->pointer_domain() == 5 && element.kind() == 4) {
             entry.insert(QStringLiteral("diagram"), true);

@@ -8,11 +8,15 @@
 #include "libraryreflowcheck.h"
 #include "libraryscenarios.h"
 #include "libraryselectioncheck.h"
+#include "nativesessioncheck.h"
+#include "overlaystopcheck.h"
 #include "networkprogresscheck.h"
+#include "reportscenarios.h"
 #include "scenariofixtures.h"
 #include "screenshotmode.h"
 #include "shellscenarios.h"
 #include "startscenarios.h"
+#include "statisticscheck.h"
 #include "testbuildcheck.h"
 #include "updatescenarios.h"
 
@@ -28,6 +32,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QQuickItem>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QTimer>
 #include <QUrl>
@@ -231,6 +236,25 @@ std::optional<int> SelfTestDispatch::screenshotLibrary()
     return std::nullopt;
 }
 
+void SelfTestDispatch::reportScenarios()
+{
+    GameCoreClient *igs = m_objects.igsCore;
+    if (present(u"--reports-smoke-test")) {
+        // The report's subject: a Viper game of the library (the IGS one is a sample game).
+        if (m_objects.coreManager) {
+            m_objects.coreManager->useNativeSystem(
+                kViperSystem, {QVariantMap{{QStringLiteral("id"), QStringLiteral("konami-viper.boxingm")},
+                                           {QStringLiteral("title"), QStringLiteral("Boxing Mania")}}});
+        }
+        QQmlEngine *engine = m_objects.window ? qmlEngine(m_objects.window) : nullptr;
+        QObject *reports =
+            engine ? engine->rootContext()->contextProperty(QStringLiteral("reportManager")).value<QObject *>() : nullptr;
+        stepScenario(reportsScenario(QDir(platform::stateRoot()).filePath(QStringLiteral("report-ui-export.zip")), reports,
+                                     igs, m_objects.viperCore, m_exit));
+    }
+    stepScenario(diagnosticsScenario(m_objects.arguments, igs ? igs->launchDiagnostics() : nullptr));
+}
+
 std::optional<int> SelfTestDispatch::start()
 {
     QObject *window = m_objects.window;
@@ -249,7 +273,7 @@ std::optional<int> SelfTestDispatch::start()
     }
     timedCheck<LibraryReflowCheck>("--library-reflow-check", m_objects.gameLibraryModel);
     pendingScenario("--crosshair-none-check", 200, 9);
-    pendingScenario("--statistics-ui-check", 250, 9);
+    timedCheck<StatisticsCheck>("--statistics-ui-check", m_objects.settingsModel);
     pendingScenario("--regional-bindings-ui-check", 200, 8);
     if (present(u"--network-progress-ui-check")) {
         m_networkProgress = createNetworkProgressFixture(window);
@@ -281,21 +305,7 @@ std::optional<int> SelfTestDispatch::start()
     stepScenario(row("--keypad-smoke-test", "keypadSmokeStep", Kind::TriState, 120, 18, 8, 9));
     stepScenario(noticeScenario());
     stepScenario(coreCatalogScenario());
-    {
-        StepScenario reports = row("--reports-smoke-test", "reportsSmokeStep", Kind::TriState, 120, 7, 8, 9);
-        reports.secondArgument =
-            QUrl::fromLocalFile(QDir(platform::stateRoot()).filePath(QStringLiteral("report-ui-export.zip")));
-        stepScenario(std::move(reports));
-    }
-    {
-        StepScenario diagnostics = row("--diagnostics-smoke-test", "diagnosticsSmokeStep", Kind::TriState, 150, 16, 7, 8);
-        if (present(u"--diagnostics-restored-only")) {
-            // Only the two restored-evidence steps, 20 and 21 of the step function.
-            diagnostics.stepOffset = 20;
-            diagnostics.lastStep = 1;
-        }
-        stepScenario(std::move(diagnostics));
-    }
+    reportScenarios();
     // Here a keyboard capture for the input binding model joins the main window.
 
     if (const std::optional<int> code = autoViper())
@@ -356,12 +366,16 @@ std::optional<int> SelfTestDispatch::start()
 
     stepScenario(smokeScenario(window, m_exit));
     stepScenario(row("--input-overlay-smoke-test", "inputOverlaySmokeStep", Kind::Boolean, 180, 9, 1, 1));
-    if (present(u"--overlay-stop-smoke-test") && m_objects.igsCore && m_objects.viperCore) {
+    if (present(u"--overlay-stop-smoke-test")) {
+        // The scenario plays the core's side of the game's overlay: without the clients and the
+        // overlay there is nothing to drive.
+        if (!m_objects.igsCore || !m_objects.viperCore || !m_objects.overlayController)
+            return 1;
         if (const std::optional<int> code =
                 startOverlayStopFixture(*m_objects.igsCore, *m_objects.viperCore, m_overlayStop))
             return code;
+        timedCheck<OverlayStopCheck>("--overlay-stop-smoke-test", m_overlayStop, m_objects.overlayController);
     }
-    pendingScenario("--overlay-stop-smoke-test", 60, 1);
     GameCoreClient *igs = m_objects.igsCore;
     GameCoreClient *viper = m_objects.viperCore;
     OverlayController *overlay = m_objects.overlayController;
@@ -384,7 +398,11 @@ std::optional<int> SelfTestDispatch::start()
         if (!nativeGame.isEmpty()) {
             if (igs && viper)
                 m_nativeSession = startNativeSessionFixture(nativeGame, *igs, *viper, m_objects.inputBindingModel);
-            pendingScenario("--session-settings-smoke-test", 250, 1); // the native-session driver
+            // The overlay path waits for a person at the machine; its driver is still to come.
+            if (!qEnvironmentVariableIsEmpty("ORVANEL_SESSION_SMOKE_OVERLAY"))
+                pendingScenario("--session-settings-smoke-test", 250, 1);
+            else
+                timedCheck<NativeSessionCheck>("--session-settings-smoke-test", m_nativeSession);
         } else
             stepScenario(row("--session-settings-smoke-test", "sessionSettingsSmokeStep", Kind::Boolean, 250, 2, 1, 1));
     }

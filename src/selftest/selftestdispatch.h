@@ -102,6 +102,7 @@ private:
     void timedCheck(const char *option, Args &&...args);
     void installScenarios();
     void libraryScenarios();
+    void reportScenarios();
     std::optional<int> screenshotLibrary();
     std::optional<int> autoViper();
 

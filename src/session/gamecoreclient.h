@@ -227,6 +227,8 @@ public:
     // does not report performance.
     QList<double> frameIntervals() const;
     bool windowReady() const { return lastEvent.window_ready(); }
+    // The source frames the core reported in its last event.
+    quint64 sourceFrames() const { return lastEvent.source_frames(); }
     bool fullscreen() const { return lastEvent.fullscreen(); }
     bool inputReloadSupported() const { return inputReloadCapable; }
     double memoryMiB() const { return active() ? memoryMegabytes : -1.0; }

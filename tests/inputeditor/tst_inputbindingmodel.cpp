@@ -88,15 +88,15 @@ void tst_InputBindingModel::qmlSurface()
     QStringList properties;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
         properties << QString::fromLatin1(meta.property(i).name());
-    QCOMPARE(properties.size(), 65);
+    QCOMPARE(properties.size(), 66);
     QCOMPARE(properties.mid(0, 6), QStringList({"dirty", "available", "regionalTargetCount", "canCopyRegions",
                                                 "regionalCopyResults", "gameId"}));
     QCOMPARE(properties.at(23), QStringLiteral("pointerAccess"));
-    QCOMPARE(properties.at(33), QStringLiteral("busy"));
+    QCOMPARE(properties.at(34), QStringLiteral("busy"));
     QCOMPARE(properties.last(), QStringLiteral("manualRoles"));
     const QMetaProperty pointer = meta.property(meta.propertyOffset() + 23);
     QVERIFY(pointer.isConstant());
-    QCOMPARE(QString::fromLatin1(meta.property(meta.propertyOffset() + 33).notifySignal().name()),
+    QCOMPARE(QString::fromLatin1(meta.property(meta.propertyOffset() + 34).notifySignal().name()),
              QStringLiteral("liveStateChanged"));
 
     InputBindingModel model;

@@ -16,6 +16,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
+#include <limits>
 #include <tuple>
 
 using namespace orvanel;
@@ -142,6 +144,7 @@ private slots:
     void coreWideSettingsPersist();
     void readOnlyCoreSettings();
     void gameToolsPatchesFail();
+    void cardDocuments();
     void withoutServiceInitialization();
     void setupFileBesideTheProgram();
     void setupFileMakesTheGameCore();
@@ -321,8 +324,12 @@ void tst_MockCore::maintenanceMode()
     process.write(input);
     process.closeWriteChannel();
     if (exitCode < 0) {
+        // It says it is ready and then stays, whatever it is sent.
+        QByteArray said;
+        while (said.size() < output.size() && process.waitForReadyRead(5000))
+            said += process.readAllStandardOutput();
+        QCOMPARE(said, output);
         QVERIFY(!process.waitForFinished(300));
-        QCOMPARE(process.readAllStandardOutput(), output);
         process.kill();
         QVERIFY(process.waitForFinished(5000));
         return;
@@ -859,6 +866,153 @@ void tst_MockCore::gameTools()
     QVERIFY(frame->envelope.game_event().window_ready());
     QVERIFY(frame->envelope.game_event().fullscreen());
     QCOMPARE(frame->envelope.game_event().state(), protocol::RUNTIME_STATE_RUNNING);
+}
+
+// The card documents of ORVANEL_MOCK_CARDS: previews replay the edits and add the overrides
+// without storing; saves replay, name the player in glyph indices and keep the previous version;
+// clones and restores; refusals; and all of it kept in "mock-state.json" for the next core.
+void tst_MockCore::cardDocuments()
+{
+    QTemporaryDir folder;
+    QFile seed(folder.filePath(QStringLiteral("cards.json")));
+    QVERIFY(seed.open(QIODevice::WriteOnly));
+    seed.write(R"({"card-1": {"label": "Alice", "format": "Generic", "nameSupported": true,
+        "nameAlphabet": ["A", "B", "C"], "nameIndices": [0, 255, 255, 255],
+        "fields": [{"id": "a", "value": "5", "maximum": "99", "editable": true},
+                   {"id": "b", "value": 7, "maximum": "18446744073709551615"},
+                   {"id": "c", "value": "123456789012345678901"}],
+        "summaries": {"total": "12"}, "previewOverrides": {"b": "40"}, "previewSummaries": {"total": "99"}},
+      "": {"label": "no id"}, "card-2": {"label": "Bob"}})");
+    seed.close();
+    QTemporaryDir tools;
+    QFile toolsSeed(tools.filePath(QStringLiteral("tools.json")));
+    QVERIFY(toolsSeed.open(QIODevice::WriteOnly));
+    toolsSeed.write(R"({"cards": [{"id": "card-9", "label": "Tools"}]})");
+    toolsSeed.close();
+    const QString state = folder.filePath(QStringLiteral("state"));
+    QVERIFY(QDir().mkpath(state));
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"},
+                                                 {"ORVANEL_MOCK_CAPABILITIES", "cards.editor:2,cards.raw-export:1"},
+                                                 {"ORVANEL_MOCK_CARDS", QFile::encodeName(seed.fileName())},
+                                                 {"ORVANEL_MOCK_TOOLS", QFile::encodeName(toolsSeed.fileName())},
+                                                 {"ORVANEL_GAME_STATE", QFile::encodeName(state)}});
+    using protocol::GameRequest;
+    const auto session = [&](const std::function<void(const std::function<protocol::GameReply(const GameRequest &)> &)> &body) {
+        RunningMock mock(folder.path());
+        mock.sendHello(mock.token);
+        QVERIFY(mock.nextFrame());
+        std::uint64_t id = 2;
+        body([&](const GameRequest &request) -> protocol::GameReply {
+            mock.sendGame(request, id);
+            const std::optional<ipc::Frame> frame = mock.nextFrame();
+            if (!frame || frame->id != id++)
+                return {};
+            return frame->envelope.game_reply();
+        });
+    };
+    const auto edit = [](GameRequest &request, const char *id, quint64 value) {
+        protocol::CardFieldEdit *edit = request.add_field_edits();
+        edit->set_control_id(id);
+        edit->set_value(value);
+    };
+    const auto valueOf = [](const protocol::CardEditorDocument &document, const char *id) -> quint64 {
+        for (const protocol::CardEditorField &field : document.fields()) {
+            if (field.id() == id)
+                return field.value();
+        }
+        return 999;
+    };
+
+    session([&](const auto &send) {
+        GameRequest request;
+        request.set_operation(GameRequest::OPEN);
+        protocol::GameReply reply = send(request);
+        // The documents' cards replace those of the tools seed; an empty id is no card.
+        QCOMPARE(reply.snapshot().cards_size(), 2);
+        QCOMPARE(reply.snapshot().cards(1).label(), std::string("Bob"));
+
+        request.set_operation(GameRequest::CARD_OPEN);
+        request.set_card("card-1");
+        reply = send(request);
+        const std::uint64_t view = reply.card_document().view();
+        QVERIFY(view > 0);
+        QCOMPARE(valueOf(reply.card_document(), "b"), quint64(7));
+        QCOMPARE(valueOf(reply.card_document(), "c"), std::numeric_limits<quint64>::max());
+        QCOMPARE(reply.card_document().raw_image().size(), size_t(256));
+        QCOMPARE(send(request).card_document().view(), view + 1);
+        request.set_card_view(view + 1);
+
+        // A preview replays in order, then the overrides and summaries; nothing is kept.
+        request.set_operation(GameRequest::CARD_PREVIEW);
+        edit(request, "a", 8);
+        edit(request, "a", 9);
+        reply = send(request);
+        QCOMPARE(reply.status(), protocol::ServiceResult::OK);
+        QCOMPARE(valueOf(reply.card_document(), "a"), quint64(9));
+        QCOMPARE(valueOf(reply.card_document(), "b"), quint64(40));
+        QCOMPARE(reply.card_document().summaries(0).value(), quint64(99));
+        for (const auto &[id, value] : {std::pair{"nope", 1}, std::pair{"a", 100}}) {
+            GameRequest refused = request;
+            refused.clear_field_edits();
+            edit(refused, id, quint64(value));
+            reply = send(refused);
+            QCOMPARE(reply.status(), protocol::ServiceResult::INVALID_PARAMETER);
+            QCOMPARE(reply.message(), std::string("Invalid card field"));
+        }
+
+        // A save keeps the edits, the label and the name as glyph indices.
+        request.set_operation(GameRequest::CARD_SAVE);
+        request.set_card_label("Alicia");
+        request.set_player_name("CAB");
+        reply = send(request);
+        QCOMPARE(reply.status(), protocol::ServiceResult::OK);
+        const protocol::CardEditorDocument saved = reply.card_document();
+        QCOMPARE(valueOf(saved, "a"), quint64(9));
+        QCOMPARE(valueOf(saved, "b"), quint64(7));
+        QCOMPARE(saved.label(), std::string("Alicia"));
+        QCOMPARE(std::vector<quint32>(saved.name_indices().begin(), saved.name_indices().end()),
+                 (std::vector<quint32>{2, 0, 1, 255}));
+        QVERIFY(saved.has_previous());
+        QVERIFY(saved.raw_image() != std::string(256, '\0'));
+
+        request.set_card_view(saved.view());
+        request.set_player_name("AAAAA");
+        QCOMPARE(send(request).message(), std::string("Invalid player name"));
+        request.set_player_name("X");
+        QCOMPARE(send(request).message(), std::string("Invalid player name"));
+
+        request.Clear();
+        request.set_operation(GameRequest::CARD_CLONE);
+        request.set_card("card-1");
+        request.set_card_view(saved.view());
+        request.set_card_label("Alicia clone");
+        reply = send(request);
+        QCOMPARE(reply.card_document().card(), std::string("card-1-2"));
+        QCOMPARE(valueOf(reply.card_document(), "a"), quint64(9));
+        QVERIFY(!reply.card_document().has_previous());
+        QCOMPARE(reply.snapshot().cards_size(), 3);
+
+        request.Clear();
+        request.set_operation(GameRequest::CARD_OPEN);
+        request.set_card("card-1");
+        const std::uint64_t reopened = send(request).card_document().view();
+        request.set_operation(GameRequest::CARD_RESTORE);
+        request.set_card_view(reopened);
+        reply = send(request);
+        QCOMPARE(valueOf(reply.card_document(), "a"), quint64(5));
+        QCOMPARE(reply.card_document().label(), std::string("Alice"));
+    });
+
+    // The next core starts from what the last one kept.
+    session([&](const auto &send) {
+        GameRequest request;
+        request.set_operation(GameRequest::CARD_OPEN);
+        request.set_card("card-1-2");
+        const protocol::GameReply reply = send(request);
+        QCOMPARE(reply.card_document().label(), std::string("Alicia clone"));
+        QCOMPARE(valueOf(reply.card_document(), "a"), quint64(9));
+        QCOMPARE(reply.snapshot().cards_size(), 3);
+    });
 }
 
 void tst_MockCore::gameToolsPatchesFail()

@@ -351,7 +351,8 @@ private slots:
 
         const auto external = makeContent();
         ExternalProbeLimits limits;
-        limits.probeMs = 1000;
+        // Long enough for a flood to reach its limit on a busy machine.
+        limits.probeMs = 3000;
         limits.service.exitWaitMs = 3000;
         external->setProbeLimits(limits);
         external->inspect(url(content), "igspc");

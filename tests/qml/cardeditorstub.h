@@ -7,7 +7,8 @@
 #include <QByteArray>
 
 // The stand-in as a QML object with the id "editor"; `settings` are members of a JavaScript object
-// literal giving the starting `document`, `fieldsModel`, `values`, `textDraft` and `canEditValues`.
+// literal giving the starting `document`, `fieldsModel`, `values`, `textDraft`, `canEditValues`,
+// `selectedSection`, `summaries` and `labelDraft`.
 inline QByteArray cardEditorStub(const QByteArray &settings = {})
 {
     return R"qml(
@@ -20,6 +21,16 @@ inline QByteArray cardEditorStub(const QByteArray &settings = {})
         property bool canEdit: true
         property bool canEditValues: given.canEditValues !== false
         property var textDraft: given.textDraft || []
+        property string selectedSection: given.selectedSection || "Basic details"
+        property var summaries: given.summaries || {}
+        property string labelDraft: given.labelDraft || ""
+        property string nameDraft: ""
+        property bool nameInputValid: true
+        property int editGeneration: 0
+        readonly property bool rf5: document.format === "RF5"
+        readonly property bool pm1plus: document.format === "PM1+"
+        readonly property bool pm2: document.format === "PM2"
+        readonly property bool pm2008: document.format === "PM2008"
         property var calls: []
         // Whether setField puts the value into the draft (a page may refuse an edit).
         property bool applies: true
@@ -43,7 +54,12 @@ inline QByteArray cardEditorStub(const QByteArray &settings = {})
         }
         function matching(prefix) { return fieldsModel.filter(f => String(f.id).startsWith(prefix)) }
         function value(id) { const v = fieldValue(field(id)); return v === undefined ? 0 : v }
-        function fieldLimit(f) { const n = Number(f && f.maximum); return isFinite(n) && n > 0 ? n : 0 }
+        function fieldLimit(f) {
+            const n = Number(f && f.maximum)
+            const limit = isFinite(n) && n > 0 ? n : 0
+            return f && f.id === "victories" && !String(document.format).startsWith("SD")
+                ? Math.min(limit, Number(value("battles")) || 0) : limit
+        }
         function choiceText(id) {
             const f = field(id)
             const i = (f.choiceValues || []).indexOf(String(fieldValue(f)))

@@ -213,16 +213,20 @@ QString KitFixture::unexpectedWarnings()
     return warnings.join(QLatin1Char('\n'));
 }
 
-QObject *findByName(QObject *root, const QString &name)
+namespace {
+
+// The first object of this name at or below the root, visual children first; with `shownOnly`,
+// the first visible item of that name.
+QObject *findNamed(QObject *root, const QString &name, bool shownOnly)
 {
     if (!root)
         return nullptr;
-    if (root->objectName() == name)
-        return root;
     auto *item = qobject_cast<QQuickItem *>(root);
+    if (root->objectName() == name && (!shownOnly || (item && item->isVisible())))
+        return root;
     if (item) {
         for (QQuickItem *child : item->childItems()) {
-            if (QObject *found = findByName(child, name))
+            if (QObject *found = findNamed(child, name, shownOnly))
                 return found;
         }
     }
@@ -231,15 +235,28 @@ QObject *findByName(QObject *root, const QString &name)
         // work at every level of the tree.
         if (auto *childItem = qobject_cast<QQuickItem *>(child); item && childItem && childItem->parentItem() == item)
             continue;
-        if (QObject *found = findByName(child, name))
+        if (QObject *found = findNamed(child, name, shownOnly))
             return found;
     }
     return nullptr;
 }
 
+} // namespace
+
+QObject *findByName(QObject *root, const QString &name)
+{
+    return findNamed(root, name, false);
+}
+
 QQuickItem *itemByName(QObject *root, const QString &name)
 {
     return qobject_cast<QQuickItem *>(findByName(root, name));
+}
+
+QQuickItem *shownItemByName(QObject *root, const QString &name)
+{
+    auto *shown = qobject_cast<QQuickItem *>(findNamed(root, name, true));
+    return shown ? shown : itemByName(root, name);
 }
 
 bool shownByName(QObject *root, const QString &name)

@@ -136,6 +136,9 @@ QQuickItem *itemByName(QObject *root, const QString &name);
 // The item everything the window shows hangs under, popups' overlay included: an application
 // window's content item has the window's root above it, a plain window's is the root itself.
 QQuickItem *sceneRoot(QQuickWindow *window);
+// The visible item of this name where several share it and one shows at a time (the card
+// contents' label fields); the first of that name when none is visible.
+QQuickItem *shownItemByName(QObject *root, const QString &name);
 // Whether an item of this name exists below the root and is visible: a part that is made only
 // while it shows (behind a Loader) is absent otherwise.
 bool shownByName(QObject *root, const QString &name);

@@ -199,6 +199,38 @@ void tst_CardContentRules::rules_data()
     row("win rate one decimal", "R.winRate('7', '9', 1)", "\"77.8%\"");
     row("win rate no battles", "R.winRate('0', '0', 1)", "\"0.0%\"");
     row("win rate whole", "R.winRate('7', '9', 0)", "\"78%\"");
+    row("whole win rate rounds down", "[R.wholeWinRate('7', '9'), R.wholeWinRate('2', '3'), R.wholeWinRate('3', '0'), "
+                                      "R.wholeWinRate('x', '')]",
+        "[\"77%\",\"66%\",\"0%\",\"0%\"]");
+    row("a list kept while it says the same", "(old => [R.keepList(old, ['a', 'b']) === old, R.keepList(old, ['b', 'a']) === old, "
+                                              "R.keepList(old, ['a']) === old])(['a', 'b'])",
+        "[true,false,false]");
+    row("field present", "[R.hasField({id:'a'}), R.hasField({}), R.hasField(undefined)]", "[true,false,false]");
+    row("columns from a width", "[R.columnsFrom(759, 760, 2, 1), R.columnsFrom(760, 760, 2, 1), R.columnsFrom(679, 680, 3, 2), "
+                                "R.columnsFrom(680, 680, 3, 2)]",
+        "[1,2,2,3]");
+    row("counter limit within the spin box", "[R.counterLimit('65535'), R.counterLimit(4294967295), R.counterLimit(''), "
+                                             "R.counterLimit('-1')]",
+        "[65535,2147483647,0,0]");
+    // The RF5 content.
+    row("ability values", "['40', '150', '-3', '', 'x', '2.5'].map(R.abilityValue)", "[40,100,0,0,0,2]");
+    row("growth route", "[R.routeChecked('2', 2), R.routeChecked('2', 0), R.routeChecked('5', 4), R.routeChecked('', 0), "
+                        "R.routeChecked(undefined, 0), R.routeChecked('x', 0), R.routeChecked('1.5', 1), R.routeChecked(0, 0)]",
+        "[true,false,false,false,false,false,false,true]");
+    row("summary figures", "[R.summaryFigure({ a: '40' }, 'a'), R.summaryFigure({ a: '' }, 'a'), R.summaryFigure({}, 'a'), "
+                           "R.summaryFigure(undefined, 'a'), R.hasSummary({ a: '' }, 'a'), R.hasSummary({}, 'a')]",
+        "[\"40\",\"0\",\"0\",\"0\",true,false]");
+    row("saves remaining", "[R.savesFigure({ remaining_saves: '0' }), R.savesFigure({}), R.savesFigure(null)]",
+        "[\"0\",\"\u2014\",\"\u2014\"]");
+    // The PM content.
+    row("PM counters by format", "[R.pmCounters(true)[1].label, R.pmCounters(false)[1].label, "
+                                 "R.pmCounters(false).map(c => c.id).join(' '), R.pmCounters(false)[0].translated]",
+        "[\"Songs played\",\"Games played\",\"max_combo plays continues revivals battles victories win_streak\",false]");
+    row("PM unlock groups", "['PM2', 'PM1+', 'PM2008', ''].map(f => R.pmUnlockGroups(f).map(g => g.groupId + (g.total ? '=' + g.total : '')).join(' '))",
+        "[\"song_parts hidden_parts=hidden_tiers speed_parts=speed_tiers cursor_parts hidden_chart\","
+        "\"costume hidden_option speed_option cursor hidden_song hidden_mode\",\"\",\"\"]");
+    row("group summary", "[R.groupSummary({id:'hidden_tiers'}, 'Hidden tiers', '2'), R.groupSummary({}, '', 0)]",
+        "[\"Hidden tiers: 2\",\"\"]");
 
     // The ability chart.
     row("chart radius", "[R.chartRadius(360, 350), R.chartRadius(360, 360)]", "[112,115.2]");
@@ -257,6 +289,20 @@ void tst_CardContentRules::rules_data()
                         "R.visibleBasic({id:'20_PartnerLevel'}, 'SD3', 'abc'), R.visibleBasic({id:'20_PartnerLevel'}, 'SD3', '1'), "
                         "R.visibleBasic({id:'20_PartnerLevel'}, 'SD2', '0'), R.visibleBasic({id:'18_Partner'}, 'SD3', '0')]",
         "[false,false,false,true,true,true]");
+    row("basic rows: SD3 without a partner and without the team fields",
+        "R.basicIds([{id:'02_PlayerLevel'}, {id:'01_Region'}, {id:'18_Partner'}, {id:'20_PartnerLevel'}, "
+        "{id:'partner_experience'}, {id:'05_City'}], 'SD3', '0')",
+        "[\"02_PlayerLevel\",\"18_Partner\"]");
+    row("basic rows: SD3 with a partner", "R.basicIds([{id:'20_PartnerLevel'}, {id:'15_TeamLeader'}], 'SD3', '2')",
+        "[\"20_PartnerLevel\"]");
+    row("basic rows: SD1 lists everything", "R.basicIds([{id:'20_PartnerLevel'}, {id:'01_Region'}], 'SD1', '0')",
+        "[\"20_PartnerLevel\",\"01_Region\"]");
+    row("form rows: every row but the SD3 team fields, whatever the partner",
+        "[R.formIds([{id:'20_PartnerLevel'}, {id:'01_Region'}, {id:'18_Partner'}], 'SD3'), "
+        "R.formIds([{id:'20_PartnerLevel'}, {id:'01_Region'}], 'SD2')]",
+        "[[\"20_PartnerLevel\",\"18_Partner\"],[\"20_PartnerLevel\",\"01_Region\"]]");
+    row("team rows in the card's order", "R.teamFieldIds([{id:'15_TeamLeader'}, {id:'x'}, {id:'01_Region'}])",
+        "[\"15_TeamLeader\",\"01_Region\"]");
     row("team fields", "[{id:'01_Region'}, {id:'05_City'}, {id:'15_TeamLeader'}, {id:'01_region'}].map(R.isTeamField)",
         "[true,true,true,false]");
 }

@@ -1,4 +1,4 @@
-#include "cardeditorstub.h"
+#include "cardeditorscene.h"
 #include "kitfixture.h"
 #include "shellfixture.h"
 
@@ -41,6 +41,10 @@ private slots:
     void cardTextsArePlain();
 };
 
+using cardstub::calls;
+using cardstub::click;
+using cardstub::run;
+
 namespace {
 
 // A root item with the editor stand-in and one group named "group".
@@ -64,26 +68,9 @@ QQuickItem *loadField(KitFixture &kit, const QByteArray &properties, const QByte
                      + properties + " }", settings, width);
 }
 
-QVariant run(QQuickItem *root, const QByteArray &source)
-{
-    return plain(call(root, "run", {QString::fromUtf8(source)}));
-}
-
-QByteArray calls(QQuickItem *root)
-{
-    return run(root, "editor.log()").toString().toUtf8();
-}
-
 QQuickItem *named(QQuickItem *root, const QString &name)
 {
     return itemByName(root, name);
-}
-
-void click(QQuickItem *item)
-{
-    QVERIFY(item);
-    QTest::mouseClick(item->window(), Qt::LeftButton, {},
-                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
 QQuickItem *buttonWithText(QQuickItem *root, const QString &text)

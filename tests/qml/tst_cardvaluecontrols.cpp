@@ -1,4 +1,4 @@
-#include "cardeditorstub.h"
+#include "cardeditorscene.h"
 #include "kitfixture.h"
 #include "shellfixture.h"
 
@@ -39,6 +39,10 @@ private slots:
     void racingTextHint();
 };
 
+using cardstub::calls;
+using cardstub::click;
+using cardstub::run;
+
 namespace {
 
 // A root item holding the editor stand-in and one control named "control".
@@ -63,16 +67,6 @@ QQuickItem *loadTime(KitFixture &kit, const QByteArray &settings)
 {
     return load(kit, "CardTimeControl { objectName: 'control'; width: root.width; editor: editor; "
                      "field: editor.field('t') }", settings);
-}
-
-QVariant run(QQuickItem *root, const QByteArray &source)
-{
-    return plain(call(root, "run", {QString::fromUtf8(source)}));
-}
-
-QByteArray calls(QQuickItem *root)
-{
-    return run(root, "editor.log()").toString().toUtf8();
 }
 
 QString quoted(const QVariant &value)
@@ -123,12 +117,6 @@ void typeText(QWindow *window, const QString &text)
         const Qt::Key key = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
         QTest::sendKeyEvent(QTest::Click, window, key, QString(c), Qt::NoModifier);
     }
-}
-
-void click(QQuickItem *item)
-{
-    QVERIFY(item);
-    QTest::mouseClick(item->window(), Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
 // Selects the text of a focused entry and types a replacement, then Return.

@@ -280,7 +280,8 @@ Item {
     }
 
     // The window's step functions forward to the shell's; one the shell lacks fails with a line
-    // naming it. The navigation-state steps 3, 6, 11 and 14 first ask the window to close.
+    // naming it. The navigation-state steps 3, 6, 11 and 14 first ask the window to close (the
+    // step itself fails here: the fixture has no library).
     void windowForwarders_data()
     {
         QTest::addColumn<int>("step");
@@ -297,15 +298,116 @@ Item {
         ShellFixture fixture;
         QObject *tray = fixture.publish("trayController", standins::tray);
         QVERIFY(fixture.load());
-        QTest::ignoreMessage(QtWarningMsg, "Self-test step function missing from this build: navigationStateSmokeStep");
         QCOMPARE(call(fixture.window(), "navigationStateSmokeStep", {step}), QVariant(false));
         QCOMPARE(plain(tray->property("calls")).toStringList(), trayCalls);
 
-        // A function the shell has answers through the same forwarding.
         QVariant answer;
+        QTest::ignoreMessage(QtWarningMsg, "Self-test step function missing from this build: noSuchSmokeStep");
+        QVERIFY(QMetaObject::invokeMethod(fixture.window(), "__step", Q_RETURN_ARG(QVariant, answer),
+                                          Q_ARG(QVariant, "noSuchSmokeStep"), Q_ARG(QVariant, QVariantList())));
+        QCOMPARE(answer, QVariant(false));
+
+        // A function the shell has answers through the same forwarding.
         QVERIFY(QMetaObject::invokeMethod(fixture.window(), "__step", Q_RETURN_ARG(QVariant, answer),
                                           Q_ARG(QVariant, "currentObjectName"), Q_ARG(QVariant, QVariantList())));
         QCOMPARE(answer.toString(), fixture.currentPage()->objectName());
+    }
+
+    // The update presentation steps judge the title bar's status item: the real one passes every
+    // step that sets its inputs, one that counts an uninstalled core, keeps a current core or
+    // lets the application update hide the cores' fails where it shows.
+    void updatePresentation_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<int>("failsAt"); // -1: passes
+
+        QTest::newRow("the real status") << QByteArray("UpdateStatus {}") << -1;
+        QTest::newRow("an uninstalled core counts")
+            << QByteArray("UpdateStatus { readonly property bool visible: appUpdate || catalog.length > 0 }") << 0;
+        QTest::newRow("the application hides the cores")
+            << QByteArray("UpdateStatus { readonly property var coreUpdates: appUpdate || installed.length === 0 ? [] "
+                          ": catalog.filter(row => row.status === \"available\") }")
+            << 2;
+        QTest::newRow("a current core stays listed")
+            << QByteArray("UpdateStatus { readonly property var coreUpdates: installed.length === 0 ? [] "
+                          ": catalog.filter(row => row.status !== \"staleSource\") }")
+            << 3;
+    }
+
+    void updatePresentation()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(int, failsAt);
+        KitFixture kit;
+        QObject *root = kit.create(R"(
+import QtQuick
+import Orvanel
+Item {
+    id: root
+    property alias steps: steps
+    property alias status: status
+    readonly property Item currentPage: null
+    function findItem(item, name) { return null }
+    UpdateSteps { id: steps; shell: root; appUpdatePage: null; packageManagerPage: null }
+    )" + status.replace("UpdateStatus {", "UpdateStatus { id: status; ") + R"(
+})");
+        QVERIFY2(root, qPrintable(kit.unexpectedWarnings()));
+        QObject *statusItem = qvariant_cast<QObject *>(root->property("status"));
+        int failed = -1;
+        for (int step : {0, 1, 2, 3, 4, 9}) {
+            if (callSteps(root, "updatePresentationCheckStep", {step, QVariant::fromValue(statusItem)}).toInt() != 1) {
+                failed = step;
+                break;
+            }
+        }
+        QCOMPARE(failed, failsAt);
+    }
+
+    // The release notes the update page renders: seven blocks with the bold label, and no image
+    // from outside; a page whose notes view ignores its updater fails.
+    void updateNotes_data()
+    {
+        QTest::addColumn<QByteArray>("notes");
+        QTest::addColumn<int>("result");
+        QTest::newRow("the page's notes") << QByteArray("page.updater ? page.updater.notes : \"\"") << 1;
+        QTest::newRow("notes of their own") << QByteArray("\"## Notes\"") << 0;
+    }
+
+    void updateNotes()
+    {
+        QFETCH(QByteArray, notes);
+        QFETCH(int, result);
+        KitFixture kit;
+        QObject *root = kit.create(R"(
+import QtQuick
+import Orvanel
+Item {
+    id: root
+    property alias steps: steps
+    readonly property Item currentPage: page
+    function findItem(item, name) {
+        if (!item)
+            return null
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findItem(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+    UpdateSteps { id: steps; shell: root; appUpdatePage: null; packageManagerPage: null }
+    Item {
+        id: page
+        objectName: "appUpdatePage"
+        property var updater: null
+        width: 400
+        ReleaseNotes { objectName: "applicationReleaseNotes"; width: 400; notes: )" + notes + R"( }
+    }
+})");
+        QVERIFY2(root, qPrintable(kit.unexpectedWarnings()));
+        QCOMPARE(callSteps(root, "updatePresentationCheckStep", {6, QVariant::fromValue(root)}).toInt(), result);
     }
 
     // The editor's layout checks on the real binding editor over the model's preview: they

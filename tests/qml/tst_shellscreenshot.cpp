@@ -29,6 +29,8 @@ private slots:
     void settingsPages();
     void gamePages_data();
     void gamePages();
+    void cardEditor_data();
+    void cardEditor();
 };
 
 namespace {
@@ -302,7 +304,8 @@ void tst_ShellScreenshot::settingsPages()
         }
     }
     QVERIFY2(focused, "no control of the page takes the focus by Tab");
-    QVERIFY(target);
+    // A slow machine may rebuild the rows after the wait above: find the panel again then.
+    QTRY_VERIFY((target = itemByName(current, panel)) && target->isVisible());
     QTest::qWait(50);
 
     const QImage image = window->grabWindow();
@@ -501,6 +504,139 @@ void tst_ShellScreenshot::gamePages()
         QVERIFY2(near(pixel(chosen, {5, chosen->height() / 2}), themeColor(theme, "accent")), "selected region");
         QVERIFY2(!near(pixel(other, {5, other->height() / 2}), themeColor(theme, "accent")), "other region");
     }
+    const QString warnings = fixture.kit().unexpectedWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+}
+
+namespace {
+
+// A game core client with one generic card open, answering nothing further.
+const QByteArray cardClient = R"(
+import QtQml
+QtObject {
+    property bool ready: true
+    property bool busy: false
+    property bool commandBusy: false
+    property string error: ''
+    property bool cardRawExportSupported: true
+    property var cardDocument: ({})
+    readonly property var stored: ({card: 'card-1', label: 'Alice', view: '3', format: 'Generic', hasPrevious: true,
+        canExportBin: true, nameSupported: true, playerName: 'ABC', nameKnown: true, texts: [],
+        nameAlphabet: ['A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K'], nameIndices: [0, 1, 2, 255, 255, 255],
+        warning: 'This card was written by a newer game version.', summaries: {},
+        fields: [
+            {id: 'score', label: 'Score', group: 'Totals', value: '1200', maximum: '99999', editable: true, help: 'Points of all games'},
+            {id: 'rounds', label: 'Rounds', group: 'Totals', value: '48', maximum: '9999', editable: true},
+            {id: 'mode', label: 'Mode', group: 'Setup', value: '1', maximum: '3', editable: true,
+             choices: ['Easy', 'Hard'], choiceValues: ['0', '1']},
+            {id: 'sound', label: 'Sound', group: 'Setup', value: '1', maximum: '1', editable: true, toggle: true},
+            {id: 'best', label: 'Best lap', group: 'Times', section: 'Records', value: '65000', maximum: '600000',
+             editable: true, format: 'duration-ms'}]})
+    signal cardPreviewReady(var document)
+    signal changed()
+    signal commandFinished(int operation, bool success)
+    function openCard(id) { Qt.callLater(() => { cardDocument = stored; changed(); commandFinished(19, true) }); return true }
+    function previewCard(draft) { return false }
+    function saveCard(draft) { return false }
+    function cloneCardAutomatically() { return false }
+    function restoreCard() { return false }
+    function exportCardBin(destination, card, view) { return false }
+}
+)";
+
+} // namespace
+
+void tst_ShellScreenshot::cardEditor_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("card, light") << "Silver fox" << "en" << "card" << QSize(1040, 680);
+    QTest::newRow("card, dark, Chinese") << "Graphite" << "zh_CN" << "card" << QSize(1040, 680);
+    QTest::newRow("card, dark, large") << "Graphite" << "en" << "card" << QSize(2560, 1440);
+    QTest::newRow("card discard, light, Chinese") << "Silver fox" << "zh_CN" << "discard" << QSize(1040, 680);
+    QTest::newRow("card discard, dark") << "Graphite" << "en" << "discard" << QSize(1280, 800);
+    QTest::newRow("card restore, dark, Chinese") << "Graphite" << "zh_CN" << "restore" << QSize(1280, 800);
+    QTest::newRow("card restore, light") << "Silver fox" << "en" << "restore" << QSize(1040, 680);
+}
+
+// The card editor with a generic card, alone and with each of its dialogs, saved for a person to
+// look at, with pixel checks: the selected section's accent, the field panel of the sections,
+// the dialog's panel over a dimmed page.
+void tst_ShellScreenshot::cardEditor()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, language);
+    QFETCH(QString, screen);
+    QFETCH(QSize, size);
+
+    ShellFixture fixture;
+    fixture.kit().settings().setTheme(scheme);
+    QVERIFY(fixture.kit().translations().setLocale(language));
+    fixture.publish(QStringLiteral("trayController"), standins::tray);
+    fixture.publish(QStringLiteral("gameLibraryModel"), gameLibrary);
+    fixture.publish(QStringLiteral("igsCore"), cardClient);
+    QQuickWindow *window = fixture.load();
+    QVERIFY(window);
+    window->resize(size);
+    QObject *component = fixture.component("import Orvanel\nCardEditorPage { gameId: 'igspc.family'; cardId: 'card-1' }");
+    QQuickItem *page = fixture.push(component);
+    QVERIFY(page);
+    QTRY_VERIFY(!page->property("loading").toBool());
+    QCOMPARE(page->property("objectName").toString(), QStringLiteral("cardEditorPage"));
+    if (screen != QLatin1String("card")) {
+        QQmlExpression edit(qmlContext(page), page, QStringLiteral("labelDraft = 'Alice B'"));
+        edit.evaluate();
+    }
+    if (screen == QLatin1String("discard")) {
+        const QVariant back = QVariantMap{{QStringLiteral("kind"), QStringLiteral("back")}};
+        QMetaObject::invokeMethod(page, "requestLeave", Q_ARG(QVariant, back));
+    }
+    if (screen == QLatin1String("restore")) {
+        QQmlExpression discard(qmlContext(page), page, QStringLiteral("discardDraft(); __openRestore()"));
+        discard.evaluate();
+    }
+    QTRY_COMPARE(window->size(), size);
+    QTest::qWait(400);
+    const QImage image = window->grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(QDir().mkpath(screenshotFolder()));
+    QVERIFY(image.save(screenshotFolder() + QStringLiteral("/") + QString::fromLatin1(QTest::currentDataTag())
+                           .replace(QLatin1String(", "), QLatin1String("-")).replace(u' ', u'-') + ".png"));
+
+    QObject *theme = fixture.kit().singleton("Theme");
+    const qreal dpr = image.devicePixelRatio();
+    const auto pixel = [&](QQuickItem *item, QPointF at) {
+        return image.pixelColor((item->mapToScene(at) * dpr).toPoint());
+    };
+    QQuickItem *section = itemByName(page, QStringLiteral("cardSection:Basic details"));
+    QVERIFY(section);
+    if (screen == QLatin1String("card")) {
+        QVERIFY2(near(pixel(section, {6, section->height() / 2}), themeColor(theme, "accent")), "selected section");
+        QQuickItem *other = itemByName(page, QStringLiteral("cardSection:Records"));
+        QVERIFY2(!near(pixel(other, {6, other->height() / 2}), themeColor(theme, "accent")), "other section");
+        QQuickItem *save = itemByName(page, QStringLiteral("cardEditorSave"));
+        QVERIFY(save->isVisible() && !save->isEnabled());
+        // The field view fills the page's width; the body inside it stops at 1010 px.
+        QQuickItem *view = itemByName(page, QStringLiteral("cardEditorFields"));
+        QQuickItem *body = view->property("contentItem").value<QQuickItem *>()->childItems().value(0);
+        QVERIFY(body && body->width() > 0 && body->width() <= 1010);
+        return;
+    }
+    const char *button = screen == QLatin1String("discard") ? "cardEditorKeep" : "cardEditorRestoreCancel";
+    QQuickItem *inDialog = fixture.item(QString::fromLatin1(button));
+    QTRY_VERIFY(inDialog && inDialog->isVisible());
+    QTest::qWait(300);
+    const QImage dialog = window->grabWindow();
+    const auto dialogPixel = [&](QQuickItem *item, QPointF at) {
+        return dialog.pixelColor((item->mapToScene(at) * dialog.devicePixelRatio()).toPoint());
+    };
+    QVERIFY(dialog.save(screenshotFolder() + QStringLiteral("/") + QString::fromLatin1(QTest::currentDataTag())
+                            .replace(QLatin1String(", "), QLatin1String("-")).replace(u' ', u'-') + ".png"));
+    QVERIFY2(near(dialogPixel(inDialog, {-4, inDialog->height() / 2}), themeColor(theme, "panel")), "dialog panel");
+    QVERIFY2(!near(dialogPixel(section, {6, section->height() / 2}), themeColor(theme, "accent")), "page dimmed");
     const QString warnings = fixture.kit().unexpectedWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
 }

@@ -63,6 +63,13 @@ public:
         QTimer::singleShot(0, this, &FakeCoreClient::closed);
     }
 
+    // The card editor asks for its card; this client has no core that could answer.
+    Q_INVOKABLE bool openCard(const QString &card)
+    {
+        calls << QStringLiteral("openCard:") + card;
+        return false;
+    }
+
     // The session of `game` is open and idle (or not), reported as the client does.
     void open(const QString &game, bool isOpen = true)
     {
@@ -432,6 +439,7 @@ void tst_ShellSessions::cardEditorOnTheToolsPage()
     QCOMPARE(editor->property("cardId").toString(), QStringLiteral("card-7"));
     QCOMPARE(editor->property("sectionId").toString(), tools->property("sectionId").toString());
     QCOMPARE(m_fixture->title(), QStringLiteral("Edit card"));
+    QCOMPARE(m_igs->calls.last(), QStringLiteral("openCard:card-7"));
 
     // Back returns to the tools page, which keeps its core.
     call(m_fixture->shell(), "goBack");

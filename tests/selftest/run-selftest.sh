@@ -2,9 +2,14 @@
 # Runs the program as one self-test and checks what it leaves: its exit code, the images it should
 # have written (a PNG of the given size), files it must not write and a line it must print.
 #
-# run-selftest.sh [--exit-code N] [--xvfb SCREEN] [--png FILE WIDTHxHEIGHT]... [--absent FILE]...
+# run-selftest.sh [--exit-code N] [--xvfb SCREEN [--openbox]] [--png FILE WIDTHxHEIGHT]... [--absent FILE]...
 #                 [--output TEXT] [--fixtures MAKER MOCK_CORE] [--fixture KIND PATH]...
-#                 [--env NAME=VALUE]... [--contains FILE TEXT]... -- PROGRAM [ARGUMENTS...]
+#                 [--env NAME=VALUE]... [--contains FILE TEXT]... [--before ARGUMENT]...
+#                 [--check COMMAND]... -- PROGRAM [ARGUMENTS...]
+#
+# With --before, PROGRAM runs first with those arguments on the same storage roots and must end
+# with 0 (a run that leaves what the checked run starts from). Each --check COMMAND runs with sh in
+# the working folder after the run and must succeed.
 #
 # Before the run, MAKER (orvanel_selftest_fixtures) makes each fixture in the working folder. In
 # the arguments, the --env values and the --contains texts "@WORK@" stands for the working folder. --contains checks
@@ -12,10 +17,12 @@
 #
 # Meant to run inside tests/run-isolated.sh: the storage roots go into scratch folders below the
 # working folder. The program runs on the offscreen platform, or with --xvfb on a display of its own
-# (xvfb-run -a picks a free one, so entries run side by side) with the xcb platform.
+# (xvfb-run -a picks a free one, so entries run side by side) with the xcb platform; --openbox runs
+# the openbox window manager on it first, for the runs that maximise or minimise the window.
 set -u
 expected=0
 screen=
+openbox=
 pngs=
 absent=
 output=
@@ -23,6 +30,10 @@ maker=
 mock_core=
 fixtures=
 contains=
+before=
+checks=
+newline='
+'
 while [ $# -gt 0 ]; do
     case "$1" in
         --fixtures) maker=$2; mock_core=$3; shift 3 ;;
@@ -32,9 +43,12 @@ while [ $# -gt 0 ]; do
 $2	$3"; shift 3 ;;
         --exit-code) expected=$2; shift 2 ;;
         --xvfb) screen=$2; shift 2 ;;
+        --openbox) openbox=1; shift ;;
         --png) pngs="$pngs $2:$3"; shift 3 ;;
         --absent) absent="$absent $2"; shift 2 ;;
         --output) output=$2; shift 2 ;;
+        --before) before="$before$2$newline"; shift 2 ;;
+        --check) checks="$checks$2$newline"; shift 2 ;;
         --) shift; break ;;
         *) echo "run-selftest: unknown option $1" >&2; exit 2 ;;
     esac
@@ -60,13 +74,39 @@ while [ "$count" -gt 0 ]; do
     count=$((count - 1))
 done
 
-if [ -n "$screen" ]; then
-    export QT_QPA_PLATFORM=xcb
-    xvfb-run -a -s "-screen 0 $screen" "$@" 2>stderr.txt
-else
-    export QT_QPA_PLATFORM=offscreen
-    "$@" 2>stderr.txt
+if [ -n "$openbox" ] && ! command -v openbox >/dev/null; then
+    echo "run-selftest: openbox is not installed" >&2
+    exit 1
 fi
+
+launch() {
+    if [ -n "$screen" ] && [ -n "$openbox" ]; then
+        # The window manager first; the program once it has taken the screen.
+        QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 $screen" sh -c 'openbox >/dev/null 2>&1 & manager=$!; sleep 1; "$@"; status=$?;
+            kill "$manager" 2>/dev/null; exit $status' run-selftest "$@"
+    elif [ -n "$screen" ]; then
+        QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 $screen" "$@"
+    else
+        QT_QPA_PLATFORM=offscreen "$@"
+    fi
+}
+
+if [ -n "$before" ]; then
+    (
+        IFS=$newline
+        set -f
+        # shellcheck disable=SC2086 # one argument per line
+        launch "$1" $(printf '%s' "$before" | sed "s|@WORK@|$PWD|g") 2>before-stderr.txt
+    )
+    before_status=$?
+    cat before-stderr.txt >&2
+    if [ "$before_status" -ne 0 ]; then
+        echo "run-selftest: the preceding run ended with $before_status" >&2
+        exit 1
+    fi
+fi
+
+launch "$@" 2>stderr.txt
 status=$?
 cat stderr.txt >&2
 
@@ -112,5 +152,9 @@ printf '%s\n' "$contains" | while IFS='	' read -r file text; do
     else
         cat "$file"
     fi | grep -qF -- "$text" || { echo "run-selftest: $file does not hold: $text" >&2; exit 1; }
+done || failed=1
+printf '%s' "$checks" | while IFS= read -r command; do
+    [ -n "$command" ] || continue
+    sh -c "$command" >&2 || { echo "run-selftest: check failed: $command" >&2; exit 1; }
 done || failed=1
 exit $failed

@@ -79,10 +79,10 @@ orvanel_add_selftest(selftest_game_directory
 # The backend check on a developer Viper core refuses to run without its isolated add-on list or
 # with one over 1 MiB.
 set(viper ARGS --viper-core @WORK@/viper/orvanel_viper_core --viper-package @WORK@/viper/package
-               --viper-state @WORK@/viper/state --aot-backend-ui-check)
-orvanel_add_selftest(selftest_backend_without_addon_list ${viper} FIXTURES viper-core viper
+               --viper-state @WORK@/viper/state)
+orvanel_add_selftest(selftest_backend_without_addon_list ${viper} --aot-backend-ui-check FIXTURES viper-core viper
     EXIT_CODE 2 OUTPUT "Missing isolated addon UI fixture")
-orvanel_add_selftest(selftest_backend_oversized_addon_list ${viper}
+orvanel_add_selftest(selftest_backend_oversized_addon_list ${viper} --aot-backend-ui-check
     FIXTURES viper-core viper oversized-addon-list addons.json WORK_ENV ORVANEL_PROBE_ADDON_RESOURCES=@WORK@/addons.json
     EXIT_CODE 2 OUTPUT "Missing isolated addon UI fixture")
 
@@ -101,9 +101,86 @@ orvanel_add_selftest(selftest_file_picker_not_a_folder ARGS --file-picker-ui-smo
 orvanel_add_selftest(selftest_library_selection_unknown ARGS --library-selection-check
     ENV ORVANEL_SELECTION_EXPECTED=igspc.unknown-game EXIT_CODE 1 OUTPUT "Selection was not restored \"\" \"igspc.unknown-game\"")
 
-# Still to join, once the main window has their step functions: the smoke test (openbox, steps 36
-# to 40), notice, core catalogue, window placement, display and emulation modes, update settings
-# and presentation, GPU selection, backend (with the developer Viper core), backdrop (with a
-# developer IGS core), grid view, navigation state, first use (with and without
-# "--cancel-first-play") and the screenshot library (the "screenshots" fixture; the folder must
-# lose exactly the deleted file).
+# The settings and update pages.
+orvanel_add_selftest(selftest_notice ARGS --notice-smoke-test --notice-screenshot notice.png PNG notice.png 1360x840)
+orvanel_add_selftest(selftest_update_settings ARGS --update-settings-smoke-test --update-settings-screenshot updates.png
+    PNG updates.png 1360x840 OUTPUT "Update settings PASS: backup visibility and removed channel controls")
+
+# The developer Viper core's options, each chosen, saved and read back after a reopen; the
+# execution backend with an add-on that makes "wcombat" native.
+orvanel_add_selftest(selftest_display_mode ${viper} --display-mode-check FIXTURES viper-core viper
+    OUTPUT "Display mode selector, save and reopen UI PASS" TIMEOUT 90)
+orvanel_add_selftest(selftest_emulation_mode ${viper} --emulation-mode-check FIXTURES viper-core-fast viper
+    OUTPUT "CPU controls removed; core emulation mode persistence and restart UI PASS" TIMEOUT 90)
+orvanel_add_selftest(selftest_gpu_selection ${viper} --gpu-selection-check --gpu-selection-capture gpu
+    FIXTURES viper-core viper PNG gpu-3.png 1360x840 OUTPUT "GPU selection: three choices, save and reopen UI PASS"
+    TIMEOUT 90)
+orvanel_add_selftest(selftest_backend ${viper} --aot-backend-ui-check --backend-ui-capture backend
+    FIXTURES viper-core viper addon-list addons.json WORK_ENV ORVANEL_PROBE_ADDON_RESOURCES=@WORK@/addons.json
+    PNG backend-8.png 1360x840
+    OUTPUT "Backend core/game scopes, default availability, preference retention and reopen UI PASS" TIMEOUT 90)
+
+# The screenshot library, whose folder loses exactly the deleted file.
+orvanel_add_selftest(selftest_screenshot_library
+    ARGS --screenshot-library-check --screenshot-library-directory @WORK@/shots --screenshot-library-capture library
+    FIXTURES screenshots shots
+    PNG library-7.png 1360x840 shots/uninstalled-game.png 320x180
+        shots/igs-raw-pm3_m100cn-20261201-101500.png 320x180 shots/igs-raw-pm3_m100cn-20261120-090000.png 320x180
+    ABSENT shots/viper-raw-wcombat-20261110-120000.png
+    OUTPUT "Screenshot library PASS: navigation, search, core/date filters, sorting, viewer, deletion and tab state"
+    CONTAINS ${db} "@WORK@/shots")
+
+# The start-up display needs a real screen: Xvfb's, which the placement service sees as available.
+orvanel_add_selftest(selftest_window_placement XVFB ${viper} --window-placement-check FIXTURES viper-core viper
+    OUTPUT "Window placement UI: common default, game override, unavailable monitor, inheritance and reopen PASS"
+    TIMEOUT 90)
+
+# First use on the sample library: playing at the hotkey hint, or cancelling there and playing again.
+orvanel_add_selftest(selftest_first_use ARGS --preview --first-use-check
+    OUTPUT "First-use PASS: navigation, once-only hints, launch gating and cancellation")
+orvanel_add_selftest(selftest_first_use_cancel ARGS --preview --first-use-check --cancel-first-play
+    OUTPUT "First-use PASS: navigation, once-only hints, launch gating and cancellation")
+
+# Still to join, once their steps pass here: the smoke test (openbox), core catalogue, update
+# presentation, backdrop (with a developer IGS core), grid view and navigation state.
+
+# Problem reports and launch diagnostics on synthetic failed attempts of the sample games: the
+# report's ZIP file must be sound; the second diagnostics run starts on the store the first left,
+# whose failure must show again without raising the banner.
+orvanel_add_selftest(selftest_reports ARGS --preview --reports-smoke-test --report-screenshot report.png
+    PNG report.png 1360x840 CHECK "unzip -t roots/state/report-ui-export.zip")
+set(diagnostics ARGS --preview --diagnostics-smoke-test)
+orvanel_add_selftest(selftest_diagnostics ${diagnostics} --diagnostic-screenshot diagnostics.png
+    PNG diagnostics.png 1360x840)
+orvanel_add_selftest(selftest_diagnostics_restored ${diagnostics} --diagnostics-restored-only
+    BEFORE_ARGS --preview --diagnostics-smoke-test TIMEOUT 90)
+
+# The statistics panel of the frontend settings, and a session's input settings that bring a
+# minimised main window back (the native overlay path waits for a person: a manual run).
+orvanel_add_selftest(selftest_statistics
+    ARGS --statistics-ui-check --statistics-screenshot statistics.png --statistics-compact-screenshot compact.png
+    PNG statistics.png 1360x1000 compact.png 1360x1000
+    OUTPUT "Statistics UI PASS: panel opacity, title-mode disabled styles, compact columns, metrics and responsive preview")
+orvanel_add_selftest(selftest_session_settings_restore ARGS --preview --session-settings-smoke-test)
+# A running game on a developer IGS core asks for its in-game settings after 150 frames: the
+# minimised main window comes back on the game's input bindings.
+orvanel_add_selftest(selftest_session_settings_native
+    ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package --game-work @WORK@/igs/package
+         --game-state @WORK@/igs/state --session-settings-smoke-test
+    FIXTURES igs-core igs ENV ORVANEL_SESSION_SMOKE_GAME=igspc.pm2008-m203cn ORVANEL_MOCK_BEHAVIOUR=controls-after-150-frames
+    OUTPUT "Native overlay action restored main window and opened live input editor" TIMEOUT 120)
+
+# The overlay's quit sequence against a developer IGS core that will not stop until it is killed:
+# close, quit, the Kill offered after the stop deadline, close and reopen while stopping, the kill,
+# then a restart and an ordinary quit. No core may outlive the run. Without a core, or without a
+# game and its pause marker, the run cannot start.
+orvanel_add_selftest(selftest_overlay_stop ARGS --overlay-stop-smoke-test
+    FIXTURES igs-core igs
+    WORK_ENV ORVANEL_TEST_OVERLAY_CORE=@WORK@/igs/orvanel_igs_core ORVANEL_TEST_OVERLAY_PAUSED=@WORK@/paused
+             ORVANEL_OVERLAY_CAPTURE_PREFIX=@WORK@/overlay- ORVANEL_MOCK_PID_FILE=@WORK@/mock.pid
+    PNG overlay-quit.png 440x340 overlay-quitting.png 440x340 overlay-kill.png 440x340
+    OUTPUT "Overlay Quit / 1s explicit Kill / right close / reopen / clean restart PASS"
+    CHECK "test -f paused"
+    CHECK "test -s mock.pid && xargs -n1 sh -c '! kill -0 $0 2>/dev/null' < mock.pid" TIMEOUT 90)
+orvanel_add_selftest(selftest_overlay_stop_without_core ARGS --overlay-stop-smoke-test EXIT_CODE 1
+    ENV ORVANEL_TEST_OVERLAY_GAME=igspc.pm2008-m203cn)

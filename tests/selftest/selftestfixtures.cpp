@@ -9,6 +9,9 @@
 //   orvanel_selftest_fixtures game-package FILE            one game package
 //   orvanel_selftest_fixtures game-folder FOLDER           a folder of two Viper game packages
 //   orvanel_selftest_fixtures viper-core FOLDER MOCK_CORE  a developer Viper core (viperCore below)
+//   orvanel_selftest_fixtures viper-core-fast FOLDER MOCK_CORE  the same, starting in the fast emulation mode
+//   orvanel_selftest_fixtures addon-list FILE              an add-on list naming "konami-viper.wcombat",
+//                                                          and its resource folder beside it
 //   orvanel_selftest_fixtures oversized-addon-list FILE    an add-on list one byte over 1 MiB
 //   orvanel_selftest_fixtures hostile-package FILE         an archive with an entry outside itself
 //   orvanel_selftest_fixtures folder FOLDER                an empty folder
@@ -93,17 +96,20 @@ bool addonPackage(const QString &path)
 
 // A developer Viper core: a copy of the mock core as "orvanel_viper_core" with its set-up file (the
 // system, window placement and the native options a run starts from), its package folder (also its
-// work folder, whose "installed-games.json" lists two games) and its state folder.
-bool viperCore(const QString &folder, const QString &mockCore)
+// work folder, whose "installed-games.json" lists two games, the second with native settings of
+// its execution backend) and its state folder.
+bool viperCore(const QString &folder, const QString &mockCore, const QString &emulationMode)
 {
     const QString program = QDir(folder).filePath(QStringLiteral("orvanel_viper_core"));
     const QJsonObject setup{
         {"systemId", kViper},
         {"capabilities", QJsonObject{{"game.window-placement", 1}}},
-        {"nativeOptions", QJsonObject{{"executionBackend", QJsonValue::Null}, {"emulationMode", "accurate"},
+        {"nativeOptions", QJsonObject{{"executionBackend", QJsonValue::Null}, {"emulationMode", emulationMode},
                                       {"gpuSelection", "automatic"}, {"displayMode", "fit"}}}};
     const QJsonObject games{{"games", QJsonArray{QJsonObject{{"nativeGameId", "jpark3"}, {"title", "Jurassic Park 3"}},
-                                                 QJsonObject{{"nativeGameId", "wcombat"}, {"title", "World Combat"}}}}};
+                                                 QJsonObject{{"nativeGameId", "wcombat"}, {"title", "World Combat"},
+                                                             {"nativeSettingsSupported", true},
+                                                             {"browser", QJsonObject{{"executionBackendSupported", true}}}}}}};
     return QDir().mkpath(QDir(folder).filePath(QStringLiteral("package")))
            && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
            && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
@@ -111,15 +117,33 @@ bool viperCore(const QString &folder, const QString &mockCore)
            && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games));
 }
 
-// Two screenshots named after fixture games of the screenshot library, one of a game that is not
-// installed and one more; a day apart, so that the period filter and the sort tell them apart.
+// A developer IGS core: a copy of the mock core as "orvanel_igs_core" with its set-up file (the
+// system), its package folder (also its work folder, whose "installed-games.json" lists the
+// session settings game) and its state folder.
+bool igsCore(const QString &folder, const QString &mockCore)
+{
+    const QString program = QDir(folder).filePath(QStringLiteral("orvanel_igs_core"));
+    const QJsonObject setup{{"systemId", "igspc"}};
+    const QJsonObject games{
+        {"games", QJsonArray{QJsonObject{{"nativeGameId", "pm2008-m203cn"}, {"title", "Percussion Master 2008"},
+                                         {"inputSupported", true}}}}};
+    return QDir().mkpath(QDir(folder).filePath(QStringLiteral("package")))
+           && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
+           && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+           && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+           && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games));
+}
+
+// Screenshots of the screenshot library's two fixture games (two of the IGS one, one of the Viper
+// one) and one of a game that is not installed, weeks apart, so that the period filter and the
+// sort tell them apart.
 bool screenshots(const QString &folder)
 {
     if (!QDir().mkpath(folder))
         return false;
-    const QStringList names{QStringLiteral("viper-raw-wcombat-20261201-101500.png"),
-                            QStringLiteral("viper-raw-wcombat-20261120-090000.png"),
-                            QStringLiteral("igs-raw-pm3_m100cn-20261110-120000.png"),
+    const QStringList names{QStringLiteral("igs-raw-pm3_m100cn-20261201-101500.png"),
+                            QStringLiteral("igs-raw-pm3_m100cn-20261120-090000.png"),
+                            QStringLiteral("viper-raw-wcombat-20261110-120000.png"),
                             QStringLiteral("uninstalled-game.png")};
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const int ageDays[] = {0, 20, 60, 400};
@@ -156,7 +180,18 @@ int main(int argc, char *argv[])
         written = QDir().mkpath(target) && gamePackage(QDir(target).filePath(QStringLiteral("jpark3.opkg")), QStringLiteral("jpark3"), kViper)
                   && gamePackage(QDir(target).filePath(QStringLiteral("wcombat.opkg")), QStringLiteral("wcombat"), kViper);
     else if (kind == u"viper-core")
-        written = viperCore(target, arguments.value(2));
+        written = viperCore(target, arguments.value(2), QStringLiteral("accurate"));
+    else if (kind == u"viper-core-fast")
+        written = viperCore(target, arguments.value(2), QStringLiteral("fast"));
+    else if (kind == u"addon-list")
+        written = QDir().mkpath(QFileInfo(target).absolutePath() + QStringLiteral("/addons/wcombat"))
+                  && writeFile(target, QJsonDocument(QJsonArray{QJsonObject{
+                                                      {"id", "konami-viper.wcombat"},
+                                                      {"path", QFileInfo(target).absolutePath() + QStringLiteral("/addons/wcombat")},
+                                                      {"manifestDigest", QString(64, QLatin1Char('0'))}}})
+                                        .toJson(QJsonDocument::Compact));
+    else if (kind == u"igs-core")
+        written = igsCore(target, arguments.value(2));
     else if (kind == u"oversized-addon-list")
         written = writeFile(target, "[]" + QByteArray(1024 * 1024 - 1, ' '));
     else if (kind == u"hostile-package")

@@ -121,10 +121,10 @@ private slots:
         QTest::newRow("core catalog") << QStringList{"--core-catalog-smoke-test"} << "coreCatalogSmokeStep" << kBool << 200
                                       << 3 << 0 << 8 << 9 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("diagnostics") << QStringList{"--diagnostics-smoke-test"} << "diagnosticsSmokeStep" << kTri << 150
-                                     << 16 << 0 << 7 << 8 << 0 << 0 << none << 0 << kWait;
+                                     << 16 << 80 << 7 << 8 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("diagnostics, restored only: steps 20 and 21")
             << QStringList{"--diagnostics-smoke-test", "--diagnostics-restored-only"} << "diagnosticsSmokeStep" << kTri
-            << 150 << 1 << 0 << 7 << 8 << 0 << 0 << none << 20 << kWait;
+            << 150 << 1 << 80 << 7 << 8 << 0 << 0 << none << 20 << kWait;
         QTest::newRow("viper launch") << QStringList{"--viper-launch-smoke-test"} << "viperLaunchSmokeStep" << kTri << 100
                                       << 11 << 1500 << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("settings poll") << QStringList{"--settings-poll-smoke-test"} << "settingsPollSmokeStep" << kTri << 120

@@ -65,8 +65,9 @@ AppWindow {
         return shell[name].apply(shell, args)
     }
 
-    function smokeStep(step) { return __step("smokeStep", [step]) }
-    function smokeTitleButtons() { return __step("smokeTitleButtons", []) }
+    // The smoke scenario checks the window and its close prompt before the shell's half.
+    function smokeStep(step) { return windowSmokeSteps.smokeStep(step) }
+    function smokeTitleButtons() { return windowSmokeSteps.smokeTitleButtons() }
     // The close prompt of these steps is asked of the window, as a person's close would.
     function navigationStateSmokeStep(step) {
         if (step === 3 || step === 6 || step === 11 || step === 14)
@@ -76,7 +77,16 @@ AppWindow {
     function backdropViewStep(step, title) { return __step("backdropViewStep", [step, title]) }
     function firstUseCheckStep(step, cancel) { return __step("firstUseCheckStep", [step, cancel]) }
     function updatePresentationCheckStep(step) { return __step("updatePresentationCheckStep", [step, updates]) }
-    function reportsSmokeStep(step, destination) { return __step("reportsSmokeStep", [step, destination]) }
+    // The report dialog opens from the title bar's button, for the game the shell selected.
+    function reportsSmokeStep(step, destination) {
+        if (step !== 0)
+            return __step("reportsSmokeStep", [step, destination])
+        const button = shell.findItem(window.header, "bugReportButton")
+        if (__step("prepareReportSmoke", []) !== true || !button || !button.visible)
+            return 0
+        button.clicked()
+        return 1
+    }
     function inputSmokeState() { return __step("inputSmokeState", []) }
     function inputSummaryCheck(step, surface) { return __step("inputSummaryCheck", [step, surface]) }
     function controllerProfileSmokeStep(phase, data) { return __step("controllerProfileSmokeStep", [phase, data]) }
@@ -91,7 +101,16 @@ AppWindow {
     function emulationModeCheckStep(step) { return __step("emulationModeCheckStep", [step]) }
     function backendCheckStep(step) { return __step("backendCheckStep", [step]) }
     function gpuSelectionCheckStep(step) { return __step("gpuSelectionCheckStep", [step]) }
-    function sessionSettingsSmokeStep(step) { return __step("sessionSettingsSmokeStep", [step]) }
+    // The window minimises itself first, and must be shown again before the shell's check.
+    function sessionSettingsSmokeStep(step) {
+        if (step === 0) {
+            window.showMinimized()
+            return true
+        }
+        if (step === 2 && (!window.visible || window.visibility === Window.Minimized))
+            return false
+        return __step("sessionSettingsSmokeStep", [step])
+    }
     function viperLaunchSmokeStep(step) { return __step("viperLaunchSmokeStep", [step]) }
     function settingsPollSmokeStep(step) { return __step("settingsPollSmokeStep", [step]) }
     function viperLinkSmokeStep(step) { return __step("viperLinkSmokeStep", [step]) }
@@ -113,6 +132,14 @@ AppWindow {
     function liveInputSmokeStep(step) { return __step("liveInputSmokeStep", [step]) }
     function positionInputCheck(step) { return __step("positionInputCheck", [step]) }
     function keypadSmokeStep(step) { return __step("keypadSmokeStep", [step]) }
+
+    WindowSmokeSteps {
+        id: windowSmokeSteps
+        window: window
+        shell: shell
+        closePrompt: closePrompt
+        expectedTitle: "orvanel multi-system emulator - v" + Qt.application.version + " " + window.__credit
+    }
     // ---- End of the self-test step functions -----------------------------------------------
 
     onReportRequested: shell.openReport()

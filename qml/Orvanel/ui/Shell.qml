@@ -409,6 +409,10 @@ Rectangle {
         return selfTestSteps.watchSettingsPolling(item, client, key, forceQueries)
     }
 
+    function pageStackDepth() {
+        return pageStack.depth
+    }
+
     // The settings page of any scope, past the guards of ordinary navigation: scenarios show
     // options that no menu offers.
     function openFixtureSettings(scope, id) {
@@ -418,6 +422,82 @@ Rectangle {
 
     SelfTestSteps {
         id: selfTestSteps
+        shell: root
+    }
+
+    // The scenarios' step functions, each group in a file of its own.
+    function updateSettingsSmokeStep(step) { return updateSteps.updateSettingsSmokeStep(step) }
+    function updatePresentationCheckStep(step, status) { return updateSteps.updatePresentationCheckStep(step, status) }
+    function noticeSmokeStep(step) { return updateSteps.noticeSmokeStep(step) }
+    function coreCatalogSmokeStep(step) { return updateSteps.coreCatalogSmokeStep(step) }
+
+    function windowPlacementCheckStep(step) { return coreOptionSteps.windowPlacementCheckStep(step) }
+    function displayModeCheckStep(step) { return coreOptionSteps.displayModeCheckStep(step) }
+    function emulationModeCheckStep(step) { return coreOptionSteps.emulationModeCheckStep(step) }
+    function gpuSelectionCheckStep(step) { return coreOptionSteps.gpuSelectionCheckStep(step) }
+    function backendCheckStep(step) { return coreOptionSteps.backendCheckStep(step) }
+
+    function gridViewSmokeStep(step) { return librarySteps.gridViewSmokeStep(step) }
+    function backdropViewStep(step, title) { return librarySteps.backdropViewStep(step, title) }
+    function screenshotLibrarySmokeStep(step) { return librarySteps.screenshotLibrarySmokeStep(step) }
+
+    function smokeStep(step) { return smokeSteps.smokeStep(step) }
+    function smokeGameHeader() { return smokeSteps.smokeGameHeader() }
+    function smokeControlsStep(phase, dark) { return smokeSteps.smokeControlsStep(phase, dark) }
+    function smokeSupportedSystemsStep(phase, dark) { return smokeSteps.smokeSupportedSystemsStep(phase, dark) }
+    function smokeSystemArtwork() { return smokeSteps.smokeSystemArtwork() }
+    function smokeTheme(name) { smokeSteps.setTheme(name) }
+
+    SmokeSteps {
+        id: smokeSteps
+        shell: root
+        libraryPage: libraryPage
+    }
+
+    function navigationStateSmokeStep(step) { return startSteps.navigationStateSmokeStep(step) }
+    function firstUseCheckStep(step, cancel) { return startSteps.firstUseCheckStep(step, cancel) }
+
+    StartSteps {
+        id: startSteps
+        shell: root
+        libraryPage: libraryPage
+        installationHint: installationHint
+        coreSettingsPage: coreSettingsPage
+        gameToolsPage: gameToolsPage
+    }
+
+    LibrarySteps {
+        id: librarySteps
+        shell: root
+        libraryPage: libraryPage
+        screenshotLibraryPage: screenshotLibraryPage
+    }
+
+    CoreOptionSteps {
+        id: coreOptionSteps
+        shell: root
+    }
+
+    UpdateSteps {
+        id: updateSteps
+        shell: root
+        appUpdatePage: appUpdatePage
+        packageManagerPage: packageManagerPage
+    }
+
+    // The report, launch diagnostics and session settings scenarios.
+    function prepareReportSmoke() { return reportSteps.prepareReportSmoke() }
+    function reportsSmokeStep(step, destination) { return reportSteps.reportsSmokeStep(step, destination) }
+    function diagnosticsSmokeStep(step) { return reportSteps.diagnosticsSmokeStep(step) }
+    function sessionSettingsSmokeStep(step) { return sessionSettingsSteps.sessionSettingsSmokeStep(step) }
+
+    ReportSteps {
+        id: reportSteps
+        shell: root
+    }
+
+    SessionSettingsSteps {
+        id: sessionSettingsSteps
         shell: root
     }
 
@@ -777,25 +857,11 @@ Rectangle {
         }
     }
 
-    // Stands where the card editor goes. It lies on the game tools page, so a route that leaves
-    // both is handed on to that page.
+    // The card editor lies on the game tools page, so a route that leaves both is handed on to
+    // that page.
     Component {
         id: cardEditorPage
-        PlaceholderPage {
-            property string gameId
-            property string cardId
-            readonly property bool isInputPage: true
-
-            signal leaveApproved(var route)
-
-            objectName: "cardEditorPage"
-            sectionId: "library"
-            pageTitle: qsTranslate("Orvanel", "Edit card")
-
-            function requestLeave(route) {
-                leaveApproved(route)
-            }
-
+        CardEditorPage {
             onLeaveApproved: route => root.finishCardNavigation(route)
         }
     }

@@ -204,9 +204,6 @@ std::optional<int> Backend::build()
         if (core)
             m_coreManager->registerRuntime(core->family == QLatin1String("konami-viper") ? &*m_viperCore : &*m_igsCore);
     }
-    // The navigation-state self-test keeps the IGS catalogue pending on its client from the start.
-    if (m_run.hasOption(u"--navigation-state-smoke-test") && !m_developerOptions.igsCore)
-        m_coreManager->registerRuntime(&*m_igsCore);
     // Self-test fixtures that follow the developer cores (add-on resources, Viper catalogues).
     if (const std::optional<int> code = selftest::seedCoreFixtures(arguments, *m_viperCore, *m_coreManager))
         return code;
@@ -292,6 +289,11 @@ std::optional<int> Backend::build()
             &*m_packageRegistry, &*m_packageManager, &*m_coreManager, &*m_runtimeInput, &*m_sessionManager,
             &*m_settingsModel, &*m_igsCore, &*m_viperCore, nullptr, &*m_externalContent);
     }
+    // The navigation-state self-test keeps the IGS catalogue pending on its client from the start;
+    // after the runtime coordinator, whose first publication hands an IGS family without an
+    // installed core back to no runtime.
+    if (m_run.hasOption(u"--navigation-state-smoke-test") && !m_developerOptions.igsCore)
+        m_coreManager->registerRuntime(&*m_igsCore);
     m_guardLinks.runtimeCoordinatorExists = [this] { return m_packageRuntime != nullptr; };
     m_guardLinks.maintenanceBlocker = [this](const QString &systemId) {
         return m_packageRuntime ? m_packageRuntime->maintenanceBlocker(systemId) : QString();

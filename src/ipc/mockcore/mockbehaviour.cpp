@@ -35,6 +35,11 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
         if (flag.trimmed().startsWith(QLatin1String("exit:")))
             behaviour.exitCode = qBound(0, flag.trimmed().mid(5).toInt(), 255);
     }
+    // The program's stop regression asks for a core that will not stop: STOP is answered while
+    // the game goes on, and neither CLOSE nor SIGTERM ends it; only a kill does.
+    if (environment.value(QStringLiteral("ORVANEL_STOP_FIXTURE")) == u"hang")
+        behaviour.flags.unite({QStringLiteral("stop-hang"), QStringLiteral("ignore-close"), QStringLiteral("ignore-sigterm")});
+    behaviour.pausedMarker = environment.value(QStringLiteral("ORVANEL_TEST_OVERLAY_PAUSED"));
     if (const QString system = setting("mock-system", "ORVANEL_MOCK_SYSTEM"); !system.isEmpty())
         behaviour.systemId = system;
     behaviour.inputService = setting("mock-service", "ORVANEL_MOCK_SERVICE") == QLatin1String("input");
@@ -47,6 +52,7 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
     behaviour.evidenceFile = setting("mock-evidence", "ORVANEL_MOCK_EVIDENCE");
     behaviour.dataLocationsFile = setting("mock-data-locations", "ORVANEL_MOCK_DATA_LOCATIONS");
     behaviour.toolsFile = setting("mock-tools", "ORVANEL_MOCK_TOOLS");
+    behaviour.cardsFile = setting("mock-cards", "ORVANEL_MOCK_CARDS");
     if (const QString options = setting("mock-native-options", "ORVANEL_MOCK_NATIVE_OPTIONS"); !options.isEmpty())
         behaviour.nativeOptions = options;
     for (const QString &entry : setting("mock-capabilities", "ORVANEL_MOCK_CAPABILITIES").split(QLatin1Char(','), Qt::SkipEmptyParts))

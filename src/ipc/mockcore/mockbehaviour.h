@@ -25,7 +25,8 @@ namespace orvanel::mockcore {
 // diagnostic evidence, and "ORVANEL_MOCK_NATIVE_OPTIONS" ("--mock-native-options=JSON") the native
 // options object its snapshots start from (mockgame.h), "ORVANEL_MOCK_OUTPUTS" and
 // "ORVANEL_MOCK_OUTPUTS_WARNING" its audio outputs and their warning (mocksettings.h), and "ORVANEL_MOCK_TOOLS"
-// ("--mock-tools=FILE") the seed of its patches, readers, cards, audio and display (mocktools.h). "ORVANEL_MOCK_DATA_LOCATIONS"
+// ("--mock-tools=FILE") the seed of its patches, readers, cards, audio and display (mocktools.h), and "ORVANEL_MOCK_CARDS"
+// ("--mock-cards=FILE") its card documents (mockcarddocuments.h). "ORVANEL_MOCK_DATA_LOCATIONS"
 // ("--mock-data-locations=FILE") names the answer about a game's user data (mocklocations.h).
 // The job delay also holds a game-mode CATALOG answer for that long (mockgame.h).
 //
@@ -59,9 +60,12 @@ namespace orvanel::mockcore {
 //   game:      event-wrong-id (events under frame id 7), ignore-close (neither CLOSE nor the front
 //              end hanging up ends it), patches-fail (PATCHES refused, mocktools.h),
 //              display-readonly, audio-readonly (a core-wide session's display and audio settings
-//              cannot be changed, mocksettings.h)
+//              cannot be changed, mocksettings.h), controls-after-150-frames (once 150 frames
+//              have run, one event asks for the controls action 1, the in-game settings)
 //   "--orvanel-data-locations" (mocklocations.h):
 //              locations-exit:N (exits with code N after printing), locations-hang (never answers)
+//   "ORVANEL_STOP_FIXTURE" "hang" (set by the program's stop regression, not by a flag): stop-hang
+//              (STOP answered, the game goes on), with ignore-close and ignore-sigterm
 //   any time:  chatty (100 KiB on standard error before every frame it sends), ignore-sigterm
 //              (the polite stop does nothing)
 struct MockBehaviour {
@@ -76,6 +80,10 @@ struct MockBehaviour {
     QString evidenceFile;
     QString dataLocationsFile;
     QString toolsFile;
+    // "ORVANEL_TEST_OVERLAY_PAUSED" of the program's stop regression: the file made once a running
+    // game's overlay file asks for the overlay (the game pauses for it).
+    QString pausedMarker;
+    QString cardsFile;
     std::optional<QString> nativeOptions; // a JSON object's text, when given
     // Edits of the declared capabilities, applied in order (mockcapabilities.h).
     QStringList capabilityEdits;

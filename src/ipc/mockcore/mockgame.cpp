@@ -20,6 +20,9 @@ constexpr qint64 kMaxEvidenceBytes = 16 * 1024 * 1024;
 constexpr qint64 kEvidenceChunkBytes = 65536;
 constexpr std::uint64_t kEvidenceSession = 1;
 constexpr std::uint64_t kWrongEventId = 7;
+constexpr int kFrameEventMs = 100;
+constexpr std::uint64_t kFramesPerSecond = 60;
+constexpr std::uint64_t kControlsAfterFrames = 150;
 
 std::string text(const QJsonObject &game, const char *key)
 {
@@ -50,8 +53,43 @@ MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output ou
     audio.set_writable(true);
     audio.set_playback_open(true);
     tools.seedAudio(audio);
+    const bool rawExport = mockCapabilities(behaviour).value(QStringLiteral("cards.raw-export")) == 1;
+    if (!behaviour.cardsFile.isEmpty()) {
+        documents.emplace(behaviour.cardsFile, stateFolder, rawExport);
+        return;
+    }
     for (const auto &[id, label] : tools.seededCards())
         cards.seed(id, label);
+    frameTimer.setInterval(kFrameEventMs);
+    QObject::connect(&frameTimer, &QTimer::timeout, &timers, [this] { sendFrameEvent(); });
+}
+
+void MockGame::sendFrameEvent()
+{
+    protocol::Envelope envelope;
+    protocol::GameEvent *event = envelope.mutable_game_event();
+    event->set_native_session(++lastEventId);
+    event->set_state(protocol::RUNTIME_STATE_RUNNING);
+    event->set_window_ready(true);
+    event->set_fps(60.0);
+    const std::uint64_t frames = std::uint64_t(frameClock.elapsed()) * kFramesPerSecond / 1000;
+    event->set_source_frames(frames);
+    if (frames >= kControlsAfterFrames && controlsRequests == 0 && behaviour.has("controls-after-150-frames")) {
+        event->set_controls_request(++controlsRequests);
+        event->set_controls_action(1);
+    }
+    output.send(envelope, behaviour.has("event-wrong-id") ? kWrongEventId : 0);
+    if (!behaviour.pausedMarker.isEmpty() && surface.is_open()
+        && surface.load(harlix::overlay_header::overlay_requested) == 1) {
+        QFile marker(behaviour.pausedMarker);
+        if (!marker.exists())
+            marker.open(QIODevice::WriteOnly);
+    }
+}
+
+std::string MockGame::cardLabel(const std::string &id) const
+{
+    return documents ? documents->label(id) : cards.label(id);
 }
 
 bool MockGame::mapOverlay(const QString &path)
@@ -123,7 +161,7 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
     protocol::GameReply answer;
     answer.set_operation(request.operation());
     answer.set_status(protocol::ServiceResult::OK);
-    tools.handle(request, answer, [this](const std::string &id) { return cards.label(id); });
+    tools.handle(request, answer, [this](const std::string &id) { return cardLabel(id); });
     protocol::GameSnapshot *snapshot = answer.mutable_snapshot();
     snapshot->set_game_id(request.game_id());
     snapshot->set_revision(++revision);
@@ -131,8 +169,13 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
     *snapshot->mutable_audio() = audio;
     if (request.operation() == GameRequest::CATALOG)
         addCatalog(answer);
-    cards.handle(request, answer);
-    cards.describe(*snapshot);
+    if (documents) {
+        documents->handle(request, answer);
+        documents->describe(*snapshot);
+    } else {
+        cards.handle(request, answer);
+        cards.describe(*snapshot);
+    }
     tools.describe(*snapshot);
     settings.describe(*snapshot);
     if (request.operation() == GameRequest::DIAGNOSTICS) {
@@ -183,8 +226,12 @@ QList<protocol::GameEvent> MockGame::events(const GameRequest &request)
         protocol::GameEvent &running = next(protocol::RUNTIME_STATE_RUNNING);
         running.set_window_ready(true);
         running.set_fps(60.0);
-    } else if (request.operation() == GameRequest::STOP) {
+        frameClock.start();
+        controlsRequests = 0;
+        frameTimer.start();
+    } else if (request.operation() == GameRequest::STOP && !behaviour.has("stop-hang")) {
         running = false;
+        frameTimer.stop();
         next(protocol::RUNTIME_STATE_STOPPING);
         next(protocol::RUNTIME_STATE_STOPPED);
     } else if (request.operation() == GameRequest::WINDOW && running) {

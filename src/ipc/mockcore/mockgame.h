@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mockbehaviour.h"
+#include "mockcarddocuments.h"
 #include "mockcards.h"
 #include "mockinput.h"
 #include "mockscript.h"
@@ -10,9 +11,11 @@
 #include "overlay_surface.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -25,8 +28,12 @@ namespace orvanel::mockcore {
 // It maps the overlay file it was given and answers every game request with status 0 and a
 // snapshot of the game asked for (revision one higher each time; "core scope" set in a session
 // that OPEN_CORE opened):
-//   START  then the events "starting", and "running" with the window ready at 60 frames a second
-//   STOP   then the events "stopping" and "stopped"
+//   START  then the events "starting", and "running" with the window ready at 60 frames a second;
+//          while the game runs, a "running" event about every 100 ms whose source frame count
+//          rises 60 a second (with controls-after-150-frames, the first at 150 frames or more
+//          also asks for the controls action 1); the file "ORVANEL_TEST_OVERLAY_PAUSED" names is
+//          made once the overlay file asks for the overlay
+//   STOP   then the events "stopping" and "stopped" (with stop-hang only the answer: the game goes on)
 //   CLOSE  then the process exits with code 0 (not with ignore-close)
 //   CATALOG  one installed game per entry of "games" in "installed-games.json" of its work folder
 //            ("nativeGameId" is the id; "title" and the other members of an installed game copied)
@@ -41,7 +48,8 @@ namespace orvanel::mockcore {
 //            without the file, or for an offset past its end)
 //   INPUT_READ, INPUT_SAVE, INPUT_LIVE  from the input mode's documents, saved profiles and
 //            inventory (mockinput.h); a save answers the documents as they now are
-//   CREATE_CARD, CARD_*  from the cards it keeps (mockcards.h); every snapshot lists them
+//   CREATE_CARD, CARD_*  from the cards it keeps (mockcards.h), or from the card documents of
+//            "ORVANEL_MOCK_CARDS" (mockcarddocuments.h); every snapshot lists them
 //   PATCHES, READERS, INSERT, EJECT, SD1_VIEW  on the tools state seeded by "ORVANEL_MOCK_TOOLS"
 //            (mocktools.h); every snapshot carries it
 //   WINDOW   while a game runs (after START, before STOP), then a "running" event with the window
@@ -75,6 +83,9 @@ private:
     QList<protocol::GameEvent> events(const protocol::GameRequest &request);
     void addCatalog(protocol::GameReply &reply) const;
     void addEvidence(protocol::GameReply &reply, std::uint64_t offset) const;
+    // The event of a running game's frame clock.
+    void sendFrameEvent();
+    std::string cardLabel(const std::string &id) const;
 
     const MockBehaviour &behaviour;
     MockScript &script;
@@ -88,12 +99,17 @@ private:
     bool running = false;
     protocol::GameAudio audio;
     MockCards cards;
+    std::optional<MockCardDocuments> documents; // with "ORVANEL_MOCK_CARDS", in place of `cards`
     MockTools tools;
     MockSettings settings;
     // Held CATALOG answers: their timers die with the game, and `releasing` lets a held request
     // through when its time has come.
     QObject timers;
     bool releasing = false;
+    // The running game's frame clock: started by START, stopped by STOP.
+    QTimer frameTimer;
+    QElapsedTimer frameClock;
+    std::uint64_t controlsRequests = 0;
 };
 
 } // namespace orvanel::mockcore

@@ -1,18 +1,15 @@
 #include "mocksettings.h"
 
+#include "mockstate.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
-#include <QSaveFile>
 
 namespace orvanel::mockcore {
 
 namespace {
-
-constexpr qint64 kMaxStateBytes = 1024 * 1024;
 
 QString environment(const char *name)
 {
@@ -132,25 +129,12 @@ QJsonObject MockSettings::withBackend(QJsonObject options) const
 
 QJsonObject MockSettings::readState() const
 {
-    QFile file(stateFile);
-    if (stateFile.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.read(kMaxStateBytes)).object();
+    return readMockState(stateFile);
 }
 
 void MockSettings::save(const QJsonObject &changes) const
 {
-    if (stateFile.isEmpty())
-        return;
-    QJsonObject state = readState();
-    for (auto it = changes.begin(); it != changes.end(); ++it)
-        state.insert(it.key(), it.value());
-    QDir().mkpath(QFileInfo(stateFile).absolutePath());
-    QSaveFile file(stateFile);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(state).toJson(QJsonDocument::Indented));
-        file.commit();
-    }
+    writeMockState(stateFile, changes);
 }
 
 void MockSettings::readOutputs()

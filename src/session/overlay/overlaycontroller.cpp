@@ -98,6 +98,11 @@ void OverlayController::stopGame()
         activeCore->stop();
 }
 
+QQuickWindow *OverlayController::overlayWindow() const
+{
+    return scene ? scene->window() : nullptr;
+}
+
 void OverlayController::openForTest(int width, int height)
 {
     if (!testCore || !testCore->surface().is_open())

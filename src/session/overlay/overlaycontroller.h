@@ -14,6 +14,7 @@
 
 class QQmlEngine;
 class QQuickItem;
+class QQuickWindow;
 
 namespace orvanel {
 
@@ -77,6 +78,8 @@ public:
     QImage lastFrame;
     quint64 framesRendered = 0;
     qint64 longestRenderMs = 0;
+    // The shown overlay's off-screen window, where the self-test clicks; null while none is shown.
+    QQuickWindow *overlayWindow() const;
 
 signals:
     void changed();

@@ -194,14 +194,21 @@ function millisecondStep(field) {
 
 // ---- Groups ----
 
+// The previous list itself when the next one holds the same texts in the same order, else the next
+// one: a Repeater rebuilds its items whenever its model list is replaced, so a re-evaluated list
+// that says the same keeps what was built from it.
+function keepList(previous, next) {
+    const old = list(previous)
+    const fresh = list(next)
+    if (fresh.length === old.length && fresh.every((item, i) => item === old[i]))
+        return previous
+    return fresh
+}
+
 // The ids of the entries; the previous list itself when they are the same ids in the same order,
 // so that what is built from it is kept.
 function fieldIds(previous, entries) {
-    const ids = list(entries).map(e => text(e && e.id))
-    const old = list(previous)
-    if (ids.length === old.length && ids.every((id, i) => id === old[i]))
-        return previous
-    return ids
+    return keepList(previous, list(entries).map(e => text(e && e.id)))
 }
 
 // A field value compared as a number; a missing or non-numeric value counts as 0.
@@ -302,6 +309,110 @@ function winRate(victories, battles, decimals) {
     const b = num(battles)
     const rate = b > 0 ? num(victories) * 100 / b : 0
     return rate.toFixed(decimals) + "%"
+}
+
+// The same as a whole percentage, rounded down.
+function wholeWinRate(victories, battles) {
+    const b = num(battles)
+    return (b > 0 ? Math.floor(num(victories) * 100 / b) : 0) + "%"
+}
+
+// Whether the editor's record is one the card has (a missing field gives a record without an id).
+function hasField(entry) {
+    return !!entry && entry.id !== undefined && entry.id !== null
+}
+
+// One count of columns from the given width on, another below it.
+function columnsFrom(width, threshold, wide, narrow) {
+    return (width || 0) >= threshold ? wide : narrow
+}
+
+// The upper bound of a counter's spin box: the editor's limit, within the spin box's range.
+function counterLimit(limit) {
+    return Math.min(largeLimit, num(limit))
+}
+
+const abilityIds = ["ability_1", "ability_2", "ability_3", "ability_4", "ability_5"]
+
+// An ability as its controls show it: a whole number from 0 to 100 whatever the record holds.
+function abilityValue(stored) {
+    return clamp(num(stored), 0, 100)
+}
+
+// Whether the growth route holds the ability of this index; no value, or one that is not a
+// whole number from 0 to 4, checks none.
+function routeChecked(stored, index) {
+    const t = text(stored).trim()
+    return t !== "" && Number(t) === index
+}
+
+function hasSummary(summaries, key) {
+    return !!summaries && typeof summaries === "object" && summaries[key] !== undefined && summaries[key] !== null
+}
+
+// A figure of the next-level line: the summary's text, or 0 when it is absent or empty.
+function summaryFigure(summaries, key) {
+    const t = hasSummary(summaries, key) ? text(summaries[key]) : ""
+    return t === "" ? "0" : t
+}
+
+// The card saves remaining, shown as the core gives it, or an em dash when it gives none.
+function savesFigure(summaries) {
+    return hasSummary(summaries, "remaining_saves") ? text(summaries.remaining_saves) : "\u2014"
+}
+
+// The song groups of an RF5 card by section: title (translated by the caller), group id, the
+// prefix of its fields and whether it is the option-row group.
+const rf5UnlockGroups = [
+    { title: "Hidden options", groupId: "options", prefix: "option.", options: true },
+    { title: "Hidden songs", groupId: "secret_normal", prefix: "secret_normal.", options: false },
+    { title: "FV charts", groupId: "secret_fv1", prefix: "secret_fv1.", options: false },
+    { title: "PRO FV charts", groupId: "secret_fv2", prefix: "secret_fv2.", options: false }
+]
+
+const pmBasicIds = ["role", "level", "experience_percent", "title", "title_points", "card_region"]
+
+// The counters of a PM card in table order: field id and caption ("MAX COMBO" is not translated).
+function pmCounters(pm2008) {
+    return [
+        { id: "max_combo", label: "MAX COMBO", translated: false },
+        { id: "plays", label: pm2008 ? "Songs played" : "Games played", translated: true },
+        { id: "continues", label: "Continue count", translated: true },
+        { id: "revivals", label: "Revival count", translated: true },
+        { id: "battles", label: "Battles played", translated: true },
+        { id: "victories", label: "Battles won", translated: true },
+        { id: "win_streak", label: "Consecutive wins", translated: true }
+    ]
+}
+
+// The unlock groups of a PM1+ or PM2 card: group id, catalogue title and the field of its total.
+function pmUnlockGroups(format) {
+    if (format === "PM2")
+        return [
+            { groupId: "song_parts", title: "Hidden song parts", total: "" },
+            { groupId: "hidden_parts", title: "HIDDEN", total: "hidden_tiers" },
+            { groupId: "speed_parts", title: "SPEED", total: "speed_tiers" },
+            { groupId: "cursor_parts", title: "Note appearance parts", total: "" },
+            { groupId: "hidden_chart", title: "Hidden charts", total: "" }
+        ]
+    if (format === "PM1+")
+        return [
+            { groupId: "costume", title: "Costumes", total: "" },
+            { groupId: "hidden_option", title: "HIDDEN", total: "" },
+            { groupId: "speed_option", title: "SPEED", total: "" },
+            { groupId: "cursor", title: "Note appearance", total: "" },
+            { groupId: "hidden_song", title: "Hidden songs", total: "" },
+            { groupId: "hidden_mode", title: "Hidden modes", total: "" }
+        ]
+    return []
+}
+
+// An unlock group's summary: the total field's translated label, ": " and its value; empty when
+// the group names no total or the card lacks the field.
+function groupSummary(totalEntry, translatedLabel, value) {
+    if (!hasField(totalEntry))
+        return ""
+    return text(translatedLabel) + ": " + text(value)
 }
 
 // ---- Ability chart ----
@@ -422,6 +533,22 @@ function groupAllowUnlock(section, name) {
     if (section === "Vehicle setup")
         return vehicleGroups.indexOf(name) < 0
     return false
+}
+
+// The ids of the basic form's value rows whatever the partner rule says: the fields of the
+// section without the team fields on SD3 cards, where the team block shows them.
+function formIds(fields, format) {
+    return list(fields).filter(f => !(format === "SD3" && isTeamField(f))).map(f => text(f && f.id))
+}
+
+// The ids of the form rows that show: those that pass the partner rule.
+function basicIds(fields, format, partnerValue) {
+    return list(fields).filter(f => visibleBasic(f, format, partnerValue) && !(format === "SD3" && isTeamField(f)))
+        .map(f => text(f && f.id))
+}
+
+function teamFieldIds(fields) {
+    return list(fields).filter(isTeamField).map(f => text(f && f.id))
 }
 
 function isTeamField(field) {

@@ -92,16 +92,20 @@ T.ItemDelegate {
                 }
             }
 
-            Column {
+            // The icon over the system's name, centred as a pair. Placed by hand rather than by a
+            // Column: a card is made for every row that comes into view, and a positioner would
+            // lay out the pair again at each of its changes.
+            Item {
                 objectName: "gameCardPlaceholder"
                 anchors.centerIn: parent
                 width: parent.width - 16
-                spacing: 12
+                height: placeholderIcon.height + 12 + placeholderCaption.height
                 visible: cover.status !== Image.Ready
 
                 // The kit's library icon, drawn as AppIcon draws it, by one image: every card
                 // asks for the same picture, which is made once and shared.
                 Image {
+                    id: placeholderIcon
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 40
                     height: 40
@@ -113,6 +117,8 @@ T.ItemDelegate {
                 }
 
                 AppText {
+                    id: placeholderCaption
+                    y: placeholderIcon.height + 12
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: control.systemName

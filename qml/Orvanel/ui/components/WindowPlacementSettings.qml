@@ -93,6 +93,8 @@ ColumnLayout {
                 onActivated: index => {
                     if (block.placement)
                         block.placement.setSelection(block.gameId, displayRow.index, block.options[index].id)
+                    // A pick set from script replaced the binding; the box shows what is stored.
+                    currentIndex = Qt.binding(() => Rules.optionIndex(block.options, displayRow.selected))
                 }
             }
         }

@@ -45,8 +45,8 @@ ColumnLayout {
     readonly property string aimSummary: Rules.aimSummary(aimConfig, bindingModel.aimSurfaces, I18n.t)
     readonly property string positionSummary: Rules.positionSummary(positionConfig, I18n.t)
     property bool showDiagnostics: false
-    readonly property var additionalControls: extraControlsList.items.filter(c => Rules.text(Rules.record(c).semantic) !== "")
-    readonly property var unidentifiedControls: extraControlsList.items.filter(c => Rules.text(Rules.record(c).semantic) === "")
+    readonly property var additionalControls: controlLists.extra.filter(c => Rules.text(Rules.record(c).semantic) !== "")
+    readonly property var unidentifiedControls: controlLists.extra.filter(c => Rules.text(Rules.record(c).semantic) === "")
     readonly property var previewRows: showRawInput ? liveActivityList.items
         : liveActivityList.items.filter(e => Rules.record(e).diagram !== true
                                                        && !(bindingModel.windowPointerSelected === true && Rules.num(Rules.record(e).kind) === 4))
@@ -81,10 +81,13 @@ ColumnLayout {
     // The model's longer lists, each read once per change.
     readonly property var modelRows: rowsList.items
     readonly property var modelDevices: devicesList.items
-    readonly property var modelDeviceControls: deviceControlsList.items
+    readonly property var modelDeviceControls: controlLists.controls
     readonly property real keyWidth: bindingModel.realCore === true ? 0 : Math.max(72, (bindingGrid.columnWidth - 46) * 0.22)
     readonly property real bindingsWidth: Math.max(110, (bindingGrid.columnWidth - 46) * (bindingModel.realCore === true ? 0.62 : 0.44))
     readonly property real selectorHeight: Math.max(actionsColumn.headerImplicitHeight, devicePaneContent.selectorImplicitHeight)
+    // The selected device's live values, read once per observation: the model builds the map
+    // again on every read, and every control shown looks into it.
+    readonly property var liveValues: Rules.record(bindingModel.liveValues)
     // The diagram's pressed control, read by the action rows and set by the extra controls.
     property string pressedControl: devicePaneContent.pressedControl
 
@@ -153,9 +156,8 @@ ColumnLayout {
 
     InputListSnapshot { id: rowsList; model: root.bindingModel.rows }
     InputListSnapshot { id: devicesList; model: root.bindingModel.devices }
-    InputListSnapshot { id: extraControlsList; model: root.bindingModel.extraControls }
     InputListSnapshot { id: liveActivityList; model: root.bindingModel.liveActivity }
-    InputListSnapshot { id: deviceControlsList; model: root.bindingModel.deviceControls }
+    InputControlLists { id: controlLists; bindingModel: root.bindingModel }
     // Re-read by the capture flow on each model change.
     InputListSnapshot { id: detailsList; Component.onCompleted: root.readBindingDetails() }
 

@@ -56,7 +56,7 @@ Item {
                 selected: grid.editor.highlightedControl === cell.controlId
                 simulated: grid.diagram.pressedControl === cell.controlId
                            || ((!grid.ignoreAbsolute || Rules.num(cell.control.elementKind) !== 4)
-                               && Math.abs(Rules.num(Rules.record(grid.editor.bindingModel.liveValues)[cell.controlId])) > 0)
+                               && Math.abs(Rules.num(grid.editor.liveValues[cell.controlId])) > 0)
                 testing: grid.editor.testing
                 onChosen: control => grid.editor.commitControl(control)
                 onInputPressed: control => grid.diagram.pressedControl = control

@@ -177,7 +177,7 @@ ColumnLayout {
             capabilities: root.editor.modelDeviceControls
             testing: root.editor.testing
             selectedControl: root.editor.highlightedControl
-            liveValues: root.realCore ? Rules.record(root.model.liveValues) : ({})
+            liveValues: root.realCore ? root.editor.liveValues : ({})
             analogValues: root.realCore ? Rules.record(root.model.analogValues) : ({})
             onControlChosen: control => root.editor.commitControl(control)
         }

@@ -9,8 +9,8 @@ Rectangle {
     id: root
 
     required property Item editor
-    required property var modelData
-    readonly property var entry: Rules.record(modelData)
+    required property var liveEntry
+    readonly property var entry: Rules.record(liveEntry)
 
     objectName: "inputDiagnostic:" + Rules.text(entry.id)
     implicitHeight: 34

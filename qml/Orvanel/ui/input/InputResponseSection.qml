@@ -50,20 +50,23 @@ ColumnLayout {
             font.pixelSize: 12
             wrapMode: Text.WordWrap
         }
-        // Rows are made only while in view; a long list scrolls inside itself.
+        // Rows are made only while in view; a long list scrolls inside itself. By position, so
+        // that an observation updates the rows shown instead of making them again.
         ListView {
             objectName: "inputDiagnostics"
             Layout.fillWidth: true
             implicitHeight: Math.max(0, Math.min(count, 12) * 44 - 10)
             visible: count > 0
-            model: root.rows
+            model: root.rows.length
             spacing: 10
             clip: true
             interactive: count > 12
             boundsBehavior: Flickable.StopAtBounds
 
             delegate: InputDiagnosticsRow {
+                required property int index
                 editor: root.editor
+                liveEntry: root.rows[index]
                 width: ListView.view.width
             }
         }

@@ -1,0 +1,402 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel
+import "../cards/CardEditorRules.js" as Rules
+
+// One player card, edited as a draft beside the saved card through the game core client of the
+// game's system. The core computes what follows from the draft (a preview 120 ms after the last
+// edit) and saves, clones and restores; the page never changes a card by itself. This root object
+// is the `editor` every card content reads and changes the card through.
+Rectangle {
+    id: editor
+
+    property string gameId
+    property string cardId
+    property string sectionId: "library"
+    readonly property bool isInputPage: true
+    readonly property string pageTitle: qsTranslate("Orvanel", "Edit card")
+    readonly property Item contentItem: layout.contentColumn
+    readonly property var gameCore: (Backend.cores ? Backend.cores.runtimeForGame(gameId) : null) || Backend.igsCore
+
+    // The saved baseline and the draft.
+    property var document: ({})
+    property var changes: ({})
+    property var editOrder: []
+    property var racingOperations: []
+    property string labelDraft
+    property string nameDraft
+    property var textDraft: []
+    property bool nameInputValid: true
+    property int editGeneration: 0
+    property int step: 0
+    property bool loading: false
+    property bool closeAfterSave: false
+    property var pendingRoute: null
+    property string actionFeedback
+
+    // The last preview, kept beside the draft.
+    property bool previewInFlight: false
+    property string previewRequest
+    property var previewFields: null
+    property var previewEdits: null
+    property var previewValues: ({})
+    property var previewSummaries: null
+    property string previewReplay
+    property int previewOperationCount: 0
+
+    readonly property string format: Rules.text(document.format)
+    readonly property bool rf5: format === "RF5"
+    readonly property bool pm1plus: format === "PM1+"
+    readonly property bool pm2: format === "PM2"
+    readonly property bool pm2008: format === "PM2008"
+    readonly property bool rhythmCard: rf5 || pm2008 || pm1plus || pm2
+    readonly property bool racingCard: Rules.isRacing(format)
+    readonly property bool specializedCard: rhythmCard || racingCard
+    readonly property string headerLevel: Rules.headerLevel(format)
+    readonly property string headerExperience: Rules.headerExperience(format)
+    readonly property bool hasLevel: headerLevel !== "" && Object.prototype.hasOwnProperty.call(fieldsById, headerLevel)
+    readonly property real experiencePercent: Rules.experiencePercent(__state())
+
+    readonly property bool __ready: !!gameCore && gameCore.ready === true
+    readonly property bool __commandBusy: !!gameCore && gameCore.commandBusy === true
+    readonly property bool __hasCard: Rules.text(document.card) !== ""
+    readonly property bool canSubmit: __ready && !__commandBusy && !loading && __hasCard
+    readonly property bool canEdit: canSubmit || (previewInFlight && __ready && !loading && __hasCard)
+    readonly property bool canEditValues: canEdit && (!racingCard || racingOperations.length === 0 || racingPreviewCurrent)
+    readonly property string racingDraftKey: JSON.stringify({ fields: racingOperations })
+    readonly property bool racingPreviewCurrent: previewReplay === racingDraftKey
+    readonly property var pendingRacingValues: Rules.pendingValues(racingOperations, previewOperationCount)
+
+    readonly property var summaries: previewSummaries || Rules.map(document.summaries)
+    readonly property var fieldsModel: previewFields || Rules.list(document.fields)
+    readonly property var fieldsById: Rules.indexFields(fieldsModel)
+    readonly property var originalFieldsById: Rules.indexFields(document.fields)
+    readonly property bool nameValid: Rules.nameValid(document, nameDraft, textDraft, nameInputValid)
+    readonly property var sections: Rules.sections(format, fieldsModel)
+    readonly property string selectedSection: step >= 0 && step < sections.length ? sections[step] : "Basic details"
+    readonly property bool dirty: __hasCard && (labelDraft !== Rules.text(document.label)
+                                                || nameDraft !== Rules.text(document.playerName)
+                                                || !Rules.sameTexts(textDraft, document.texts)
+                                                || Object.keys(changes).length > 0 || racingOperations.length > 0
+                                                || !nameInputValid)
+    readonly property bool confirming: dialogs.discard.visible
+    readonly property bool confirmationVisible: dialogs.discard.visible
+    readonly property var confirmationPopup: dialogs.discard
+    readonly property Item confirmationContent: dialogs.discard.contentItem
+
+    signal leaveApproved(var route)
+
+    // --- The state the value rules read, one object per call so that bindings see every part. ---
+    function __state() {
+        return {
+            format: format, changes: changes, editOrder: editOrder, racingOperations: racingOperations,
+            previewEdits: previewEdits, previewValues: previewValues, summaries: summaries,
+            fieldsModel: fieldsModel, fieldsById: fieldsById, originalFieldsById: originalFieldsById,
+            canEditValues: canEditValues, racingPreviewCurrent: racingPreviewCurrent,
+            pendingRacingValues: pendingRacingValues
+        }
+    }
+
+    // --- Opening, accepting and leaving ---
+    function begin(id) {
+        document = ({})
+        changes = ({})
+        racingOperations = []
+        previewReplay = ""
+        previewOperationCount = 0
+        editOrder = []
+        previewFields = null
+        previewEdits = null
+        previewValues = ({})
+        previewSummaries = null
+        step = 0
+        loading = true
+        closeAfterSave = false
+        pendingRoute = null
+        if (!gameCore || !gameCore.openCard(id))
+            loading = false
+    }
+
+    function accept() {
+        previewInFlight = false
+        nameInputValid = true
+        previewTimer.stop()
+        previewFields = null
+        previewEdits = null
+        previewValues = ({})
+        previewSummaries = null
+        previewRequest = ""
+        document = Rules.map(gameCore ? gameCore.cardDocument : null)
+        changes = ({})
+        racingOperations = []
+        previewReplay = ""
+        previewOperationCount = 0
+        editOrder = []
+        labelDraft = Rules.text(document.label)
+        nameDraft = Rules.text(document.playerName)
+        textDraft = Rules.list(document.texts).map(Rules.text)
+        loading = false
+        editGeneration = editGeneration + 1
+    }
+
+    function discardDraft() {
+        accept()
+    }
+
+    function fieldDraft() {
+        return Rules.fieldDraft(__state())
+    }
+
+    function save() {
+        if (!nameValid || !canSubmit) {
+            closeAfterSave = false
+            return
+        }
+        previewTimer.stop()
+        const draft = Rules.saveDraft(__state(), document, labelDraft, nameDraft, textDraft)
+        if (!gameCore.saveCard(draft))
+            closeAfterSave = false
+    }
+
+    function requestLeave(route) {
+        requestClose(route)
+    }
+
+    function requestClose(route) {
+        if (__commandBusy || loading)
+            return
+        pendingRoute = route === undefined ? null : route
+        if (dirty)
+            dialogs.discard.open()
+        else
+            finishClose()
+    }
+
+    function finishClose() {
+        previewTimer.stop()
+        dialogs.discard.close()
+        const route = pendingRoute
+        pendingRoute = null
+        leaveApproved(route ? route : { kind: "back" })
+    }
+
+    function keepEditing() {
+        pendingRoute = null
+        dialogs.discard.close()
+    }
+
+    function saveAndClose() {
+        closeAfterSave = true
+        save()
+    }
+
+    // --- Value and edit rules (the rules themselves are in CardEditorRules.js) ---
+    function indexFields(entries) { return Rules.indexFields(entries) }
+    function fieldValue(entry) { return Rules.fieldValue(__state(), entry) }
+    function displayValue(entry) { return Rules.displayValue(__state(), entry) }
+    function field(id) { return Rules.field(__state(), id) }
+    function value(id) { return Rules.value(__state(), id) }
+    function matching(prefix) { return Rules.matching(__state(), prefix) }
+    function fieldLimit(entry) { return Rules.fieldLimit(__state(), entry) }
+    function utf8Size(text) { return Rules.utf8Size(text) }
+    function unlockValue(entry) { return Rules.unlockValue(format, entry) }
+
+    function sectionTitle(section) {
+        switch (Rules.sectionTitleKey(format, section)) {
+        case "player":
+            return qsTranslate("Orvanel", "Player details")
+        case "abilities":
+            return qsTranslate("Orvanel", "Abilities and growth")
+        case "hidden":
+            return qsTranslate("Orvanel", "Hidden content")
+        default:
+            return I18n.t(section)
+        }
+    }
+
+    function choiceText(id) {
+        const at = Rules.choiceIndex(__state(), id)
+        return at >= 0 ? I18n.t(Rules.list(field(id).choices)[at])
+                       : qsTranslate("Orvanel", "Unknown value (preserved)")
+    }
+
+    function putChange(next, entry, v) {
+        Rules.putChange(__state(), next, editOrder, entry, v)
+        editOrder = editOrder.slice()
+    }
+
+    function __apply(draft, preview) {
+        if (draft === null)
+            return
+        if (Rules.settled(__state(), draft.changes) && __textsUnchanged()) {
+            draft.changes = ({})
+            draft.editOrder = []
+        }
+        changes = draft.changes
+        editOrder = draft.editOrder
+        racingOperations = draft.racingOperations
+        if (preview !== false)
+            previewTimer.restart()
+    }
+
+    function __textsUnchanged() {
+        return labelDraft === Rules.text(document.label) && nameDraft === Rules.text(document.playerName)
+               && Rules.sameTexts(textDraft, document.texts) && nameInputValid
+    }
+
+    function setField(entry, v, preview) {
+        __apply(Rules.setField(__state(), entry, v), preview)
+    }
+
+    function editValue(entry, text) {
+        const v = Rules.editValue(entry, text)
+        if (v !== undefined)
+            setField(entry, v, false)
+    }
+
+    function unlockGroup(entries) {
+        __apply(Rules.unlockGroup(__state(), entries), true)
+        previewTimer.restart()
+    }
+
+    function setGroup(entries, v) {
+        __apply(Rules.setGroup(__state(), entries, v), true)
+        previewTimer.restart()
+    }
+
+    function setUnlocks(entries, unlocked) {
+        __apply(Rules.setUnlocks(__state(), entries, unlocked), true)
+    }
+
+    function __openExport() {
+        dialogs.exportPicker.card = Rules.text(document.card)
+        dialogs.exportPicker.view = Rules.text(document.view)
+        dialogs.exportPicker.open()
+    }
+
+    function __openRestore() {
+        dialogs.restore.open()
+    }
+
+    // Restarted by every edit; waits while another command is outstanding.
+    function restartPreview() {
+        previewTimer.restart()
+    }
+
+    function __sendPreview() {
+        if (__commandBusy) {
+            previewTimer.restart()
+            return
+        }
+        const draft = fieldDraft()
+        previewRequest = JSON.stringify(draft)
+        previewInFlight = true
+        if (!gameCore || !gameCore.previewCard(draft)) {
+            previewRequest = ""
+            previewInFlight = false
+        }
+    }
+
+    function __previewArrived(preview) {
+        const answer = Rules.map(preview)
+        if (!visible || Rules.text(answer.card) !== Rules.text(document.card))
+            return
+        if (previewRequest !== JSON.stringify(fieldDraft())) {
+            previewTimer.restart()
+            return
+        }
+        const scroll = layout.fieldView.contentY
+        const values = {}
+        for (const entry of Rules.list(answer.fields)) {
+            if (Rules.hasId(entry))
+                values[String(entry.id)] = Rules.text(entry.value)
+        }
+        previewValues = values
+        if (racingCard) {
+            previewReplay = previewRequest
+            previewOperationCount = racingOperations.length
+        }
+        previewEdits = Object.assign({}, changes)
+        previewFields = Rules.list(answer.fields)
+        previewSummaries = Rules.map(answer.summaries)
+        previewRequest = ""
+        layout.restoreScroll(scroll)
+    }
+
+    // A reset draft of a non-racing card says nothing once label, name and texts are back too.
+    function __settleDraft() {
+        if (Object.keys(changes).length > 0 && Rules.settled(__state(), changes) && __textsUnchanged()) {
+            changes = ({})
+            editOrder = []
+        }
+    }
+
+    color: Theme.window
+    objectName: "cardEditorPage"
+    onLabelDraftChanged: __settleDraft()
+    onNameDraftChanged: __settleDraft()
+    onTextDraftChanged: __settleDraft()
+    Component.onCompleted: begin(cardId)
+
+    Timer {
+        id: previewTimer
+        interval: 120
+        onTriggered: editor.__sendPreview()
+    }
+
+    Connections {
+        target: editor.gameCore
+        ignoreUnknownSignals: true
+
+        function onCardPreviewReady(preview) {
+            editor.__previewArrived(preview)
+        }
+
+        function onCardDocumentChanged() {
+            if (editor.visible && Rules.text(Rules.map(editor.gameCore.cardDocument).card) !== "")
+                editor.accept()
+        }
+
+        function onChanged() {
+            if (editor.gameCore.ready !== true && editor.gameCore.busy !== true) {
+                editor.loading = false
+                editor.closeAfterSave = false
+                dialogs.discard.close()
+            }
+        }
+
+        function onCommandFinished(operation, success) {
+            if (operation === 21 && success)
+                editor.actionFeedback = qsTranslate("Orvanel", "Cloned “%1”.")
+                    .arg(Rules.text(Rules.map(editor.gameCore.cardDocument).label))
+            if (operation === 24) {
+                editor.previewInFlight = false
+                if (!success)
+                    editor.previewRequest = ""
+                return
+            }
+            if (!editor.visible || operation < 19 || operation > 22)
+                return
+            editor.loading = false
+            if (operation === 20 && editor.closeAfterSave) {
+                editor.closeAfterSave = false
+                if (success)
+                    editor.finishClose()
+                else
+                    dialogs.discard.close()
+            }
+        }
+    }
+
+    CardEditorLayout {
+        id: layout
+        anchors.fill: parent
+        editor: editor
+    }
+
+    CardEditorDialogs {
+        id: dialogs
+        editor: editor
+    }
+}

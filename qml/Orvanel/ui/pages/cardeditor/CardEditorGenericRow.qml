@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Orvanel
+import "../../cards/CardEditorRules.js" as Rules
+
+// One field of a card without a content of its own: its group heading where the group changes,
+// its label, the control its record asks for and its help line. Keyed by the field's id: a
+// preview rebinds the row.
+ColumnLayout {
+    id: row
+
+    required property var editor
+    required property string fieldId
+    property string previousId
+    property bool first: false
+    readonly property var entry: Object.prototype.hasOwnProperty.call(editor.fieldsById, fieldId) ? editor.fieldsById[fieldId] : ({})
+    readonly property var current: editor.fieldValue(entry)
+    readonly property string group: Rules.text(entry.group)
+    readonly property bool editable: entry.editable === true
+    readonly property bool toggle: entry.toggle === true
+    readonly property var choiceValues: Rules.list(entry.choiceValues).map(Rules.text)
+    readonly property bool hasChoices: !toggle && Rules.list(entry.choices).length > 0
+    readonly property bool experience: fieldId.endsWith("experience_percent")
+    readonly property bool aboveZero: Rules.num(entry.maximum) > 0
+
+    spacing: 6
+
+    AppText {
+        Layout.fillWidth: true
+        Layout.topMargin: row.first ? 0 : 12
+        visible: row.first || row.group !== Rules.text(row.editor.field(row.previousId).group)
+        text: I18n.t(row.group)
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Theme.accent
+        font.pixelSize: 15
+        font.weight: Font.DemiBold
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+
+        AppText {
+            Layout.fillWidth: true
+            text: I18n.t(Rules.text(row.entry.label))
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: Theme.text
+        }
+
+        AppCheckBox {
+            objectName: "cardEditorToggle:" + row.fieldId
+            visible: row.toggle
+            checked: Rules.num(row.current) !== 0
+            enabled: row.editor.canEdit && row.editable
+            onClicked: row.editor.setField(row.entry, checked ? 1 : 0)
+        }
+
+        AppComboBox {
+            Layout.preferredWidth: 240
+            visible: row.hasChoices
+            enabled: row.editor.canEdit && row.editable
+            optionLabels: false
+            model: row.hasChoices ? Rules.list(row.entry.choices).map(choice => I18n.t(Rules.text(choice))) : []
+            currentIndex: row.choiceValues.indexOf(Rules.text(row.current))
+            displayText: currentIndex >= 0 ? currentText : qsTranslate("Orvanel", "Unknown value (preserved)")
+            onActivated: index => row.editor.setField(row.entry, row.choiceValues[index])
+        }
+
+        AppSlider {
+            Layout.preferredWidth: 200
+            visible: row.experience && !row.toggle
+            from: 0
+            to: 100
+            stepSize: 1
+            value: Rules.num(row.current)
+            enabled: row.editor.canEdit && row.aboveZero
+            onMoved: row.editor.setField(row.entry, Math.round(value))
+        }
+
+        AppTextField {
+            id: number
+            objectName: "cardEditorField:" + row.fieldId
+            Layout.preferredWidth: 140
+            visible: !row.toggle && !row.hasChoices
+            enabled: row.editor.canEdit && row.editable && row.aboveZero
+            text: visible ? Rules.text(row.editor.displayValue(row.entry)) : ""
+            validator: RegularExpressionValidator {
+                regularExpression: row.entry.format === "duration-ms" ? /^[0-9]+:[0-5][0-9]\.[0-9]{3}$/ : /^[0-9]{1,10}$/
+            }
+            ToolTip.visible: hovered
+            ToolTip.text: "0 – " + Rules.text(row.entry.maximum)
+            onTextEdited: row.editor.editValue(row.entry, text)
+            onEditingFinished: row.editor.restartPreview()
+        }
+    }
+
+    AppText {
+        Layout.fillWidth: true
+        visible: Rules.text(row.entry.help) !== ""
+        text: I18n.t(Rules.text(row.entry.help))
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Theme.textMuted
+        font.pixelSize: 12
+    }
+}

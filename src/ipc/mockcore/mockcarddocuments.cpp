@@ -1,0 +1,386 @@
+#include "mockcarddocuments.h"
+
+#include "mockstate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <limits>
+
+namespace orvanel::mockcore {
+
+using protocol::GameRequest;
+using protocol::ServiceResult;
+
+namespace {
+
+constexpr int kRawBytes = 256;
+constexpr qint64 kMaxSeedBytes = 64 * 1024 * 1024;
+constexpr quint32 kNameEnd = 255;
+
+// A number of a record: decimal text or a JSON number; 0 for anything else, the largest
+// unsigned 64-bit value for more.
+std::uint64_t number(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return value.toDouble() <= 0 ? 0 : std::uint64_t(value.toDouble());
+    bool ok = false;
+    const QString text = value.toString().trimmed();
+    const qulonglong parsed = text.toULongLong(&ok);
+    if (ok)
+        return parsed;
+    const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    return digits ? std::numeric_limits<std::uint64_t>::max() : 0;
+}
+
+QString decimal(std::uint64_t value)
+{
+    return QString::number(value);
+}
+
+void refuse(protocol::GameReply &reply, ServiceResult::Code code, const char *message)
+{
+    reply.set_status(code);
+    reply.set_message(message);
+}
+
+std::string utf8(const QJsonValue &value)
+{
+    return value.toString().toStdString();
+}
+
+void fillField(const QJsonObject &record, protocol::CardEditorField &field)
+{
+    field.set_area(quint32(number(record.value(QLatin1String("area")))));
+    field.set_field(quint32(number(record.value(QLatin1String("field")))));
+    field.set_id(utf8(record.value(QLatin1String("id"))));
+    field.set_label(utf8(record.value(QLatin1String("label"))));
+    field.set_group(utf8(record.value(QLatin1String("group"))));
+    field.set_section(utf8(record.value(QLatin1String("section"))));
+    field.set_help(utf8(record.value(QLatin1String("help"))));
+    field.set_format(utf8(record.value(QLatin1String("format"))));
+    field.set_value(number(record.value(QLatin1String("value"))));
+    field.set_minimum(number(record.value(QLatin1String("minimum"))));
+    field.set_maximum(number(record.value(QLatin1String("maximum"))));
+    field.set_step(number(record.value(QLatin1String("step"))));
+    field.set_empty_value(number(record.value(QLatin1String("emptyValue"))));
+    field.set_editable(record.value(QLatin1String("editable")).toBool());
+    field.set_toggle(record.value(QLatin1String("toggle")).toBool());
+    for (const QJsonValue choice : record.value(QLatin1String("choices")).toArray())
+        field.add_choices(utf8(choice));
+    for (const QJsonValue choice : record.value(QLatin1String("choiceValues")).toArray())
+        field.add_choice_values(number(choice));
+}
+
+// The raw image: the stored values folded into 256 bytes, so that any saved change shows in it.
+std::string rawImage(const QJsonObject &document)
+{
+    std::string raw(kRawBytes, '\0');
+    const QJsonArray fields = document.value(QLatin1String("fields")).toArray();
+    for (qsizetype k = 0; k < fields.size(); ++k) {
+        const std::uint64_t value = number(fields.at(k).toObject().value(QLatin1String("value")));
+        for (int b = 0; b < 8; ++b) {
+            const size_t at = size_t((k * 8 + b + k / 32) % kRawBytes);
+            raw[at] = char(quint8(raw[at]) ^ quint8(value >> (8 * b)));
+        }
+    }
+    return raw;
+}
+
+} // namespace
+
+MockCardDocuments::MockCardDocuments(const QString &seedFile, const QString &stateFolder, bool rawExport)
+    : stateFile(stateFolder.isEmpty() ? QString() : QDir(stateFolder).filePath(QStringLiteral("mock-state.json")))
+    , rawExport(rawExport)
+{
+    const QJsonValue stored = readMockState(stateFile).value(QLatin1String("cards"));
+    if (stored.isArray()) {
+        for (const QJsonValue entry : stored.toArray()) {
+            const QJsonObject record = entry.toObject();
+            Card card;
+            card.id = record.value(QLatin1String("id")).toString();
+            card.document = record.value(QLatin1String("document")).toObject();
+            if (record.value(QLatin1String("previous")).isObject())
+                card.previous = record.value(QLatin1String("previous")).toObject();
+            if (!card.id.isEmpty())
+                cards.append(card);
+        }
+        return;
+    }
+    QFile file(seedFile);
+    if (seedFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject seeded = QJsonDocument::fromJson(file.read(kMaxSeedBytes)).object();
+    for (auto it = seeded.begin(); it != seeded.end(); ++it) {
+        if (it.key().isEmpty() || !it.value().isObject())
+            continue;
+        Card card;
+        card.id = it.key();
+        card.document = it.value().toObject();
+        cards.append(card);
+    }
+}
+
+MockCardDocuments::Card *MockCardDocuments::find(const QString &id)
+{
+    for (Card &card : cards) {
+        if (card.id == id)
+            return &card;
+    }
+    return nullptr;
+}
+
+std::string MockCardDocuments::label(const std::string &id) const
+{
+    for (const Card &card : cards) {
+        if (card.id == QString::fromStdString(id))
+            return utf8(card.document.value(QLatin1String("label")));
+    }
+    return std::string();
+}
+
+void MockCardDocuments::describe(protocol::GameSnapshot &snapshot) const
+{
+    snapshot.set_cards_supported(true);
+    snapshot.set_card_raw_export_supported(rawExport);
+    for (const Card &card : cards) {
+        protocol::GameCard *listed = snapshot.add_cards();
+        listed->set_id(card.id.toStdString());
+        listed->set_label(utf8(card.document.value(QLatin1String("label"))));
+    }
+}
+
+bool MockCardDocuments::handle(const GameRequest &request, protocol::GameReply &reply)
+{
+    switch (request.operation()) {
+    case GameRequest::CREATE_CARD: {
+        QString id;
+        do
+            id = QStringLiteral("card-%1").arg(++lastNumber);
+        while (find(id));
+        Card card;
+        card.id = id;
+        card.document = QJsonObject{{QStringLiteral("label"), QStringLiteral("Card %1").arg(lastNumber)}};
+        cards.append(card);
+        store();
+        reply.set_created_card(id.toStdString());
+        reply.set_created_slot(request.slot());
+        return true;
+    }
+    case GameRequest::CARD_OPEN:
+    case GameRequest::CARD_SAVE:
+    case GameRequest::CARD_PREVIEW:
+    case GameRequest::CARD_CLONE:
+    case GameRequest::CARD_RESTORE:
+    case GameRequest::CARD_DELETE:
+        break;
+    default:
+        return false;
+    }
+
+    Card *card = find(QString::fromStdString(request.card()));
+    if (!card) {
+        refuse(reply, ServiceResult::INVALID_PARAMETER, "Unknown card");
+        return true;
+    }
+    if (request.operation() == GameRequest::CARD_OPEN) {
+        card->view = ++lastView;
+        answer(*card, card->document, reply);
+        return true;
+    }
+    if (request.card_view() != card->view) {
+        refuse(reply, ServiceResult::INVALID_STATE, "Card changed; reopen it");
+        return true;
+    }
+    switch (request.operation()) {
+    case GameRequest::CARD_PREVIEW: {
+        QJsonObject preview = card->document;
+        if (!replay(request, preview, reply))
+            break;
+        QJsonArray fields = preview.value(QLatin1String("fields")).toArray();
+        const QJsonObject overrides = card->document.value(QLatin1String("previewOverrides")).toObject();
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            QJsonObject field = fields.at(i).toObject();
+            const QString id = field.value(QLatin1String("id")).toString();
+            if (overrides.contains(id)) {
+                field.insert(QStringLiteral("value"), decimal(number(overrides.value(id))));
+                fields[i] = field;
+            }
+        }
+        preview.insert(QStringLiteral("fields"), fields);
+        QJsonObject summaries = preview.value(QLatin1String("summaries")).toObject();
+        const QJsonObject extra = card->document.value(QLatin1String("previewSummaries")).toObject();
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            summaries.insert(it.key(), it.value());
+        preview.insert(QStringLiteral("summaries"), summaries);
+        answer(*card, preview, reply);
+        break;
+    }
+    case GameRequest::CARD_SAVE: {
+        QJsonObject saved = card->document;
+        if (!replay(request, saved, reply))
+            break;
+        if (request.has_card_label())
+            saved.insert(QStringLiteral("label"), QString::fromStdString(request.card_label()));
+        if (request.has_player_name() && !applyName(request.player_name(), saved, reply))
+            break;
+        if (request.card_texts_size() > 0) {
+            QJsonArray texts;
+            for (const std::string &line : request.card_texts())
+                texts.append(QString::fromStdString(line));
+            saved.insert(QStringLiteral("texts"), texts);
+        }
+        saved.insert(QStringLiteral("revision"), decimal(number(card->document.value(QLatin1String("revision"))) + 1));
+        card->previous = card->document;
+        card->document = saved;
+        card->view = ++lastView;
+        store();
+        answer(*card, card->document, reply);
+        break;
+    }
+    case GameRequest::CARD_CLONE: {
+        Card clone;
+        int n = 1;
+        do
+            clone.id = card->id + QLatin1Char('-') + QString::number(++n);
+        while (find(clone.id));
+        clone.document = card->document;
+        clone.document.insert(QStringLiteral("label"), QString::fromStdString(request.card_label()));
+        clone.document.insert(QStringLiteral("revision"), QStringLiteral("1"));
+        clone.view = ++lastView;
+        cards.append(clone);
+        store();
+        answer(cards.last(), cards.last().document, reply);
+        break;
+    }
+    case GameRequest::CARD_RESTORE:
+        if (!card->previous) {
+            refuse(reply, ServiceResult::INVALID_STATE, "No previous version");
+            break;
+        }
+        std::swap(card->document, *card->previous);
+        card->view = ++lastView;
+        store();
+        answer(*card, card->document, reply);
+        break;
+    case GameRequest::CARD_DELETE: {
+        const QString id = card->id;
+        cards.removeIf([&](const Card &candidate) { return candidate.id == id; });
+        store();
+        break;
+    }
+    default:
+        break;
+    }
+    return true;
+}
+
+// The field edits in order on `document`: a later edit of a field overrides an earlier one.
+bool MockCardDocuments::replay(const GameRequest &request, QJsonObject &document, protocol::GameReply &reply) const
+{
+    QJsonArray fields = document.value(QLatin1String("fields")).toArray();
+    for (const protocol::CardFieldEdit &edit : request.field_edits()) {
+        const QString id = QString::fromStdString(edit.control_id());
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (fields.at(i).toObject().value(QLatin1String("id")).toString() == id)
+                at = i; // the last of a repeated id, as the front end indexes them
+        }
+        if (at < 0 || edit.value() > number(fields.at(at).toObject().value(QLatin1String("maximum")))) {
+            refuse(reply, ServiceResult::INVALID_PARAMETER, "Invalid card field");
+            return false;
+        }
+        QJsonObject field = fields.at(at).toObject();
+        field.insert(QStringLiteral("value"), decimal(edit.value()));
+        fields[at] = field;
+    }
+    document.insert(QStringLiteral("fields"), fields);
+    return true;
+}
+
+// A player name of glyphs of the card's alphabet becomes their indices, padded with 255 to the
+// card's slots; without an alphabet the name is kept as text.
+bool MockCardDocuments::applyName(const std::string &name, QJsonObject &document, protocol::GameReply &reply) const
+{
+    const QString text = QString::fromStdString(name);
+    const QJsonArray alphabet = document.value(QLatin1String("nameAlphabet")).toArray();
+    document.insert(QStringLiteral("playerName"), text);
+    document.insert(QStringLiteral("nameKnown"), true);
+    if (alphabet.isEmpty())
+        return true;
+    const qsizetype slotCount = document.value(QLatin1String("nameIndices")).toArray().size();
+    QJsonArray indices;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype best = -1;
+        qsizetype bestLength = 0;
+        for (qsizetype g = 0; g < alphabet.size(); ++g) {
+            const QString glyph = alphabet.at(g).toString();
+            if (!glyph.isEmpty() && glyph.size() > bestLength && text.mid(at, glyph.size()) == glyph) {
+                best = g;
+                bestLength = glyph.size();
+            }
+        }
+        if (best < 0 || indices.size() >= slotCount) {
+            refuse(reply, ServiceResult::INVALID_PARAMETER, "Invalid player name");
+            return false;
+        }
+        indices.append(int(best));
+        at += bestLength;
+    }
+    while (indices.size() < slotCount)
+        indices.append(int(kNameEnd));
+    document.insert(QStringLiteral("nameIndices"), indices);
+    return true;
+}
+
+void MockCardDocuments::answer(const Card &card, const QJsonObject &document, protocol::GameReply &reply) const
+{
+    protocol::CardEditorDocument *out = reply.mutable_card_document();
+    out->set_card(card.id.toStdString());
+    out->set_label(utf8(document.value(QLatin1String("label"))));
+    out->set_view(card.view);
+    out->set_revision(std::max<std::uint64_t>(1, number(document.value(QLatin1String("revision")))));
+    out->set_has_previous(card.previous.has_value());
+    out->set_warning(utf8(document.value(QLatin1String("warning"))));
+    out->set_format(utf8(document.value(QLatin1String("format"))));
+    out->set_name_supported(document.value(QLatin1String("nameSupported")).toBool());
+    if (document.contains(QLatin1String("playerName")) && document.value(QLatin1String("nameKnown")).toBool(true))
+        out->set_player_name(utf8(document.value(QLatin1String("playerName"))));
+    for (const QJsonValue line : document.value(QLatin1String("texts")).toArray())
+        out->add_texts(utf8(line));
+    for (const QJsonValue glyph : document.value(QLatin1String("nameAlphabet")).toArray())
+        out->add_name_alphabet(utf8(glyph));
+    for (const QJsonValue index : document.value(QLatin1String("nameIndices")).toArray())
+        out->add_name_indices(quint32(std::min<std::uint64_t>(number(index), std::numeric_limits<quint32>::max())));
+    for (const QJsonValue field : document.value(QLatin1String("fields")).toArray())
+        fillField(field.toObject(), *out->add_fields());
+    const QJsonObject summaries = document.value(QLatin1String("summaries")).toObject();
+    for (auto it = summaries.begin(); it != summaries.end(); ++it) {
+        protocol::CardEditorField *summary = out->add_summaries();
+        summary->set_id(it.key().toStdString());
+        summary->set_value(number(it.value()));
+    }
+    if (rawExport)
+        out->set_raw_image(rawImage(document));
+}
+
+void MockCardDocuments::store() const
+{
+    QJsonArray stored;
+    for (const Card &card : cards) {
+        // The image beside the document, so that a test can compare an export with it.
+        QJsonObject record{{QStringLiteral("id"), card.id},
+                           {QStringLiteral("document"), card.document},
+                           {QStringLiteral("image"), QString::fromLatin1(QByteArray::fromStdString(rawImage(card.document)).toBase64())}};
+        if (card.previous)
+            record.insert(QStringLiteral("previous"), *card.previous);
+        stored.append(record);
+    }
+    writeMockState(stateFile, {{QStringLiteral("cards"), stored}});
+}
+
+} // namespace orvanel::mockcore
