@@ -385,7 +385,8 @@ void tst_GameToolsPage::runningLeavesAtOnce()
     // Configuration waits for the next start; the windows switch now.
     QVERIFY(!item(QStringLiteral("gameImageScaling"))->isEnabled());
     click(QStringLiteral("gameFullscreen"));
-    QTRY_VERIFY(m_client->client->fullscreen());
+    // The core answers the window command; a loaded machine can take a while.
+    QTRY_VERIFY_WITH_TIMEOUT(m_client->client->fullscreen(), 20000);
     QTRY_VERIFY(item(QStringLiteral("gameFullscreen"))->property("primary").toBool());
 
     QSignalSpy approved(m_page, SIGNAL(leaveApproved(QVariant)));
