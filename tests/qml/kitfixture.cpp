@@ -1,5 +1,7 @@
 #include "kitfixture.h"
 
+#include <QJsonDocument>
+
 #include "backend.h"
 #include "embeddedfonts.h"
 #include "scenegraphbackend.h"
@@ -486,7 +488,20 @@ QVariant scriptValue(const QByteArray &imports, const QByteArray &expression)
 QByteArray scriptJson(const QByteArray &imports, const QByteArray &expression, const QByteArray &scope)
 {
     KitFixture kit(KitFixture::WithoutContextObjects);
+    return scriptJson(kit, imports, expression, scope);
+}
+
+QByteArray scriptJson(KitFixture &kit, const QByteArray &imports, const QByteArray &expression, const QByteArray &scope)
+{
     QObject *object = createScript(kit, imports, "property string result: {" + scope + "; const v = " + expression
                                                      + "; return v === undefined ? 'undefined' : JSON.stringify(v) }");
     return object ? object->property("result").toString().toUtf8() : QByteArray();
+}
+
+bool sameJson(const QByteArray &got, const QByteArray &expected)
+{
+    // Wrapped in a list, so that a bare number or string parses too.
+    const QJsonDocument gotJson = QJsonDocument::fromJson("[" + got + "]");
+    const QJsonDocument expectedJson = QJsonDocument::fromJson("[" + expected + "]");
+    return !got.isEmpty() && !gotJson.isNull() && !expectedJson.isNull() && gotJson == expectedJson;
 }

@@ -129,6 +129,11 @@ private:
 // statements of `scope` have run.
 QVariant scriptValue(const QByteArray &imports, const QByteArray &expression);
 QByteArray scriptJson(const QByteArray &imports, const QByteArray &expression, const QByteArray &scope = {});
+// The same in the given fixture's engine, for a table of many rows.
+QByteArray scriptJson(KitFixture &kit, const QByteArray &imports, const QByteArray &expression,
+                      const QByteArray &scope = {});
+// Whether two JSON texts (any value, not only objects) say the same, whatever their key order.
+bool sameJson(const QByteArray &got, const QByteArray &expected);
 
 // Finds a descendant (items and plain objects alike) by object name.
 QObject *findByName(QObject *root, const QString &name);

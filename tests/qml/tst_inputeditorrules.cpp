@@ -1,7 +1,5 @@
 #include "kitfixture.h"
 
-#include <QJSValue>
-#include <QJsonDocument>
 #include <QTest>
 
 // The binding editor's pure rules, called through QML as the editor calls them: device filter and
@@ -176,17 +174,9 @@ void tst_InputEditorRules::rules()
     QFETCH(QByteArray, expression);
     QFETCH(QByteArray, expected);
 
-    QObject *object = m_kit->create("import QtQml\nimport \"qrc:/qt/qml/Orvanel/ui/input/InputEditorRules.js\" as R\n"
-                                    "QtObject { property string result: JSON.stringify(" + expression + ") }");
-    QVERIFY(object);
-    const QString warnings = m_kit->unexpectedWarnings();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     // Compared as parsed JSON, so that key order does not matter.
-    const QByteArray result = object->property("result").toString().toUtf8();
-    const QJsonDocument got = QJsonDocument::fromJson("[" + result + "]");
-    const QJsonDocument want = QJsonDocument::fromJson("[" + expected + "]");
-    QVERIFY2(!got.isNull() && !want.isNull() && !result.isEmpty(), result.constData());
-    QVERIFY2(got == want, result.constData());
+    const QByteArray got = scriptJson(*m_kit, "import \"qrc:/qt/qml/Orvanel/ui/input/InputEditorRules.js\" as R", expression);
+    QVERIFY2(sameJson(got, expected), got.constData());
 }
 
 QTEST_MAIN(tst_InputEditorRules)

@@ -1,6 +1,5 @@
 #include "kitfixture.h"
 
-#include <QJsonDocument>
 #include <QTest>
 
 // The binding surface's pure rules, called through QML as the surface calls them: the player
@@ -119,16 +118,9 @@ void tst_InputSurfaceRules::rules()
     QFETCH(QByteArray, expression);
     QFETCH(QByteArray, expected);
 
-    QObject *object = m_kit->create("import QtQml\nimport \"qrc:/qt/qml/Orvanel/ui/input/InputSurfaceRules.js\" as R\n"
-                                    "QtObject { property string result: JSON.stringify(" + expression + ") }");
-    QVERIFY(object);
-    const QString warnings = m_kit->unexpectedWarnings();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
-    const QByteArray got = object->property("result").toString().toUtf8();
-    const QJsonDocument gotJson = QJsonDocument::fromJson("[" + got + "]");
-    const QJsonDocument wantJson = QJsonDocument::fromJson("[" + expected + "]");
-    QVERIFY2(!gotJson.isNull() && !wantJson.isNull() && !got.isEmpty(), got.constData());
-    QVERIFY2(gotJson == wantJson, got.constData());
+    // Compared as parsed JSON, so that key order does not matter.
+    const QByteArray got = scriptJson(*m_kit, "import \"qrc:/qt/qml/Orvanel/ui/input/InputSurfaceRules.js\" as R", expression);
+    QVERIFY2(sameJson(got, expected), got.constData());
 }
 
 QTEST_MAIN(tst_InputSurfaceRules)

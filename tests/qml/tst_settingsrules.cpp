@@ -11,28 +11,24 @@ public:
     static void initMain() { initKitTestMain(); }
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void rules_data();
     void rules();
+
+private:
+    std::unique_ptr<KitFixture> m_kit;
 };
 
-namespace {
-
-// The expression's value as compact JSON ("undefined" when it has none).
-QByteArray evaluate(const QByteArray &expression)
+void tst_SettingsRules::initTestCase()
 {
-    KitFixture kit(KitFixture::WithoutContextObjects);
-    QObject *object = kit.create("import QtQml\nimport \"qrc:/qt/qml/Orvanel/ui/settings/SettingsRules.js\" as Rules\n"
-                                 "QtObject { property string result: { const v = Rules." + expression
-                                 + "; return v === undefined ? 'undefined' : JSON.stringify(v) } }");
-    if (!object)
-        return QByteArray();
-    const QString warnings = kit.unexpectedWarnings();
-    if (!warnings.isEmpty())
-        qWarning("%s", qPrintable(warnings));
-    return object->property("result").toString().toUtf8();
+    m_kit = std::make_unique<KitFixture>(KitFixture::WithoutContextObjects);
 }
 
-} // namespace
+void tst_SettingsRules::cleanupTestCase()
+{
+    m_kit.reset();
+}
 
 void tst_SettingsRules::rules_data()
 {
@@ -165,7 +161,9 @@ void tst_SettingsRules::rules()
 {
     QFETCH(QByteArray, expression);
     QFETCH(QByteArray, result);
-    QCOMPARE(evaluate(expression), result);
+    // The expression's value as compact JSON ("undefined" when it has none).
+    QCOMPARE(scriptJson(*m_kit, "import \"qrc:/qt/qml/Orvanel/ui/settings/SettingsRules.js\" as Rules", "Rules." + expression),
+             result);
 }
 
 QTEST_MAIN(tst_SettingsRules)
