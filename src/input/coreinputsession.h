@@ -102,6 +102,7 @@ private:
     bool clientIdle() const;
     bool liveIdle() const;
     bool mayCapture() const;
+    bool editApplied();
     void requestProfile();
     void finishLoad();
     bool aimCheckFails(const QByteArray &profile);

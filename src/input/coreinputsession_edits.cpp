@@ -79,20 +79,14 @@ bool CoreInputSession::setBindingKey(int index, uint usage)
 {
     if (!knownKey(usage) || !editable() || !m_document.setKeyUsage(index, usage))
         return false;
-    m_live.cancel();
-    m_error.clear();
-    emit changed();
-    return true;
+    return editApplied();
 }
 
 bool CoreInputSession::bindPhysicalKey(const QString &action, int index, uint usage, float direction)
 {
     if (!knownKey(usage) || !editable() || !m_document.bindKey(action, index, usage, direction))
         return false;
-    m_live.cancel();
-    m_error.clear();
-    emit changed();
-    return true;
+    return editApplied();
 }
 
 bool CoreInputSession::addKey(const QString &action, uint usage)
@@ -113,10 +107,7 @@ bool CoreInputSession::removeBinding(int index)
 {
     if (!editable() || !m_document.removeBinding(index))
         return false;
-    m_live.cancel();
-    m_error.clear();
-    emit changed();
-    return true;
+    return editApplied();
 }
 
 bool CoreInputSession::setPositionConfiguration(const QJsonObject &group, const QVariantMap &values)
@@ -177,30 +168,21 @@ bool CoreInputSession::clearPlayerBindings(const QString &group)
 {
     if (!editable() || !m_document.clearPlayerBindings(group))
         return false;
-    m_live.cancel();
-    m_error.clear();
-    emit changed();
-    return true;
+    return editApplied();
 }
 
 bool CoreInputSession::useWindowMouse(const QString &action, const QString &backend)
 {
     if (!editable() || !m_document.bindBackend(action, backend))
         return false;
-    m_live.cancel();
-    m_error.clear();
-    emit changed();
-    return true;
+    return editApplied();
 }
 
 bool CoreInputSession::clearConflictingSystemPointers(const QStringList &groups)
 {
     if (!editable() || !m_document.clearSystemPointers(groups))
         return false;
-    m_live.cancel();
-    m_error.clear();
-    emit changed();
-    return true;
+    return editApplied();
 }
 
 void CoreInputSession::restoreDefaults()
@@ -226,6 +208,16 @@ bool CoreInputSession::importDraft(const QByteArray &profile, const QJsonArray &
     }
     m_live.cancel();
     m_assignments.clear();
+    m_error.clear();
+    emit changed();
+    return true;
+}
+
+// An edit of the draft is done: a live capture in progress no longer applies and the last
+// error is stale.
+bool CoreInputSession::editApplied()
+{
+    m_live.cancel();
     m_error.clear();
     emit changed();
     return true;
