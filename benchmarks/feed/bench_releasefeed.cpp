@@ -16,6 +16,7 @@
 #include "packages/sha256.h"
 
 #include "packagetestkit.h"
+#include "benchcontent.h"
 #include "toolprocess.h"
 
 #include <benchmark/benchmark.h>
@@ -38,6 +39,7 @@
 
 using namespace orvanel;
 using orvanel::benchmarks::runTool;
+using orvanel::benchmarks::writeContent;
 
 namespace {
 
@@ -75,35 +77,6 @@ QByteArray noisePng(quint32 seed)
     writer.setCompression(1);
     writer.write(image);
     return bytes;
-}
-
-// Content of mixed compressibility, half random and half a repeated text, written piece by piece.
-QByteArray writeContent(const QString &path, quint64 seed, qint64 size)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    packages::Sha256 hash;
-    quint64 state = seed * 0x9E3779B97F4A7C15ull + 1;
-    QByteArray piece(8 * kMiB, Qt::Uninitialized);
-    auto *words = reinterpret_cast<quint64 *>(piece.data());
-    for (qint64 written = 0; written < size; written += piece.size()) {
-        for (qint64 i = 0; i < piece.size() / 8; ++i) {
-            const qint64 word = written / 8 + i;
-            if ((word / 8192) % 2 == 0) {
-                state ^= state << 13;
-                state ^= state >> 7;
-                state ^= state << 17;
-                words[i] = state;
-            } else {
-                words[i] = 0x2079726f6d656d20ull + quint64(word % 16);
-            }
-        }
-        file.write(piece);
-        hash.add(piece);
-    }
-    return hash.hexResult();
 }
 
 // A signed core package of 1 GiB: the test kit's core files plus 16 files of 64 MiB, zipped by zip.

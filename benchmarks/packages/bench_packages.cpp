@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchcontent.h"
 #include "toolprocess.h"
 
 #include <QByteArray>
@@ -24,6 +25,7 @@
 using namespace orvanel::packages;
 
 using orvanel::benchmarks::runTool;
+using orvanel::benchmarks::writeContent;
 
 namespace {
 
@@ -35,38 +37,6 @@ QTemporaryDir *g_work = nullptr;
 QString g_package;
 QString g_addon;
 QJsonObject g_bundleIndex;
-
-// Content of mixed compressibility: every other 64 KiB block is random, the rest repeats a short
-// text. Written in 8 MiB pieces, so generating the data never holds a whole file in memory and the
-// peak memory the benchmarks report is that of the work they measure.
-QByteArray writeContent(const QString &path, quint64 seed, qint64 size)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    Sha256 hash;
-    quint64 state = seed * 0x9E3779B97F4A7C15ull + 1;
-    QByteArray piece(8 * kMiB, Qt::Uninitialized);
-    auto *words = reinterpret_cast<quint64 *>(piece.data());
-    for (qint64 written = 0; written < size; written += piece.size()) {
-        for (qint64 i = 0; i < piece.size() / 8; ++i) {
-            const qint64 word = written / 8 + i;
-            if ((word / 8192) % 2 == 0) {
-                state ^= state << 13;
-                state ^= state >> 7;
-                state ^= state << 17;
-                words[i] = state;
-            } else {
-                words[i] = 0x2079726f6d656d20ull + quint64(word % 16);
-            }
-        }
-        file.write(piece);
-        hash.add(piece);
-    }
-    return hash.hexResult();
-}
-
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {

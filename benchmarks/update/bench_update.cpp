@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchcontent.h"
 #include "toolprocess.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,7 @@
 using namespace orvanel;
 
 using orvanel::benchmarks::runTool;
+using orvanel::benchmarks::writeContent;
 
 namespace {
 
@@ -47,37 +49,6 @@ QString g_download;
 QByteArray g_downloadDigest;
 QString g_package;
 QByteArray g_packageDigest;
-
-// Content of mixed compressibility: every other 64 KiB block is random, the rest repeats a short
-// text, written in 8 MiB pieces.
-QByteArray writeContent(const QString &path, quint64 seed, qint64 size)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    packages::Sha256 hash;
-    quint64 state = seed * 0x9E3779B97F4A7C15ull + 1;
-    QByteArray piece(std::min(size, 8 * kMiB), Qt::Uninitialized);
-    auto *words = reinterpret_cast<quint64 *>(piece.data());
-    for (qint64 written = 0; written < size; written += piece.size()) {
-        for (qint64 i = 0; i < piece.size() / 8; ++i) {
-            const qint64 word = written / 8 + i;
-            if ((word / 8192) % 2 == 0) {
-                state ^= state << 13;
-                state ^= state >> 7;
-                state ^= state << 17;
-                words[i] = state;
-            } else {
-                words[i] = 0x2079726f6d656d20ull + quint64(word % 16);
-            }
-        }
-        file.write(piece);
-        hash.add(piece);
-    }
-    return hash.hexResult();
-}
-
 
 QByteArray digestOf(const QString &path)
 {
