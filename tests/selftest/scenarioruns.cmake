@@ -200,6 +200,11 @@ orvanel_add_selftest(selftest_card_clone_only ${cards} --card-clone-only FIXTURE
     OUTPUT "unsupported raw export remains unavailable PASS" TIMEOUT 90)
 orvanel_add_selftest(selftest_card_clone_only_offered_export ${cards} --card-clone-only FIXTURES igs-card-core igs
     EXIT_CODE 1 OUTPUT "unsupported BIN export offered" TIMEOUT 90)
+# A "stale.bin" an earlier run left is no failure, as long as the refused export leaves it alone.
+orvanel_add_selftest(selftest_card_copy_export_earlier_stale_file ${cards} --card-export-directory @WORK@/export
+    FIXTURES igs-card-core igs stale-export export/stale.bin
+    OUTPUT "Card UI clone, localized numbered names, independent ids, exact 256-byte BIN and stale-view rejection PASS"
+    CHECK "test \"$(cat export/stale.bin)\" = \"left by an earlier run\"" TIMEOUT 90)
 # A clone whose raw image is one byte off its source's fails the byte comparison.
 orvanel_add_selftest(selftest_card_export_clone_off_by_one ${cards} --card-export-directory @WORK@/export
     FIXTURES igs-card-core igs ENV ORVANEL_MOCK_BEHAVIOUR=clone-image-off-by-one

@@ -217,6 +217,8 @@ int main(int argc, char *argv[])
         written = igsCore(target, arguments.value(2));
     else if (kind == u"igs-card-core" || kind == u"igs-card-core-without-raw-export")
         written = igsCardCore(target, arguments.value(2), kind == u"igs-card-core");
+    else if (kind == u"stale-export") // what an earlier export run left behind
+        written = QDir().mkpath(QFileInfo(target).absolutePath()) && writeFile(target, "left by an earlier run\n");
     else if (kind == u"oversized-addon-list")
         written = writeFile(target, "[]" + QByteArray(1024 * 1024 - 1, ' '));
     else if (kind == u"hostile-package")
