@@ -1,6 +1,7 @@
 #include "selftestdispatch.h"
 
 #include "autovipercheck.h"
+#include "cardcopyexportcheck.h"
 #include "filepickercheck.h"
 #include "freshlibrarycheck.h"
 #include "gamedirectorycheck.h"
@@ -406,7 +407,7 @@ std::optional<int> SelfTestDispatch::start()
         } else
             stepScenario(row("--session-settings-smoke-test", "sessionSettingsSmokeStep", Kind::Boolean, 250, 2, 1, 1));
     }
-    pendingScenario("--card-copy-export-check", 160, 1);
+    timedCheck<CardCopyExportCheck>("--card-copy-export-check", igs);
     // "--template-actions-check" alone does nothing: it only chooses the crosshair UI's driver.
     pendingScenario("--crosshair-ui-smoke-test", 200, 1);
     stepScenario(row("--pm2-card-check", "pm2CardCheckStep", Kind::TriState, 200, 9, 1, 1));

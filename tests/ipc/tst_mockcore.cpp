@@ -847,8 +847,17 @@ void tst_MockCore::gameTools()
     // A created card counts on after the seeded "card-7".
     request.Clear();
     request.set_operation(GameRequest::CREATE_CARD);
+    request.set_slot(1);
     reply = send(request);
     QCOMPARE(reply.snapshot().cards(1).id(), std::string("card-8"));
+    // ... and its reader holds it, as the core's "create and select" leaves it; a slot with no
+    // reader selects nothing.
+    QCOMPARE(reply.snapshot().readers(1).selected_card(), std::string("card-8"));
+    QCOMPARE(reply.snapshot().readers(1).selected_label(), std::string("Card 8"));
+    request.set_slot(9);
+    reply = send(request);
+    QCOMPARE(reply.created_card(), std::string("card-9"));
+    QCOMPARE(reply.snapshot().readers_size(), 3);
 
     // WINDOW before a game: no event; during one: the window's state.
     request.Clear();

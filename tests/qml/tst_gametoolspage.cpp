@@ -471,7 +471,8 @@ void tst_GameToolsPage::cardActionsStopped()
     QObject *dialog = m_page->property("deleteConfirmation").value<QObject *>();
     QVERIFY(dialog);
     QTRY_VERIFY(dialog->property("visible").toBool());
-    QCOMPARE(dialog->property("label").toString(), QStringLiteral("Bob"));
+    // The card created for reader 1 is the one that reader holds now.
+    QCOMPARE(dialog->property("label").toString(), QStringLiteral("Card 3"));
     QTRY_VERIFY(item(QStringLiteral("cancelDeleteCard"))->hasActiveFocus());
     click(QStringLiteral("confirmDeleteCard"));
     QTRY_VERIFY(!dialog->property("visible").toBool());

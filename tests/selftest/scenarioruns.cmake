@@ -184,3 +184,28 @@ orvanel_add_selftest(selftest_overlay_stop ARGS --overlay-stop-smoke-test
     CHECK "test -s mock.pid && xargs -n1 sh -c '! kill -0 $0 2>/dev/null' < mock.pid" TIMEOUT 90)
 orvanel_add_selftest(selftest_overlay_stop_without_core ARGS --overlay-stop-smoke-test EXIT_CODE 1
     ENV ORVANEL_TEST_OVERLAY_GAME=igspc.pm2008-m203cn)
+
+# The card tools of a developer IGS core: a card created in reader 0 and cloned twice from the game
+# tools page, the second clone and its source exported as raw images that must be equal, and a
+# stale export refused. On a core without raw export only the clones run; a core that offers it
+# there fails the run.
+set(cards ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package --game-work @WORK@/igs/package
+               --game-state @WORK@/igs/state --card-copy-export-check)
+orvanel_add_selftest(selftest_card_copy_export ${cards} --card-export-directory @WORK@/export
+    FIXTURES igs-card-core igs
+    OUTPUT "Card UI clone, localized numbered names, independent ids, exact 256-byte BIN and stale-view rejection PASS"
+    CHECK "test \"$(wc -c < export/source.bin)\" -eq 256 && cmp export/source.bin export/clone.bin && test ! -e export/stale.bin"
+    TIMEOUT 90)
+orvanel_add_selftest(selftest_card_clone_only ${cards} --card-clone-only FIXTURES igs-card-core-without-raw-export igs
+    OUTPUT "unsupported raw export remains unavailable PASS" TIMEOUT 90)
+orvanel_add_selftest(selftest_card_clone_only_offered_export ${cards} --card-clone-only FIXTURES igs-card-core igs
+    EXIT_CODE 1 OUTPUT "unsupported BIN export offered" TIMEOUT 90)
+# A "stale.bin" an earlier run left is no failure, as long as the refused export leaves it alone.
+orvanel_add_selftest(selftest_card_copy_export_earlier_stale_file ${cards} --card-export-directory @WORK@/export
+    FIXTURES igs-card-core igs stale-export export/stale.bin
+    OUTPUT "Card UI clone, localized numbered names, independent ids, exact 256-byte BIN and stale-view rejection PASS"
+    CHECK "test \"$(cat export/stale.bin)\" = \"left by an earlier run\"" TIMEOUT 90)
+# A clone whose raw image is one byte off its source's fails the byte comparison.
+orvanel_add_selftest(selftest_card_export_clone_off_by_one ${cards} --card-export-directory @WORK@/export
+    FIXTURES igs-card-core igs ENV ORVANEL_MOCK_BEHAVIOUR=clone-image-off-by-one
+    EXIT_CODE 1 OUTPUT "Card copy/export 5 raw byte equality" TIMEOUT 90)

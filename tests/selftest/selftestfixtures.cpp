@@ -134,6 +134,29 @@ bool igsCore(const QString &folder, const QString &mockCore)
            && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games));
 }
 
+// A developer IGS core for the card tools: the IGS core above announcing the card editor, card
+// deletion and, when asked, raw card export, with the PM1+ game of the card checks and a tools
+// file (named in its set-up file) of two empty card readers.
+bool igsCardCore(const QString &folder, const QString &mockCore, bool rawExport)
+{
+    if (!igsCore(folder, mockCore))
+        return false;
+    const QString program = QDir(folder).filePath(QStringLiteral("orvanel_igs_core"));
+    const QJsonObject setup{
+        {"systemId", "igspc"},
+        {"tools", "package/mock-tools.json"},
+        {"capabilities", QJsonObject{{"cards.editor", 2}, {"cards.delete", 1},
+                                     {"cards.raw-export", rawExport ? QJsonValue(1) : QJsonValue()}}}};
+    const QJsonObject games{{"games", QJsonArray{QJsonObject{{"nativeGameId", "pm1plus-m302nc"},
+                                                             {"title", "Percussion Master 1+"},
+                                                             {"cardsSupported", true}}}}};
+    const QJsonObject reader{{"selected", ""}, {"position", 2}};
+    const QJsonObject tools{{"readers", QJsonArray{reader, reader}}, {"readersEnabled", true}};
+    return writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+           && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games))
+           && writeFile(QDir(folder).filePath(QStringLiteral("package/mock-tools.json")), compact(tools));
+}
+
 // Screenshots of the screenshot library's two fixture games (two of the IGS one, one of the Viper
 // one) and one of a game that is not installed, weeks apart, so that the period filter and the
 // sort tell them apart.
@@ -192,6 +215,10 @@ int main(int argc, char *argv[])
                                         .toJson(QJsonDocument::Compact));
     else if (kind == u"igs-core")
         written = igsCore(target, arguments.value(2));
+    else if (kind == u"igs-card-core" || kind == u"igs-card-core-without-raw-export")
+        written = igsCardCore(target, arguments.value(2), kind == u"igs-card-core");
+    else if (kind == u"stale-export") // what an earlier export run left behind
+        written = QDir().mkpath(QFileInfo(target).absolutePath()) && writeFile(target, "left by an earlier run\n");
     else if (kind == u"oversized-addon-list")
         written = writeFile(target, "[]" + QByteArray(1024 * 1024 - 1, ' '));
     else if (kind == u"hostile-package")

@@ -61,7 +61,8 @@ namespace orvanel::mockcore {
 //              end hanging up ends it), patches-fail (PATCHES refused, mocktools.h),
 //              display-readonly, audio-readonly (a core-wide session's display and audio settings
 //              cannot be changed, mocksettings.h), controls-after-150-frames (once 150 frames
-//              have run, one event asks for the controls action 1, the in-game settings)
+//              have run, one event asks for the controls action 1, the in-game settings),
+//              clone-image-off-by-one (a clone's raw card image differs in its first byte)
 //   "--orvanel-data-locations" (mocklocations.h):
 //              locations-exit:N (exits with code N after printing), locations-hang (never answers)
 //   "ORVANEL_STOP_FIXTURE" "hang" (set by the program's stop regression, not by a flag): stop-hang

@@ -35,8 +35,9 @@ void refuse(protocol::GameReply &reply, ServiceResult::Code code, const char *me
 
 } // namespace
 
-MockCards::MockCards(bool rawExport)
+MockCards::MockCards(bool rawExport, bool cloneImageOffByOne)
     : rawExport(rawExport)
+    , cloneImageOffByOne(cloneImageOffByOne)
 {
 }
 
@@ -120,6 +121,8 @@ bool MockCards::handle(const GameRequest &request, protocol::GameReply &reply)
         const Card source = entry->card;
         Entry &clone = add(request.card_label(), &source);
         clone.card.view = ++lastView;
+        if (cloneImageOffByOne)
+            clone.card.rawOffset = std::uint8_t(clone.card.rawOffset + 1);
         document(clone.card, reply);
         break;
     }
@@ -202,6 +205,7 @@ void MockCards::document(const Card &card, protocol::GameReply &reply) const
         std::string raw(kRawBytes, '\0');
         for (int i = 0; i < kRawBytes; ++i)
             raw[size_t(i)] = char((i * 7 + card.revision) & 0xff);
+        raw[0] = char(raw[0] + card.rawOffset);
         document->set_raw_image(raw);
     }
 }

@@ -32,7 +32,8 @@ namespace orvanel::mockcore {
 class MockCards
 {
 public:
-    explicit MockCards(bool rawExport);
+    // With `cloneImageOffByOne` a clone's raw image differs from its source's in its first byte.
+    explicit MockCards(bool rawExport, bool cloneImageOffByOne = false);
 
     // True when the operation is a card request; then the reply carries its answer.
     bool handle(const protocol::GameRequest &request, protocol::GameReply &reply);
@@ -52,6 +53,7 @@ private:
         std::vector<std::string> texts;
         std::uint64_t revision = 1;
         std::uint64_t view = 0;
+        std::uint8_t rawOffset = 0;
     };
     struct Entry {
         Card card;
@@ -64,6 +66,7 @@ private:
     Entry &add(const std::string &label, const Card *contents);
 
     bool rawExport = false;
+    bool cloneImageOffByOne = false;
     QList<Entry> cards;
     int lastNumber = 0;
     std::uint64_t lastView = 0;

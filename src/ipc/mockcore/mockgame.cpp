@@ -45,7 +45,8 @@ MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output ou
     , output(std::move(output))
     , workFolder(workFolder)
     , input(input)
-    , cards(mockCapabilities(behaviour).value(QStringLiteral("cards.raw-export")) == 1)
+    , cards(mockCapabilities(behaviour).value(QStringLiteral("cards.raw-export")) == 1,
+            behaviour.has("clone-image-off-by-one"))
     , tools(behaviour.toolsFile, behaviour.has("patches-fail"))
     , settings(behaviour, stateFolder)
 {
@@ -176,6 +177,8 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
         cards.handle(request, answer);
         cards.describe(*snapshot);
     }
+    if (!answer.created_card().empty())
+        tools.selectCreated(answer.created_slot(), answer.created_card(), cardLabel(answer.created_card()));
     tools.describe(*snapshot);
     settings.describe(*snapshot);
     if (request.operation() == GameRequest::DIAGNOSTICS) {

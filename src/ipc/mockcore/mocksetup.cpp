@@ -2,6 +2,7 @@
 
 #include "platform/safeopen.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -95,6 +96,16 @@ void applySetupFile(MockBehaviour &behaviour, const QString &program, const QStr
             refuse(file, "\"nativeOptions\" must be an object");
         if (!hasArgument(arguments, "mock-native-options"))
             behaviour.nativeOptions = QString::fromUtf8(QJsonDocument(options.toObject()).toJson(QJsonDocument::Compact));
+    }
+    // The fixture files of a developer core's copy, beside it or relative to its folder; the
+    // environment or the command line, when they name one, go first.
+    for (const auto &[key, target] : {std::pair{"tools", &behaviour.toolsFile}, std::pair{"cards", &behaviour.cardsFile}}) {
+        const QJsonValue named = setup.value(QLatin1String(key));
+        if (named.isUndefined() || !target->isEmpty())
+            continue;
+        if (!named.isString() || named.toString().isEmpty())
+            refuse(file, "a fixture file is named by a non-empty string");
+        *target = QFileInfo(file).dir().filePath(named.toString());
     }
     for (const auto &[key, target] : {std::pair{"hostRequirements", &behaviour.hostRequirements},
                                       std::pair{"dataSchemas", &behaviour.dataSchemas},

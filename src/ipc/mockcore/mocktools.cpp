@@ -154,6 +154,15 @@ bool MockTools::handle(const GameRequest &request, protocol::GameReply &reply, c
     }
 }
 
+void MockTools::selectCreated(std::uint32_t slot, const std::string &card, const std::string &label)
+{
+    if (slot >= std::uint32_t(state.readers_size()))
+        return;
+    protocol::GameReader *reader = state.mutable_readers(int(slot));
+    reader->set_selected_card(card);
+    reader->set_selected_label(label);
+}
+
 void MockTools::describe(protocol::GameSnapshot &snapshot) const
 {
     *snapshot.mutable_patches() = state.patches();

@@ -41,6 +41,8 @@ public:
 
     // True when the operation is one of the above; then the reply carries its outcome.
     bool handle(const protocol::GameRequest &request, protocol::GameReply &reply, const CardLabel &label);
+    // A card created for a reader is that reader's selected card, as a core's own creation leaves it.
+    void selectCreated(std::uint32_t slot, const std::string &card, const std::string &label);
     void describe(protocol::GameSnapshot &snapshot) const;
 
 private:
