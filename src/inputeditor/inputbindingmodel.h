@@ -180,6 +180,8 @@ public:
     // Property reads.
     bool dirty() const;
     bool available() const;
+    // Whether a copy of the bindings to the regional versions is still under way.
+    bool regionalCopyRunning() const { return regionalCopy.running(); }
     int regionalTargetCount() const;
     bool canCopyRegions() const;
     QVariantList regionalCopyResults() const { return m_regionalCopyResults; }

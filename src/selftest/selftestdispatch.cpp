@@ -5,6 +5,7 @@
 #include "filepickercheck.h"
 #include "freshlibrarycheck.h"
 #include "gamedirectorycheck.h"
+#include "inputscenarios.h"
 #include "installdialogcheck.h"
 #include "libraryreflowcheck.h"
 #include "libraryscenarios.h"
@@ -366,7 +367,7 @@ std::optional<int> SelfTestDispatch::start()
         return code;
 
     stepScenario(smokeScenario(window, m_exit));
-    stepScenario(row("--input-overlay-smoke-test", "inputOverlaySmokeStep", Kind::Boolean, 180, 9, 1, 1));
+    stepScenario(inputOverlayScenario());
     if (present(u"--overlay-stop-smoke-test")) {
         // The scenario plays the core's side of the game's overlay: without the clients and the
         // overlay there is nothing to drive.
@@ -424,7 +425,8 @@ std::optional<int> SelfTestDispatch::start()
     pendingScenario("--input-display-controls-check", 150, 1);
     pendingScenario("--aim-fullscreen-check", 150, 1);
     pendingScenario("--aim-input-smoke-test", 100, 1);
-    stepScenario(row("--input-smoke-test", "inputSmokeStep", Kind::Boolean, 180, 87, 1, 1));
+    if (present(u"--input-smoke-test"))
+        stepScenario(inputSmokeScenario(m_objects.arguments, window, m_objects.inputBindingModel, m_exit));
     // The real input core scenarios end the run at once, without a message, when no input
     // service is configured.
     if (present(u"--input-core-smoke-test")) {

@@ -1,5 +1,6 @@
 #include "stepdriver.h"
 
+#include "interfaceactions.h"
 #include "interfaceautomation.h"
 #include "selftestexit.h"
 
@@ -82,18 +83,12 @@ void StepDriver::tick()
     if (m_exit.finished())
         return;
 
-    QVariant result;
-    bool called = false;
-    if (m_context.window) {
-        const QVariant step(m_step + m_scenario.stepOffset);
-        const QByteArray &function = m_scenario.stepFunction;
-        called = m_scenario.secondArgument
-                     ? QMetaObject::invokeMethod(m_context.window, function.constData(), Qt::DirectConnection,
-                                                 Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, step),
-                                                 Q_ARG(QVariant, *m_scenario.secondArgument))
-                     : QMetaObject::invokeMethod(m_context.window, function.constData(), Qt::DirectConnection,
-                                                 Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, step));
-    }
+    QVariantList arguments{QVariant(m_step + m_scenario.stepOffset)};
+    if (m_scenario.secondArgument)
+        arguments << *m_scenario.secondArgument;
+    const std::optional<QVariant> answer = actions::invoke(m_context.window, m_scenario.stepFunction.constData(), arguments);
+    const bool called = answer.has_value();
+    const QVariant result = answer.value_or(QVariant());
     // The step function may have ended the run itself (a quit, a close prompt answered).
     if (m_exit.finished())
         return;
@@ -133,6 +128,8 @@ void StepDriver::fail(const QVariant &result, bool called)
             line.quote() << plainStepResult(result);
         }
     }
+    if (m_scenario.afterFailure)
+        m_scenario.afterFailure(m_step);
     m_timer.stop();
     m_exit.exit(m_scenario.failureCode);
 }

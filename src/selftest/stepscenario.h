@@ -61,6 +61,8 @@ struct StepScenario {
     // step are taken, before the step moves on). A false result fails the step.
     std::function<bool(int step)> beforeCall;
     std::function<bool(int step)> afterAdvance;
+    // Runs after the failure line, before the run ends (more lines, an image of the failure).
+    std::function<void(int step)> afterFailure;
     // Logs a record result on advance; by default the option, the step and the record as JSON.
     std::function<void(int step, const QVariantMap &record)> recordLogger;
 };

@@ -501,6 +501,16 @@ Rectangle {
         shell: root
     }
 
+    function inputSmokeStep(step) { return inputSteps.inputSmokeStep(step) }
+    function inputSmokeState() { return inputSteps.inputSmokeState() }
+    function inputOverlaySmokeStep(step) { return inputSteps.inputOverlaySmokeStep(step) }
+
+    InputSteps {
+        id: inputSteps
+        shell: root
+        state: selfTestSteps
+    }
+
     // ---- End of the self-test step protocol -------------------------------------------------
 
     // ---- Focus memory -----------------------------------------------------------------------

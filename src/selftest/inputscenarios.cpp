@@ -1,0 +1,222 @@
+#include "inputscenarios.h"
+
+#include "interfaceactions.h"
+#include "selftestexit.h"
+
+#include "commandline.h"
+#include "inputbindingmodel.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
+
+namespace orvanel::selftest {
+namespace {
+
+enum class Act { Press, Release, Click, Key, Devices, Close };
+
+struct ProgramAction {
+    int step;
+    Act act;
+    const char *target; // the control's id, the item's name, or the catalogue's device ids
+    int key = 0;
+};
+
+// What the program does after each step of the editor walk.
+const ProgramAction kSmokeActions[] = {
+    {2, Act::Press, "inputControl:east"},
+    {3, Act::Release, "inputControl:east"},
+    {5, Act::Press, "inputControl:east"},
+    {6, Act::Release, "inputControl:east"},
+    {8, Act::Press, "inputControl:raw/21"},
+    {9, Act::Release, "inputControl:raw/21"},
+    {11, Act::Press, "inputControl:north"},
+    {12, Act::Release, "inputControl:north"},
+    {14, Act::Key, nullptr, Qt::Key_Escape},
+    {18, Act::Press, "inputControl:touchpad"},
+    {19, Act::Release, "inputControl:touchpad"},
+    {21, Act::Press, "inputControl:south"},
+    {22, Act::Release, "inputControl:south"},
+    {24, Act::Key, nullptr, Qt::Key_H},
+    {27, Act::Click, "navigation:settings"},
+    {31, Act::Press, "inputControl:north"},
+    {32, Act::Release, "inputControl:north"},
+    {37, Act::Key, nullptr, Qt::Key_Escape},
+    {39, Act::Key, nullptr, Qt::Key_Escape},
+    {41, Act::Press, "inputControl:south"},
+    {42, Act::Release, "inputControl:south"},
+    {44, Act::Press, "inputControl:south"},
+    {45, Act::Release, "inputControl:south"},
+    {51, Act::Close, nullptr},
+    {56, Act::Press, "inputControl:button/21"},
+    {57, Act::Release, "inputControl:button/21"},
+    {59, Act::Press, "inputControl:button/21"},
+    {60, Act::Release, "inputControl:button/21"},
+    {63, Act::Click, "navigation:library"},
+    {65, Act::Press, "backButton"},
+    {66, Act::Release, "backButton"},
+    {70, Act::Press, "inputControl:south"},
+    {71, Act::Release, "inputControl:south"},
+    {73, Act::Devices, "pad-a"},
+    {74, Act::Devices, "pad-a,pad-b"},
+    {76, Act::Press, "inputDevice:option:1"},
+    {77, Act::Release, "inputDevice:option:1"},
+    {78, Act::Devices, ""},
+    {80, Act::Devices, "layout-fixture"},
+};
+
+QVariantList catalogue(const QString &ids)
+{
+    QVariantList devices;
+    for (const QString &id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        devices << (id == QLatin1String("layout-fixture") ? layoutFixtureDevice() : gamepadSampleDevice(id));
+    return devices;
+}
+
+// The editor scenarios tick every 180 ms, advance on true and fail with 1 (also when QML warnings
+// were seen at the end), warning with the step.
+StepScenario editorRow(const char *option, const char *function, int lastStep, const char *failureMessage)
+{
+    StepScenario scenario;
+    scenario.option = QString::fromLatin1(option);
+    scenario.stepFunction = function;
+    scenario.kind = ResultKind::Boolean;
+    scenario.intervalMs = 180;
+    scenario.lastStep = lastStep;
+    scenario.failureCode = 1;
+    scenario.passCodeOnWarnings = 1;
+    scenario.failureMessage = QString::fromLatin1(failureMessage);
+    scenario.failureAsWarning = true;
+    return scenario;
+}
+
+void resizeWindow(QObject *window, int width, int height)
+{
+    if (!window)
+        return;
+    window->setProperty("width", width);
+    window->setProperty("height", height);
+}
+
+} // namespace
+
+QVariantMap gamepadSampleDevice(const QString &id)
+{
+    const QVariantMap south{{QStringLiteral("id"), QStringLiteral("south")},
+                            {QStringLiteral("label"), QStringLiteral("Cross")},
+                            {QStringLiteral("semantic"), QStringLiteral("south")},
+                            {QStringLiteral("kind"), QStringLiteral("button")},
+                            {QStringLiteral("bindable"), true}};
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("name"), QStringLiteral("Gamepad sample")},
+            {QStringLiteral("reportedType"), QStringLiteral("ps5")},
+            {QStringLiteral("standardMapping"), true},
+            {QStringLiteral("controls"), QVariantList{south}}};
+}
+
+QVariantMap layoutFixtureDevice()
+{
+    static const char *const kLabels[] = {"Numpad2",
+                                          "Button 31",
+                                          "NumpadEnter",
+                                          "RightControl",
+                                          "MIDI note 127 · CH 16",
+                                          "Extra paddle with a long descriptive name",
+                                          "UnbrokenExtraPeripheralInputIdentifier123456789",
+                                          "Button 4096"};
+    QVariantList controls;
+    for (int j = 0; j <= 40; ++j) {
+        const QString label = j < 8 ? QString::fromUtf8(kLabels[j]) : QStringLiteral("Button %1").arg(j);
+        controls << QVariantMap{{QStringLiteral("id"), QStringLiteral("binding-%1").arg(j)},
+                                {QStringLiteral("label"), label},
+                                {QStringLiteral("kind"), QStringLiteral("button")},
+                                {QStringLiteral("bindable"), true}};
+    }
+    return {{QStringLiteral("id"), QStringLiteral("layout-fixture")},
+            {QStringLiteral("name"), QStringLiteral("Binding layout test fixture")},
+            {QStringLiteral("standardMapping"), false},
+            {QStringLiteral("controls"), controls}};
+}
+
+StepScenario inputSmokeScenario(const QStringList &arguments, QObject *window, InputBindingModel *model,
+                                SelfTestExit &exit)
+{
+    StepScenario scenario = editorRow("--input-smoke-test", "inputSmokeStep", 87, "Input UI smoke step failed:");
+
+    QPointer<QObject> shown(window);
+    QPointer<InputBindingModel> bindings(model);
+    const QString failureImage = optionValue(arguments, u"--failure-screenshot");
+    const QString layoutImages = optionValue(arguments, u"--input-layout-screenshot");
+
+    scenario.beforeCall = [shown](int step) {
+        if (step == 54 || step == 83)
+            resizeWindow(shown, 1040, 680);
+        else if (step == 80)
+            resizeWindow(shown, 1360, 840);
+        return true;
+    };
+    scenario.afterFailure = [shown, failureImage](int) {
+        const std::optional<QVariant> state = actions::invoke(shown, "inputSmokeState");
+        qWarning().noquote() << (state ? state->toString() : QString());
+        if (!failureImage.isEmpty())
+            actions::capture(shown, failureImage);
+    };
+    scenario.afterAdvance = [shown, bindings, layoutImages, &exit](int step) {
+        for (const ProgramAction &action : kSmokeActions) {
+            if (action.step != step)
+                continue;
+            const QString target = QString::fromUtf8(action.target ? action.target : "");
+            bool done = true;
+            switch (action.act) {
+            case Act::Press:
+                done = actions::press(shown, target);
+                break;
+            case Act::Release:
+                done = actions::release(shown, target);
+                break;
+            case Act::Click:
+                done = actions::click(shown, target);
+                break;
+            case Act::Key:
+                actions::keyTap(shown, action.key);
+                break;
+            case Act::Devices:
+                if (bindings)
+                    bindings->loadDeviceCatalog(catalogue(target));
+                break;
+            case Act::Close:
+                if (auto *main = qobject_cast<QWindow *>(shown.data()))
+                    main->close();
+                break;
+            }
+            // The pointer routine has said why; the run ends without the step's failure lines.
+            if (!done)
+                exit.exit(1);
+        }
+        if (!layoutImages.isEmpty() && (step == 82 || step == 84))
+            actions::capture(shown, layoutImages + (step == 82 ? QStringLiteral("wide.png") : QStringLiteral("compact.png")));
+        return true;
+    };
+    return scenario;
+}
+
+StepScenario inputOverlayScenario()
+{
+    StepScenario scenario =
+        editorRow("--input-overlay-smoke-test", "inputOverlaySmokeStep", 9, "Input overlay regression failed:");
+    scenario.beforeCall = [](int step) {
+        if (step != 3)
+            return true;
+        QWindow *focus = QGuiApplication::focusWindow();
+        if (!focus || !focus->property("inputEditorHost").toBool() || !focus->property("captureAttached").toBool()) {
+            qWarning().noquote() << "Floating input capture is not attached";
+            return false;
+        }
+        actions::keyTap(focus, Qt::Key_Y, QStringLiteral("y"));
+        return true;
+    };
+    return scenario;
+}
+
+} // namespace orvanel::selftest
