@@ -339,8 +339,13 @@ bool TemplateActionsCheck::run(QObject *dialog, QObject *page)
         if (!propertyFlag(m_inputBindingModel, "available") || propertyFlag(m_inputBindingModel, "busy"))
             return false;
         return click(QStringLiteral("adjustPlayerAim")) || fail(QStringLiteral("aim entry"));
-    case 2:
+    case 2: {
+        // The aim dialog fills in its source first; its entries show once it is ready.
+        const QQuickItem *entry = item(QStringLiteral("openGameCrosshairs"));
+        if (!entry || !entry->isVisible())
+            return false;
         return click(QStringLiteral("openGameCrosshairs")) || fail(QStringLiteral("crosshair entry"));
+    }
     case 3: {
         if (!dialog || !propertyFlag(dialog, "visible"))
             return false;
