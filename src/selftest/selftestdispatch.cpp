@@ -2,6 +2,7 @@
 
 #include "autovipercheck.h"
 #include "cardcopyexportcheck.h"
+#include "crosshairprofilechecks.h"
 #include "filepickercheck.h"
 #include "freshlibrarycheck.h"
 #include "gamedirectorycheck.h"
@@ -25,6 +26,7 @@
 #include "commandline.h"
 #include "coremanager.h"
 #include "gamecoreclient.h"
+#include "inputbindingmodel.h"
 #include "overlaycontroller.h"
 #include "platform/storageroots.h"
 #include "sessionmanager.h"
@@ -268,13 +270,13 @@ std::optional<int> SelfTestDispatch::start()
                                      m_objects.noticeStillDue);
     }
     stepScenario(updateSettingsScenario(window, m_objects.updatePreferences, m_exit));
-    pendingScenario("--crosshair-profile-edit-check", 200, 9);
+    timedCheck<ProfileEditCheck>("--crosshair-profile-edit-check");
     if (present(u"--library-reflow-check") && m_objects.coreManager) {
         m_objects.coreManager->useNativeSystem(
             kViperSystem, numberedFixtureGames(QStringLiteral("konami-viper.reflow-%1"), QStringLiteral("Reflow game %1"), 36));
     }
     timedCheck<LibraryReflowCheck>("--library-reflow-check", m_objects.gameLibraryModel);
-    pendingScenario("--crosshair-none-check", 200, 9);
+    timedCheck<NoCrosshairCheck>("--crosshair-none-check");
     timedCheck<StatisticsCheck>("--statistics-ui-check", m_objects.settingsModel);
     pendingScenario("--regional-bindings-ui-check", 200, 8);
     if (present(u"--network-progress-ui-check")) {
@@ -410,7 +412,11 @@ std::optional<int> SelfTestDispatch::start()
     }
     timedCheck<CardCopyExportCheck>("--card-copy-export-check", igs);
     // "--template-actions-check" alone does nothing: it only chooses the crosshair UI's driver.
-    pendingScenario("--crosshair-ui-smoke-test", 200, 1);
+    if (present(u"--template-actions-check")) {
+        timedCheck<TemplateActionsCheck>("--crosshair-ui-smoke-test", static_cast<QObject *>(m_objects.viperCore),
+                                         m_objects.gameLibraryModel, static_cast<QObject *>(m_objects.inputBindingModel));
+    } else
+        pendingScenario("--crosshair-ui-smoke-test", 200, 1);
     stepScenario(row("--pm2-card-check", "pm2CardCheckStep", Kind::TriState, 200, 9, 1, 1));
     stepScenario(windowPlacementScenario());
     stepScenario(displayModeScenario());

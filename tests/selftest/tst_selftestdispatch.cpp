@@ -296,7 +296,7 @@ private slots:
     {
         QTest::addColumn<QString>("option");
         QTest::addColumn<int>("code");
-        QTest::newRow("crosshair profile edit") << "--crosshair-profile-edit-check" << 9;
+        QTest::newRow("aim tuning") << "--aim-tuning-check" << 1;
         QTest::newRow("regional bindings") << "--regional-bindings-ui-check" << 8;
         QTest::newRow("controller profiles") << "--controller-profiles-smoke-test" << 8;
         QTest::newRow("crosshair UI") << "--crosshair-ui-smoke-test" << 1;

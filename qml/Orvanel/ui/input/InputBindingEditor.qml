@@ -131,6 +131,12 @@ ColumnLayout {
         aimLoader.item.begin()
     }
 
+    // The aim settings dialog, made now when it does not exist yet; it stays closed.
+    function aimSettingsDialog() {
+        aimLoader.active = true
+        return aimLoader.item
+    }
+
     function configurePosition() {
         cancelBinding()
         positionLoader.active = true

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "timedcheck.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+
+namespace orvanel {
+class CrosshairProfiles;
+}
+
+namespace orvanel::selftest {
+
+// The interface actions of the crosshair, aim and overlay dialog scenarios: a state machine whose
+// ticks run the step named by `step`, with the searches, triggers, clicks and library reads its
+// steps share. A step advances, waits (returns without changing anything) or fails; a failure
+// logs the scenario's prefix, the step, the text and (when the scenario names it) the library's
+// error, then ends the run with the failure code.
+class CrosshairScenario : public TimedCheck
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kIntervalMs = 200;
+
+    struct Reporting {
+        QString prefix;
+        int failureCode = 1;
+        bool withLibraryError = false;
+    };
+
+    CrosshairScenario(DriverContext context, Reporting reporting, SelfTestExit &exit, QObject *parent = nullptr);
+
+    int currentStep() const { return m_step; }
+
+protected:
+    void advance() { ++m_step; }
+    // The failure report and the end of the run; always false, so a step can return it.
+    bool fail(const QString &text);
+
+    // The application's crosshair library (root-context property "crosshairProfiles"), or null.
+    CrosshairProfiles *library() const;
+    qsizetype profileCount() const;
+    // A second library on the same stored document, to prove what was persisted.
+    static std::unique_ptr<CrosshairProfiles> freshLibrary();
+
+    // The named item under the main window's content item, else under `within` (a dialog whose
+    // popup lives elsewhere), or null.
+    QQuickItem *namedItem(const QString &name, QObject *within = nullptr) const;
+    // A descendant object of the main window (dialogs are objects, not always items), or null.
+    QObject *namedObject(const QString &name) const;
+    // Invokes the item's `clicked` signal when the item exists and is enabled.
+    bool trigger(const QString &name, QObject *within = nullptr) const;
+    // Selects the library entry with the id in the template choice and reports the choice.
+    bool chooseTemplate(const QString &id, QObject *within = nullptr) const;
+    // Calls a QML function or slot; false when the object is missing or the call fails.
+    static bool invoke(QObject *object, const char *function, const QVariantList &values = {});
+    void showPage(const QString &page) const;
+    // Saves an image of the main window to the option's value; an empty value skips it.
+    void capture(QStringView option) const;
+
+    // A map property of a QML object as plain data, and one key of it changed and written back.
+    static QVariantMap mapProperty(const QObject *object, const char *name);
+    static void setMapKey(QObject *object, const char *name, const QString &key, const QVariant &value);
+
+    int m_step = 0;
+
+private:
+    Reporting m_reporting;
+};
+
+} // namespace orvanel::selftest
