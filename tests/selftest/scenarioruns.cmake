@@ -141,8 +141,13 @@ orvanel_add_selftest(selftest_first_use ARGS --preview --first-use-check
 orvanel_add_selftest(selftest_first_use_cancel ARGS --preview --first-use-check --cancel-first-play
     OUTPUT "First-use PASS: navigation, once-only hints, launch gating and cancellation")
 
+# The sample library's grid: columns for the window's width, returning from details, filters,
+# wheel on the scroll bars and zoom.
+orvanel_add_selftest(selftest_grid_view ARGS --preview --grid-view-smoke-test
+    OUTPUT "Grid navigation, scrollbar wheel and zoom controls passed")
+
 # Still to join, once their steps pass here: the smoke test (openbox), core catalogue, update
-# presentation, backdrop (with a developer IGS core), grid view and navigation state.
+# presentation, backdrop (with a developer IGS core) and navigation state.
 
 # Problem reports and launch diagnostics on synthetic failed attempts of the sample games: the
 # report's ZIP file must be sound; the second diagnostics run starts on the store the first left,
