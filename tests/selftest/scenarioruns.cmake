@@ -146,8 +146,13 @@ orvanel_add_selftest(selftest_first_use_cancel ARGS --preview --first-use-check 
 orvanel_add_selftest(selftest_grid_view ARGS --preview --grid-view-smoke-test
     OUTPUT "Grid navigation, scrollbar wheel and zoom controls passed")
 
-# Still to join, once their steps pass here: the smoke test (openbox), core catalogue, update
-# presentation, backdrop (with a developer IGS core) and navigation state.
+# The title bar's update indicator and its hint under the pointer, captured after steps 6 and 8.
+orvanel_add_selftest(selftest_update_presentation ARGS --update-presentation-check --update-presentation-capture update
+    PNG update-6.png 1360x840 update-8.png 1360x840
+    OUTPUT "Update notes/status/installed-only priority/navigation/hover UI PASS")
+
+# Still to join, once their steps pass here: the smoke test (openbox), core catalogue, backdrop
+# (with a developer IGS core) and navigation state.
 
 # Problem reports and launch diagnostics on synthetic failed attempts of the sample games: the
 # report's ZIP file must be sound; the second diagnostics run starts on the store the first left,
