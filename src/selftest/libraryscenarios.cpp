@@ -6,10 +6,13 @@
 #include "commandline.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QDebug>
 #include <QPointingDevice>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -117,6 +120,59 @@ std::optional<GridWheel> gridWheel(int step)
     }
 }
 
+std::optional<QSize> gridSettledSize(int step)
+{
+    switch (step) {
+    case 1:
+    case 12:
+    case 15:
+        return QSize(1040, 680);
+    case 7:
+        return QSize(1280, 800);
+    default:
+        return std::nullopt;
+    }
+}
+
+bool waitForGridLayout(QObject *window, const QString &gridName, QSize size, int limitMs)
+{
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+    if (!quickWindow || !quickWindow->contentItem())
+        return false;
+    // A new window size reaches the page's layouts when the next frame is prepared; only then does
+    // the grid hear of its new width and start its coalescing timer.
+    bool drawnAtSize = false;
+    const QMetaObject::Connection frames = QObject::connect(
+        quickWindow, &QQuickWindow::afterRendering, quickWindow,
+        [quickWindow, size, &drawnAtSize] { drawnAtSize = drawnAtSize || quickWindow->size() == size; },
+        Qt::DirectConnection);
+    const auto settled = [&] {
+        if (!drawnAtSize)
+            return false;
+        QQuickItem *grid = findNamedItem(quickWindow->contentItem(), gridName);
+        if (!grid)
+            return true; // the step says what is missing
+        const QObject *timer = grid->property("resizeTimer").value<QObject *>();
+        const qreal liveWidth = std::max(1.0, grid->property("areaWidth").toReal() - 16);
+        return !(timer && timer->property("running").toBool())
+               && qFuzzyCompare(grid->property("layoutWidth").toReal(), liveWidth);
+    };
+    const QDeadlineTimer deadline(limitMs);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (settled() || deadline.hasExpired())
+            loop.quit();
+    });
+    quickWindow->update();
+    poll.start();
+    if (!settled())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QObject::disconnect(frames);
+    return settled();
+}
+
 bool wheelOnItem(QObject *window, const QString &name, QPoint angleDelta, Qt::KeyboardModifiers modifiers)
 {
     auto *quickWindow = qobject_cast<QQuickWindow *>(window);
@@ -155,6 +211,10 @@ StepScenario gridViewScenario(QObject *window, QObject *library, SelfTestExit &e
         line.noquote() << "zoom" << (model ? model->property("gridZoom").toInt() : 0) << "slider" << slider.toDouble();
     };
     scenario.beforeCall = [target, &exit](int step) {
+        // A step after a resize or a zoom judges the grid once it has laid out again: how long
+        // that takes depends on the machine, not on the grid.
+        if (const std::optional<QSize> size = gridSettledSize(step))
+            waitForGridLayout(target, QStringLiteral("gameGrid"), *size, 3000);
         const std::optional<GridWheel> wheel = gridWheel(step);
         if (!wheel)
             return true;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,14 @@ struct GridWheel {
     bool zoom = false;
 };
 std::optional<GridWheel> gridWheel(int step);
+
+// The window size at which a grid step judges the grid after a resize or a zoom of the step before
+// (steps 1, 7, 12 and 15).
+std::optional<QSize> gridSettledSize(int step);
+
+// Runs the event loop until the window has `size`, has drawn a frame at it and the named grid has
+// laid out for its width (no coalesced layout pending), at most `limitMs`. False at the limit.
+bool waitForGridLayout(QObject *window, const QString &gridName, QSize size, int limitMs);
 
 // Sends one wheel event to the window at the item's centre. False when the item is missing or
 // hidden (nothing is sent).

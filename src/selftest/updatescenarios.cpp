@@ -115,10 +115,16 @@ void UpdatePresentationCheck::step()
     if (m_hoverPending) {
         if (m_ticks - m_hoverTick <= 3)
             return;
-        auto *hint = qobject_cast<QQuickItem *>(findDescendant(window(), QStringLiteral("titleUpdateHint")));
+        // The hint is a tool tip: a popup, whose item (the parent of its content) is what shows.
+        QObject *found = findDescendant(window(), QStringLiteral("titleUpdateHint"));
+        auto *hint = qobject_cast<QQuickItem *>(found);
+        if (!hint && found) {
+            if (auto *content = found->property("contentItem").value<QQuickItem *>())
+                hint = content->parentItem();
+        }
         if (!hint)
             hint = item(QStringLiteral("titleUpdateHint"));
-        if (!hint || !hint->isVisible() || hint->y() < 40) {
+        if (!hint || !hint->isVisible() || hint->mapToScene(QPointF(0, 0)).y() < 40) {
             fail("hover hint missing or above title bar");
             return;
         }

@@ -141,8 +141,18 @@ orvanel_add_selftest(selftest_first_use ARGS --preview --first-use-check
 orvanel_add_selftest(selftest_first_use_cancel ARGS --preview --first-use-check --cancel-first-play
     OUTPUT "First-use PASS: navigation, once-only hints, launch gating and cancellation")
 
-# Still to join, once their steps pass here: the smoke test (openbox), core catalogue, update
-# presentation, backdrop (with a developer IGS core), grid view and navigation state.
+# The sample library's grid: columns for the window's width, returning from details, filters,
+# wheel on the scroll bars and zoom.
+orvanel_add_selftest(selftest_grid_view ARGS --preview --grid-view-smoke-test
+    OUTPUT "Grid navigation, scrollbar wheel and zoom controls passed")
+
+# The title bar's update indicator and its hint under the pointer, captured after steps 6 and 8.
+orvanel_add_selftest(selftest_update_presentation ARGS --update-presentation-check --update-presentation-capture update
+    PNG update-6.png 1360x840 update-8.png 1360x840
+    OUTPUT "Update notes/status/installed-only priority/navigation/hover UI PASS")
+
+# Still to join, once their steps pass here: the smoke test (openbox), core catalogue, backdrop
+# (with a developer IGS core) and navigation state.
 
 # Problem reports and launch diagnostics on synthetic failed attempts of the sample games: the
 # report's ZIP file must be sound; the second diagnostics run starts on the store the first left,

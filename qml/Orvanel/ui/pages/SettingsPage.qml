@@ -46,8 +46,19 @@ Rectangle {
 
     color: Theme.window
 
+    // The settings model is shared: a page that comes back from under another one takes it back.
+    // A page that has just arrived has its scope already; configuring it again at the end of its
+    // push would rebuild every row under the user's pointer (and close an open popup).
+    property bool __covered: false
+
     Component.onCompleted: configure()
-    StackView.onActivated: configure()
+    StackView.onDeactivated: __covered = true
+    StackView.onActivated: {
+        if (!__covered)
+            return
+        __covered = false
+        configure()
+    }
 
     ColumnLayout {
         anchors.fill: parent

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Orvanel
 import "StepUtilities.js" as Steps
 
