@@ -94,6 +94,21 @@ void tst_CardEditorRules::rules_data()
     row("value: racing, pending operation",
         "R.value(S('SD1', [F('a', 1)], {previewValues:{a:'4'}, pendingRacingValues:{a:'3'}}), 'a')", "\"3\"");
     row("value: racing, older preview", "R.value(S('SD1', [F('a', 1)], {previewValues:{a:'4'}}), 'a')", "\"4\"");
+    // A preview brings every record anew; equal ones are the records already shown.
+    row("share: equal records are the earlier ones, changed and new ones are not",
+        "(() => { const a = F('a', 1, { choices: ['x', 'y'] }), b = F('b', 2), c = F('c', 3); "
+        "const next = R.shareEntries([a, b, c, {value:'9'}], [F('a', 1, { choices: ['x', 'y'] }), F('b', 5), "
+        "F('c', 3, { help: 'h' }), F('d', 4), {value:'9'}]); "
+        "return [next[0] === a, next[1] === b, next[2] === c, next[3].id, next[4].value, next.length] })()",
+        "[true,false,false,\"d\",\"9\",5]");
+    row("share: a key missing on one side or a changed list is a change",
+        "(() => { const a = { id: 'a', value: '1', extra: undefined }, b = F('b', 1, { choices: ['x'] }); "
+        "const next = R.shareEntries([a, b], [{ id: 'a', value: '1', other: undefined }, F('b', 1, { choices: ['y'] })]); "
+        "return [next[0] === a, next[1] === b] })()",
+        "[false,false]");
+    row("share: nothing earlier, repeated ids and bad input", "[R.shareEntries(null, [F('a', 1)]).length, "
+        "R.shareEntries([F('a', 1)], null).length, R.shareEntries([F('a', 1), F('a', 2)], [F('a', 2)])[0].value]",
+        "[1,0,\"2\"]");
     row("matching keeps model order", "R.matching(S('X', [F('s.2', 0), F('t', 0), F('s.1', 0)]), 's.').map(f => f.id)",
         "[\"s.2\",\"s.1\"]");
 

@@ -58,6 +58,40 @@ function indexFields(entries) {
     return index
 }
 
+// The record of no field: one object, so that a view holding it sees no change.
+const noEntry = Object.freeze({})
+
+// `next` with every record that equals the record of the same id in `previous` replaced by that
+// record. A preview brings every record anew; a view that compares records by identity then
+// redraws only the fields whose record changed.
+function shareEntries(previous, next) {
+    const known = indexFields(previous)
+    return list(next).map(entry => {
+        if (!hasId(entry) || !has(known, String(entry.id)))
+            return entry
+        const old = known[String(entry.id)]
+        return sameEntry(old, entry) ? old : entry
+    })
+}
+
+function sameEntry(a, b) {
+    const keys = Object.keys(a)
+    if (keys.length !== Object.keys(b).length)
+        return false
+    for (const key of keys) {
+        if (!has(b, key))
+            return false
+        const x = a[key]
+        const y = b[key]
+        if (x === y)
+            continue
+        if (typeof x !== "object" || typeof y !== "object" || x === null || y === null
+                || JSON.stringify(x) !== JSON.stringify(y))
+            return false
+    }
+    return true
+}
+
 function field(s, id) {
     return has(s.fieldsById, id) ? s.fieldsById[id] : {}
 }

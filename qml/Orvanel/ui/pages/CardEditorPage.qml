@@ -86,6 +86,11 @@ Rectangle {
     readonly property Item confirmationContent: dialogs.discard.contentItem
 
     signal leaveApproved(var route)
+    // The state the field values read, once after each change of it. The generic field rows take
+    // their values from it instead of binding to the draft and the preview, so that a preview of a
+    // card with thousands of fields redraws only the fields whose value changed.
+    signal fieldsRefreshed(var s)
+    property int __valuesHeld: 0
 
     // --- The state the value rules read, one object per call so that bindings see every part. ---
     function __state() {
@@ -98,8 +103,28 @@ Rectangle {
         }
     }
 
+    function __valuesStale() {
+        if (__valuesHeld === 0)
+            fieldsRefreshed(__state())
+    }
+
+    // Runs `work`, which changes several parts of the state, and reports the state once after it.
+    function __changingValues(work) {
+        ++__valuesHeld
+        try {
+            work()
+        } finally {
+            --__valuesHeld
+        }
+        __valuesStale()
+    }
+
     // --- Opening, accepting and leaving ---
     function begin(id) {
+        __changingValues(() => __begin(id))
+    }
+
+    function __begin(id) {
         document = ({})
         changes = ({})
         racingOperations = []
@@ -119,6 +144,10 @@ Rectangle {
     }
 
     function accept() {
+        __changingValues(__accept)
+    }
+
+    function __accept() {
         previewInFlight = false
         nameInputValid = true
         previewTimer.stop()
@@ -233,9 +262,11 @@ Rectangle {
             draft.changes = ({})
             draft.editOrder = []
         }
-        changes = draft.changes
-        editOrder = draft.editOrder
-        racingOperations = draft.racingOperations
+        __changingValues(() => {
+            changes = draft.changes
+            editOrder = draft.editOrder
+            racingOperations = draft.racingOperations
+        })
         if (preview !== false)
             previewTimer.restart()
     }
@@ -312,23 +343,27 @@ Rectangle {
             if (Rules.hasId(entry))
                 values[String(entry.id)] = Rules.text(entry.value)
         }
-        previewValues = values
-        if (racingCard) {
-            previewReplay = previewRequest
-            previewOperationCount = racingOperations.length
-        }
-        previewEdits = Object.assign({}, changes)
-        previewFields = Rules.list(answer.fields)
-        previewSummaries = Rules.map(answer.summaries)
-        previewRequest = ""
+        __changingValues(() => {
+            previewValues = values
+            if (racingCard) {
+                previewReplay = previewRequest
+                previewOperationCount = racingOperations.length
+            }
+            previewEdits = Object.assign({}, changes)
+            previewFields = Rules.shareEntries(fieldsModel, answer.fields)
+            previewSummaries = Rules.map(answer.summaries)
+            previewRequest = ""
+        })
         layout.restoreScroll(scroll)
     }
 
     // A reset draft of a non-racing card says nothing once label, name and texts are back too.
     function __settleDraft() {
         if (Object.keys(changes).length > 0 && Rules.settled(__state(), changes) && __textsUnchanged()) {
-            changes = ({})
-            editOrder = []
+            __changingValues(() => {
+                changes = ({})
+                editOrder = []
+            })
         }
     }
 
@@ -337,6 +372,14 @@ Rectangle {
     onLabelDraftChanged: __settleDraft()
     onNameDraftChanged: __settleDraft()
     onTextDraftChanged: __settleDraft()
+    onFieldsByIdChanged: __valuesStale()
+    onOriginalFieldsByIdChanged: __valuesStale()
+    onChangesChanged: __valuesStale()
+    onPreviewEditsChanged: __valuesStale()
+    onPreviewValuesChanged: __valuesStale()
+    onFormatChanged: __valuesStale()
+    onRacingPreviewCurrentChanged: __valuesStale()
+    onPendingRacingValuesChanged: __valuesStale()
     Component.onCompleted: begin(cardId)
 
     Timer {

@@ -5,8 +5,9 @@ import Orvanel
 import "../../cards/CardEditorRules.js" as Rules
 
 // One field of a card without a content of its own: its group heading where the group changes,
-// its label, the control its record asks for and its help line. Keyed by the field's id: a
-// preview rebinds the row.
+// its label, the control its record asks for and its help line. Keyed by the field's id. The row
+// takes its record and value from the editor's fieldsRefreshed and changes only what differs, so
+// that a preview redraws the fields whose value or record changed and no other.
 ColumnLayout {
     id: row
 
@@ -14,8 +15,10 @@ ColumnLayout {
     required property string fieldId
     property string previousId
     property bool first: false
-    readonly property var entry: Object.prototype.hasOwnProperty.call(editor.fieldsById, fieldId) ? editor.fieldsById[fieldId] : ({})
-    readonly property var current: editor.fieldValue(entry)
+    property var entry: Rules.noEntry
+    property var current
+    property string shown
+    property string previousGroup
     readonly property string group: Rules.text(entry.group)
     readonly property bool editable: entry.editable === true
     readonly property bool toggle: entry.toggle === true
@@ -24,12 +27,37 @@ ColumnLayout {
     readonly property bool experience: fieldId.endsWith("experience_percent")
     readonly property bool aboveZero: Rules.num(entry.maximum) > 0
 
+    function refresh(s) {
+        const next = Rules.has(s.fieldsById, fieldId) ? s.fieldsById[fieldId] : Rules.noEntry
+        if (next !== entry)
+            entry = next
+        const value = Rules.fieldValue(s, entry)
+        if (value !== current)
+            current = value
+        const text = Rules.text(Rules.displayValue(s, entry))
+        if (text !== shown)
+            shown = text
+        const heading = Rules.text(Rules.field(s, previousId).group)
+        if (heading !== previousGroup)
+            previousGroup = heading
+    }
+
     spacing: 6
+    onFieldIdChanged: if (editor) refresh(editor.__state())
+    onPreviousIdChanged: if (editor) refresh(editor.__state())
+    Component.onCompleted: refresh(editor.__state())
+
+    Connections {
+        target: row.editor
+        function onFieldsRefreshed(s) {
+            row.refresh(s)
+        }
+    }
 
     AppText {
         Layout.fillWidth: true
         Layout.topMargin: row.first ? 0 : 12
-        visible: row.first || row.group !== Rules.text(row.editor.field(row.previousId).group)
+        visible: row.first || row.group !== row.previousGroup
         text: I18n.t(row.group)
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
@@ -86,7 +114,7 @@ ColumnLayout {
             Layout.preferredWidth: 140
             visible: !row.toggle && !row.hasChoices
             enabled: row.editor.canEdit && row.editable && row.aboveZero
-            text: visible ? Rules.text(row.editor.displayValue(row.entry)) : ""
+            text: visible ? row.shown : ""
             validator: RegularExpressionValidator {
                 regularExpression: row.entry.format === "duration-ms" ? /^[0-9]+:[0-5][0-9]\.[0-9]{3}$/ : /^[0-9]{1,10}$/
             }
