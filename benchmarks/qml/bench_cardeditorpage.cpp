@@ -84,6 +84,20 @@ struct Fixture {
             error = QStringLiteral("no session: ") + client->error();
             return;
         }
+        // The client's own round trip is measured before the page exists: a page reacts to every
+        // answer and to every change of the client's busy state.
+        if (!client->openCard(QStringLiteral("card-1"))
+            || !waitFor([this] { return client->ready() && !client->busy(); }, 20000)) {
+            error = QStringLiteral("the card did not open: ") + client->error();
+            return;
+        }
+    }
+
+    // Shows the page on the card, once.
+    bool showPage()
+    {
+        if (page)
+            return true;
         engine = std::make_unique<QQmlEngine>();
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("igsCore"), client.get());
@@ -96,16 +110,17 @@ struct Fixture {
         page = qobject_cast<QQuickItem *>(component.create());
         if (!page) {
             error = component.errorString();
-            return;
+            return false;
         }
         page->setParentItem(window->contentItem());
         window->show();
         if (!waitFor([this] { return !page->property("loading").toBool() && client->ready() && !client->busy(); }, 20000)) {
-            error = QStringLiteral("the card did not open: ") + client->error();
-            return;
+            error = QStringLiteral("the page did not open the card: ") + client->error();
+            return false;
         }
         page->setProperty("step", 0);
         waitFor([] { return false; }, 200);
+        return true;
     }
 
     ~Fixture()
@@ -165,7 +180,7 @@ Fixture &fixture()
 void BM_EditToPreviewShown(benchmark::State &state)
 {
     Fixture &f = fixture();
-    if (!f.error.isEmpty()) {
+    if (!f.error.isEmpty() || !f.showPage()) {
         state.SkipWithError(qPrintable(f.error));
         return;
     }
@@ -183,8 +198,11 @@ void BM_EditToPreviewShown(benchmark::State &state)
         QMetaObject::invokeMethod(f.page, "setField", Q_ARG(QVariant, entry), Q_ARG(QVariant, QVariant(++value)),
                                   Q_ARG(QVariant, QVariant(false)));
         QMetaObject::invokeMethod(f.page, "__sendPreview");
+        // The derived value reads the same in every preview: the answer has arrived once the page
+        // no longer waits for its request.
         QElapsedTimer pass;
-        while (derived->property("text").toString() != QLatin1String("4242")) {
+        while (!f.page->property("previewRequest").toString().isEmpty()
+               || derived->property("text").toString() != QLatin1String("4242")) {
             pass.start();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             longestStall = std::max(longestStall, pass.nsecsElapsed());

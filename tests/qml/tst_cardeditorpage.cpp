@@ -263,10 +263,27 @@ void tst_CardEditorPage::previewKeepsScrollAndRows()
     view->setProperty("contentY", 600);
     run("setField(field('f40'), 41)");
     QTRY_COMPARE(run("igsCore.calls.length").toInt(), 2);
+    // Only the rows whose record or value changed are touched by the preview.
+    auto fieldRow = [this](const char *id) {
+        QQuickItem *field = item(QStringLiteral("cardEditorField:") + QLatin1String(id));
+        QQuickItem *found = field ? field->parentItem()->parentItem() : nullptr;
+        return found && found->property("fieldId").toString() == QLatin1String(id) ? found : nullptr;
+    };
+    QQuickItem *unchanged = fieldRow("f10");
+    QQuickItem *derived = fieldRow("f41");
+    QVERIFY(unchanged && derived);
+    QSignalSpy unchangedRecord(unchanged, SIGNAL(entryChanged()));
+    QSignalSpy unchangedText(unchanged, SIGNAL(shownChanged()));
+    QSignalSpy derivedRecord(derived, SIGNAL(entryChanged()));
+    QSignalSpy derivedText(derived, SIGNAL(shownChanged()));
     run("igsCore.answer(true, {card: 'card-1', fields: igsCore.cardDocument.fields.map(f => Object.assign({}, f, "
         "{value: f.id === 'f40' ? '41' : f.id === 'f41' ? '77' : f.value}))})");
     QCOMPARE(item("cardEditorField:f40"), row);
     QCOMPARE(item("cardEditorField:f41")->property("text").toString(), QStringLiteral("77"));
+    QCOMPARE(unchangedRecord.count(), 0);
+    QCOMPARE(unchangedText.count(), 0);
+    QCOMPARE(derivedRecord.count(), 1);
+    QCOMPARE(derivedText.count(), 1);
     // The position is put back on a later turn of the event loop; let that turn pass before the
     // view is scrolled again, or it would put this position back over the next one.
     QTest::qWait(50);

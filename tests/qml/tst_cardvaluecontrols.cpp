@@ -2,6 +2,7 @@
 #include "kitfixture.h"
 #include "shellfixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 // The per-field card controls (value, time and racing text) over a recording stand-in of the card
@@ -24,6 +25,7 @@ private slots:
     void largeValueEntry_data();
     void largeValueEntry();
     void previewKeepsControls();
+    void newValueLeavesTheShape();
     void ruleChangeSwapsSubEditor();
     void captionsFollowLanguage();
     void timeShows_data();
@@ -389,6 +391,25 @@ void tst_CardValueControls::previewKeepsControls()
     QCOMPARE(itemByName(root, QStringLiteral("cardEditorField:f")), spin);
     QVERIFY(spin->hasActiveFocus());
     QCOMPARE(describe(root), QStringLiteral("Level | spin 0..50=8"));
+}
+
+// A new value reaches the bindings that show it; which sub-editors show and whether they are
+// enabled is the record's, and stays untouched.
+void tst_CardValueControls::newValueLeavesTheShape()
+{
+    KitFixture kit;
+    QQuickItem *root = loadValue(kit, "fieldsModel: [{id:'f', label:'Level', maximum:'99', editable:true, value:'5'}]");
+    QVERIFY(root);
+    QQuickItem *control = itemByName(root, QStringLiteral("control"));
+    QSignalSpy shape(control, SIGNAL(shapeChanged()));
+    QSignalSpy enables(control, SIGNAL(enablesChanged()));
+    run(root, "editor.values = ({ f: '8' })");
+    QCOMPARE(describe(root), QStringLiteral("Level | spin 0..99=8"));
+    QCOMPARE(shape.count(), 0);
+    QCOMPARE(enables.count(), 0);
+    run(root, "editor.preview({ editable: false })");
+    QCOMPARE(describe(root), QStringLiteral("Level | text'8'"));
+    QVERIFY(shape.count() > 0);
 }
 
 void tst_CardValueControls::ruleChangeSwapsSubEditor()

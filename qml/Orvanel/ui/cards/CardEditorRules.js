@@ -65,20 +65,32 @@ const noEntry = Object.freeze({})
 // record. A preview brings every record anew; a view that compares records by identity then
 // redraws only the fields whose record changed.
 function shareEntries(previous, next) {
-    const known = indexFields(previous)
-    return list(next).map(entry => {
-        if (!hasId(entry) || !has(known, String(entry.id)))
-            return entry
-        const old = known[String(entry.id)]
-        return sameEntry(old, entry) ? old : entry
-    })
+    const before = list(previous)
+    const after = list(next)
+    const shared = new Array(after.length)
+    let known = null
+    for (let i = 0; i < after.length; ++i) {
+        const entry = after[i]
+        shared[i] = entry
+        if (!hasId(entry))
+            continue
+        const id = String(entry.id)
+        // Records usually come in the same order; the index is made only when they do not.
+        let old = i < before.length ? before[i] : undefined
+        if (!hasId(old) || String(old.id) !== id) {
+            known = known || indexFields(before)
+            old = has(known, id) ? known[id] : undefined
+        }
+        if (old !== undefined && sameEntry(old, entry))
+            shared[i] = old
+    }
+    return shared
 }
 
 function sameEntry(a, b) {
-    const keys = Object.keys(a)
-    if (keys.length !== Object.keys(b).length)
-        return false
-    for (const key of keys) {
+    let count = 0
+    for (const key in a) {
+        ++count
         if (!has(b, key))
             return false
         const x = a[key]
@@ -89,7 +101,9 @@ function sameEntry(a, b) {
                 || JSON.stringify(x) !== JSON.stringify(y))
             return false
     }
-    return true
+    for (const key in b)
+        --count
+    return count === 0
 }
 
 function field(s, id) {

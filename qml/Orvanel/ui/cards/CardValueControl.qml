@@ -16,17 +16,20 @@ ColumnLayout {
     readonly property var record: field || ({})
     readonly property string fieldId: Rules.text(record.id)
     readonly property var stored: editor ? editor.fieldValue(record) : undefined
+    // What the record alone decides (which sub-editors, their switches) is kept apart from what the
+    // value decides, so that a new value reaches only the bindings that show it.
+    readonly property var shape: Rules.valueKind(record)
     readonly property var kind: Rules.valueKind(record, stored)
-    readonly property var enables: Rules.valueEnabled(record, kind, editor ? editor.canEditValues : false)
+    readonly property var enables: Rules.valueEnabled(record, shape, editor ? editor.canEditValues : false)
 
-    readonly property bool percentage: kind.percentage
-    readonly property bool allocation: kind.allocation
-    readonly property bool progress: kind.progress
-    readonly property bool balance: kind.balance
-    readonly property bool readOnly: kind.readOnly
-    readonly property bool choices: kind.choices
-    readonly property bool distance: kind.distance
-    readonly property bool large: kind.large
+    readonly property bool percentage: shape.percentage
+    readonly property bool allocation: shape.allocation
+    readonly property bool progress: shape.progress
+    readonly property bool balance: shape.balance
+    readonly property bool readOnly: shape.readOnly
+    readonly property bool choices: shape.choices
+    readonly property bool distance: shape.distance
+    readonly property bool large: shape.large
     readonly property bool maximumProgress: kind.maximumProgress
     readonly property real current: kind.current
 
@@ -48,7 +51,7 @@ ColumnLayout {
         }
 
         Loader {
-            active: control.kind.showChoice
+            active: control.shape.showChoice
             visible: active
             Layout.fillWidth: true
             Layout.maximumWidth: 450
@@ -73,7 +76,7 @@ ColumnLayout {
         }
 
         Loader {
-            active: control.kind.showToggle
+            active: control.shape.showToggle
             visible: active
             sourceComponent: AppCheckBox {
                 id: toggleBox
@@ -89,7 +92,7 @@ ColumnLayout {
         }
 
         Loader {
-            active: control.kind.showSlider
+            active: control.shape.showSlider
             visible: active
             Layout.fillWidth: true
             Layout.maximumWidth: 400
@@ -116,14 +119,14 @@ ColumnLayout {
         }
 
         Loader {
-            active: control.kind.showSpin
+            active: control.shape.showSpin
             visible: active
             Layout.preferredWidth: 140
             sourceComponent: AppSpinBox {
                 id: spin
 
-                readonly property var range: Rules.spinRange(control.record, control.kind,
-                                                             control.kind.progress ? 0 : control.editor.fieldLimit(control.record))
+                readonly property var range: Rules.spinRange(control.record, control.shape,
+                                                             control.shape.progress ? 0 : control.editor.fieldLimit(control.record))
 
                 objectName: "cardEditorField:" + control.fieldId
                 editable: true
@@ -139,7 +142,7 @@ ColumnLayout {
         }
 
         Loader {
-            active: control.kind.showLarge
+            active: control.shape.showLarge
             visible: active
             Layout.preferredWidth: 160
             sourceComponent: AppTextField {
@@ -163,10 +166,10 @@ ColumnLayout {
 
         AppText {
             objectName: "cardValueText"
-            visible: control.kind.showReadOnlyText
+            visible: control.shape.showReadOnlyText
             Layout.fillWidth: !control.progress
             text: visible ? Rules.readOnlyText(control.kind, control.stored,
-                                               control.kind.choices ? control.editor.choiceText(control.fieldId) : "")
+                                               control.shape.choices ? control.editor.choiceText(control.fieldId) : "")
                           : ""
             textFormat: Text.PlainText
             color: Theme.text

@@ -78,34 +78,44 @@ ColumnLayout {
             color: Theme.text
         }
 
-        AppCheckBox {
-            objectName: "cardEditorToggle:" + row.fieldId
-            visible: row.toggle
-            checked: Rules.num(row.current) !== 0
-            enabled: row.editor.canEdit && row.editable
-            onClicked: row.editor.setField(row.entry, checked ? 1 : 0)
+        // A card may have thousands of rows: the controls a row does not show are not made.
+        Loader {
+            active: row.toggle
+            visible: active
+            sourceComponent: AppCheckBox {
+                objectName: "cardEditorToggle:" + row.fieldId
+                checked: Rules.num(row.current) !== 0
+                enabled: row.editor.canEdit && row.editable
+                onClicked: row.editor.setField(row.entry, checked ? 1 : 0)
+            }
         }
 
-        AppComboBox {
+        Loader {
+            active: row.hasChoices
+            visible: active
             Layout.preferredWidth: 240
-            visible: row.hasChoices
-            enabled: row.editor.canEdit && row.editable
-            optionLabels: false
-            model: row.hasChoices ? Rules.list(row.entry.choices).map(choice => I18n.t(Rules.text(choice))) : []
-            currentIndex: row.choiceValues.indexOf(Rules.text(row.current))
-            displayText: currentIndex >= 0 ? currentText : qsTranslate("Orvanel", "Unknown value (preserved)")
-            onActivated: index => row.editor.setField(row.entry, row.choiceValues[index])
+            sourceComponent: AppComboBox {
+                enabled: row.editor.canEdit && row.editable
+                optionLabels: false
+                model: Rules.list(row.entry.choices).map(choice => I18n.t(Rules.text(choice)))
+                currentIndex: row.choiceValues.indexOf(Rules.text(row.current))
+                displayText: currentIndex >= 0 ? currentText : qsTranslate("Orvanel", "Unknown value (preserved)")
+                onActivated: index => row.editor.setField(row.entry, row.choiceValues[index])
+            }
         }
 
-        AppSlider {
+        Loader {
+            active: row.experience && !row.toggle
+            visible: active
             Layout.preferredWidth: 200
-            visible: row.experience && !row.toggle
-            from: 0
-            to: 100
-            stepSize: 1
-            value: Rules.num(row.current)
-            enabled: row.editor.canEdit && row.aboveZero
-            onMoved: row.editor.setField(row.entry, Math.round(value))
+            sourceComponent: AppSlider {
+                from: 0
+                to: 100
+                stepSize: 1
+                value: Rules.num(row.current)
+                enabled: row.editor.canEdit && row.aboveZero
+                onMoved: row.editor.setField(row.entry, Math.round(value))
+            }
         }
 
         AppTextField {
