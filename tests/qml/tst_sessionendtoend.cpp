@@ -9,6 +9,7 @@
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 // The main window over the real core manager and session manager, with the mock core as every
 // game's core: a sample game's session window from start to stop, a core killed under it, a
@@ -119,6 +120,8 @@ void tst_SessionEndToEnd::sampleGameInItsSessionWindow()
     QVERIFY(button);
     QCOMPARE(button->property("text").toString(), QStringLiteral("■  Stop"));
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    // An exposed window may not have laid out yet: the button's place is known after the polish.
+    QVERIFY(QQuickTest::qWaitForPolish(window.data()));
     press(button);
     release(button);
     QCOMPARE(stateOf(kGame), QStringLiteral("Stopping"));
