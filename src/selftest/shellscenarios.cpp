@@ -236,7 +236,8 @@ StepScenario screenshotLibraryScenario(const QStringList &arguments, QObject *wi
     StepScenario scenario;
     scenario.option = QStringLiteral("--screenshot-library-check");
     scenario.stepFunction = "screenshotLibrarySmokeStep";
-    scenario.kind = ResultKind::Boolean;
+    // The first step waits for the folder's scan and the first thumbnail; the watchdog bounds it.
+    scenario.kind = ResultKind::TriState;
     scenario.intervalMs = 200;
     scenario.lastStep = 12;
     scenario.failureCode = 8;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
@@ -529,7 +530,12 @@ void tst_GameToolsPage::cardExport()
     QVERIFY(m_page->property("cardCreationMessage").toString().isEmpty());
     const QString path = m_folder->filePath(target);
     QFileDialog *dialog = picker->dialog();
-    dialog->selectFile(path);
+    // Typed as the user types it: selectFile() leaves the name field alone once the shown dialog
+    // has given it the focus, and the dialog would then take the accept for its folder.
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(path);
+    QCOMPARE(dialog->selectedFiles(), QStringList{path});
     // QFileDialog keeps its checks in a protected override of the public QDialog slot.
     static_cast<QDialog *>(dialog)->accept();
     if (written) {

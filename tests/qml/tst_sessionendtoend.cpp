@@ -9,6 +9,7 @@
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 // The main window over the real core manager and session manager, with the mock core as every
 // game's core: a sample game's session window from start to stop, a core killed under it, a
@@ -119,13 +120,26 @@ void tst_SessionEndToEnd::sampleGameInItsSessionWindow()
     QVERIFY(button);
     QCOMPARE(button->property("text").toString(), QStringLiteral("■  Stop"));
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    // An exposed window may not have laid out yet: the button's place is known after the polish.
+    QVERIFY(QQuickTest::qWaitForPolish(window.data()));
+    // The state follows the core's every event: a frame event the core sent before it read STOP
+    // may still show "Running" for a moment, so the states are recorded until the window closes.
+    QStringList states;
+    QMetaObject::Connection recording = connect(m_sessions.get(), &orvanel::SessionManager::sessionsChanged, this, [&] {
+        if (states.isEmpty() || states.last() != stateOf(kGame))
+            states << stateOf(kGame);
+    });
     press(button);
     release(button);
-    QCOMPARE(stateOf(kGame), QStringLiteral("Stopping"));
-    QCOMPARE(button->property("text").toString(), QStringLiteral("Stopping…"));
-    QVERIFY(!button->isEnabled());
+    states << stateOf(kGame);
+    if (states.last() == QStringLiteral("Stopping")) {
+        QCOMPARE(button->property("text").toString(), QStringLiteral("Stopping…"));
+        QVERIFY(!button->isEnabled());
+    }
 
     QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 20000);
+    disconnect(recording);
+    QVERIFY2(states.contains(QStringLiteral("Stopping")), qPrintable(states.join(' ')));
     QCOMPARE(sessionWindow(kGame), nullptr);
     QCOMPARE(stateOf(kGame), QStringLiteral("Stopped"));
     QTRY_COMPARE(m_allStopped->count(), 1);

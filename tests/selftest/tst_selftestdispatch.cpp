@@ -108,7 +108,7 @@ private slots:
         QTest::newRow("update settings") << QStringList{"--update-settings-smoke-test"} << "updateSettingsSmokeStep" << kBool
                                          << 250 << 3 << 0 << 7 << 7 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("screenshot library") << QStringList{"--screenshot-library-check", "--screenshot-library-directory", "/shots"} << "screenshotLibrarySmokeStep"
-                                            << kBool << 200 << 12 << 0 << 8 << 9 << 20000 << 8 << none << 0 << kWait;
+                                            << kTri << 200 << 12 << 0 << 8 << 9 << 20000 << 8 << none << 0 << kWait;
         QTest::newRow("input summary") << QStringList{"--input-summary-check", "--summary-surface", "floating"}
                                        << "inputSummaryCheck" << kTri << 180 << 17 << 0 << 8 << 9 << 0 << 0
                                        << QVariant(QStringLiteral("floating")) << 0 << kWait;

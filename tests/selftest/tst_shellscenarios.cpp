@@ -321,7 +321,10 @@ private slots:
     {
         QTemporaryDir folder;
         const QString prefix = folder.filePath(QStringLiteral("sl"));
-        ScriptedWindow scripted("function screenshotLibrarySmokeStep(step) { return true }\n");
+        // Step 1 waits twice, as it does until the first thumbnail is decoded.
+        ScriptedWindow scripted("property int waits: 0\n"
+                                "function screenshotLibrarySmokeStep(step) {"
+                                " if (step === 1 && waits < 2) { waits++; return 2 } return true }\n");
         const QStringList arguments{"orvanel", "--screenshot-library-check", "--screenshot-library-capture", prefix};
         Run run;
         QObject owner;
@@ -329,6 +332,7 @@ private slots:
                           {arguments, scripted.window(), {}}, run.exit);
         tickDriver(driver, run.exit, 20);
         QCOMPARE(run.codes, QList<int>{0});
+        QCOMPARE(scripted.window()->property("waits").toInt(), 2);
         QTRY_VERIFY(QFileInfo::exists(prefix + QStringLiteral("-9.png")));
         QStringList written = QDir(folder.path()).entryList(QDir::Files, QDir::Name);
         QCOMPARE(written, (QStringList{"sl-0.png", "sl-7.png", "sl-9.png"}));

@@ -136,6 +136,12 @@ void MockGame::handle(const GameRequest &request, std::uint64_t id)
     } else {
         for (const QByteArray &frame : step->events)
             output.writeRaw(frame);
+        // Events a script gives for START are all the game says: a game refused or crashed by
+        // the script must not go on reporting itself running.
+        if (request.operation() == GameRequest::START) {
+            running = false;
+            frameTimer.stop();
+        }
     }
 
     if (step && step->then != MockScript::Then::Nothing)

@@ -56,7 +56,8 @@ namespace orvanel::mockcore {
 //            ready and the fullscreen flag asked for
 //   CROSSHAIR_ASSET  accepted as it comes (the record keeps every piece)
 // Events go under frame id 0 (7 with event-wrong-id) and count their own ids from 1. A script
-// step of the operation replaces the reply, the events or both, and says what happens next.
+// step of the operation replaces the reply, the events or both, and says what happens next; a
+// step that replaces the events of START also keeps the running game's frame events away.
 class MockGame
 {
 public:

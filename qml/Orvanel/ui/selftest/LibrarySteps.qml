@@ -321,9 +321,13 @@ QtObject {
             return true
         }
         case 1: {
+            // The folder is scanned and the thumbnails decoded off the GUI thread: wait (2) for
+            // the four images and the first thumbnail; one that cannot be decoded fails.
             const image = shell.findItem(grid, "screenshotLibraryImage")
+            if (image && image.status === Image.Error)
+                return 0
             if (grid.count !== 4 || !image || image.status !== Image.Ready)
-                return false
+                return 2
             return __searchScreenshots("COMBAT")
         }
         case 2:
