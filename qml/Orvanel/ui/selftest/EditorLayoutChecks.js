@@ -106,6 +106,18 @@ function __paneScrollKeepsActions(editor) {
     return kept
 }
 
+// Whether two items of the two columns share top and height within their own columns, as they
+// line up with both panes scrolled to their tops.
+function __alignedInColumns(editor, actionsItem, deviceItem) {
+    const actionsColumn = __named(editor, "inputActionsColumn")
+    const deviceColumn = __named(editor, "inputDeviceColumn")
+    if (!actionsColumn || !deviceColumn)
+        return false
+    const a = __box(actionsItem, actionsColumn)
+    const d = __box(deviceItem, deviceColumn)
+    return __near(a.y, d.y) && __near(a.height, d.height)
+}
+
 function rowsValid(context) {
     const editor = editorOf(context.page)
     if (!editor)
@@ -116,12 +128,9 @@ function rowsValid(context) {
     if (!header || !selector)
         return false
     const independent = editor.independentPanels === true
-    if (independent) {
-        const a = __box(header, editor)
-        const b = __box(selector, editor)
-        if (!__near(a.y, b.y) || !__near(a.height, b.height))
-            return false
-    }
+    // Each pane scrolls on its own, so the rows are compared where they lie in their columns.
+    if (independent && !__alignedInColumns(editor, header, selector))
+        return false
     const pairs = [["inputActionsSection", "inputBindingDetails"], ["inputDeviceSection", "inputResponseSection"]]
     for (const pair of pairs) {
         const upper = __named(editor, pair[0])
@@ -225,10 +234,8 @@ function columnsValid(context) {
             return false
         const a = __box(actionsPane, editor)
         const d = __box(devicePane, editor)
-        const ah = __box(actionsHeading, editor)
-        const dh = __box(deviceHeading, editor)
         if (!__near(a.width + d.width + 18, editor.width) || !__near(a.y, d.y) || !__near(d.x, a.x + a.width + 18)
-                || !__near(ah.y, dh.y) || !__near(ah.height, dh.height)
+                || !__alignedInColumns(editor, actionsHeading, deviceHeading)
                 || !__near(actionsColumn.width, actionsPane.availableWidth)
                 || !__near(deviceColumn.width, devicePane.availableWidth))
             return false
