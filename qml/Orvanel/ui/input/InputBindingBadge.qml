@@ -36,7 +36,7 @@ Item {
     readonly property real __middleWidth: hasGlyph ? glyph.implicitWidth : Math.min(__labelWidth, Math.max(0, width - 12))
     // The label's unwrapped width, measured apart from the label: a wrapped label reports a new
     // implicit width each time its box is resized, and the box follows the badge's width.
-    readonly property real __labelWidth: Math.ceil(labelMetrics.advanceWidth)
+    readonly property real __labelWidth: labelMetrics.advanceWidth
     readonly property real __inset: backgroundVisible ? 6 : 0
     readonly property color __ink: inverted ? Theme.primaryText : Theme.textMuted
 
