@@ -465,6 +465,50 @@ Item {
         QVERIFY(!callSteps(root, function.constData(), {QVariant::fromValue(page)}).toBool());
         QCOMPARE(kit.unexpectedWarnings(), QString());
     }
+
+    // The detail check on the binding page the shell opens for the PM2008 cabinet: it holds as
+    // the page lays out and fails when one of the parts it watches is out of shape.
+    void detailLayoutOnPage_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("sound") << QString() << QByteArray() << QVariant();
+        QTest::newRow("group rail too wide") << "inputGroupRail" << QByteArray("width") << QVariant(230);
+        QTest::newRow("scroll bar too wide") << "inputScrollBar" << QByteArray("width") << QVariant(16);
+        QTest::newRow("binding button too tall") << "inputLearn" << QByteArray("height") << QVariant(40);
+        QTest::newRow("binding buttons unequal") << "inputRemove" << QByteArray("width") << QVariant(20);
+        QTest::newRow("device label not elided") << "inputBindingDevice:0" << QByteArray("elide") << QVariant(0);
+        QTest::newRow("device label too wide") << "inputBindingDevice:0" << QByteArray("width") << QVariant(140);
+        QTest::newRow("chip shows another label") << "inputBinding:0" << QByteArray("text") << QVariant("North");
+    }
+
+    void detailLayoutOnPage()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        InputBindingModel model;
+        QQmlEngine::setObjectOwnership(&model, QQmlEngine::CppOwnership);
+        ShellFixture fixture;
+        fixture.kit().engine().rootContext()->setContextProperty(QStringLiteral("inputBindingModel"), &model);
+        fixture.kit().engine().addImageProvider(QStringLiteral("controller"), new ControllerArt);
+        QVERIFY(fixture.load());
+        QCOMPARE(call(fixture.shell(), "openInput", {QStringLiteral("igspc.pm2008-m203cn")}), QVariant(true));
+        model.selectDevice(QStringLiteral("sample-xbox"));
+        QQuickItem *page = fixture.currentPage();
+        QCOMPARE(page->objectName(), QStringLiteral("inputBindingPage"));
+        const QVariant pageArgument = QVariant::fromValue<QObject *>(page);
+        QTRY_VERIFY(call(fixture.shell(), "inputDetailLayoutValid", {pageArgument}).toBool());
+        if (!fault.isEmpty()) {
+            QQuickItem *item = itemByName(page, fault);
+            QVERIFY2(item, qPrintable(fault));
+            // Laid out again at the next polish; checked before it.
+            QVERIFY(item->setProperty(property.constData(), value));
+            QVERIFY(!call(fixture.shell(), "inputDetailLayoutValid", {pageArgument}).toBool());
+        }
+        QCOMPARE(fixture.kit().unexpectedWarnings(), QString());
+    }
 };
 
 QTEST_MAIN(tst_SelfTestSteps)

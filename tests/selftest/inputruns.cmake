@@ -1,5 +1,10 @@
-# The binding editor's scenarios over the preview library, on a display of their own. Without a
-# window manager Qt moves the keyboard focus itself, so the floating window's key capture can be
-# checked.
+# The binding editor's scenarios over the preview model, each on a display of its own. Without a
+# window manager Qt moves the keyboard focus itself, so the key captures can be checked.
+# The editor walk, with its wide and compact layout images (88 steps of 180 ms).
+orvanel_add_selftest(selftest_input_smoke XVFB SCREEN 1920x1200x24
+    ARGS --preview --input-smoke-test --input-layout-screenshot @WORK@/ --failure-screenshot @WORK@/failure.png
+    PNG wide.png 1360x840 compact.png 1040x680 ABSENT failure.png
+    TIMEOUT 50)
+# The editor moved into its floating window and back while a key capture is pending.
 orvanel_add_selftest(selftest_input_overlay XVFB SCREEN 1920x1200x24 ARGS --preview --input-overlay-smoke-test
     TIMEOUT 40)

@@ -30,10 +30,13 @@ Item {
     readonly property real trailingWidth: (outputDirection ? 17 : 0) + (disconnected ? 14 : 0)
     // The width the middle element takes: the glyph's own, or the label's unwrapped width as far
     // as its laid-out box goes, so the arrow after a wrapped label stays inside the badge.
-    readonly property real glyphWidth: hasGlyph ? glyph.implicitWidth : Math.min(label.implicitWidth, label.width)
+    readonly property real glyphWidth: hasGlyph ? glyph.implicitWidth : Math.min(__labelWidth, label.width)
     // What the device text leaves free for the middle element. Taken before the label is laid
     // out (the label's box starts after the device text), so the two never wait on each other.
-    readonly property real __middleWidth: hasGlyph ? glyph.implicitWidth : Math.min(label.implicitWidth, Math.max(0, width - 12))
+    readonly property real __middleWidth: hasGlyph ? glyph.implicitWidth : Math.min(__labelWidth, Math.max(0, width - 12))
+    // The label's unwrapped width, measured apart from the label: a wrapped label reports a new
+    // implicit width each time its box is resized, and the box follows the badge's width.
+    readonly property real __labelWidth: labelMetrics.advanceWidth
     readonly property real __inset: backgroundVisible ? 6 : 0
     readonly property color __ink: inverted ? Theme.primaryText : Theme.textMuted
 
@@ -46,7 +49,7 @@ Item {
     }
 
     implicitWidth: 12 + (deviceText !== "" ? Math.min(deviceLimit, device.implicitWidth) + 6 : 0)
-                   + (hasGlyph ? glyph.implicitWidth : label.implicitWidth) + trailingWidth
+                   + (hasGlyph ? glyph.implicitWidth : __labelWidth) + trailingWidth
     implicitHeight: Math.max(28, hasGlyph ? glyph.implicitHeight + 4 : label.implicitHeight + 8)
 
     Accessible.role: Accessible.StaticText
@@ -93,6 +96,12 @@ Item {
         binding: root.__record
         inverted: root.inverted
         color: root.__ink
+    }
+
+    TextMetrics {
+        id: labelMetrics
+        font: label.font
+        text: root.fallbackLabel
     }
 
     AppText {

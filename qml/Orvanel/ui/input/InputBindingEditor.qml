@@ -198,62 +198,70 @@ ColumnLayout {
         }
     }
 
-    GridLayout {
-        id: bindingGrid
-
-        readonly property real columnWidth: (root.width - (columns - 1) * columnSpacing) / columns
-
+    // The grid is a layout of its own, not a child of the editor's column: a nested layout that
+    // changes its column count while its size stays the same is never arranged again, and would
+    // keep the panes stacked after the editor widened into two columns.
+    Item {
         Layout.fillWidth: true
         Layout.fillHeight: root.boundedPanels
-        columns: root.independentPanels ? 2 : 1
-        columnSpacing: 18
-        rowSpacing: 16
+        implicitHeight: bindingGrid.implicitHeight
 
-        InputPanelScroll {
-            id: actionsPane
+        GridLayout {
+            id: bindingGrid
 
-            objectName: "inputActionsPane"
-            visible: !root.compact || root.compactPage <= 1
-            scrollEnabled: root.boundedPanels
-            Layout.fillWidth: true
-            Layout.minimumWidth: 0
-            Layout.preferredWidth: bindingGrid.columnWidth
-            Layout.maximumWidth: bindingGrid.columnWidth
-            Layout.fillHeight: root.boundedPanels
-            Layout.minimumHeight: 0
-            Layout.preferredHeight: root.boundedPanels ? 1 : actionsColumn.implicitHeight
-            Layout.alignment: Qt.AlignTop
-            contentHeight: actionsColumn.implicitHeight
+            readonly property real columnWidth: (root.width - (columns - 1) * columnSpacing) / columns
 
-            InputActionsColumn {
-                id: actionsColumn
-                objectName: "inputActionsColumn"
-                editor: root
-                width: actionsPane.availableWidth
+            anchors.fill: parent
+            columns: root.independentPanels ? 2 : 1
+            columnSpacing: 18
+            rowSpacing: 16
+
+            InputPanelScroll {
+                id: actionsPane
+
+                objectName: "inputActionsPane"
+                visible: !root.compact || root.compactPage <= 1
+                scrollEnabled: root.boundedPanels
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.preferredWidth: bindingGrid.columnWidth
+                Layout.maximumWidth: bindingGrid.columnWidth
+                Layout.fillHeight: root.boundedPanels
+                Layout.minimumHeight: 0
+                Layout.preferredHeight: root.boundedPanels ? 1 : actionsColumn.implicitHeight
+                Layout.alignment: Qt.AlignTop
+                contentHeight: actionsColumn.implicitHeight
+
+                InputActionsColumn {
+                    id: actionsColumn
+                    objectName: "inputActionsColumn"
+                    editor: root
+                    width: actionsPane.availableWidth
+                }
             }
-        }
 
-        InputPanelScroll {
-            id: devicePane
+            InputPanelScroll {
+                id: devicePane
 
-            objectName: "inputDevicePane"
-            visible: !root.compact || root.compactPage === 2
-            scrollEnabled: root.boundedPanels
-            Layout.fillWidth: true
-            Layout.minimumWidth: 0
-            Layout.preferredWidth: bindingGrid.columnWidth
-            Layout.maximumWidth: bindingGrid.columnWidth
-            Layout.fillHeight: root.boundedPanels
-            Layout.minimumHeight: 0
-            Layout.preferredHeight: root.boundedPanels ? 1 : devicePaneContent.implicitHeight
-            Layout.alignment: Qt.AlignTop
-            contentHeight: devicePaneContent.implicitHeight
+                objectName: "inputDevicePane"
+                visible: !root.compact || root.compactPage === 2
+                scrollEnabled: root.boundedPanels
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.preferredWidth: bindingGrid.columnWidth
+                Layout.maximumWidth: bindingGrid.columnWidth
+                Layout.fillHeight: root.boundedPanels
+                Layout.minimumHeight: 0
+                Layout.preferredHeight: root.boundedPanels ? 1 : devicePaneContent.implicitHeight
+                Layout.alignment: Qt.AlignTop
+                contentHeight: devicePaneContent.implicitHeight
 
-            InputDevicePane {
-                id: devicePaneContent
-                objectName: "inputDeviceColumn"
-                editor: root
-                width: devicePane.availableWidth
+                InputDevicePane {
+                    id: devicePaneContent
+                    objectName: "inputDeviceColumn"
+                    editor: root
+                    width: devicePane.availableWidth
+                }
             }
         }
     }

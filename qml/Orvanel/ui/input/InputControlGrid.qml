@@ -14,8 +14,9 @@ Item {
     // In the unidentified grid an absolute position's live value does not light the cell.
     property bool ignoreAbsolute: false
     readonly property int columns: Rules.gridColumns(width)
+    readonly property real columnSpacing: 6
     readonly property int rows: Math.ceil(grid.count / columns)
-    readonly property real cellSpan: (width - (columns - 1) * 6) / columns
+    readonly property real cellSpan: (width - (columns - 1) * columnSpacing) / columns
     readonly property alias count: grid.count
 
     implicitHeight: Math.max(0, Math.min(rows, 12) * 40 - 6)
@@ -29,9 +30,9 @@ Item {
         readonly property real cellSpan: root.cellSpan
 
         // The spacing after the last column lies outside the grid's own width.
-        width: root.width + 6
+        width: root.width + root.columnSpacing
         height: root.height
-        cellWidth: cellSpan + 6
+        cellWidth: cellSpan + root.columnSpacing
         cellHeight: 40
         model: root.controls
         interactive: root.rows > 12

@@ -64,9 +64,9 @@ ColumnLayout {
         AppText {
             id: deviceName
             objectName: "inputDeviceName"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
+            // As tall as the row, like the box it stands in for, with its text centred in it.
+            anchors.fill: parent
+            verticalAlignment: Text.AlignVCenter
             visible: !devicePicker.visible
             text: root.editor.visibleDevices.length === 1 ? I18n.t(root.editor.visibleDevices[0].name)
                                                           : qsTranslate("Orvanel", "No device data available")

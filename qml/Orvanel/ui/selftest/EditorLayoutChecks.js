@@ -106,6 +106,18 @@ function __paneScrollKeepsActions(editor) {
     return kept
 }
 
+// Whether two items of the two columns share top and height within their own columns, as they
+// line up with both panes scrolled to their tops.
+function __alignedInColumns(editor, actionsItem, deviceItem) {
+    const actionsColumn = __named(editor, "inputActionsColumn")
+    const deviceColumn = __named(editor, "inputDeviceColumn")
+    if (!actionsColumn || !deviceColumn)
+        return false
+    const a = __box(actionsItem, actionsColumn)
+    const d = __box(deviceItem, deviceColumn)
+    return __near(a.y, d.y) && __near(a.height, d.height)
+}
+
 function rowsValid(context) {
     const editor = editorOf(context.page)
     if (!editor)
@@ -116,12 +128,9 @@ function rowsValid(context) {
     if (!header || !selector)
         return false
     const independent = editor.independentPanels === true
-    if (independent) {
-        const a = __box(header, editor)
-        const b = __box(selector, editor)
-        if (!__near(a.y, b.y) || !__near(a.height, b.height))
-            return false
-    }
+    // Each pane scrolls on its own, so the rows are compared where they lie in their columns.
+    if (independent && !__alignedInColumns(editor, header, selector))
+        return false
     const pairs = [["inputActionsSection", "inputBindingDetails"], ["inputDeviceSection", "inputResponseSection"]]
     for (const pair of pairs) {
         const upper = __named(editor, pair[0])
@@ -192,7 +201,7 @@ function __bindingsValid(editor, context) {
                 if (String(badge.fullLabel || "").indexOf(context.translate(name)) < 0)
                     return false
             }
-            if (badge.glyphShown !== true) {
+            if (badge.face !== true) {
                 const label = __named(editor, "inputActionBindingLabel:" + suffix)
                 const text = realCore ? editor.bindingLabel(binding) : context.translate(String(binding.label || ""))
                 if (!label || String(label.text) !== text || label.truncated === true
@@ -225,10 +234,8 @@ function columnsValid(context) {
             return false
         const a = __box(actionsPane, editor)
         const d = __box(devicePane, editor)
-        const ah = __box(actionsHeading, editor)
-        const dh = __box(deviceHeading, editor)
         if (!__near(a.width + d.width + 18, editor.width) || !__near(a.y, d.y) || !__near(d.x, a.x + a.width + 18)
-                || !__near(ah.y, dh.y) || !__near(ah.height, dh.height)
+                || !__alignedInColumns(editor, actionsHeading, deviceHeading)
                 || !__near(actionsColumn.width, actionsPane.availableWidth)
                 || !__near(deviceColumn.width, devicePane.availableWidth))
             return false
@@ -263,16 +270,27 @@ function toolbarValid(context) {
     return true
 }
 
+// Whether the surface that holds the group rail is in its wide layout (the rail then shows
+// beside the editor instead of the group choice above it).
+function __wideSurface(rail) {
+    for (let item = rail ? rail.parent : null; item; item = item.parent) {
+        if (typeof item.wide === "boolean")
+            return item.wide
+    }
+    return false
+}
+
 function detailLayoutValid(context) {
     const editor = editorOf(context.page)
     if (!editor || !columnsValid(context) || !toolbarValid(context))
         return false
     const model = editor.bindingModel
     const independent = editor.independentPanels === true
-    const rail = __named(editor, "inputGroupRail")
-    const bar = __named(editor, "inputScrollBar")
-    const scroll = __named(editor, "inputScroll")
-    if (!rail || (editor.width >= 760 && !__near(rail.width, 184)) || !bar || bar.width !== 12
+    // The group rail and the page's scroll view sit around the editor, on the page.
+    const rail = __named(context.page, "inputGroupRail")
+    const bar = __named(context.page, "inputScrollBar")
+    const scroll = __named(context.page, "inputScroll")
+    if (!rail || (__wideSurface(rail) && !__near(rail.width, 184)) || !bar || bar.width !== 12
             || !bar.contentItem || bar.contentItem.width > 6 || !scroll
             || scroll.availableWidth > scroll.width - (independent ? 0 : 16))
         return false
@@ -301,15 +319,28 @@ function detailLayoutValid(context) {
             return false
     }
     for (const control of __list(model.extraControls)) {
-        const item = __named(editor, "inputControl:" + String(control.id))
-        const flow = item ? item.parent : null
-        if (!item || !flow || item.glyphShown === true)
+        // In one of the two grids of extras, not the diagram's control of the same id.
+        const name = "inputControl:" + String(control.id)
+        const item = __named(__named(editor, "inputAdditionalControls"), name)
+                || __named(__named(editor, "inputExtraControls"), name)
+        const flow = __flowOf(item)
+        if (!item || !flow || item.generic !== true || item.face === true)
             return false
-        const columns = Math.max(1, Number(flow.columns || 1))
+        const columns = Math.max(1, Number(flow.columns))
         const gaps = Number(flow.columnSpacing || flow.spacing || 0) * (columns - 1)
-        if (!__near(item.width, (flow.width - gaps) / columns) || item.x + item.width > flow.width + 1
+        const box = __box(item, flow)
+        if (!__near(item.width, (flow.width - gaps) / columns) || box.x < -1 || box.x + box.width > flow.width + 1
                 || !__near(item.height, 34) || !item.background || item.background.radius !== 5)
             return false
     }
     return true
+}
+
+// The grid an extra control is laid out in: its nearest ancestor that counts columns.
+function __flowOf(item) {
+    for (let parent = item ? item.parent : null; parent; parent = parent.parent) {
+        if (typeof parent.columns === "number")
+            return parent
+    }
+    return null
 }

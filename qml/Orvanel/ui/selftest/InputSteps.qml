@@ -180,7 +180,7 @@ QtObject {
         const model = __model()
         if (!model)
             return false
-        if (step > 0 && [29, 35, 49, 50, 51, 52, 53, 54, 69, 80, 87].indexOf(step) < 0 && !__page()) {
+        if (step > 0 && [29, 35, 48, 49, 50, 51, 52, 53, 54, 69, 80, 87].indexOf(step) < 0 && !__page()) {
             // Steps 28, 34, 47, 68 and 86 leave the page within the step; their checks follow.
             if ([28, 34, 47, 68, 86].indexOf(step) < 0)
                 return false
@@ -371,20 +371,22 @@ QtObject {
             return __prompt("back")
         case 68:
             return __resolve("discard")
-        case 69:
+        case 69: {
             if (__page() || !__clean() || !__openInput())
                 return false
-            editor.beginAppend()
+            const opened = __editor()
+            opened.beginAppend()
             model.select("p1.face.right")
-            if (editor.bindingActive)
+            if (opened.bindingActive)
                 return false
             model.select("p1.face.left")
-            editor.beginAppend()
+            opened.beginAppend()
             model.selectDevice("sample-ps")
-            if (editor.bindingActive || !__clean())
+            if (opened.bindingActive || !__clean())
                 return false
             model.selectDevice("sample-xbox")
             return true
+        }
         case 71:
             editor.beginAppend()
             return editor.appendBinding
