@@ -90,7 +90,11 @@ FocusScope {
         // window, this one's transient parent, has the focus.
         readonly property bool focused: activeFocusItem !== null
 
-        onFocusedChanged: {
+        // Followed once the focus change is complete: activating the editor moves the focus
+        // again, which would otherwise re-enter this binding.
+        onFocusedChanged: Qt.callLater(window.__followFocus)
+
+        function __followFocus() {
             if (!root.floating)
                 return
             if (focused)
