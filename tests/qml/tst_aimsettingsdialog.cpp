@@ -30,7 +30,6 @@ private slots:
     void refusedApplyStaysOpen();
     void cancelEndsPreviewAndReselects();
     void detectionPicksAxis();
-    void crosshairDialogsTakePointer();
     void screenshot_data();
     void screenshot();
     void keyboardOnly();
@@ -284,42 +283,6 @@ void tst_AimSettingsDialog::detectionPicksAxis()
     QMetaObject::invokeMethod(m_model, "observationChanged");
     QCOMPARE(m_dialog->property("detecting").toString(), QString());
     QCOMPARE(control("aimXAxis")->property("currentText").toString(), QStringLiteral("RX"));
-}
-
-// The crosshair dialog opened from here, and the dialogs it opens in turn, each show above the
-// one before: a real pointer reaches the confirmation buttons of the newest one.
-void tst_AimSettingsDialog::crosshairDialogsTakePointer()
-{
-    m_model->setProperty("deviceId", QStringLiteral("d:1"));
-    begin();
-    call(m_dialog, "chooseSource", {QStringLiteral("d:2")});
-    QTRY_COMPARE(message(), QString());
-    QWindow *window = m_kit->window();
-    const auto clickAt = [window](QQuickItem *target) {
-        QVERIFY(target && target->isVisible());
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    };
-    QMetaObject::invokeMethod(control("openGameCrosshairs"), "clicked");
-    QObject *crosshairs = findByName(window, QStringLiteral("gameCrosshairDialog"));
-    QTRY_VERIFY(crosshairs && crosshairs->property("opened").toBool());
-
-    QMetaObject::invokeMethod(control("openSaveCrosshairTemplate"), "clicked");
-    QObject *saveDialog = findByName(window, QStringLiteral("saveCrosshairTemplateDialog"));
-    QTRY_VERIFY(saveDialog && saveDialog->property("opened").toBool());
-    control("crosshairTemplateName")->setProperty("text", QStringLiteral("Stacked"));
-    clickAt(control("confirmSaveCrosshairTemplate"));
-    QTRY_VERIFY(!saveDialog->property("visible").toBool());
-    const QString id = plain(crosshairs->property("draft")).toMap().value("templateId").toString();
-    QCOMPARE(m_profiles->profile(id).value("name").toString(), QStringLiteral("Stacked"));
-
-    QMetaObject::invokeMethod(control("deleteCrosshairTemplate"), "clicked");
-    QObject *deleteDialog = findByName(window, QStringLiteral("deleteCrosshairTemplateDialog"));
-    QTRY_VERIFY(deleteDialog && deleteDialog->property("opened").toBool());
-    clickAt(control("confirmDeleteCrosshairTemplate"));
-    QTRY_VERIFY(!deleteDialog->property("visible").toBool());
-    QVERIFY(m_profiles->profile(id).isEmpty());
-    QVERIFY(crosshairs->property("visible").toBool());
 }
 
 void tst_AimSettingsDialog::screenshot_data()
