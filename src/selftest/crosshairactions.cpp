@@ -7,7 +7,9 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace orvanel::selftest {
 
@@ -121,16 +123,28 @@ CrosshairScenario::Opened CrosshairScenario::open(const QString &name) const
     const QString adjust = QStringLiteral("adjustPlayerAim");
     QObject *aimDialog = namedObject(QStringLiteral("aimSettingsDialog"));
     const bool aimShown = propertyFlag(aimDialog, "visible");
-    if (name == adjust)
-        return aimShown || click(adjust) ? Opened::Done : Opened::Failed;
-    if (name == QLatin1String("openGameCrosshairs")) {
-        if (!aimShown)
-            return click(adjust) ? Opened::Waiting : Opened::Failed;
-        const QQuickItem *entry = namedItem(name, aimDialog);
-        if (!entry || !entry->isVisible())
-            return Opened::Waiting;
-    }
+    if (name == adjust && aimShown)
+        return Opened::Done;
+    if (name == QLatin1String("openGameCrosshairs") && !aimShown)
+        return shownAnywhere(adjust) ? (click(adjust) ? Opened::Waiting : Opened::Failed) : Opened::Waiting;
+    // A control that is not on screen yet (a window or dialog still opening) is waited for.
+    if (!shownAnywhere(name))
+        return Opened::Waiting;
     return click(name) ? Opened::Done : Opened::Failed;
+}
+
+bool CrosshairScenario::shownAnywhere(const QString &name)
+{
+    const QList<QWindow *> windows = QGuiApplication::allWindows();
+    for (QWindow *candidate : windows) {
+        auto *quickWindow = qobject_cast<QQuickWindow *>(candidate);
+        if (!quickWindow || !quickWindow->isVisible() || !quickWindow->contentItem())
+            continue;
+        const QQuickItem *found = findNamedItem(quickWindow->contentItem(), name);
+        if (found && found->isVisible())
+            return true;
+    }
+    return false;
 }
 
 QVariantMap CrosshairScenario::mapProperty(const QObject *object, const char *name)

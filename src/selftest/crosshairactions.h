@@ -66,8 +66,11 @@ protected:
     // The aim-aware click. `adjustPlayerAim` is done without a click while the aim dialog shows;
     // `openGameCrosshairs` first opens the aim dialog and waits until it shows the entry (the
     // dialog fills in its source first); any other name is clicked.
+    // A control that is not shown yet in any shown window is waited for.
     enum class Opened { Done, Waiting, Failed };
     Opened open(const QString &name) const;
+    // Whether a shown window shows the named item.
+    static bool shownAnywhere(const QString &name);
 
     // A map property of a QML object as plain data, and one key of it changed and written back.
     static QVariantMap mapProperty(const QObject *object, const char *name);

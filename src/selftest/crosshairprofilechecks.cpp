@@ -323,6 +323,11 @@ bool TemplateActionsCheck::run(QObject *dialog, QObject *page)
     const auto found = [this](QObject *object, const QString &name) {
         return object || fail(name + QStringLiteral(" missing"));
     };
+    // A click waits while its control is not shown yet; a failed one fails the step.
+    const auto opened = [this](const QString &name, const QString &failure) {
+        const Opened result = open(name);
+        return result == Opened::Done || (result == Opened::Failed && fail(failure));
+    };
 
     switch (m_step) {
     case 0: {
@@ -336,14 +341,9 @@ bool TemplateActionsCheck::run(QObject *dialog, QObject *page)
     case 1:
         if (!propertyFlag(m_inputBindingModel, "available") || propertyFlag(m_inputBindingModel, "busy"))
             return false;
-        return click(QStringLiteral("adjustPlayerAim")) || fail(QStringLiteral("aim entry"));
-    case 2: {
-        // The aim dialog fills in its source first; its entries show once it is ready.
-        const QQuickItem *entry = item(QStringLiteral("openGameCrosshairs"));
-        if (!entry || !entry->isVisible())
-            return false;
-        return click(QStringLiteral("openGameCrosshairs")) || fail(QStringLiteral("crosshair entry"));
-    }
+        return opened(QStringLiteral("adjustPlayerAim"), QStringLiteral("aim entry"));
+    case 2:
+        return opened(QStringLiteral("openGameCrosshairs"), QStringLiteral("crosshair entry"));
     case 3: {
         if (!dialog || !propertyFlag(dialog, "visible"))
             return false;
@@ -372,15 +372,15 @@ bool TemplateActionsCheck::run(QObject *dialog, QObject *page)
         return true;
     }
     case 5:
-        return click(deleteTemplate) || fail(QStringLiteral("delete template entry"));
+        return opened(deleteTemplate, QStringLiteral("delete template entry"));
     case 6:
-        return click(QStringLiteral("cancelDeleteCrosshairTemplate")) || fail(QStringLiteral("cancel delete"));
+        return opened(QStringLiteral("cancelDeleteCrosshairTemplate"), QStringLiteral("cancel delete"));
     case 7:
         if (profiles->profile(m_profileId).isEmpty())
             return fail(QStringLiteral("cancel removed template"));
-        return click(deleteTemplate) || fail(QStringLiteral("reopen delete"));
+        return opened(deleteTemplate, QStringLiteral("reopen delete"));
     case 8:
-        return click(QStringLiteral("confirmDeleteCrosshairTemplate")) || fail(QStringLiteral("confirm delete"));
+        return opened(QStringLiteral("confirmDeleteCrosshairTemplate"), QStringLiteral("confirm delete"));
     case 9:
         if (!profiles->profile(m_profileId).isEmpty() || numberOf(mapProperty(dialog, "draft"), "size") != 48)
             return fail(QStringLiteral("delete or draft preservation"));
@@ -390,10 +390,10 @@ bool TemplateActionsCheck::run(QObject *dialog, QObject *page)
         QQuickItem *entry = namedItem(copyEntry, dialog);
         if (!entry || !entry->isEnabled())
             return fail(QStringLiteral("nonempty copy entry disabled"));
-        return click(copyEntry) || fail(QStringLiteral("nonempty copy entry disabled"));
+        return opened(copyEntry, QStringLiteral("nonempty copy entry disabled"));
     }
     case 11:
-        return click(QStringLiteral("confirmCopyCrosshair")) || fail(QStringLiteral("copy action"));
+        return opened(QStringLiteral("confirmCopyCrosshair"), QStringLiteral("copy action"));
     case 12:
         if (mapProperty(dialog, "draft").value(QStringLiteral("style")).toString() != QLatin1String("ring"))
             return fail(QStringLiteral("copied appearance mismatch"));
@@ -404,9 +404,7 @@ bool TemplateActionsCheck::run(QObject *dialog, QObject *page)
         showPage(QStringLiteral("settings"));
         return true;
     case 14:
-        if (!item(QStringLiteral("openCrosshairProfiles")))
-            return false;
-        return click(QStringLiteral("openCrosshairProfiles")) || fail(QStringLiteral("manager entry"));
+        return opened(QStringLiteral("openCrosshairProfiles"), QStringLiteral("manager entry"));
     case 15:
         if (!page)
             return false;
@@ -417,9 +415,9 @@ bool TemplateActionsCheck::run(QObject *dialog, QObject *page)
         page->setProperty("selectedId", m_profileId);
         return true;
     case 16:
-        return click(deleteProfile) || fail(QStringLiteral("manager delete"));
+        return opened(deleteProfile, QStringLiteral("manager delete"));
     case 17:
-        return click(QStringLiteral("confirmDeleteCrosshairProfile")) || fail(QStringLiteral("manager confirm"));
+        return opened(QStringLiteral("confirmDeleteCrosshairProfile"), QStringLiteral("manager confirm"));
     case 18: {
         if (!profiles->profile(m_profileId).isEmpty() || profiles->gameProfile(kCopySourceGame, 1) != m_savedProfile)
             return fail(QStringLiteral("manager deletion changed saved appearance"));
