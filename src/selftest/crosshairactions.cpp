@@ -5,10 +5,11 @@
 
 #include "crosshairprofiles.h"
 
-#include <QDebug>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 namespace orvanel::selftest {
 
@@ -20,13 +21,12 @@ CrosshairScenario::CrosshairScenario(DriverContext context, Reporting reporting,
 
 bool CrosshairScenario::fail(const QString &text)
 {
-    QDebug line = qCritical().noquote();
-    line << m_reporting.prefix << m_step << text;
+    StepFailure failure{m_step, m_reportedPhase, text, {}};
     if (m_reporting.withLibraryError) {
         const CrosshairProfiles *profiles = library();
-        line << (profiles ? profiles->error() : QString());
+        failure.details.append(profiles ? profiles->error() : QString());
     }
-    finish(m_reporting.failureCode);
+    reportStepFailure(m_reporting.reporter, failure, timer(), m_exit);
     return false;
 }
 
@@ -67,7 +67,17 @@ QQuickItem *CrosshairScenario::namedItem(const QString &name, QObject *within) c
 
 QObject *CrosshairScenario::namedObject(const QString &name) const
 {
-    return findDescendant(window(), name);
+    // The aim test window keeps a crosshair dialog of its own below the aim dialog; the one on
+    // screen is the one a person would be using.
+    const QObject *root = window();
+    if (!root)
+        return nullptr;
+    const QList<QObject *> found = root->findChildren<QObject *>(name, Qt::FindChildrenRecursively);
+    for (QObject *candidate : found) {
+        if (candidate->property("visible").toBool())
+            return candidate;
+    }
+    return found.value(0);
 }
 
 bool CrosshairScenario::trigger(const QString &name, QObject *within) const
@@ -94,38 +104,47 @@ bool CrosshairScenario::chooseTemplate(const QString &id, QObject *within) const
     return false;
 }
 
-bool CrosshairScenario::invoke(QObject *object, const char *function, const QVariantList &values)
-{
-    if (!object)
-        return false;
-    const auto at = [&values](int index) { return values.value(index); };
-    switch (values.size()) {
-    case 0:
-        return QMetaObject::invokeMethod(object, function, Qt::DirectConnection);
-    case 1:
-        return QMetaObject::invokeMethod(object, function, Qt::DirectConnection, Q_ARG(QVariant, at(0)));
-    case 2:
-        return QMetaObject::invokeMethod(object, function, Qt::DirectConnection, Q_ARG(QVariant, at(0)),
-                                         Q_ARG(QVariant, at(1)));
-    case 3:
-        return QMetaObject::invokeMethod(object, function, Qt::DirectConnection, Q_ARG(QVariant, at(0)),
-                                         Q_ARG(QVariant, at(1)), Q_ARG(QVariant, at(2)));
-    default:
-        return QMetaObject::invokeMethod(object, function, Qt::DirectConnection, Q_ARG(QVariant, at(0)),
-                                         Q_ARG(QVariant, at(1)), Q_ARG(QVariant, at(2)), Q_ARG(QVariant, at(3)));
-    }
-}
-
 void CrosshairScenario::showPage(const QString &page) const
 {
     callOnWindow(window(), "showPage", page);
 }
 
-void CrosshairScenario::capture(QStringView option) const
+bool CrosshairScenario::gameListed(QObject *gameLibraryModel, const QString &id)
 {
-    const QString path = value(option);
-    if (!path.isEmpty())
-        captureWindow(window(), path);
+    QVariantMap game;
+    return gameLibraryModel
+           && QMetaObject::invokeMethod(gameLibraryModel, "gameById", Qt::DirectConnection,
+                                        Q_RETURN_ARG(QVariantMap, game), Q_ARG(QString, id))
+           && !game.isEmpty();
+}
+
+CrosshairScenario::Opened CrosshairScenario::open(const QString &name) const
+{
+    const QString adjust = QStringLiteral("adjustPlayerAim");
+    QObject *aimDialog = namedObject(QStringLiteral("aimSettingsDialog"));
+    const bool aimShown = propertyFlag(aimDialog, "visible");
+    if (name == adjust && aimShown)
+        return Opened::Done;
+    if (name == QLatin1String("openGameCrosshairs") && !aimShown)
+        return shownAnywhere(adjust) ? (click(adjust) ? Opened::Waiting : Opened::Failed) : Opened::Waiting;
+    // A control that is not on screen yet (a window or dialog still opening) is waited for.
+    if (!shownAnywhere(name))
+        return Opened::Waiting;
+    return click(name) ? Opened::Done : Opened::Failed;
+}
+
+bool CrosshairScenario::shownAnywhere(const QString &name)
+{
+    const QList<QWindow *> windows = QGuiApplication::allWindows();
+    for (QWindow *candidate : windows) {
+        auto *quickWindow = qobject_cast<QQuickWindow *>(candidate);
+        if (!quickWindow || !quickWindow->isVisible() || !quickWindow->contentItem())
+            continue;
+        const QQuickItem *found = findNamedItem(quickWindow->contentItem(), name);
+        if (found && found->isVisible())
+            return true;
+    }
+    return false;
 }
 
 QVariantMap CrosshairScenario::mapProperty(const QObject *object, const char *name)

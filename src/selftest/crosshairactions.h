@@ -1,8 +1,8 @@
 #pragma once
 
+#include "stepfailurereporter.h"
 #include "timedcheck.h"
 
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <memory>
@@ -25,9 +25,10 @@ class CrosshairScenario : public TimedCheck
 public:
     static constexpr int kIntervalMs = 200;
 
+    // The failure reporter (prefix, position items, code) and whether its line ends with the
+    // library's error text.
     struct Reporting {
-        QString prefix;
-        int failureCode = 1;
+        StepReporter reporter;
         bool withLibraryError = false;
     };
 
@@ -39,6 +40,8 @@ protected:
     void advance() { ++m_step; }
     // The failure report and the end of the run; always false, so a step can return it.
     bool fail(const QString &text);
+    // The second position item of the report (the axis phase) for the reporters that show one.
+    void setReportedPhase(int phase) { m_reportedPhase = phase; }
 
     // The application's crosshair library (root-context property "crosshairProfiles"), or null.
     CrosshairProfiles *library() const;
@@ -49,17 +52,25 @@ protected:
     // The named item under the main window's content item, else under `within` (a dialog whose
     // popup lives elsewhere), or null.
     QQuickItem *namedItem(const QString &name, QObject *within = nullptr) const;
-    // A descendant object of the main window (dialogs are objects, not always items), or null.
+    // A descendant object of the main window (dialogs are objects, not always items): the first
+    // visible one of that name, else the first one, or null.
     QObject *namedObject(const QString &name) const;
     // Invokes the item's `clicked` signal when the item exists and is enabled.
     bool trigger(const QString &name, QObject *within = nullptr) const;
     // Selects the library entry with the id in the template choice and reports the choice.
     bool chooseTemplate(const QString &id, QObject *within = nullptr) const;
-    // Calls a QML function or slot; false when the object is missing or the call fails.
-    static bool invoke(QObject *object, const char *function, const QVariantList &values = {});
     void showPage(const QString &page) const;
-    // Saves an image of the main window to the option's value; an empty value skips it.
-    void capture(QStringView option) const;
+    // Whether the game library lists the game.
+    static bool gameListed(QObject *gameLibraryModel, const QString &id);
+
+    // The aim-aware click. `adjustPlayerAim` is done without a click while the aim dialog shows;
+    // `openGameCrosshairs` first opens the aim dialog and waits until it shows the entry (the
+    // dialog fills in its source first); any other name is clicked.
+    // A control that is not shown yet in any shown window is waited for.
+    enum class Opened { Done, Waiting, Failed };
+    Opened open(const QString &name) const;
+    // Whether a shown window shows the named item.
+    static bool shownAnywhere(const QString &name);
 
     // A map property of a QML object as plain data, and one key of it changed and written back.
     static QVariantMap mapProperty(const QObject *object, const char *name);
@@ -69,6 +80,7 @@ protected:
 
 private:
     Reporting m_reporting;
+    int m_reportedPhase = 0;
 };
 
 } // namespace orvanel::selftest

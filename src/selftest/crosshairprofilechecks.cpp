@@ -1,5 +1,7 @@
 #include "crosshairprofilechecks.h"
 
+#include "interfaceactions.h"
+
 #include "crosshairprofiles.h"
 
 #include <QQuickItem>
@@ -24,7 +26,7 @@ double numberOf(const QVariantMap &map, const char *key)
 } // namespace
 
 ProfileEditCheck::ProfileEditCheck(DriverContext context, SelfTestExit &exit, QObject *parent)
-    : CrosshairScenario(std::move(context), {QStringLiteral("Crosshair draft UI"), kCode, true}, exit, parent)
+    : CrosshairScenario(std::move(context), {StepReporter::CrosshairDraft, true}, exit, parent)
 {
     setWatchdog(kWatchdogMs, kCode);
 }
@@ -140,7 +142,7 @@ bool ProfileEditCheck::run(QObject *page, QObject *editor, QQuickItem *nameField
                                && numberOf(saved, "gap") == 10 && freshLibrary()->profiles() == profiles->profiles();
         if (!persisted)
             return fail(QStringLiteral("persistent saved edit"));
-        capture(u"--crosshair-profile-screenshot");
+        captureTo(u"--crosshair-profile-screenshot");
         pass(QStringLiteral("Crosshair drafts PASS: single cross preset, cancel builtin/custom/duplicate, explicit save, "
                             "sequential copies, duplicate-name validation and reopen"),
              kCode);
@@ -152,7 +154,7 @@ bool ProfileEditCheck::run(QObject *page, QObject *editor, QQuickItem *nameField
 }
 
 NoCrosshairCheck::NoCrosshairCheck(DriverContext context, SelfTestExit &exit, QObject *parent)
-    : CrosshairScenario(std::move(context), {QStringLiteral("No crosshair UI"), kCode, false}, exit, parent)
+    : CrosshairScenario(std::move(context), {StepReporter::NoCrosshair, false}, exit, parent)
 {
     setWatchdog(kWatchdogMs, kCode);
 }
@@ -162,7 +164,7 @@ QObject *NoCrosshairCheck::crosshairDialog()
     const QString name = QStringLiteral("gameCrosshairDialog");
     if (QObject *dialog = namedObject(name))
         return dialog;
-    invoke(item(QStringLiteral("inputBindingEditor")), "aimSettingsDialog");
+    actions::invoke(item(QStringLiteral("inputBindingEditor")), "aimSettingsDialog");
     return namedObject(name);
 }
 
@@ -218,7 +220,7 @@ bool NoCrosshairCheck::run(QObject *dialog)
     }
     case 4:
         profiles->assign(kNoneGame, 2, QStringLiteral("builtin-ring"), QStringLiteral("always"));
-        invoke(dialog, "begin", beginValues);
+        actions::invoke(dialog, "begin", beginValues);
         return true;
     case 5:
         return chooseTemplate(QStringLiteral("builtin-none"), dialog) || fail(QStringLiteral("None selection"));
@@ -235,7 +237,7 @@ bool NoCrosshairCheck::run(QObject *dialog)
         }
         if (profiles->visibility(kNoneGame, 1) != QLatin1String("always"))
             return fail(QStringLiteral("draft persisted early"));
-        capture(u"--crosshair-none-screenshot");
+        captureTo(u"--crosshair-none-screenshot");
         return trigger(QStringLiteral("saveGameCrosshairs"), dialog) || fail(QStringLiteral("save None"));
     }
     case 7:
@@ -243,7 +245,7 @@ bool NoCrosshairCheck::run(QObject *dialog)
             || profiles->visibility(kNoneGame, 2) != QLatin1String("always")
             || profiles->gameProfile(kNoneGame, 2).value(QStringLiteral("style")).toString() != QLatin1String("ring"))
             return fail(QStringLiteral("player isolation"));
-        invoke(dialog, "begin", beginValues);
+        actions::invoke(dialog, "begin", beginValues);
         return true;
     case 8:
         if (!propertyFlag(dialog, "noCrosshair"))
@@ -286,7 +288,7 @@ const QString kCopySourceGame = QStringLiteral("konami-viper.jpark3");
 
 TemplateActionsCheck::TemplateActionsCheck(DriverContext context, QObject *viperCore, QObject *gameLibraryModel,
                                            QObject *inputBindingModel, SelfTestExit &exit, QObject *parent)
-    : CrosshairScenario(std::move(context), {QStringLiteral("Template actions"), kCode, true}, exit, parent)
+    : CrosshairScenario(std::move(context), {StepReporter::TemplateActions, true}, exit, parent)
     , m_viperCore(viperCore)
     , m_gameLibraryModel(gameLibraryModel)
     , m_inputBindingModel(inputBindingModel)
@@ -321,16 +323,17 @@ bool TemplateActionsCheck::run(QObject *dialog, QObject *page)
     const auto found = [this](QObject *object, const QString &name) {
         return object || fail(name + QStringLiteral(" missing"));
     };
+    // A click waits while its control is not shown yet; a failed one fails the step.
+    const auto opened = [this](const QString &name, const QString &failure) {
+        const Opened result = open(name);
+        return result == Opened::Done || (result == Opened::Failed && fail(failure));
+    };
 
     switch (m_step) {
     case 0: {
         if (propertyFlag(m_viperCore, "busy"))
             return false;
-        QVariantMap game;
-        if (!m_gameLibraryModel
-            || !QMetaObject::invokeMethod(m_gameLibraryModel, "gameById", Qt::DirectConnection,
-                                          Q_RETURN_ARG(QVariantMap, game), Q_ARG(QString, kActionsGame))
-            || game.isEmpty())
+        if (!gameListed(m_gameLibraryModel, kActionsGame))
             return false;
         showPage(QStringLiteral("input:") + kActionsGame);
         return true;
@@ -338,14 +341,9 @@ bool TemplateActionsCheck::run(QObject *dialog, QObject *page)
     case 1:
         if (!propertyFlag(m_inputBindingModel, "available") || propertyFlag(m_inputBindingModel, "busy"))
             return false;
-        return click(QStringLiteral("adjustPlayerAim")) || fail(QStringLiteral("aim entry"));
-    case 2: {
-        // The aim dialog fills in its source first; its entries show once it is ready.
-        const QQuickItem *entry = item(QStringLiteral("openGameCrosshairs"));
-        if (!entry || !entry->isVisible())
-            return false;
-        return click(QStringLiteral("openGameCrosshairs")) || fail(QStringLiteral("crosshair entry"));
-    }
+        return opened(QStringLiteral("adjustPlayerAim"), QStringLiteral("aim entry"));
+    case 2:
+        return opened(QStringLiteral("openGameCrosshairs"), QStringLiteral("crosshair entry"));
     case 3: {
         if (!dialog || !propertyFlag(dialog, "visible"))
             return false;
@@ -355,7 +353,7 @@ bool TemplateActionsCheck::run(QObject *dialog, QObject *page)
             return false;
         if (entry->isEnabled())
             return fail(QStringLiteral("empty copy entry enabled"));
-        invoke(copyDialog, "open");
+        actions::invoke(copyDialog, "open");
         return true;
     }
     case 4: {
@@ -365,24 +363,24 @@ bool TemplateActionsCheck::run(QObject *dialog, QObject *page)
             return fail(QStringLiteral("empty copy confirmation enabled"));
         if (!found(dialog, QStringLiteral("gameCrosshairDialog")))
             return false;
-        invoke(copyDialog, "close");
+        actions::invoke(copyDialog, "close");
         QVariantMap record = profiles->profile(QStringLiteral("builtin-cross"));
         record.insert(QStringLiteral("size"), 48);
         m_profileId = profiles->saveTemplate(record, QStringLiteral("Deletion fixture"));
         record.insert(QStringLiteral("templateId"), m_profileId);
-        invoke(dialog, "edit", {record});
+        actions::invoke(dialog, "edit", {record});
         return true;
     }
     case 5:
-        return click(deleteTemplate) || fail(QStringLiteral("delete template entry"));
+        return opened(deleteTemplate, QStringLiteral("delete template entry"));
     case 6:
-        return click(QStringLiteral("cancelDeleteCrosshairTemplate")) || fail(QStringLiteral("cancel delete"));
+        return opened(QStringLiteral("cancelDeleteCrosshairTemplate"), QStringLiteral("cancel delete"));
     case 7:
         if (profiles->profile(m_profileId).isEmpty())
             return fail(QStringLiteral("cancel removed template"));
-        return click(deleteTemplate) || fail(QStringLiteral("reopen delete"));
+        return opened(deleteTemplate, QStringLiteral("reopen delete"));
     case 8:
-        return click(QStringLiteral("confirmDeleteCrosshairTemplate")) || fail(QStringLiteral("confirm delete"));
+        return opened(QStringLiteral("confirmDeleteCrosshairTemplate"), QStringLiteral("confirm delete"));
     case 9:
         if (!profiles->profile(m_profileId).isEmpty() || numberOf(mapProperty(dialog, "draft"), "size") != 48)
             return fail(QStringLiteral("delete or draft preservation"));
@@ -392,23 +390,21 @@ bool TemplateActionsCheck::run(QObject *dialog, QObject *page)
         QQuickItem *entry = namedItem(copyEntry, dialog);
         if (!entry || !entry->isEnabled())
             return fail(QStringLiteral("nonempty copy entry disabled"));
-        return click(copyEntry) || fail(QStringLiteral("nonempty copy entry disabled"));
+        return opened(copyEntry, QStringLiteral("nonempty copy entry disabled"));
     }
     case 11:
-        return click(QStringLiteral("confirmCopyCrosshair")) || fail(QStringLiteral("copy action"));
+        return opened(QStringLiteral("confirmCopyCrosshair"), QStringLiteral("copy action"));
     case 12:
         if (mapProperty(dialog, "draft").value(QStringLiteral("style")).toString() != QLatin1String("ring"))
             return fail(QStringLiteral("copied appearance mismatch"));
-        invoke(dialog, "close");
+        actions::invoke(dialog, "close");
         return true;
     case 13:
-        invoke(namedObject(QStringLiteral("aimSettingsDialog")), "close");
+        actions::invoke(namedObject(QStringLiteral("aimSettingsDialog")), "close");
         showPage(QStringLiteral("settings"));
         return true;
     case 14:
-        if (!item(QStringLiteral("openCrosshairProfiles")))
-            return false;
-        return click(QStringLiteral("openCrosshairProfiles")) || fail(QStringLiteral("manager entry"));
+        return opened(QStringLiteral("openCrosshairProfiles"), QStringLiteral("manager entry"));
     case 15:
         if (!page)
             return false;
@@ -419,9 +415,9 @@ bool TemplateActionsCheck::run(QObject *dialog, QObject *page)
         page->setProperty("selectedId", m_profileId);
         return true;
     case 16:
-        return click(deleteProfile) || fail(QStringLiteral("manager delete"));
+        return opened(deleteProfile, QStringLiteral("manager delete"));
     case 17:
-        return click(QStringLiteral("confirmDeleteCrosshairProfile")) || fail(QStringLiteral("manager confirm"));
+        return opened(QStringLiteral("confirmDeleteCrosshairProfile"), QStringLiteral("manager confirm"));
     case 18: {
         if (!profiles->profile(m_profileId).isEmpty() || profiles->gameProfile(kCopySourceGame, 1) != m_savedProfile)
             return fail(QStringLiteral("manager deletion changed saved appearance"));

@@ -6,8 +6,11 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QWindow>
+
+#include <array>
 
 namespace orvanel::selftest::actions {
 
@@ -38,30 +41,39 @@ void keyTap(QObject *window, int key, const QString &text, quint32 nativeScanCod
 
 std::optional<QVariant> invoke(QObject *window, const char *function, const QVariantList &arguments)
 {
-    if (!window || arguments.size() > 3)
+    constexpr qsizetype kMaxArguments = 4;
+    if (!window || arguments.size() > kMaxArguments)
+        return std::nullopt;
+    // A QML function takes and returns QVariant; a slot such as a popup's open() returns nothing,
+    // so the result is asked for only where there is one. Arguments go only to QVariant parameters.
+    const auto takesVariants = [&arguments](const QMetaMethod &candidate) {
+        if (candidate.parameterCount() != arguments.size())
+            return false;
+        for (int i = 0; i < candidate.parameterCount(); ++i) {
+            if (candidate.parameterMetaType(i) != QMetaType::fromType<QVariant>())
+                return false;
+        }
+        return true;
+    };
+    const QMetaObject *meta = window->metaObject();
+    QMetaMethod method;
+    for (int index = meta->methodCount() - 1; index >= 0; --index) {
+        const QMetaMethod candidate = meta->method(index);
+        if (candidate.name() == function && takesVariants(candidate)) {
+            method = candidate;
+            break;
+        }
+    }
+    if (!method.isValid())
         return std::nullopt;
     QVariant result;
-    const auto argument = [&arguments](qsizetype i) { return i < arguments.size() ? arguments.at(i) : QVariant(); };
-    bool called = false;
-    switch (arguments.size()) {
-    case 0:
-        called = QMetaObject::invokeMethod(window, function, Qt::DirectConnection, Q_RETURN_ARG(QVariant, result));
-        break;
-    case 1:
-        called = QMetaObject::invokeMethod(window, function, Qt::DirectConnection, Q_RETURN_ARG(QVariant, result),
-                                           Q_ARG(QVariant, argument(0)));
-        break;
-    case 2:
-        called = QMetaObject::invokeMethod(window, function, Qt::DirectConnection, Q_RETURN_ARG(QVariant, result),
-                                           Q_ARG(QVariant, argument(0)), Q_ARG(QVariant, argument(1)));
-        break;
-    default:
-        called = QMetaObject::invokeMethod(window, function, Qt::DirectConnection, Q_RETURN_ARG(QVariant, result),
-                                           Q_ARG(QVariant, argument(0)), Q_ARG(QVariant, argument(1)),
-                                           Q_ARG(QVariant, argument(2)));
-        break;
-    }
-    if (!called)
+    QVariantList values = arguments;
+    std::array<QGenericArgument, kMaxArguments> passed{};
+    for (qsizetype i = 0; i < values.size(); ++i)
+        passed[i] = Q_ARG(QVariant, values[i]);
+    const bool returns = method.returnMetaType() != QMetaType::fromType<void>();
+    const QGenericReturnArgument answer = returns ? Q_RETURN_ARG(QVariant, result) : QGenericReturnArgument();
+    if (!method.invoke(window, Qt::DirectConnection, answer, passed[0], passed[1], passed[2], passed[3]))
         return std::nullopt;
     return result;
 }

@@ -29,7 +29,9 @@ bool click(QObject *window, const QString &name);
 // `text` and `nativeScanCode` are what the events carry (an empty text and 0 by default).
 void keyTap(QObject *window, int key, const QString &text = QString(), quint32 nativeScanCode = 0);
 
-// Calls a function of the window by name; nothing when there is no window or no such function.
+// Calls a QML function or slot of the window (or any object) by name with up to four QVariant
+// arguments; its result, empty for a slot that returns nothing; nothing when there is no object
+// or no such function.
 std::optional<QVariant> invoke(QObject *window, const char *function, const QVariantList &arguments = {});
 
 // Saves an image of the window; false when it cannot be taken or written.

@@ -2,6 +2,7 @@
 
 #include "autovipercheck.h"
 #include "cardcopyexportcheck.h"
+#include "crosshairdialogchecks.h"
 #include "crosshairprofilechecks.h"
 #include "filepickercheck.h"
 #include "freshlibrarycheck.h"
@@ -415,8 +416,10 @@ std::optional<int> SelfTestDispatch::start()
     if (present(u"--template-actions-check")) {
         timedCheck<TemplateActionsCheck>("--crosshair-ui-smoke-test", static_cast<QObject *>(m_objects.viperCore),
                                          m_objects.gameLibraryModel, static_cast<QObject *>(m_objects.inputBindingModel));
-    } else
-        pendingScenario("--crosshair-ui-smoke-test", 200, 1);
+    } else {
+        timedCheck<CrosshairSmokeCheck>("--crosshair-ui-smoke-test", static_cast<QObject *>(m_objects.viperCore),
+                                        m_objects.gameLibraryModel, m_objects.inputBindingModel);
+    }
     stepScenario(row("--pm2-card-check", "pm2CardCheckStep", Kind::TriState, 200, 9, 1, 1));
     stepScenario(windowPlacementScenario());
     stepScenario(displayModeScenario());

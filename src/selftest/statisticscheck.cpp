@@ -58,13 +58,6 @@ bool StatisticsCheck::allEnabled(bool enabled) const
     return true;
 }
 
-void StatisticsCheck::capture(QStringView option) const
-{
-    const QString path = value(option);
-    if (!path.isEmpty())
-        captureWindow(window(), path);
-}
-
 void StatisticsCheck::step()
 {
     if (m_step == 0) {
@@ -130,14 +123,14 @@ void StatisticsCheck::step()
     case 7:
         if (!allEnabled(true))
             return fail("in-game appearance controls disabled");
-        capture(u"--statistics-screenshot");
+        captureTo(u"--statistics-screenshot");
         if (!emitClicked(kCompact))
             return fail("compact control");
         break;
     case 8:
         if (const QQuickItem *opacity = item(kOpacity); opacity && opacity->isVisible())
             return fail("opacity control visible for compact text");
-        capture(u"--statistics-compact-screenshot");
+        captureTo(u"--statistics-compact-screenshot");
         if (window())
             window()->setProperty("width", 800);
         break;

@@ -40,7 +40,6 @@ private:
     bool set(const char *key, const QVariant &value) const;
     QVariant statistic(const char *key) const;
     bool allEnabled(bool enabled) const;
-    void capture(QStringView option) const;
 
     QPointer<SettingsModel> m_settings;
     int m_step = 0;

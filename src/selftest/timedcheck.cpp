@@ -1,5 +1,6 @@
 #include "timedcheck.h"
 
+#include "interfaceactions.h"
 #include "interfaceautomation.h"
 #include "selftestexit.h"
 
@@ -72,6 +73,13 @@ QQuickItem *TimedCheck::item(const QString &name) const
 bool TimedCheck::click(const QString &name) const
 {
     return clickNamedItem(m_context.window, name);
+}
+
+void TimedCheck::captureTo(QStringView option) const
+{
+    const QString path = value(option);
+    if (!path.isEmpty())
+        actions::capture(m_context.window, path);
 }
 
 void TimedCheck::pass(const QString &line, int codeOnWarnings)

@@ -43,6 +43,8 @@ protected:
     QQuickItem *item(const QString &name) const;
     // A press and, only when that succeeded, a release on the named item.
     bool click(const QString &name) const;
+    // Saves an image of the main window to the option's value; an empty value skips it.
+    void captureTo(QStringView option) const;
     // The pass: the line at info level (none when empty), the timer stopped, the code 0 or the
     // code for QML warnings.
     void pass(const QString &line, int codeOnWarnings);

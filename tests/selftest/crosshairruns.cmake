@@ -17,3 +17,21 @@ orvanel_add_selftest(selftest_crosshair_none
     ARGS --preview --crosshair-none-check --crosshair-none-screenshot none.png
     PNG none.png 1360x840
     OUTPUT "No crosshair UI PASS: immutable preset, no options, save/reopen, player isolation and restored appearance")
+
+# The template and copy actions of the per-game crosshair dialog on the developer Viper core's
+# games, its input service beside it: deleting a template keeps the draft and the saved appearances made from it.
+set(viper_core ARGS --viper-core @WORK@/viper/orvanel_viper_core --viper-package @WORK@/viper/package
+                    --viper-state @WORK@/viper/state)
+orvanel_add_selftest(selftest_crosshair_template_actions ${viper_core} --crosshair-ui-smoke-test --template-actions-check
+    FIXTURES viper-core-input viper TIMEOUT 90
+    OUTPUT "Template delete/cancel, saved appearance preservation, manager deletion and empty/nonempty copy UI PASS")
+
+# The per-game crosshair dialog from the aim dialog: a legacy ring-dot draft, the centre dot, save
+# and reopen; in a window of a given size, and in the editor's floating window and back.
+orvanel_add_selftest(selftest_crosshair_dialog_jpark3 ${viper_core} --crosshair-ui-smoke-test
+    --crosshair-game konami-viper.jpark3 --crosshair-window-size 1280x800 --crosshair-screenshot crosshair.png
+    FIXTURES viper-core-input viper PNG crosshair.png 1280x800 TIMEOUT 90
+    OUTPUT "Crosshair open/edit/save/reopen PASS konami-viper.jpark3")
+orvanel_add_selftest(selftest_crosshair_dialog_floating ${viper_core} --crosshair-ui-smoke-test --crosshair-floating
+    FIXTURES viper-core-input viper TIMEOUT 90
+    OUTPUT "Crosshair floating open/edit/save/reopen and redock PASS konami-viper.wcombat")

@@ -10,6 +10,8 @@
 //   orvanel_selftest_fixtures game-folder FOLDER           a folder of two Viper game packages
 //   orvanel_selftest_fixtures viper-core FOLDER MOCK_CORE  a developer Viper core (viperCore below)
 //   orvanel_selftest_fixtures viper-core-fast FOLDER MOCK_CORE  the same, starting in the fast emulation mode
+//   orvanel_selftest_fixtures viper-core-input FOLDER MOCK_CORE  the same, its games with input and
+//                                                          its input service beside it
 //   orvanel_selftest_fixtures addon-list FILE              an add-on list naming "konami-viper.wcombat",
 //                                                          and its resource folder beside it
 //   orvanel_selftest_fixtures oversized-addon-list FILE    an add-on list one byte over 1 MiB
@@ -98,7 +100,7 @@ bool addonPackage(const QString &path)
 // system, window placement and the native options a run starts from), its package folder (also its
 // work folder, whose "installed-games.json" lists two games, the second with native settings of
 // its execution backend) and its state folder.
-bool viperCore(const QString &folder, const QString &mockCore, const QString &emulationMode)
+bool viperCore(const QString &folder, const QString &mockCore, const QString &emulationMode, bool inputService = false)
 {
     const QString program = QDir(folder).filePath(QStringLiteral("orvanel_viper_core"));
     const QJsonObject setup{
@@ -106,15 +108,26 @@ bool viperCore(const QString &folder, const QString &mockCore, const QString &em
         {"capabilities", QJsonObject{{"game.window-placement", 1}}},
         {"nativeOptions", QJsonObject{{"executionBackend", QJsonValue::Null}, {"emulationMode", emulationMode},
                                       {"gpuSelection", "automatic"}, {"displayMode", "fit"}}}};
-    const QJsonObject games{{"games", QJsonArray{QJsonObject{{"nativeGameId", "jpark3"}, {"title", "Jurassic Park 3"}},
+    const QJsonObject games{{"games", QJsonArray{QJsonObject{{"nativeGameId", "jpark3"}, {"title", "Jurassic Park 3"},
+                                                             {"inputSupported", inputService}},
                                                  QJsonObject{{"nativeGameId", "wcombat"}, {"title", "World Combat"},
+                                                             {"inputSupported", inputService},
                                                              {"nativeSettingsSupported", true},
                                                              {"browser", QJsonObject{{"executionBackendSupported", true}}}}}}};
-    return QDir().mkpath(QDir(folder).filePath(QStringLiteral("package")))
-           && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
-           && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-           && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
-           && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games));
+    const bool made = QDir().mkpath(QDir(folder).filePath(QStringLiteral("package")))
+                      && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
+                      && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+                      && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+                      && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games));
+    if (!made || !inputService)
+        return made;
+    // The input service: the mock core again, in the input mode.
+    const QString service = QDir(folder).filePath(QStringLiteral("orvanel_viper_input"));
+    const QJsonObject serviceSetup{{"systemId", kViper}, {"service", "input"},
+                                   {"capabilities", QJsonObject{{"input.configuration", 1}}}};
+    return QFile::copy(mockCore, service)
+           && QFile::setPermissions(service, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+           && writeFile(service + QStringLiteral(".mock.json"), compact(serviceSetup));
 }
 
 // A developer IGS core: a copy of the mock core as "orvanel_igs_core" with its set-up file (the
@@ -204,6 +217,8 @@ int main(int argc, char *argv[])
                   && gamePackage(QDir(target).filePath(QStringLiteral("wcombat.opkg")), QStringLiteral("wcombat"), kViper);
     else if (kind == u"viper-core")
         written = viperCore(target, arguments.value(2), QStringLiteral("accurate"));
+    else if (kind == u"viper-core-input")
+        written = viperCore(target, arguments.value(2), QStringLiteral("accurate"), true);
     else if (kind == u"viper-core-fast")
         written = viperCore(target, arguments.value(2), QStringLiteral("fast"));
     else if (kind == u"addon-list")

@@ -299,7 +299,7 @@ private slots:
         QTest::newRow("aim tuning") << "--aim-tuning-check" << 1;
         QTest::newRow("regional bindings") << "--regional-bindings-ui-check" << 8;
         QTest::newRow("controller profiles") << "--controller-profiles-smoke-test" << 8;
-        QTest::newRow("crosshair UI") << "--crosshair-ui-smoke-test" << 1;
+        QTest::newRow("fullscreen aim") << "--aim-fullscreen-check" << 1;
     }
 
     void pendingScenario()

@@ -41,8 +41,9 @@ QtObject {
     }
 
     property GameCrosshairDialog crosshairDialog: GameCrosshairDialog {
+        // The same stacking level as the aim dialog: opened after it, the crosshair dialog shows
+        // above it, and its own template menu and save, copy and delete dialogs above itself.
         parent: companions.host.parent
-        z: companions.host.z + 1
         onClosed: {
             const library = Backend.crosshairs
             const after = library ? library.gameProfile(companions.host.bindingModel.gameId, companions.host.player) : ({})

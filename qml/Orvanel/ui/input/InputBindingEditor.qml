@@ -289,6 +289,10 @@ ColumnLayout {
         id: aimLoader
         active: false
         sourceComponent: AimSettingsDialog {
+            // The overlay of the window the editor is in now: it moves between the main window
+            // and its own floating window, and the aim dialog and the crosshair dialog it opens
+            // go with it.
+            parent: root.Overlay.overlay
             bindingModel: root.bindingModel
         }
     }

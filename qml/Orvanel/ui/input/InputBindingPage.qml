@@ -90,13 +90,20 @@ FocusScope {
         // window, this one's transient parent, has the focus.
         readonly property bool focused: activeFocusItem !== null
 
+        // A lost focus ends the capture at once; the editor is activated once the focus change
+        // is complete, since activating it moves the focus again, which would re-enter this binding.
         onFocusedChanged: {
             if (!root.floating)
                 return
             if (focused)
-                surface.activateEditor()
+                Qt.callLater(window.__activateIfFocused)
             else
                 surface.deactivateEditor()
+        }
+
+        function __activateIfFocused() {
+            if (root.floating && focused)
+                surface.activateEditor()
         }
         // Closing the window docks the editor; the page and its unsaved changes stay.
         onClosing: close => {
