@@ -151,8 +151,13 @@ orvanel_add_selftest(selftest_update_presentation ARGS --update-presentation-che
     PNG update-6.png 1360x840 update-8.png 1360x840
     OUTPUT "Update notes/status/installed-only priority/navigation/hover UI PASS")
 
-# Still to join, once their steps pass here: the smoke test (openbox), core catalogue, backdrop
-# (with a developer IGS core) and navigation state.
+# Still to join, once their steps pass here: the smoke test (openbox), core catalogue and backdrop
+# (with a developer IGS core).
+
+# Start-up selection on seeded library state, the catalogue handed over after the first step, and
+# the close prompt over the input, core settings and game tools pages.
+orvanel_add_selftest(selftest_navigation_state ARGS --navigation-state-smoke-test
+    OUTPUT "Startup selection and close navigation passed")
 
 # Problem reports and launch diagnostics on synthetic failed attempts of the sample games: the
 # report's ZIP file must be sound; the second diagnostics run starts on the store the first left,
