@@ -151,8 +151,9 @@ orvanel_add_selftest(selftest_update_presentation ARGS --update-presentation-che
     PNG update-6.png 1360x840 update-8.png 1360x840
     OUTPUT "Update notes/status/installed-only priority/navigation/hover UI PASS")
 
-# Still to join, once their steps pass here: the smoke test (openbox: on xcb it stops at the quit
-# button's focus, step 128) and the core catalogue (it needs a local release feed).
+# Still to join: the core catalogue (it needs a local release feed) and the smoke test on Xvfb with
+# openbox, which passes on an idle machine (about 43 s) but stopped once at step 154 beside two
+# other runs.
 
 # The backdrop of a developer IGS core's game with title artwork: its pixels stay the same for the
 # same view and width across list and grid transitions and window resizing.
