@@ -150,6 +150,8 @@ private slots:
 
         QTest::newRow("preview alone") << QStringList{"--preview"} << none << QString() << kNone << kNone
                                        << LibraryMode::UiPreview;
+        QTest::newRow("navigation state runs on the preview library")
+            << QStringList{"--navigation-state-smoke-test"} << none << QString() << kNone << kNone << LibraryMode::UiPreview;
         QTest::newRow("developer cores take precedence over the preview") << kIgsOptions + QStringList{"--preview"}
                                                                           << none << QString() << igs() << kNone
                                                                           << LibraryMode::ExternalCores;
@@ -266,6 +268,7 @@ private slots:
         QTest::newRow("automatic viper test, found or not") << QStringList{"--auto-viper-smoke-test"} << false;
         QTest::newRow("empty core values") << QStringList{"--game-core", "", "--viper-core", "", "--input-core"} << true;
         QTest::newRow("an unrelated self-test") << QStringList{"--smoke-test"} << true;
+        QTest::newRow("navigation state") << QStringList{"--navigation-state-smoke-test"} << false;
     }
 
     void registryAttachment()

@@ -125,6 +125,8 @@ private slots:
     void widths_data();
     void widths();
     void heroAndBarGeometry();
+    void placeKeptWhileCovered_data();
+    void placeKeptWhileCovered();
     void playControl_data();
     void playControl();
     void hintThenStart();
@@ -299,6 +301,39 @@ void tst_GameDetailsPage::heroAndBarGeometry()
     // The chosen release's year: the first variant is CN.
     QCOMPARE(plain(m_page->property("information")).toMap().value("year").toInt(), 2003);
     QCOMPARE(named("gameHeroSubtitle")->property("text").toString(), QString::fromUtf8("China · 1.0"));
+}
+
+// The library page leaves the stack while another section is shown: hidden and without a size. On
+// its return the same game's details are where the reader left them; another game starts at the top.
+void tst_GameDetailsPage::placeKeptWhileCovered_data()
+{
+    QTest::addColumn<QByteArray>("gameOnReturn");
+    QTest::addColumn<qreal>("expected");
+    QTest::newRow("same game") << QByteArray("igspc.family") << qreal(40);
+    QTest::newRow("another game") << QByteArray("igspc.single") << qreal(0);
+}
+
+void tst_GameDetailsPage::placeKeptWhileCovered()
+{
+    QFETCH(QByteArray, gameOnReturn);
+    QFETCH(qreal, expected);
+    QVERIFY(load("igspc.family", 900, 300));
+    QQuickItem *scroll = named("gameDetailsScroll");
+    QQuickItem *host = m_page->parentItem();
+    QVERIFY(host);
+    scroll->setProperty("bottomMargin", 200);
+    QVERIFY(scroll->property("contentHeight").toReal() + 200 - scroll->height() >= 40);
+    scroll->setProperty("contentY", 40);
+    host->setVisible(false);
+    host->setHeight(0);
+    m_page->setProperty("gameId", QString::fromLatin1(gameOnReturn));
+    // In the stack the hidden content collapses, which puts the view at the top.
+    scroll->setProperty("contentY", 0);
+    host->setHeight(300);
+    host->setVisible(true);
+    QTRY_COMPARE(scroll->property("contentY").toReal(), expected);
+    QTest::qWait(50);
+    QCOMPARE(scroll->property("contentY").toReal(), expected);
 }
 
 void tst_GameDetailsPage::playControl_data()

@@ -151,8 +151,23 @@ orvanel_add_selftest(selftest_update_presentation ARGS --update-presentation-che
     PNG update-6.png 1360x840 update-8.png 1360x840
     OUTPUT "Update notes/status/installed-only priority/navigation/hover UI PASS")
 
-# Still to join, once their steps pass here: the smoke test (openbox), core catalogue, backdrop
-# (with a developer IGS core) and navigation state.
+# Still to join: the core catalogue (it needs a local release feed) and the smoke test on Xvfb with
+# openbox, which passes on an idle machine (about 43 s) but stopped once at step 154 beside two
+# other runs.
+
+# The backdrop of a developer IGS core's game with title artwork: its pixels stay the same for the
+# same view and width across list and grid transitions and window resizing.
+orvanel_add_selftest(selftest_backdrop_view
+    ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package --game-work @WORK@/igs/package
+         --game-state @WORK@/igs/state --backdrop-view-check --backdrop-capture @WORK@/backdrop-
+    FIXTURES igs-backdrop-core igs
+    PNG backdrop-1.png 726x216 backdrop-4.png 1026x216
+    OUTPUT "Backdrop pixels, same-title list/grid transitions and viewport resizing passed" TIMEOUT 90)
+
+# Start-up selection on seeded library state, the catalogue handed over after the first step, and
+# the close prompt over the input, core settings and game tools pages.
+orvanel_add_selftest(selftest_navigation_state ARGS --navigation-state-smoke-test
+    OUTPUT "Startup selection and close navigation passed")
 
 # Problem reports and launch diagnostics on synthetic failed attempts of the sample games: the
 # report's ZIP file must be sound; the second diagnostics run starts on the store the first left,

@@ -18,6 +18,8 @@
 //   orvanel_selftest_fixtures hostile-package FILE         an archive with an entry outside itself
 //   orvanel_selftest_fixtures folder FOLDER                an empty folder
 //   orvanel_selftest_fixtures screenshots FOLDER           four screenshots with spread times
+//   orvanel_selftest_fixtures igs-backdrop-core FOLDER MOCK_CORE  a developer IGS core whose game has
+//                                                         title artwork (igsBackdropCore below)
 //
 // The runner passes the mock core to every kind; only the core package uses it. Exit code 0 when
 // every file was written, 1 otherwise (with the reason on standard error).
@@ -133,18 +135,28 @@ bool viperCore(const QString &folder, const QString &mockCore, const QString &em
 // A developer IGS core: a copy of the mock core as "orvanel_igs_core" with its set-up file (the
 // system), its package folder (also its work folder, whose "installed-games.json" lists the
 // session settings game) and its state folder.
-bool igsCore(const QString &folder, const QString &mockCore)
+bool igsCore(const QString &folder, const QString &mockCore, const QJsonObject &game = {})
 {
     const QString program = QDir(folder).filePath(QStringLiteral("orvanel_igs_core"));
     const QJsonObject setup{{"systemId", "igspc"}};
     const QJsonObject games{
-        {"games", QJsonArray{QJsonObject{{"nativeGameId", "pm2008-m203cn"}, {"title", "Percussion Master 2008"},
-                                         {"inputSupported", true}}}}};
+        {"games", QJsonArray{game.isEmpty() ? QJsonObject{{"nativeGameId", "pm2008-m203cn"},
+                                                          {"title", "Percussion Master 2008"},
+                                                          {"inputSupported", true}}
+                                            : game}}};
     return QDir().mkpath(QDir(folder).filePath(QStringLiteral("package")))
            && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
            && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
            && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
            && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games));
+}
+
+// A developer IGS core whose one game has title artwork of its own (found through its browser
+// family): the library lists it under its canonical title, "Percussion Master Plus".
+bool igsBackdropCore(const QString &folder, const QString &mockCore)
+{
+    return igsCore(folder, mockCore, QJsonObject{{"nativeGameId", "pm1plus-m302nc"}, {"title", "Percussion Master 1+"},
+                                                 {"browser", QJsonObject{{"family", "pm1plus"}}}});
 }
 
 // A developer IGS core for the card tools: the IGS core above announcing the card editor, card
@@ -230,6 +242,8 @@ int main(int argc, char *argv[])
                                         .toJson(QJsonDocument::Compact));
     else if (kind == u"igs-core")
         written = igsCore(target, arguments.value(2));
+    else if (kind == u"igs-backdrop-core")
+        written = igsBackdropCore(target, arguments.value(2));
     else if (kind == u"igs-card-core" || kind == u"igs-card-core-without-raw-export")
         written = igsCardCore(target, arguments.value(2), kind == u"igs-card-core");
     else if (kind == u"stale-export") // what an earlier export run left behind

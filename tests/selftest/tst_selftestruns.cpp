@@ -193,9 +193,12 @@ private slots:
     void navigationStateOnFreshRoots()
     {
         const Finished finished = run({"--navigation-state-smoke-test"}, environment(true));
-        // The scenario runs to its own end: its pass, or its failure at a step.
-        QVERIFY2(finished.code == 0 || (finished.code == 5 && finished.errors.contains(
-                                                                  QLatin1String("Navigation state regression failed at"))),
+        // The seeded selection, the catalogue handed over after the first step and the close
+        // prompt over the guarded pages: the whole walk passes.
+        QCOMPARE(finished.code, 0);
+        QVERIFY2(finished.errors.contains(QLatin1String("Startup selection and close navigation passed")),
+                 qPrintable(finished.errors));
+        QVERIFY2(!finished.errors.contains(QLatin1String("Navigation state regression failed at")),
                  qPrintable(finished.errors));
         QVERIFY(finished.errors.contains(QLatin1String("Self-test storage root ORVANEL_CONFIG_ROOT=")));
         QVERIFY(finished.errors.contains(QLatin1String("Self-test storage root ORVANEL_STATE_ROOT=")));

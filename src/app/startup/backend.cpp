@@ -289,9 +289,9 @@ std::optional<int> Backend::build()
             &*m_packageRegistry, &*m_packageManager, &*m_coreManager, &*m_runtimeInput, &*m_sessionManager,
             &*m_settingsModel, &*m_igsCore, &*m_viperCore, nullptr, &*m_externalContent);
     }
-    // The navigation-state self-test keeps the IGS catalogue pending on its client from the start;
-    // after the runtime coordinator, whose first publication hands an IGS family without an
-    // installed core back to no runtime.
+    // The navigation-state self-test keeps the IGS catalogue pending on its client from the start
+    // (its run has the preview library and no runtime coordinator, which would take the family
+    // back from the client).
     if (m_run.hasOption(u"--navigation-state-smoke-test") && !m_developerOptions.igsCore)
         m_coreManager->registerRuntime(&*m_igsCore);
     m_guardLinks.runtimeCoordinatorExists = [this] { return m_packageRuntime != nullptr; };

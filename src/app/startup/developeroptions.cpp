@@ -76,7 +76,7 @@ DeveloperOptions DeveloperOptions::fromArguments(const QStringList &arguments,
 
     if (options.igsCore || options.viperCore || !value(arguments, "--input-core").isEmpty())
         options.libraryMode = LibraryMode::ExternalCores;
-    else if (present(arguments, "--preview"))
+    else if (present(arguments, "--preview") || present(arguments, "--navigation-state-smoke-test"))
         options.libraryMode = LibraryMode::UiPreview;
     return options;
 }
@@ -87,7 +87,8 @@ bool coreManagerFollowsRegistry(const QStringList &arguments)
         if (!value(arguments, option).isEmpty())
             return false;
     }
-    return !present(arguments, "--preview") && !present(arguments, "--auto-viper-smoke-test");
+    return !present(arguments, "--preview") && !present(arguments, "--auto-viper-smoke-test")
+           && !present(arguments, "--navigation-state-smoke-test");
 }
 
 std::optional<QStringList> previewInputDevices(const QStringList &arguments)

@@ -80,6 +80,9 @@ struct DeveloperOptions {
 
 // Whether the core manager follows the package registry: only without "--preview", without any
 // developer core and without the automatic Viper self-test, whether or not that finds a core.
+// The navigation-state self-test neither: it runs on fresh roots where no core is installed, and
+// the IGS catalogue it hands over must reach the library, which an IGS slot of the package
+// library without its core would hold back.
 bool coreManagerFollowsRegistry(const QStringList &arguments);
 
 // The device ids of the input binding preview: "--preview-input-devices" split at ",", else the

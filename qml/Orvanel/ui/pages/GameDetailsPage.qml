@@ -142,6 +142,36 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
+        // The library page leaves the stack while another section is shown: it has no size then,
+        // and its content collapses while it is hidden. The place in the same game's details comes
+        // back once the content has its height again; a scroll by the user or another game drops it.
+        property real keptContentY: -1
+        property string keptGameId: ""
+
+        function restoreKeptPlace() {
+            if (keptContentY < 0 || height <= 0)
+                return
+            if (keptGameId !== page.gameId) {
+                keptContentY = -1
+                return
+            }
+            if (contentHeight + bottomMargin - height < keptContentY)
+                return
+            contentY = keptContentY
+            keptContentY = -1
+        }
+
+        onHeightChanged: {
+            if (height > 0) {
+                restoreKeptPlace()
+            } else if (keptContentY < 0) {
+                keptContentY = contentY
+                keptGameId = page.gameId
+            }
+        }
+        onContentHeightChanged: restoreKeptPlace()
+        onMovementStarted: keptContentY = -1
+
         Column {
             id: content
             width: scroll.width

@@ -588,8 +588,10 @@ QtObject {
             shell.setSearch("")
             Steps.choose(__picker(), 0)
             favoriteFilter.checked = false
+            // Enough margin for the details to scroll by 40 at this height: the sample game's texts
+            // set in the bundled fonts leave only 33 px of overflow with a margin of 120.
             if (details)
-                details.bottomMargin = 120
+                details.bottomMargin = 160
             return !!details
         case 93:
             if (!list)

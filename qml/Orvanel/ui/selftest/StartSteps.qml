@@ -106,9 +106,10 @@ QtObject {
             const page = shell.currentPage
             if (!__same() || __promptRequested() || !page || !page.pendingRoute || page.pendingRoute.kind !== "quit")
                 return false
-            if (typeof page.keepEditing !== "function")
+            // The input page's leave confirmation answers through its surface's save prompt.
+            if (typeof page.resolvePreview !== "function" || page.confirmationVisible !== true)
                 return false
-            page.keepEditing()
+            page.resolvePreview("keep")
             return true
         }
         case 9:

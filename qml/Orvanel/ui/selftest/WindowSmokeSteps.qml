@@ -139,7 +139,11 @@ QtObject {
         case 7: {
             if (!__quitLook("calm"))
                 return false
-            __inDialog("quitApplicationButton").forceActiveFocus(Qt.TabFocusReason)
+            // A real press has already given the button focus (with the mouse reason), and focus
+            // given again to the item that holds it keeps the old reason: take it first.
+            const quit = __inDialog("quitApplicationButton")
+            quit.focus = false
+            quit.forceActiveFocus(Qt.TabFocusReason)
             return true
         }
         case 8: {
