@@ -45,7 +45,7 @@ MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output ou
     , output(std::move(output))
     , workFolder(workFolder)
     , input(input)
-    , tools(behaviour.toolsFile, behaviour.has("patches-fail"))
+    , tools(behaviour.toolsFile, behaviour.has("patches-fail"), stateFolder)
     , settings(behaviour, stateFolder)
 {
     audio.set_volume(100);

@@ -1,9 +1,13 @@
 #include "mocktools.h"
 
+#include "mockstate.h"
+
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QVariantList>
 
 #include <algorithm>
 
@@ -34,8 +38,21 @@ std::uint32_t number(const QJsonObject &object, const char *key)
 
 } // namespace
 
-MockTools::MockTools(const QString &seedFile, bool patchesFail)
+MockTools::MockTools(const QString &seedFile, bool patchesFail, const QString &stateFolder)
     : patchesFail(patchesFail)
+    , stateFile(stateFolder.isEmpty() ? QString() : QDir(stateFolder).filePath(QStringLiteral("mock-state.json")))
+{
+    seedFrom(seedFile);
+    // The patches a save enabled win over the seed's, as a real core keeps them.
+    const QJsonValue stored = readMockState(stateFile).value(QLatin1String("patches"));
+    if (stored.isArray()) {
+        const QVariantList enabled = stored.toArray().toVariantList();
+        for (protocol::GamePatch &patch : *state.mutable_patches())
+            patch.set_enabled(enabled.contains(QString::fromStdString(patch.id())));
+    }
+}
+
+void MockTools::seedFrom(const QString &seedFile)
 {
     QFile file(seedFile);
     if (seedFile.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -119,10 +136,18 @@ bool MockTools::handle(const GameRequest &request, protocol::GameReply &reply, c
             reply.set_message("Patches failed as asked");
             return true;
         }
+    {
         state.clear_patches_error();
-        for (protocol::GamePatch &patch : *state.mutable_patches())
+        QJsonArray enabled;
+        for (protocol::GamePatch &patch : *state.mutable_patches()) {
             patch.set_enabled(std::find(request.patches().begin(), request.patches().end(), patch.id()) != request.patches().end());
+            if (patch.enabled())
+                enabled.append(QString::fromStdString(patch.id()));
+        }
+        if (!stateFile.isEmpty())
+            writeMockState(stateFile, {{QStringLiteral("patches"), enabled}});
         return true;
+    }
     case GameRequest::READERS:
         state.set_readers_enabled(request.readers_enabled());
         for (int i = 0; i < request.cards_size(); ++i) {

@@ -32,7 +32,9 @@ public:
     using CardLabel = std::function<std::string(const std::string &id)>;
 
     // Reads the seed file; without one (empty path, unreadable, not an object) nothing is seeded.
-    MockTools(const QString &seedFile, bool patchesFail);
+    // With a state folder the enabled patches are kept in its "mock-state.json" ("patches", the
+    // ids) and come back with the next core.
+    MockTools(const QString &seedFile, bool patchesFail, const QString &stateFolder = QString());
 
     // The seeded cards, as (id, label) pairs, for the card mode.
     const std::vector<std::pair<std::string, std::string>> &seededCards() const { return cards; }
@@ -46,7 +48,10 @@ public:
     void describe(protocol::GameSnapshot &snapshot) const;
 
 private:
+    void seedFrom(const QString &seedFile);
+
     bool patchesFail = false;
+    QString stateFile;
     protocol::GameSnapshot state; // only the fields listed above are used
     protocol::GameAudio seededAudio;
     std::vector<std::string> seededAudioFields;
