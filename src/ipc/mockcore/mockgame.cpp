@@ -170,7 +170,9 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
     *snapshot->mutable_audio() = audio;
     if (request.operation() == GameRequest::CATALOG)
         addCatalog(answer);
-    cards->handle(request, answer);
+    if (cards->handle(request, answer) && request.operation() == GameRequest::CARD_DELETE
+        && answer.status() == protocol::ServiceResult::OK)
+        tools.forget(request.card());
     cards->describe(*snapshot);
     if (!answer.created_card().empty())
         tools.selectCreated(answer.created_slot(), answer.created_card(), cardLabel(answer.created_card()));
