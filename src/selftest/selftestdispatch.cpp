@@ -6,6 +6,7 @@
 #include "crosshairprofilechecks.h"
 #include "filepickercheck.h"
 #include "freshlibrarycheck.h"
+#include "gamecorescenario.h"
 #include "gamedirectorycheck.h"
 #include "inputscenarios.h"
 #include "installdialogcheck.h"
@@ -131,29 +132,8 @@ void SelfTestDispatch::pendingScenario(const char *option, int intervalMs, int f
 
 void SelfTestDispatch::gameCoreGroup()
 {
-    // One timer for the group, driven by the first of these options present.
-    struct Member {
-        const char *option;
-        const char *function;
-        int lastStep;
-    };
-    static constexpr Member kMembers[] = {
-        {"--sd3-fps-smoke-test", "sd3FpsSmokeStep", 15},
-        {"--pm1-card-smoke-test", "pm1CardSmokeStep", 17},
-        {"--racing-card-smoke-test", "racingCardSmokeStep", 35},
-        {"--card-editor-smoke-test", "cardEditorSmokeStep", 47},
-        {"--sd1-ui-smoke-test", "sd1SmokeStep", 10},
-        {"--core-refresh-smoke-test", "coreRefreshSmokeStep", 8},
-        {"--settings-nav-smoke-test", "settingsNavSmokeStep", 8},
-        {"--game-core-smoke-test", "gameCoreSmokeStep", 27},
-    };
-    for (const Member &member : kMembers) {
-        if (present(QString::fromLatin1(member.option))) {
-            stepScenario(withTickLimit(row(member.option, member.function, Kind::TriState, 120, member.lastStep, 5, 6),
-                                       350));
-            return;
-        }
-    }
+    if (std::optional<StepScenario> scenario = gameCoreScenario(m_objects.arguments, m_objects.window, m_objects.igsCore))
+        stepScenario(std::move(*scenario));
 }
 
 std::optional<int> SelfTestDispatch::autoViper()

@@ -145,6 +145,7 @@ private slots:
     void readOnlyCoreSettings();
     void gameToolsPatchesFail();
     void cardDocuments();
+    void cardTemplatesAndFormatRules();
     void withoutServiceInitialization();
     void setupFileBesideTheProgram();
     void setupFileMakesTheGameCore();
@@ -1022,6 +1023,98 @@ void tst_MockCore::cardDocuments()
         QCOMPARE(valueOf(reply.card_document(), "a"), quint64(9));
         QCOMPARE(reply.snapshot().cards_size(), 3);
     });
+}
+
+// A card created for a game with a template starts as the template's blank card; the card's
+// format rules follow every replay; and the running game's frame clock ticks in this mode too.
+void tst_MockCore::cardTemplatesAndFormatRules()
+{
+    QTemporaryDir folder;
+    QFile seed(folder.filePath(QStringLiteral("cards.json")));
+    QVERIFY(seed.open(QIODevice::WriteOnly));
+    seed.write(R"({"templates": {"pm1plus-m302nc": {"format": "PM1+", "fields": [
+        {"id": "level", "value": "0", "maximum": "27", "editable": true},
+        {"id": "experience_percent", "value": "0", "maximum": "100", "editable": true},
+        {"id": "battles", "value": "0", "maximum": "65535", "editable": true},
+        {"id": "victories", "value": "0", "maximum": "65535", "editable": true}]}}})");
+    seed.close();
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"},
+                                                 {"ORVANEL_MOCK_CAPABILITIES", "cards.editor:2"},
+                                                 {"ORVANEL_MOCK_CARDS", QFile::encodeName(seed.fileName())}});
+    using protocol::GameRequest;
+    RunningMock mock(folder.path());
+    mock.sendHello(mock.token);
+    QVERIFY(mock.nextFrame());
+    std::uint64_t id = 2;
+    const auto send = [&](const GameRequest &request) -> protocol::GameReply {
+        mock.sendGame(request, id);
+        for (;;) {
+            const std::optional<ipc::Frame> frame = mock.nextFrame();
+            if (!frame)
+                return {};
+            if (frame->id == id) {
+                ++id;
+                return frame->envelope.game_reply();
+            }
+        }
+    };
+    const auto valueOf = [](const protocol::CardEditorDocument &document, const char *field) -> quint64 {
+        for (const protocol::CardEditorField &entry : document.fields()) {
+            if (entry.id() == field)
+                return entry.value();
+        }
+        return 999;
+    };
+
+    GameRequest request;
+    request.set_game_id("igspc.pm1plus-m302nc");
+    request.set_operation(GameRequest::CREATE_CARD);
+    QCOMPARE(send(request).created_card(), std::string("card-1"));
+    request.set_game_id("igspc.other-game");
+    QCOMPARE(send(request).created_card(), std::string("card-2"));
+
+    request.set_operation(GameRequest::CARD_OPEN);
+    request.set_card("card-2");
+    QCOMPARE(send(request).card_document().fields_size(), 0);
+    request.set_card("card-1");
+    protocol::GameReply reply = send(request);
+    QCOMPARE(reply.card_document().format(), std::string("PM1+"));
+    QCOMPARE(reply.card_document().label(), std::string("Card 1"));
+    request.set_card_view(reply.card_document().view());
+
+    struct Case {
+        quint64 level, experience, battles, victories;
+        quint64 expectedLevel, expectedExperience, expectedVictories;
+    };
+    // A full bar is the next level at 0 % below the top level; victories never exceed battles.
+    for (const Case &c : {Case{4, 100, 1, 3, 5, 0, 1}, Case{4, 99, 5, 3, 4, 99, 3}, Case{27, 100, 0, 0, 27, 100, 0}}) {
+        GameRequest preview = request;
+        preview.set_operation(GameRequest::CARD_PREVIEW);
+        for (const auto &[field, value] : {std::pair{"level", c.level}, std::pair{"experience_percent", c.experience},
+                                           std::pair{"battles", c.battles}, std::pair{"victories", c.victories}}) {
+            protocol::CardFieldEdit *edit = preview.add_field_edits();
+            edit->set_control_id(field);
+            edit->set_value(value);
+        }
+        reply = send(preview);
+        QCOMPARE(reply.status(), protocol::ServiceResult::OK);
+        QCOMPARE(valueOf(reply.card_document(), "level"), c.expectedLevel);
+        QCOMPARE(valueOf(reply.card_document(), "experience_percent"), c.expectedExperience);
+        QCOMPARE(valueOf(reply.card_document(), "victories"), c.expectedVictories);
+    }
+
+    request.Clear();
+    request.set_operation(GameRequest::START);
+    request.set_game_id("igspc.pm1plus-m302nc");
+    mock.sendGame(request, id);
+    QDeadlineTimer deadline(3000);
+    bool ticked = false;
+    while (!ticked && !deadline.hasExpired()) {
+        const std::optional<ipc::Frame> frame = mock.nextFrame();
+        QVERIFY(frame);
+        ticked = frame->envelope.has_game_event() && frame->envelope.game_event().source_frames() > 0;
+    }
+    QVERIFY2(ticked, "no frame clock with card documents");
 }
 
 void tst_MockCore::gameToolsPatchesFail()

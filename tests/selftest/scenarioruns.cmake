@@ -234,3 +234,25 @@ orvanel_add_selftest(selftest_card_copy_export_earlier_stale_file ${cards} --car
 orvanel_add_selftest(selftest_card_export_clone_off_by_one ${cards} --card-export-directory @WORK@/export
     FIXTURES igs-card-core igs ENV ORVANEL_MOCK_BEHAVIOUR=clone-image-off-by-one
     EXIT_CODE 1 OUTPUT "Card copy/export 5 raw byte equality" TIMEOUT 90)
+
+# The game-core family on a developer IGS core, one timer whatever options are given: the game's
+# volume, card readers under polling, a patch kept and saved, the core's start-up window and
+# output, the frontend-only settings and a card label edited, saved and discarded. With the SD3
+# option beside it only the SD3 patch steps run: off, discarded, saved on, saved off.
+set(gamecore ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package --game-work @WORK@/igs/package
+                  --game-state @WORK@/igs/state --game-core-screenshot @WORK@/gc-)
+orvanel_add_selftest(selftest_game_core ${gamecore} --game-core-smoke-test FIXTURES igs-card-core igs
+    PNG gc-1.png 1360x840 gc-12.png 1360x840 gc-23.png 1360x840 ABSENT gc-2.png
+    OUTPUT "Settings navigation UI passed" TIMEOUT 120)
+orvanel_add_selftest(selftest_sd3_fps ${gamecore} --sd3-fps-smoke-test --game-core-smoke-test FIXTURES igs-card-core igs
+    PNG gc-1.png 1360x840 gc-13.png 1360x840 ABSENT gc-4.png
+    OUTPUT "Settings navigation UI passed" TIMEOUT 90)
+# A PM1+ card on a core with card documents: created, named, levelled up by its experience,
+# saved, reopened, reset, then deleted after one cancelled deletion.
+orvanel_add_selftest(selftest_pm1_card ${gamecore} --pm1-card-smoke-test FIXTURES igs-card-documents-core igs
+    PNG gc-3.png 1360x840 gc-9.png 1360x840 gc-17.png 1360x840
+    OUTPUT "Settings navigation UI passed" TIMEOUT 120)
+# The settings entry points of a library game without a developer core: the input bindings from
+# the game's menu, the frontend-only settings.
+orvanel_add_selftest(selftest_settings_navigation ARGS --preview --settings-nav-smoke-test
+    OUTPUT "Settings navigation UI passed")

@@ -20,6 +20,10 @@
 //   orvanel_selftest_fixtures screenshots FOLDER           four screenshots with spread times
 //   orvanel_selftest_fixtures igs-backdrop-core FOLDER MOCK_CORE  a developer IGS core whose game has
 //                                                         title artwork (igsBackdropCore below)
+//   orvanel_selftest_fixtures igs-core FOLDER MOCK_CORE    a developer IGS core; igs-card-core (with raw
+//                                                          card export) and igs-card-core-without-raw-export
+//                                                          add the card tools, igs-card-documents-core
+//                                                          card documents
 //
 // The runner passes the mock core to every kind; only the core package uses it. Exit code 0 when
 // every file was written, 1 otherwise (with the reason on standard error).
@@ -160,8 +164,9 @@ bool igsBackdropCore(const QString &folder, const QString &mockCore)
 }
 
 // A developer IGS core for the card tools: the IGS core above announcing the card editor, card
-// deletion and, when asked, raw card export, with the PM1+ game of the card checks and a tools
-// file (named in its set-up file) of two empty card readers.
+// deletion and, when asked, raw card export, with the games of the card and game-core checks, a
+// tools file (two empty card readers, writable audio, the patches of the PM2008 and SD3 games) and
+// an outputs file (the automatic output and one device), both named in its set-up file.
 bool igsCardCore(const QString &folder, const QString &mockCore, bool rawExport)
 {
     if (!igsCore(folder, mockCore))
@@ -170,16 +175,67 @@ bool igsCardCore(const QString &folder, const QString &mockCore, bool rawExport)
     const QJsonObject setup{
         {"systemId", "igspc"},
         {"tools", "package/mock-tools.json"},
+        {"outputs", "package/mock-outputs.json"},
         {"capabilities", QJsonObject{{"cards.editor", 2}, {"cards.delete", 1},
                                      {"cards.raw-export", rawExport ? QJsonValue(1) : QJsonValue()}}}};
-    const QJsonObject games{{"games", QJsonArray{QJsonObject{{"nativeGameId", "pm1plus-m302nc"},
-                                                             {"title", "Percussion Master 1+"},
-                                                             {"cardsSupported", true}}}}};
+    const auto game = [](const char *id, const char *title) {
+        return QJsonObject{{"nativeGameId", id}, {"title", title}, {"cardsSupported", true}, {"inputSupported", true}};
+    };
+    const QJsonObject games{{"games", QJsonArray{game("pm1plus-m302nc", "Percussion Master 1+"),
+                                                 game("pm2008-m203cn", "Percussion Master 2008"),
+                                                 game("sd3-m109cn", "Speed Driver 3")}}};
     const QJsonObject reader{{"selected", ""}, {"position", 2}};
-    const QJsonObject tools{{"readers", QJsonArray{reader, reader}}, {"readersEnabled", true}};
+    const auto patch = [](const char *id, const char *name) {
+        return QJsonObject{{"id", id}, {"name", name}, {"description", ""}, {"startup", true}, {"enabled", false}};
+    };
+    const QJsonObject tools{{"readers", QJsonArray{reader, reader}},
+                            {"readersEnabled", true},
+                            {"audioWritable", true},
+                            {"playbackOpen", true},
+                            {"patches", QJsonArray{patch("pm2008-skip-warning-v1", "Skip the warning screen"),
+                                                   patch("sd3-60fps-v1", "Unlock 60 FPS")}}};
+    const QJsonArray outputs{QJsonObject{{"id", ""}, {"name", "Automatic"}},
+                             QJsonObject{{"id", "speakers"}, {"name", "Speakers"}}};
     return writeFile(program + QStringLiteral(".mock.json"), compact(setup))
            && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games))
-           && writeFile(QDir(folder).filePath(QStringLiteral("package/mock-tools.json")), compact(tools));
+           && writeFile(QDir(folder).filePath(QStringLiteral("package/mock-tools.json")), compact(tools))
+           && writeFile(QDir(folder).filePath(QStringLiteral("package/mock-outputs.json")),
+                        QJsonDocument(outputs).toJson(QJsonDocument::Compact));
+}
+
+// A field of a card document as the mock core keeps it (numbers as decimal text).
+QJsonObject cardField(const char *id, const char *section, const char *group, quint64 maximum, bool editable = true)
+{
+    return QJsonObject{{"id", id}, {"label", id}, {"section", section}, {"group", group}, {"value", "0"},
+                       {"minimum", "0"}, {"maximum", QString::number(maximum)}, {"step", "1"}, {"editable", editable}};
+}
+
+// The card IGS core above with card documents: a card created for the PM1+ game is a blank PM1+
+// card (basic details, level and experience, play records; no unlock options), named in the
+// set-up file as "cards".
+bool igsCardDocumentsCore(const QString &folder, const QString &mockCore)
+{
+    if (!igsCardCore(folder, mockCore, false))
+        return false;
+    const QString program = QDir(folder).filePath(QStringLiteral("orvanel_igs_core"));
+    QJsonObject setup = QJsonDocument::fromJson(readFile(program + QStringLiteral(".mock.json"))).object();
+    setup.insert(QStringLiteral("cards"), QStringLiteral("package/mock-cards.json"));
+    QJsonArray alphabet;
+    for (char glyph = 'A'; glyph <= 'Z'; ++glyph)
+        alphabet.append(QString(QLatin1Char(glyph)));
+    const QJsonObject pm1plus{
+        {"format", "PM1+"}, {"revision", "1"}, {"nameSupported", true}, {"playerName", ""},
+        {"nameAlphabet", alphabet}, {"nameIndices", QJsonArray{255, 255, 255, 255}},
+        {"fields", QJsonArray{cardField("card_region", "Basic details", "Basic details", 3, false),
+                              cardField("level", "Basic details", "Basic details", 27),
+                              cardField("experience_percent", "Basic details", "Basic details", 100),
+                              cardField("plays", "Play records", "Play records", 4294967295U),
+                              cardField("battles", "Play records", "Play records", 65535),
+                              cardField("victories", "Play records", "Play records", 65535),
+                              cardField("max_combo", "Play records", "Play records", 65535)}}};
+    const QJsonObject cards{{"templates", QJsonObject{{"pm1plus-m302nc", pm1plus}}}};
+    return writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+           && writeFile(QDir(folder).filePath(QStringLiteral("package/mock-cards.json")), compact(cards));
 }
 
 // Screenshots of the screenshot library's two fixture games (two of the IGS one, one of the Viper
@@ -246,6 +302,8 @@ int main(int argc, char *argv[])
         written = igsBackdropCore(target, arguments.value(2));
     else if (kind == u"igs-card-core" || kind == u"igs-card-core-without-raw-export")
         written = igsCardCore(target, arguments.value(2), kind == u"igs-card-core");
+    else if (kind == u"igs-card-documents-core")
+        written = igsCardDocumentsCore(target, arguments.value(2));
     else if (kind == u"stale-export") // what an earlier export run left behind
         written = QDir().mkpath(QFileInfo(target).absolutePath()) && writeFile(target, "left by an earlier run\n");
     else if (kind == u"oversized-addon-list")

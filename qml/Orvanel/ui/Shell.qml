@@ -501,6 +501,26 @@ Rectangle {
         shell: root
     }
 
+    // The game-core scenarios on the IGS PC core.
+    function gameCoreSmokeStep(step) { return gameCoreSteps.gameCoreSmokeStep(step) }
+    function settingsNavSmokeStep(step) { return gameCoreSteps.settingsNavSmokeStep(step) }
+    function sd3FpsSmokeStep(step) { return gameCoreSteps.sd3FpsSmokeStep(step) }
+
+    GameCoreSteps {
+        id: gameCoreSteps
+        shell: root
+        state: selfTestSteps
+    }
+
+    // The player card scenarios.
+    function pm1CardSmokeStep(step) { return cardSteps.pm1CardSmokeStep(step) }
+
+    CardSteps {
+        id: cardSteps
+        shell: root
+        state: selfTestSteps
+    }
+
     function inputSmokeStep(step) { return inputSteps.inputSmokeStep(step) }
     function inputSmokeState() { return inputSteps.inputSmokeState() }
     function inputOverlaySmokeStep(step) { return inputSteps.inputOverlaySmokeStep(step) }

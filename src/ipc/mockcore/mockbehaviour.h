@@ -85,6 +85,9 @@ struct MockBehaviour {
     // game's overlay file asks for the overlay (the game pauses for it).
     QString pausedMarker;
     QString cardsFile;
+    // The audio outputs of a developer core's copy: a file holding what "ORVANEL_MOCK_OUTPUTS"
+    // would, named by its set-up file; the variable, when set, goes first.
+    QString outputsFile;
     std::optional<QString> nativeOptions; // a JSON object's text, when given
     // Edits of the declared capabilities, applied in order (mockcapabilities.h).
     QStringList capabilityEdits;

@@ -41,12 +41,6 @@ QString decimal(std::uint64_t value)
     return QString::number(value);
 }
 
-void refuse(protocol::GameReply &reply, ServiceResult::Code code, const char *message)
-{
-    reply.set_status(code);
-    reply.set_message(message);
-}
-
 std::string utf8(const QJsonValue &value)
 {
     return value.toString().toStdString();
@@ -90,12 +84,62 @@ std::string rawImage(const QJsonObject &document)
     return raw;
 }
 
+qsizetype fieldIndex(const QJsonArray &fields, const QString &id)
+{
+    for (qsizetype i = fields.size() - 1; i >= 0; --i) {
+        if (fields.at(i).toObject().value(QLatin1String("id")).toString() == id)
+            return i;
+    }
+    return -1;
+}
+
+std::uint64_t fieldNumber(const QJsonArray &fields, qsizetype at, const char *key = "value")
+{
+    return at < 0 ? 0 : number(fields.at(at).toObject().value(QLatin1String(key)));
+}
+
+void setFieldNumber(QJsonArray &fields, qsizetype at, std::uint64_t value)
+{
+    if (at < 0)
+        return;
+    QJsonObject field = fields.at(at).toObject();
+    field.insert(QStringLiteral("value"), decimal(value));
+    fields[at] = field;
+}
+
+// What the card itself makes of the values a replay left, per format: a rhythm card never counts
+// more victories than battles, and a full experience bar below the top level is the next level at
+// 0 %.
+void applyFormatRules(const QString &format, QJsonArray &fields)
+{
+    static const QStringList rhythm{QStringLiteral("PM1+"), QStringLiteral("PM2"), QStringLiteral("PM2008"), QStringLiteral("RF5")};
+    if (!rhythm.contains(format))
+        return;
+    const qsizetype battles = fieldIndex(fields, QStringLiteral("battles"));
+    const qsizetype victories = fieldIndex(fields, QStringLiteral("victories"));
+    if (battles >= 0 && victories >= 0 && fieldNumber(fields, victories) > fieldNumber(fields, battles))
+        setFieldNumber(fields, victories, fieldNumber(fields, battles));
+    const qsizetype level = fieldIndex(fields, QStringLiteral("level"));
+    const qsizetype experience = fieldIndex(fields, QStringLiteral("experience_percent"));
+    if (format == u"PM1+" && level >= 0 && experience >= 0 && fieldNumber(fields, experience) >= 100
+        && fieldNumber(fields, level) < fieldNumber(fields, level, "maximum")) {
+        setFieldNumber(fields, level, fieldNumber(fields, level) + 1);
+        setFieldNumber(fields, experience, 0);
+    }
+}
+
 } // namespace
 
 MockCardDocuments::MockCardDocuments(const QString &seedFile, const QString &stateFolder, bool rawExport)
     : stateFile(stateFolder.isEmpty() ? QString() : QDir(stateFolder).filePath(QStringLiteral("mock-state.json")))
     , rawExport(rawExport)
 {
+    // The seed's templates always count; its cards only until the state file keeps some.
+    QJsonObject seeded;
+    QFile file(seedFile);
+    if (!seedFile.isEmpty() && file.open(QIODevice::ReadOnly))
+        seeded = QJsonDocument::fromJson(file.read(kMaxSeedBytes)).object();
+    templates = seeded.take(QLatin1String("templates")).toObject();
     const QJsonValue stored = readMockState(stateFile).value(QLatin1String("cards"));
     if (stored.isArray()) {
         for (const QJsonValue entry : stored.toArray()) {
@@ -110,10 +154,6 @@ MockCardDocuments::MockCardDocuments(const QString &seedFile, const QString &sta
         }
         return;
     }
-    QFile file(seedFile);
-    if (seedFile.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonObject seeded = QJsonDocument::fromJson(file.read(kMaxSeedBytes)).object();
     for (auto it = seeded.begin(); it != seeded.end(); ++it) {
         if (it.key().isEmpty() || !it.value().isObject())
             continue;
@@ -153,48 +193,40 @@ void MockCardDocuments::describe(protocol::GameSnapshot &snapshot) const
     }
 }
 
-bool MockCardDocuments::handle(const GameRequest &request, protocol::GameReply &reply)
+void MockCardDocuments::create(const GameRequest &request, protocol::GameReply &reply)
 {
-    switch (request.operation()) {
-    case GameRequest::CREATE_CARD: {
-        QString id;
-        do
-            id = QStringLiteral("card-%1").arg(++lastNumber);
-        while (find(id));
-        Card card;
-        card.id = id;
-        card.document = QJsonObject{{QStringLiteral("label"), QStringLiteral("Card %1").arg(lastNumber)}};
-        cards.append(card);
-        store();
-        reply.set_created_card(id.toStdString());
-        reply.set_created_slot(request.slot());
-        return true;
-    }
-    case GameRequest::CARD_OPEN:
-    case GameRequest::CARD_SAVE:
-    case GameRequest::CARD_PREVIEW:
-    case GameRequest::CARD_CLONE:
-    case GameRequest::CARD_RESTORE:
-    case GameRequest::CARD_DELETE:
-        break;
-    default:
-        return false;
-    }
+    QString id;
+    do
+        id = QStringLiteral("card-%1").arg(++lastNumber);
+    while (find(id));
+    Card card;
+    card.id = id;
+    // A new card of a game with a template is a blank card of the game's format.
+    const QString game = QString::fromStdString(request.game_id());
+    const QJsonValue blank = templates.value(game);
+    card.document = (blank.isObject() ? blank : templates.value(game.section(QLatin1Char('.'), 1))).toObject();
+    card.document.insert(QStringLiteral("label"), QStringLiteral("Card %1").arg(lastNumber));
+    cards.append(card);
+    store();
+    reply.set_created_card(id.toStdString());
+    reply.set_created_slot(request.slot());
+}
 
+std::uint64_t *MockCardDocuments::view(const std::string &id)
+{
+    Card *card = find(QString::fromStdString(id));
+    return card ? &card->view : nullptr;
+}
+
+void MockCardDocuments::open(const std::string &id, protocol::GameReply &reply)
+{
+    const Card *card = find(QString::fromStdString(id));
+    answer(*card, card->document, reply);
+}
+
+void MockCardDocuments::change(const GameRequest &request, protocol::GameReply &reply)
+{
     Card *card = find(QString::fromStdString(request.card()));
-    if (!card) {
-        refuse(reply, ServiceResult::INVALID_PARAMETER, "Unknown card");
-        return true;
-    }
-    if (request.operation() == GameRequest::CARD_OPEN) {
-        card->view = ++lastView;
-        answer(*card, card->document, reply);
-        return true;
-    }
-    if (request.card_view() != card->view) {
-        refuse(reply, ServiceResult::INVALID_STATE, "Card changed; reopen it");
-        return true;
-    }
     switch (request.operation()) {
     case GameRequest::CARD_PREVIEW: {
         QJsonObject preview = card->document;
@@ -236,7 +268,7 @@ bool MockCardDocuments::handle(const GameRequest &request, protocol::GameReply &
         saved.insert(QStringLiteral("revision"), decimal(number(card->document.value(QLatin1String("revision"))) + 1));
         card->previous = card->document;
         card->document = saved;
-        card->view = ++lastView;
+        card->view = nextView();
         store();
         answer(*card, card->document, reply);
         break;
@@ -250,7 +282,7 @@ bool MockCardDocuments::handle(const GameRequest &request, protocol::GameReply &
         clone.document = card->document;
         clone.document.insert(QStringLiteral("label"), QString::fromStdString(request.card_label()));
         clone.document.insert(QStringLiteral("revision"), QStringLiteral("1"));
-        clone.view = ++lastView;
+        clone.view = nextView();
         cards.append(clone);
         store();
         answer(cards.last(), cards.last().document, reply);
@@ -258,11 +290,11 @@ bool MockCardDocuments::handle(const GameRequest &request, protocol::GameReply &
     }
     case GameRequest::CARD_RESTORE:
         if (!card->previous) {
-            refuse(reply, ServiceResult::INVALID_STATE, "No previous version");
+            refuseCard(reply, ServiceResult::INVALID_STATE, "No previous version");
             break;
         }
         std::swap(card->document, *card->previous);
-        card->view = ++lastView;
+        card->view = nextView();
         store();
         answer(*card, card->document, reply);
         break;
@@ -275,7 +307,6 @@ bool MockCardDocuments::handle(const GameRequest &request, protocol::GameReply &
     default:
         break;
     }
-    return true;
 }
 
 // The field edits in order on `document`: a later edit of a field overrides an earlier one.
@@ -290,13 +321,14 @@ bool MockCardDocuments::replay(const GameRequest &request, QJsonObject &document
                 at = i; // the last of a repeated id, as the front end indexes them
         }
         if (at < 0 || edit.value() > number(fields.at(at).toObject().value(QLatin1String("maximum")))) {
-            refuse(reply, ServiceResult::INVALID_PARAMETER, "Invalid card field");
+            refuseCard(reply, ServiceResult::INVALID_PARAMETER, "Invalid card field");
             return false;
         }
         QJsonObject field = fields.at(at).toObject();
         field.insert(QStringLiteral("value"), decimal(edit.value()));
         fields[at] = field;
     }
+    applyFormatRules(document.value(QLatin1String("format")).toString(), fields);
     document.insert(QStringLiteral("fields"), fields);
     return true;
 }
@@ -325,7 +357,7 @@ bool MockCardDocuments::applyName(const std::string &name, QJsonObject &document
             }
         }
         if (best < 0 || indices.size() >= slotCount) {
-            refuse(reply, ServiceResult::INVALID_PARAMETER, "Invalid player name");
+            refuseCard(reply, ServiceResult::INVALID_PARAMETER, "Invalid player name");
             return false;
         }
         indices.append(int(best));

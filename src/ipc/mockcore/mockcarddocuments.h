@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mockcardmode.h"
 #include "orvanel_protocol.pb.h"
 
 #include <QJsonObject>
@@ -29,18 +30,27 @@ namespace orvanel::mockcore {
 //   CARD_CLONE    a new card "<id>-<n>" with the asked label and the card's contents
 //   CARD_RESTORE  brings the previous version back (the current one becomes the previous)
 //   CARD_DELETE   removes the card
-//   CREATE_CARD   a new card "card-<n>" without fields
+//   CREATE_CARD   a new card "card-<n>": the document of the game's entry in the file's
+//                 "templates" (keyed by game id), or one without fields
+// After a replay the card applies its format's rules: on the rhythm cards ("PM1+", "PM2",
+// "PM2008", "RF5") victories never exceed battles; on a "PM1+" card a full experience bar
+// ("experience_percent" 100) below the level's maximum is the next level at 0 %.
 // An edit of an unknown field, or of a value above its maximum, fails with "Invalid card field";
 // a name with a glyph outside the alphabet with "Invalid player name". With raw export declared
 // ("cards.raw-export"), every document carries a 256-byte image derived from the stored values.
-class MockCardDocuments
+class MockCardDocuments : public MockCardMode
 {
 public:
     MockCardDocuments(const QString &seedFile, const QString &stateFolder, bool rawExport);
 
-    bool handle(const protocol::GameRequest &request, protocol::GameReply &reply);
-    void describe(protocol::GameSnapshot &snapshot) const;
-    std::string label(const std::string &id) const;
+    void describe(protocol::GameSnapshot &snapshot) const override;
+    std::string label(const std::string &id) const override;
+
+protected:
+    void create(const protocol::GameRequest &request, protocol::GameReply &reply) override;
+    std::uint64_t *view(const std::string &id) override;
+    void open(const std::string &id, protocol::GameReply &reply) override;
+    void change(const protocol::GameRequest &request, protocol::GameReply &reply) override;
 
 private:
     struct Card {
@@ -59,7 +69,7 @@ private:
     QString stateFile;
     bool rawExport = false;
     QList<Card> cards;
-    std::uint64_t lastView = 0;
+    QJsonObject templates; // the document a created card starts from, by game id
     int lastNumber = 0;
 };
 

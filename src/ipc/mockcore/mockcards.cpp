@@ -27,12 +27,6 @@ constexpr FieldSpec kFields[] = {
 
 constexpr int kRawBytes = 256;
 
-void refuse(protocol::GameReply &reply, ServiceResult::Code code, const char *message)
-{
-    reply.set_status(code);
-    reply.set_message(message);
-}
-
 } // namespace
 
 MockCards::MockCards(bool rawExport, bool cloneImageOffByOne)
@@ -65,48 +59,35 @@ MockCards::Entry &MockCards::add(const std::string &label, const Card *contents)
     return cards.last();
 }
 
-bool MockCards::handle(const GameRequest &request, protocol::GameReply &reply)
+void MockCards::create(const GameRequest &request, protocol::GameReply &reply)
 {
-    switch (request.operation()) {
-    case GameRequest::CREATE_CARD: {
-        const Entry &created = add(std::string(), nullptr);
-        reply.set_created_card(created.card.id);
-        reply.set_created_slot(request.slot());
-        return true;
-    }
-    case GameRequest::CARD_OPEN:
-    case GameRequest::CARD_SAVE:
-    case GameRequest::CARD_PREVIEW:
-    case GameRequest::CARD_CLONE:
-    case GameRequest::CARD_RESTORE:
-    case GameRequest::CARD_DELETE:
-        break;
-    default:
-        return false;
-    }
+    const Entry &created = add(std::string(), nullptr);
+    reply.set_created_card(created.card.id);
+    reply.set_created_slot(request.slot());
+}
 
+std::uint64_t *MockCards::view(const std::string &id)
+{
+    Entry *entry = find(id);
+    return entry ? &entry->card.view : nullptr;
+}
+
+void MockCards::open(const std::string &id, protocol::GameReply &reply)
+{
+    document(find(id)->card, reply);
+}
+
+void MockCards::change(const GameRequest &request, protocol::GameReply &reply)
+{
     Entry *entry = find(request.card());
-    if (!entry) {
-        refuse(reply, ServiceResult::INVALID_PARAMETER, "Unknown card");
-        return true;
-    }
-    if (request.operation() == GameRequest::CARD_OPEN) {
-        entry->card.view = ++lastView;
-        document(entry->card, reply);
-        return true;
-    }
-    if (request.card_view() != entry->card.view) {
-        refuse(reply, ServiceResult::INVALID_STATE, "Card changed; reopen it");
-        return true;
-    }
     switch (request.operation()) {
     case GameRequest::CARD_SAVE: {
         Card edited = entry->card;
         if (!apply(request, edited, reply))
-            return true;
+            return;
         entry->previous = entry->card;
         edited.revision = entry->card.revision + 1;
-        edited.view = ++lastView;
+        edited.view = nextView();
         entry->card = edited;
         document(entry->card, reply);
         break;
@@ -120,7 +101,7 @@ bool MockCards::handle(const GameRequest &request, protocol::GameReply &reply)
     case GameRequest::CARD_CLONE: {
         const Card source = entry->card;
         Entry &clone = add(request.card_label(), &source);
-        clone.card.view = ++lastView;
+        clone.card.view = nextView();
         if (cloneImageOffByOne)
             clone.card.rawOffset = std::uint8_t(clone.card.rawOffset + 1);
         document(clone.card, reply);
@@ -128,11 +109,11 @@ bool MockCards::handle(const GameRequest &request, protocol::GameReply &reply)
     }
     case GameRequest::CARD_RESTORE:
         if (!entry->previous) {
-            refuse(reply, ServiceResult::INVALID_STATE, "No previous version");
+            refuseCard(reply, ServiceResult::INVALID_STATE, "No previous version");
             break;
         }
         std::swap(entry->card, *entry->previous);
-        entry->card.view = ++lastView;
+        entry->card.view = nextView();
         document(entry->card, reply);
         break;
     case GameRequest::CARD_DELETE:
@@ -141,7 +122,6 @@ bool MockCards::handle(const GameRequest &request, protocol::GameReply &reply)
     default:
         break;
     }
-    return true;
 }
 
 bool MockCards::apply(const GameRequest &request, Card &card, protocol::GameReply &reply) const
@@ -150,7 +130,7 @@ bool MockCards::apply(const GameRequest &request, Card &card, protocol::GameRepl
         const bool known = std::any_of(std::begin(kFields), std::end(kFields),
                                        [&](const FieldSpec &field) { return edit.control_id() == field.id; });
         if (!known) {
-            refuse(reply, ServiceResult::INVALID_PARAMETER, "Unknown card field");
+            refuseCard(reply, ServiceResult::INVALID_PARAMETER, "Unknown card field");
             return false;
         }
         card.values.insert(edit.control_id(), edit.value());

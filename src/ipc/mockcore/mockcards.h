@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mockcardmode.h"
 #include "orvanel_protocol.pb.h"
 
 #include <QByteArray>
@@ -27,22 +28,23 @@ namespace orvanel::mockcore {
 // choices) and "credits" (area 2, field 1), the summary "total", a player name that is present
 // (empty at first) and, with raw export on ("cards.raw-export" declared), the format "SLE4442"
 // and a 256-byte raw image that changes with every revision; otherwise the format "SD3".
-// A request for an unknown card is refused with INVALID_PARAMETER, one for a view other than the
-// card's last with INVALID_STATE.
-class MockCards
+// Unknown cards and stale views are refused as in every card mode (mockcardmode.h).
+class MockCards : public MockCardMode
 {
 public:
     // With `cloneImageOffByOne` a clone's raw image differs from its source's in its first byte.
     explicit MockCards(bool rawExport, bool cloneImageOffByOne = false);
 
-    // True when the operation is a card request; then the reply carries its answer.
-    bool handle(const protocol::GameRequest &request, protocol::GameReply &reply);
-    // Lists the cards and the raw export switch in a snapshot.
-    void describe(protocol::GameSnapshot &snapshot) const;
+    void describe(protocol::GameSnapshot &snapshot) const override;
+    std::string label(const std::string &id) const override;
     // Adds a card with the given id and label, as a core that has kept it from earlier runs.
     void seed(const std::string &id, const std::string &label);
-    // The card's label; empty when there is no such card.
-    std::string label(const std::string &id) const;
+
+protected:
+    void create(const protocol::GameRequest &request, protocol::GameReply &reply) override;
+    std::uint64_t *view(const std::string &id) override;
+    void open(const std::string &id, protocol::GameReply &reply) override;
+    void change(const protocol::GameRequest &request, protocol::GameReply &reply) override;
 
 private:
     struct Card {
@@ -69,7 +71,6 @@ private:
     bool cloneImageOffByOne = false;
     QList<Entry> cards;
     int lastNumber = 0;
-    std::uint64_t lastView = 0;
 };
 
 } // namespace orvanel::mockcore

@@ -45,9 +45,7 @@ MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output ou
     , output(std::move(output))
     , workFolder(workFolder)
     , input(input)
-    , cards(mockCapabilities(behaviour).value(QStringLiteral("cards.raw-export")) == 1,
-            behaviour.has("clone-image-off-by-one"))
-    , tools(behaviour.toolsFile, behaviour.has("patches-fail"))
+    , tools(behaviour.toolsFile, behaviour.has("patches-fail"), stateFolder)
     , settings(behaviour, stateFolder)
 {
     audio.set_volume(100);
@@ -56,11 +54,13 @@ MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output ou
     tools.seedAudio(audio);
     const bool rawExport = mockCapabilities(behaviour).value(QStringLiteral("cards.raw-export")) == 1;
     if (!behaviour.cardsFile.isEmpty()) {
-        documents.emplace(behaviour.cardsFile, stateFolder, rawExport);
-        return;
+        cards = std::make_unique<MockCardDocuments>(behaviour.cardsFile, stateFolder, rawExport);
+    } else {
+        auto kept = std::make_unique<MockCards>(rawExport, behaviour.has("clone-image-off-by-one"));
+        for (const auto &[id, label] : tools.seededCards())
+            kept->seed(id, label);
+        cards = std::move(kept);
     }
-    for (const auto &[id, label] : tools.seededCards())
-        cards.seed(id, label);
     frameTimer.setInterval(kFrameEventMs);
     QObject::connect(&frameTimer, &QTimer::timeout, &timers, [this] { sendFrameEvent(); });
 }
@@ -90,7 +90,7 @@ void MockGame::sendFrameEvent()
 
 std::string MockGame::cardLabel(const std::string &id) const
 {
-    return documents ? documents->label(id) : cards.label(id);
+    return cards->label(id);
 }
 
 bool MockGame::mapOverlay(const QString &path)
@@ -176,13 +176,10 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
     *snapshot->mutable_audio() = audio;
     if (request.operation() == GameRequest::CATALOG)
         addCatalog(answer);
-    if (documents) {
-        documents->handle(request, answer);
-        documents->describe(*snapshot);
-    } else {
-        cards.handle(request, answer);
-        cards.describe(*snapshot);
-    }
+    if (cards->handle(request, answer) && request.operation() == GameRequest::CARD_DELETE
+        && answer.status() == protocol::ServiceResult::OK)
+        tools.forget(request.card());
+    cards->describe(*snapshot);
     if (!answer.created_card().empty())
         tools.selectCreated(answer.created_slot(), answer.created_card(), cardLabel(answer.created_card()));
     tools.describe(*snapshot);

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace orvanel::mockcore {
@@ -99,8 +100,8 @@ private:
     bool coreScope = false;
     bool running = false;
     protocol::GameAudio audio;
-    MockCards cards;
-    std::optional<MockCardDocuments> documents; // with "ORVANEL_MOCK_CARDS", in place of `cards`
+    // The card documents of "ORVANEL_MOCK_CARDS", else the cards it keeps itself.
+    std::unique_ptr<MockCardMode> cards;
     MockTools tools;
     MockSettings settings;
     // Held CATALOG answers: their timers die with the game, and `releasing` lets a held request

@@ -3,6 +3,7 @@
 #include "mockstate.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
@@ -140,7 +141,13 @@ void MockSettings::save(const QJsonObject &changes) const
 void MockSettings::readOutputs()
 {
     outputs.clear();
-    for (const QJsonValue entry : QJsonDocument::fromJson(environment("ORVANEL_MOCK_OUTPUTS").toUtf8()).array()) {
+    QByteArray listed = environment("ORVANEL_MOCK_OUTPUTS").toUtf8();
+    if (listed.isEmpty() && !behaviour.outputsFile.isEmpty()) {
+        QFile file(behaviour.outputsFile);
+        if (file.open(QIODevice::ReadOnly))
+            listed = file.readAll();
+    }
+    for (const QJsonValue entry : QJsonDocument::fromJson(listed).array()) {
         const QJsonObject output = entry.toObject();
         outputs.append({output.value(QLatin1String("id")).toString(), output.value(QLatin1String("name")).toString()});
     }

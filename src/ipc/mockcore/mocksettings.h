@@ -28,7 +28,8 @@ namespace orvanel::mockcore {
 //                                use); false at core scope
 //
 // The audio outputs come from "ORVANEL_MOCK_OUTPUTS" (a JSON list of {"id", "name"}; an empty id
-// is an output like any other), read again by OUTPUTS; "ORVANEL_MOCK_OUTPUTS_WARNING" is the
+// is an output like any other), or from the file a copy's set-up file names as "outputs", read
+// again by OUTPUTS; "ORVANEL_MOCK_OUTPUTS_WARNING" is the
 // outputs warning. In a core-wide session the display and audio settings are writable unless
 // the flags "display-readonly" and "audio-readonly" are given.
 class MockSettings

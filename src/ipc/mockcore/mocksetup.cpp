@@ -99,7 +99,8 @@ void applySetupFile(MockBehaviour &behaviour, const QString &program, const QStr
     }
     // The fixture files of a developer core's copy, beside it or relative to its folder; the
     // environment or the command line, when they name one, go first.
-    for (const auto &[key, target] : {std::pair{"tools", &behaviour.toolsFile}, std::pair{"cards", &behaviour.cardsFile}}) {
+    for (const auto &[key, target] : {std::pair{"tools", &behaviour.toolsFile}, std::pair{"cards", &behaviour.cardsFile},
+                                      std::pair{"outputs", &behaviour.outputsFile}}) {
         const QJsonValue named = setup.value(QLatin1String(key));
         if (named.isUndefined() || !target->isEmpty())
             continue;

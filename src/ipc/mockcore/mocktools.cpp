@@ -1,9 +1,13 @@
 #include "mocktools.h"
 
+#include "mockstate.h"
+
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QVariantList>
 
 #include <algorithm>
 
@@ -34,8 +38,49 @@ std::uint32_t number(const QJsonObject &object, const char *key)
 
 } // namespace
 
-MockTools::MockTools(const QString &seedFile, bool patchesFail)
+MockTools::MockTools(const QString &seedFile, bool patchesFail, const QString &stateFolder)
     : patchesFail(patchesFail)
+    , stateFile(stateFolder.isEmpty() ? QString() : QDir(stateFolder).filePath(QStringLiteral("mock-state.json")))
+{
+    seedFrom(seedFile);
+    // What an earlier core kept wins over the seed, as a real core keeps it.
+    const QJsonObject kept = readMockState(stateFile);
+    if (const QJsonValue stored = kept.value(QLatin1String("patches")); stored.isArray()) {
+        const QVariantList enabled = stored.toArray().toVariantList();
+        for (protocol::GamePatch &patch : *state.mutable_patches())
+            patch.set_enabled(enabled.contains(QString::fromStdString(patch.id())));
+    }
+    const QJsonArray readers = kept.value(QLatin1String("readers")).toArray();
+    for (qsizetype i = 0; i < readers.size(); ++i) {
+        const QJsonObject stored = readers.at(i).toObject();
+        protocol::GameReader *reader = i < state.readers_size() ? state.mutable_readers(int(i)) : state.add_readers();
+        reader->set_selected_card(text(stored, "selected"));
+        reader->set_selected_label(text(stored, "label"));
+    }
+    if (kept.contains(QLatin1String("sd1View")))
+        state.set_sd1_view(std::uint32_t(kept.value(QLatin1String("sd1View")).toInt()));
+}
+
+// Keeps the enabled patches, the readers' selected cards and the SD1 view for the next core.
+void MockTools::keep() const
+{
+    if (stateFile.isEmpty())
+        return;
+    QJsonArray enabled;
+    for (const protocol::GamePatch &patch : state.patches()) {
+        if (patch.enabled())
+            enabled.append(QString::fromStdString(patch.id()));
+    }
+    QJsonArray readers;
+    for (const protocol::GameReader &reader : state.readers())
+        readers.append(QJsonObject{{QStringLiteral("selected"), QString::fromStdString(reader.selected_card())},
+                                   {QStringLiteral("label"), QString::fromStdString(reader.selected_label())}});
+    writeMockState(stateFile, {{QStringLiteral("patches"), enabled},
+                               {QStringLiteral("readers"), readers},
+                               {QStringLiteral("sd1View"), int(state.sd1_view())}});
+}
+
+void MockTools::seedFrom(const QString &seedFile)
 {
     QFile file(seedFile);
     if (seedFile.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -119,17 +164,23 @@ bool MockTools::handle(const GameRequest &request, protocol::GameReply &reply, c
             reply.set_message("Patches failed as asked");
             return true;
         }
+    {
         state.clear_patches_error();
         for (protocol::GamePatch &patch : *state.mutable_patches())
             patch.set_enabled(std::find(request.patches().begin(), request.patches().end(), patch.id()) != request.patches().end());
+        keep();
         return true;
+    }
     case GameRequest::READERS:
         state.set_readers_enabled(request.readers_enabled());
         for (int i = 0; i < request.cards_size(); ++i) {
             protocol::GameReader *reader = i < state.readers_size() ? state.mutable_readers(i) : state.add_readers();
-            reader->set_selected_card(request.cards(i));
-            reader->set_selected_label(label(request.cards(i)));
+            // A card the core does not have (deleted meanwhile) selects nothing.
+            const std::string known = label(request.cards(i));
+            reader->set_selected_card(known.empty() ? std::string() : request.cards(i));
+            reader->set_selected_label(known);
         }
+        keep();
         return true;
     case GameRequest::INSERT:
     case GameRequest::EJECT: {
@@ -148,6 +199,7 @@ bool MockTools::handle(const GameRequest &request, protocol::GameReply &reply, c
     }
     case GameRequest::SD1_VIEW:
         state.set_sd1_view(request.sd1_view());
+        keep();
         return true;
     default:
         return false;
@@ -161,6 +213,18 @@ void MockTools::selectCreated(std::uint32_t slot, const std::string &card, const
     protocol::GameReader *reader = state.mutable_readers(int(slot));
     reader->set_selected_card(card);
     reader->set_selected_label(label);
+    keep();
+}
+
+void MockTools::forget(const std::string &card)
+{
+    for (protocol::GameReader &reader : *state.mutable_readers()) {
+        if (reader.selected_card() == card) {
+            reader.clear_selected_card();
+            reader.clear_selected_label();
+        }
+    }
+    keep();
 }
 
 void MockTools::describe(protocol::GameSnapshot &snapshot) const

@@ -21,7 +21,7 @@ namespace orvanel::mockcore {
 //   PATCHES    enables exactly the ids sent; with the flag patches-fail it refuses with
 //              INVALID_STATE and sets the patch error instead
 //   READERS    stores the enabled flag and the ids as each reader's selected card (a reader is
-//              added for every id beyond the seeded ones)
+//              added for every id beyond the seeded ones; an id of no card selects nothing)
 //   INSERT     the reader of the slot holds the card, present, labelled as the card, position 4
 //   EJECT      the reader of the slot is empty, position 2
 //   SD1_VIEW   stores the view
@@ -32,7 +32,10 @@ public:
     using CardLabel = std::function<std::string(const std::string &id)>;
 
     // Reads the seed file; without one (empty path, unreadable, not an object) nothing is seeded.
-    MockTools(const QString &seedFile, bool patchesFail);
+    // With a state folder the enabled patches ("patches", their ids), the readers' selected cards
+    // ("readers": selected, label) and the SD1 view ("sd1View") are kept in its "mock-state.json"
+    // and come back with the next core.
+    MockTools(const QString &seedFile, bool patchesFail, const QString &stateFolder = QString());
 
     // The seeded cards, as (id, label) pairs, for the card mode.
     const std::vector<std::pair<std::string, std::string>> &seededCards() const { return cards; }
@@ -43,10 +46,16 @@ public:
     bool handle(const protocol::GameRequest &request, protocol::GameReply &reply, const CardLabel &label);
     // A card created for a reader is that reader's selected card, as a core's own creation leaves it.
     void selectCreated(std::uint32_t slot, const std::string &card, const std::string &label);
+    // A deleted card leaves the readers that had it selected.
+    void forget(const std::string &card);
     void describe(protocol::GameSnapshot &snapshot) const;
 
 private:
+    void seedFrom(const QString &seedFile);
+    void keep() const;
+
     bool patchesFail = false;
+    QString stateFile;
     protocol::GameSnapshot state; // only the fields listed above are used
     protocol::GameAudio seededAudio;
     std::vector<std::string> seededAudioFields;

@@ -1,0 +1,320 @@
+import QtQuick
+import Orvanel
+import "StepUtilities.js" as Steps
+
+// The step functions of the player card scenarios on the IGS PC core: the card editor reached
+// from a game's card readers, its previews and saves against the core, and a card's deletion.
+// Each answers 0 (failed), 1 (done) or 2 (not yet), and fails while the core reports an error.
+QtObject {
+    id: root
+
+    required property Item shell
+    // Where the scenario records live between the steps (selftest/SelfTestSteps.qml).
+    required property QtObject state
+
+    readonly property string pm1Game: "igspc.pm1plus-m302nc"
+
+    readonly property var core: Backend.igsCore
+
+    function find(name) {
+        return shell.findItem(shell, name)
+    }
+
+    function __map(value) {
+        return value && typeof value === "object" ? value : {}
+    }
+
+    function __text(value) {
+        return value === undefined || value === null ? "" : String(value)
+    }
+
+    function __page() {
+        return shell.currentInputPage()
+    }
+
+    function __idle() {
+        return !!core && core.ready === true && core.busy !== true && core.commandBusy !== true
+    }
+
+    function __failed() {
+        return !core || __text(core.error) !== ""
+    }
+
+    function __on(name) {
+        const page = __page()
+        return !!page && page.objectName === name
+    }
+
+    function __reader(slot) {
+        const readers = __map(core.snapshot).readers || []
+        return __map(readers[slot])
+    }
+
+    // The editor once it shows a card and the core is idle; null while it is not there yet.
+    function __editor() {
+        const page = __page()
+        return page && page.objectName === "cardEditorPage" && page.loading !== true && __idle() ? page : null
+    }
+
+    function __click(name, within) {
+        const control = within ? shell.findItem(within, name) : find(name)
+        if (!Steps.shown(control) || control.enabled !== true)
+            return false
+        Steps.click(control)
+        return true
+    }
+
+    // Create: a card for reader 0 from the game tools page.
+    function __create() {
+        if (!__page() || !__idle())
+            return Steps.WAIT
+        return __click("realCardCreate0") ? Steps.ADVANCE : Steps.FAIL
+    }
+
+    // Reopen: the card of reader 0 in the editor, from the game tools page.
+    function __reopen() {
+        if (!__on("gameToolsPage") || !__idle())
+            return Steps.WAIT
+        return __click("realCardEdit0") ? Steps.ADVANCE : Steps.FAIL
+    }
+
+    // The editor answers an empty record for a field the card does not have.
+    function __has(editor, id) {
+        const entry = editor.field(id)
+        return !!entry && entry.id !== undefined && entry.id !== null
+    }
+
+    function __set(editor, id, value) {
+        const entry = editor.field(id)
+        if (!__has(editor, id))
+            return false
+        editor.setField(entry, value, true)
+        return true
+    }
+
+    function __values(editor, expected) {
+        for (const id in expected) {
+            if (__text(editor.value(id)) !== __text(expected[id]))
+                return false
+        }
+        return true
+    }
+
+    // The preview the core answered covers every change of the draft.
+    function __previewCurrent(editor) {
+        return editor.previewFields !== null && editor.previewInFlight !== true
+                && JSON.stringify(editor.previewEdits) === JSON.stringify(editor.changes)
+    }
+
+    function __show(editor, section) {
+        const at = Array.prototype.indexOf.call(editor.sections, section)
+        if (at < 0)
+            return false
+        editor.step = at
+        return true
+    }
+
+    function __chooseGlyphs(picker, glyphs) {
+        for (const glyph of glyphs)
+            picker.choose(glyph)
+    }
+
+    function __cardListed(page, card) {
+        return Array.prototype.some.call(page.cardModel || [], entry => __text(__map(entry).id) === card)
+    }
+
+    // ---- PM1+ card ---------------------------------------------------------------------
+
+    function pm1CardSmokeStep(step) {
+        if (__failed())
+            return Steps.FAIL
+        switch (step) {
+        case 0:
+        case 6:
+        case 11:
+            return __openCards(step)
+        case 1:
+            return __create()
+        case 2:
+        case 7:
+            return __reopen()
+        case 3:
+            return __pm1Edit()
+        case 4: {
+            const editor = __editor()
+            if (!editor || !__previewCurrent(editor))
+                return Steps.WAIT
+            if (state.cardSmoke.largePlays !== true) {
+                if (!__values(editor, { level: 5, plays: 3000000000, victories: 1 }))
+                    return Steps.FAIL
+                state.cardSmoke.largePlays = true
+                return __set(editor, "plays", 30) ? Steps.WAIT : Steps.FAIL
+            }
+            return __values(editor, { level: 5, plays: 30 }) ? Steps.ADVANCE : Steps.WAIT
+        }
+        case 5: {
+            const editor = __editor()
+            if (!editor)
+                return Steps.WAIT
+            return __click("cardEditorSave", editor) ? Steps.ADVANCE : Steps.FAIL
+        }
+        case 8: {
+            const editor = __editor()
+            if (!editor)
+                return Steps.WAIT
+            const options = __has(editor, "hidden_option.0")
+            if (__text(editor.document.playerName) !== "ABCD" || !__values(editor, { level: 5, plays: 30 })
+                    || (options && !__values(editor, { role: 2, title: 14, "hidden_song.8": 1, "hidden_mode.2": 1 })))
+                return Steps.FAIL
+            return __show(editor, "Play records") ? Steps.ADVANCE : Steps.FAIL
+        }
+        case 9: {
+            const editor = __editor()
+            if (!editor)
+                return Steps.WAIT
+            const plays = shell.findItem(editor, "pmCardLargeCounter:plays")
+            if (!Steps.shown(plays) || __text(plays.text) !== "30")
+                return Steps.FAIL
+            editor.labelDraft = "Unsaved draft"
+            return __click("cardEditorReset", editor) ? Steps.ADVANCE : Steps.FAIL
+        }
+        case 10: {
+            const editor = __editor()
+            if (!editor)
+                return Steps.WAIT
+            return editor.dirty !== true && __text(editor.document.playerName) === "ABCD" ? Steps.ADVANCE : Steps.FAIL
+        }
+        }
+        if (step >= 12 && step <= 17)
+            return __pm1Delete(step)
+        return Steps.FAIL
+    }
+
+    // Steps 0, 6 and 11: the game's cards, from wherever the scenario stands.
+    function __openCards(step) {
+        if (!core || core.busy === true)
+            return Steps.WAIT
+        if (step === 6) {
+            const editor = __editor()
+            if (!editor || editor.dirty === true)
+                return Steps.WAIT
+            if (__text(editor.document.playerName) !== "ABCD")
+                return Steps.FAIL
+        }
+        if (step === 0)
+            state.cardSmoke = {}
+        shell.openSettings("game-cards", pm1Game)
+        return Steps.ADVANCE
+    }
+
+    function __pm1Edit() {
+        const editor = __editor()
+        if (!editor)
+            return Steps.WAIT
+        const options = __has(editor, "hidden_option.0")
+        const sections = Array.prototype.join.call(editor.sections, ",")
+        const picker = shell.findItem(editor, "pm2008NamePicker")
+        if (editor.format !== "PM1+" || !__has(editor, "card_region")
+                || sections !== (options ? "Basic details,Stages and unlocks,Play records" : "Basic details,Play records")
+                || !picker || Steps.shown(picker) !== true || picker.indices.length !== 4) {
+            console.warn("PM1+ card layout", editor.format, sections, !!__has(editor, "card_region"),
+                         picker ? JSON.stringify(picker.indices) : "no picker", picker ? picker.visible : false)
+            return Steps.FAIL
+        }
+        __chooseGlyphs(picker, [0, 1, 2, 3])
+        editor.labelDraft = "PM1+ UI acceptance"
+        const values = [["level", 4], ["experience_percent", 100], ["plays", 3000000000], ["battles", 1],
+                        ["victories", 1], ["max_combo", 1234]]
+        for (const [id, value] of values) {
+            if (!__set(editor, id, value)) {
+                console.warn("PM1+ card field missing", id)
+                return Steps.FAIL
+            }
+        }
+        if (options && !__pm1Unlocks(editor))
+            return Steps.FAIL
+        if (editor.nameDraft !== "ABCD") {
+            console.warn("PM1+ card name", editor.nameDraft, JSON.stringify(picker.indices))
+            return Steps.FAIL
+        }
+        return Steps.ADVANCE
+    }
+
+    // The unlock options of a card that has them: the section's and a group's select and clear
+    // buttons change the draft only, then the options the later steps check.
+    function __pm1Unlocks(editor) {
+        if (!__show(editor, "Stages and unlocks"))
+            return false
+        const saved = JSON.stringify(editor.document.fields)
+        const section = editor.fieldsModel.filter(entry => entry.section === "Stages and unlocks" && entry.editable === true)
+        const all = v => section.every(entry => Number(editor.fieldValue(entry)) === v)
+        if (!__click("pmCardUnlockAll", editor) || !all(1) || !__click("pmCardClearAll", editor) || !all(0)
+                || JSON.stringify(editor.document.fields) !== saved)
+            return false
+        const songs = editor.matching("hidden_song.")
+        const group = v => Array.prototype.every.call(songs, entry => Number(editor.fieldValue(entry)) === v)
+        if (!__click("cardGroupAll:hidden_song", editor) || !group(1)
+                || !__click("cardGroupClear:hidden_song", editor) || !group(0))
+            return false
+        for (const name of ["costume", "hidden_option", "speed_option"])
+            __click("cardGroup:" + name, editor)
+        const values = [["role", 2], ["title", 14], ["hidden_option.0", 1], ["speed_option.3", 1], ["hidden_song.8", 1],
+                        ["hidden_mode.2", 1]]
+        return values.every(([id, value]) => __set(editor, id, value))
+    }
+
+    // Steps 12 to 17: the card's deletion, cancelled once and then confirmed.
+    function __pm1Delete(step) {
+        const page = __page()
+        if (!page || page.objectName !== "gameToolsPage" || !__idle())
+            return Steps.WAIT
+        const remove = find("realCardDelete0")
+        if (core.cardDeleteSupported !== true)
+            return !!remove && remove.visible !== true ? Steps.ADVANCE : Steps.FAIL
+        const confirmation = page.deleteConfirmation
+        const content = confirmation ? confirmation.contentItem : null
+        switch (step) {
+        case 12:
+        case 15:
+            if (!remove || remove.enabled !== true)
+                return Steps.FAIL
+            state.cardSmoke.deleted = __text(__reader(0).selected)
+            Steps.click(remove)
+            return Steps.ADVANCE
+        case 13: {
+            if (!confirmation || confirmation.visible !== true
+                    || __text(__map(core.cardDocument).card) !== state.cardSmoke.deleted)
+                return Steps.WAIT
+            const confirm = shell.findItem(content, "confirmDeleteCard")
+            return !!confirm && confirm.enabled === true ? Steps.ADVANCE : Steps.FAIL
+        }
+        case 14:
+            if (state.cardSmoke.cancelled !== true) {
+                if (!__click("cancelDeleteCard", content))
+                    return Steps.FAIL
+                state.cardSmoke.cancelled = true
+                return Steps.WAIT
+            }
+            if (confirmation.visible === true)
+                return Steps.WAIT // closing
+            return __cardListed(page, state.cardSmoke.deleted) ? Steps.ADVANCE : Steps.FAIL
+        case 16: {
+            const confirm = shell.findItem(content, "confirmDeleteCard")
+            if (!confirmation || confirmation.visible !== true || !confirm || confirm.enabled !== true)
+                return Steps.WAIT
+            Steps.click(confirm)
+            return Steps.ADVANCE
+        }
+        case 17:
+            // Until the deletion's answer has reached the page (a refusal fails as a core error).
+            if (confirmation.visible === true || __cardListed(page, state.cardSmoke.deleted))
+                return Steps.WAIT
+            if (__text(__reader(0).selected) !== "") {
+                console.warn("Deleted card still selected", __text(__reader(0).selected), state.cardSmoke.deleted)
+                return Steps.FAIL
+            }
+            return Steps.ADVANCE
+        }
+        return Steps.FAIL
+    }
+}
