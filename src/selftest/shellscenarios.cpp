@@ -1,5 +1,6 @@
 #include "shellscenarios.h"
 
+#include "interfaceactions.h"
 #include "interfaceautomation.h"
 #include "selftestexit.h"
 
@@ -120,6 +121,14 @@ StepScenario smokeScenario(QObject *window, SelfTestExit &exit)
     scenario.failureMessage = QStringLiteral("UI smoke step failed:");
     scenario.failureAsWarning = true;
     QPointer<QObject> target(window);
+    // A page pushed by the step may still be fading in when the tick ends, and the page stack drops
+    // every press until its transition is over: the pointer waits for it, as a person's would.
+    scenario.actionsReady = [target](int step) {
+        if (smokePointerActions(step).isEmpty())
+            return true;
+        const std::optional<QVariant> busy = actions::invoke(target, "pageStackBusy");
+        return !busy || !busy->toBool();
+    };
     scenario.afterAdvance = [target, &exit](int step) {
         for (const PointerAction &action : smokePointerActions(step)) {
             bool sent = true;

@@ -75,6 +75,14 @@ void StepDriver::tick()
         return;
     }
 
+    if (m_actionsHeld) {
+        if (!m_scenario.actionsReady(m_step) && ++m_heldTicks < StepScenario::kHeldActionTicks)
+            return;
+        m_actionsHeld = false;
+        finishAdvance();
+        return;
+    }
+
     if (m_scenario.beforeCall && !m_scenario.beforeCall(m_step)) {
         fail(QVariant(), true);
         return;
@@ -152,6 +160,16 @@ void StepDriver::advance(const QVariantMap &record)
         if (!path.isEmpty() && !captureWindow(m_context.window, path))
             qCInfo(lcSelfTest) << "Capture not saved:" << path;
     }
+    if (m_scenario.afterAdvance && m_scenario.actionsReady && !m_scenario.actionsReady(m_step)) {
+        m_actionsHeld = true;
+        m_heldTicks = 0;
+        return;
+    }
+    finishAdvance();
+}
+
+void StepDriver::finishAdvance()
+{
     if (m_scenario.afterAdvance && !m_scenario.afterAdvance(m_step)) {
         fail(QVariant(), true);
         return;

@@ -27,7 +27,9 @@ struct DriverContext {
 // 3. a failed call or a failing result ends the run with the failure line and code;
 // 4. an advance takes the step's captures, then moves to the next step; after the last step the
 //    run ends with the pass line and the pass code;
-// 5. a wait does nothing: the next tick calls the same step again.
+// 5. a wait does nothing: the next tick calls the same step again;
+// 6. actions after an advance that the window cannot take yet are held: the following ticks run
+//    them once it can (or after the bound), and call the next step only on the tick after that.
 class StepDriver : public QObject
 {
     Q_OBJECT
@@ -51,6 +53,7 @@ public:
 private:
     void fail(const QVariant &result, bool called);
     void advance(const QVariantMap &record);
+    void finishAdvance();
     void logPass() const;
 
     StepScenario m_scenario;
@@ -60,6 +63,8 @@ private:
     QTimer m_watchdog;
     int m_step = 0;
     int m_ticks = 0;
+    bool m_actionsHeld = false;
+    int m_heldTicks = 0;
 };
 
 } // namespace orvanel::selftest

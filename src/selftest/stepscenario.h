@@ -30,6 +30,8 @@ struct StepCapture {
 // One scenario driven through a step function of the main window: the row of the scenario table
 // with everything the driver needs. Texts left empty get the generic lines of the driver.
 struct StepScenario {
+    static constexpr int kHeldActionTicks = 10;
+
     QString option;          // the scenario option, which names it in the generic lines
     QByteArray stepFunction; // a function of the main window, called with the step
     // A second argument fixed for the run (a title, a flag, a destination); none when absent.
@@ -61,6 +63,10 @@ struct StepScenario {
     // step are taken, before the step moves on). A false result fails the step.
     std::function<bool(int step)> beforeCall;
     std::function<bool(int step)> afterAdvance;
+    // Whether the window can take what afterAdvance does for the step now (a page still in its
+    // transition drops presses). While it cannot, the ticks wait with the step advanced but its
+    // actions held, at most kHeldActionTicks of them; then the actions run all the same.
+    std::function<bool(int step)> actionsReady;
     // Runs after the failure line, before the run ends (more lines, an image of the failure).
     std::function<void(int step)> afterFailure;
     // Logs a record result on advance; by default the option, the step and the record as JSON.

@@ -151,9 +151,14 @@ orvanel_add_selftest(selftest_update_presentation ARGS --update-presentation-che
     PNG update-6.png 1360x840 update-8.png 1360x840
     OUTPUT "Update notes/status/installed-only priority/navigation/hover UI PASS")
 
-# Still to join: the core catalogue (it needs a local release feed) and the smoke test on Xvfb with
-# openbox, which passes on an idle machine (about 43 s) but stopped once at step 154 beside two
-# other runs.
+# The main window's long walk on the sample library. Its title-bar steps minimise and maximise the
+# window for real, which bare Xvfb does not do: openbox runs beside it.
+orvanel_add_selftest(selftest_smoke XVFB OPENBOX ARGS --preview --smoke-test TIMEOUT 150)
+
+# The install centre over a local release feed of two cores, whose snapshot is in the cache before
+# the start (the start-up refresh comes later than the first steps), then the package manager page.
+orvanel_add_selftest(selftest_core_catalog ARGS --core-catalog-smoke-test --core-catalog-screenshot catalog.png
+    FIXTURES core-feed feed WORK_ENV ORVANEL_RELEASE_SOURCE=@WORK@/feed PNG catalog.png 1360x840)
 
 # The backdrop of a developer IGS core's game with title artwork: its pixels stay the same for the
 # same view and width across list and grid transitions and window resizing.

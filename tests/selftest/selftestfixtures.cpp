@@ -18,6 +18,9 @@
 //   orvanel_selftest_fixtures hostile-package FILE         an archive with an entry outside itself
 //   orvanel_selftest_fixtures folder FOLDER                an empty folder
 //   orvanel_selftest_fixtures screenshots FOLDER           four screenshots with spread times
+//   orvanel_selftest_fixtures core-feed FOLDER             a local release feed of two cores (IGS and
+//                                                         Viper), unsigned, and the cache snapshot a
+//                                                         refresh from it leaves under the cache root
 //   orvanel_selftest_fixtures igs-backdrop-core FOLDER MOCK_CORE  a developer IGS core whose game has
 //                                                         title artwork (igsBackdropCore below)
 //   orvanel_selftest_fixtures igs-core FOLDER MOCK_CORE    a developer IGS core; igs-card-core (with raw
@@ -27,9 +30,13 @@
 //
 // The runner passes the mock core to every kind; only the core package uses it. Exit code 0 when
 // every file was written, 1 otherwise (with the reason on standard error).
+#include "feedtestdata.h"
 #include "packagetestkit.h"
 
+#include "feed/publishertrust.h"
 #include "packages/manifestsignature.h"
+
+#include <QCryptographicHash>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -265,6 +272,31 @@ bool screenshots(const QString &folder)
     return true;
 }
 
+// The feed folder a run names as its release source, and the snapshot of it already in the cache,
+// so that the catalogue is there from the first frame rather than after the start-up refresh.
+bool coreFeed(const QString &folder)
+{
+    QJsonObject document = feedtest::minimalFeed();
+    document.insert("releases", QJsonArray{feedtest::release(QStringLiteral("1.2.0"), QStringLiteral("igspc")),
+                                           feedtest::release(QStringLiteral("1.0.0"), kViper)});
+    const QByteArray index = feedtest::bytes(document);
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(index, QCryptographicHash::Sha256).toHex());
+    const QString cacheRoot = qEnvironmentVariable("ORVANEL_CACHE_ROOT");
+    if (cacheRoot.isEmpty())
+        return false;
+    const QDir cache(cacheRoot + QStringLiteral("/feeds/production-v1/primary/stable"));
+    QJsonObject pointer = orvanel::feed::mergeRevisionHistory(document, QJsonObject());
+    pointer.insert("sha256", hash);
+    pointer.insert("source", folder);
+    pointer.insert("authenticated", false);
+    pointer.insert("etag", "");
+    pointer.insert("lastModified", "");
+    pointer.insert("previousHash", "");
+    return writeFile(QDir(folder).filePath(QStringLiteral("index.json")), index)
+           && writeFile(cache.filePath(QStringLiteral("snapshots/") + hash + QStringLiteral("/index.json")), index)
+           && writeFile(cache.filePath(QStringLiteral("active.json")), QJsonDocument(pointer).toJson());
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -315,6 +347,8 @@ int main(int argc, char *argv[])
         written = QDir().mkpath(target);
     else if (kind == u"screenshots")
         written = screenshots(target);
+    else if (kind == u"core-feed")
+        written = coreFeed(target);
     if (!written) {
         std::fprintf(stderr, "orvanel_selftest_fixtures: cannot make %s %s\n", qPrintable(kind), qPrintable(target));
         return 1;

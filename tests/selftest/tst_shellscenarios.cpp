@@ -111,6 +111,27 @@ private slots:
                  warning.startsWith("UI smoke") ? 47 : failedStep);
     }
 
+    // A press while the page stack still runs a transition would be dropped: the pointer waits for
+    // the stack, and the step after the press sees the item pressed.
+    void smokePressWaitsForThePageStack()
+    {
+        ScriptedWindow scripted("property var calls: []\n"
+                                "property int busyChecks: 3\n"
+                                "function pageStackBusy() { return busyChecks-- > 0 }\n"
+                                "function smokeTitleButtons() { return true }\n"
+                                "function smokeStep(step) { calls.push(step); return step === 48 ? area.pressed : step < 49 }\n"
+                                "MouseArea { id: area; objectName: \"minimizeWindowButton\"; width: 10; height: 10;"
+                                " enabled: busyChecks < 0 }\n");
+        QVERIFY2(scripted.window(), qPrintable(scripted.errors()));
+        QVERIFY(QTest::qWaitForWindowExposed(scripted.window()));
+        Run run;
+        MessageLog log;
+        StepDriver driver(smokeScenario(scripted.window(), run.exit), {{}, scripted.window(), {}}, run.exit);
+        tickDriver(driver, run.exit, 100);
+        QCOMPARE(run.codes, QList<int>{1});
+        QVERIFY2(log.lines(QStringLiteral("warning")).contains("UI smoke step failed: 49"), qPrintable(log.lines().join('\n')));
+    }
+
     void dailyNotice_data()
     {
         QTest::addColumn<QString>("expected");

@@ -258,6 +258,55 @@ private slots:
         QCOMPARE(driver.step(), 1);
     }
 
+    void heldActions_data()
+    {
+        QTest::addColumn<int>("busyChecks"); // answers "not yet" before the window can take the actions
+        QTest::addColumn<QStringList>("order");
+        // Each step's call, the checks that held its actions, then the actions.
+        const auto steps = [](QList<int> held) {
+            QStringList order;
+            for (int step = 0; step < held.size(); ++step) {
+                order << QStringLiteral("call %1").arg(step);
+                for (int i = 0; i < held.at(step); ++i)
+                    order << QStringLiteral("held");
+                order << QStringLiteral("after %1").arg(step);
+            }
+            return order;
+        };
+        QTest::newRow("ready at once: the actions follow the advance") << 0 << steps({0, 0, 0});
+        QTest::newRow("busy for three checks: the next step waits for the actions") << 3 << steps({3, 0, 0});
+        // One check at the advance, then one per tick up to the bound.
+        const int bound = StepScenario::kHeldActionTicks + 1;
+        QTest::newRow("never ready: the actions run after the bound") << 1000 << steps({bound, bound, bound});
+    }
+
+    // Actions the window cannot take yet wait for it without calling the next step, within a bound.
+    void heldActions()
+    {
+        QFETCH(int, busyChecks);
+        QFETCH(QStringList, order);
+        ScriptedWindow scripted(scriptedStep("[true]"));
+        QList<int> codes;
+        SelfTestExit exit([&codes](int code) { codes << code; });
+        QStringList seen;
+        int busy = busyChecks;
+        StepScenario row = scenario(ResultKind::Boolean, 2);
+        row.beforeCall = [&seen](int step) { seen << QStringLiteral("call %1").arg(step); return true; };
+        row.actionsReady = [&seen, &busy](int) {
+            if (busy-- <= 0)
+                return true;
+            seen << QStringLiteral("held");
+            return false;
+        };
+        row.afterAdvance = [&seen](int step) { seen << QStringLiteral("after %1").arg(step); return true; };
+        StepDriver driver(row, {{}, scripted.window(), {}}, exit);
+        MessageLog log;
+        for (int i = 0; i < 100 && !exit.finished(); ++i)
+            driver.tick();
+        QCOMPARE(seen, order);
+        QCOMPARE(codes, QList<int>{0});
+    }
+
     void captures_data()
     {
         QTest::addColumn<QStringList>("arguments");

@@ -68,6 +68,7 @@ AppWindow {
     // The smoke scenario checks the window and its close prompt before the shell's half.
     function smokeStep(step) { return windowSmokeSteps.smokeStep(step) }
     function smokeTitleButtons() { return windowSmokeSteps.smokeTitleButtons() }
+    function pageStackBusy() { return shell.pageStackBusy() }
     // The close prompt of these steps is asked of the window, as a person's close would.
     function navigationStateSmokeStep(step) {
         if (step === 3 || step === 6 || step === 11 || step === 14)

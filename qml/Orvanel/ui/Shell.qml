@@ -413,6 +413,11 @@ Rectangle {
         return pageStack.depth
     }
 
+    // True while a push or pop still runs its transition: the stack drops presses until it ends.
+    function pageStackBusy() {
+        return pageStack.busy
+    }
+
     // The settings page of any scope, past the guards of ordinary navigation: scenarios show
     // options that no menu offers.
     function openFixtureSettings(scope, id) {
