@@ -862,6 +862,18 @@ void tst_MockCore::gameTools()
     QCOMPARE(reply.created_card(), std::string("card-9"));
     QCOMPARE(reply.snapshot().readers_size(), 3);
 
+    // The readers hold the cards of the game they were used with: the game itself keeps its
+    // selection, another game finds them empty.
+    request.Clear();
+    request.set_operation(GameRequest::OPEN);
+    request.set_game_id("igspc.first-game");
+    QCOMPARE(send(request).snapshot().readers(1).selected_card(), std::string("card-8"));
+    request.set_game_id("igspc.other-game");
+    reply = send(request);
+    QCOMPARE(reply.snapshot().readers(1).selected_card(), std::string());
+    QCOMPARE(reply.snapshot().readers(1).selected_label(), std::string());
+    QCOMPARE(reply.snapshot().readers(1).position(), 2u);
+
     // WINDOW before a game: no event; during one: the window's state.
     request.Clear();
     request.set_operation(GameRequest::WINDOW);

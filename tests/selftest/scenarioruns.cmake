@@ -252,6 +252,12 @@ orvanel_add_selftest(selftest_sd3_fps ${gamecore} --sd3-fps-smoke-test --game-co
 orvanel_add_selftest(selftest_pm1_card ${gamecore} --pm1-card-smoke-test FIXTURES igs-card-documents-core igs
     PNG gc-3.png 1360x840 gc-9.png 1360x840 gc-17.png 1360x840
     OUTPUT "Settings navigation UI passed" TIMEOUT 120)
+# The racing cards of SD1, SD2 and SD3 in turn: created, named, edited under each card's rules
+# (levels and experience, owned rims, the partner's level, the top body grade, times to their
+# step), previewed, their sections shown, saved and checked again after reopening.
+orvanel_add_selftest(selftest_racing_card ${gamecore} --racing-card-smoke-test FIXTURES igs-card-documents-core igs
+    PNG gc-3.png 1360x840 gc-6.png 1360x840 gc-15.png 1360x840 gc-30.png 1360x840
+    OUTPUT "Settings navigation UI passed" TIMEOUT 150)
 # The settings entry points of a library game without a developer core: the input bindings from
 # the game's menu, the frontend-only settings.
 orvanel_add_selftest(selftest_settings_navigation ARGS --preview --settings-nav-smoke-test

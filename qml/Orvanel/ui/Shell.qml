@@ -514,6 +514,7 @@ Rectangle {
 
     // The player card scenarios.
     function pm1CardSmokeStep(step) { return cardSteps.pm1CardSmokeStep(step) }
+    function racingCardSmokeStep(step) { return cardSteps.racingCardSmokeStep(step) }
 
     CardSteps {
         id: cardSteps

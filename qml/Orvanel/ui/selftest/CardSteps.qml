@@ -1,6 +1,7 @@
 import QtQuick
 import Orvanel
 import "StepUtilities.js" as Steps
+import "../cards/CardContentRules.js" as Content
 
 // The step functions of the player card scenarios on the IGS PC core: the card editor reached
 // from a game's card readers, its previews and saves against the core, and a card's deletion.
@@ -13,6 +14,12 @@ QtObject {
     required property QtObject state
 
     readonly property string pm1Game: "igspc.pm1plus-m302nc"
+    // The racing games in the order the racing scenario takes them, with their sample labels.
+    readonly property var racingGames: [
+        { game: "igspc.sd1-m112cn", label: "极速：进化 · 示例卡" },
+        { game: "igspc.sd2-m207cnc", label: "极速2 · 示例卡" },
+        { game: "igspc.sd3-m109cn", label: "极速3 · 示例卡" }
+    ]
 
     readonly property var core: Backend.igsCore
 
@@ -121,6 +128,228 @@ QtObject {
 
     function __cardListed(page, card) {
         return Array.prototype.some.call(page.cardModel || [], entry => __text(__map(entry).id) === card)
+    }
+
+    // ---- Racing cards ------------------------------------------------------------------
+
+    // Three racing games in turn, twelve phases each: a card created or reopened, edited under
+    // the card's rules, previewed, its sections shown, saved and checked again after reopening.
+    function racingCardSmokeStep(step) {
+        if (__failed()) {
+            console.warn("Racing card error", core ? __text(core.error) : "no game core")
+            return Steps.FAIL
+        }
+        const entry = racingGames[Math.floor(step / 12)]
+        if (!entry)
+            return Steps.FAIL
+        const phase = step % 12
+        const smoke = state.racingSmoke
+        switch (phase) {
+        case 0:
+            if (!core || core.busy === true)
+                return Steps.WAIT
+            state.racingSmoke = {}
+            shell.openSettings("game-cards", entry.game)
+            return Steps.ADVANCE
+        case 1: {
+            if (!__page() || !__idle())
+                return Steps.WAIT
+            const edit = find("realCardEdit0")
+            if (Steps.shown(edit) && edit.enabled === true) {
+                Steps.click(edit)
+                return Steps.ADVANCE
+            }
+            // Created once; the card's edit button comes with the answer.
+            if (smoke.createAsked === true)
+                return Steps.WAIT
+            if (!__click("realCardCreate0"))
+                return Steps.FAIL
+            smoke.createAsked = true
+            return Steps.WAIT
+        }
+        case 2: {
+            const editor = __editor()
+            if (!editor)
+                return Steps.WAIT
+            if (editor.racingCard !== true || __list(editor.fieldsModel).length === 0)
+                return Steps.FAIL
+            smoke.card = __text(editor.document.card)
+            editor.labelDraft = entry.label
+            if (!__racingEdits(Math.floor(step / 12), editor, smoke))
+                return Steps.FAIL
+            return editor.dirty === true ? Steps.ADVANCE : Steps.FAIL
+        }
+        case 3: {
+            const editor = __editor()
+            if (!editor || editor.canEditValues !== true)
+                return Steps.WAIT
+            console.info("Racing preview ready", entry.game, __list(editor.fieldsModel).length)
+            return __racingPreview(Math.floor(step / 12), editor, smoke) ? Steps.ADVANCE : Steps.FAIL
+        }
+        case 4:
+        case 5:
+        case 6:
+            return __racingSection(phase, smoke)
+        case 7: {
+            const editor = __editor()
+            if (!editor || editor.canSubmit !== true)
+                return Steps.WAIT
+            if (smoke.saveAsked !== true) {
+                smoke.saveAsked = true
+                editor.save()
+                return Steps.WAIT
+            }
+            return editor.dirty !== true && __text(editor.document.label) === entry.label ? Steps.ADVANCE : Steps.WAIT
+        }
+        case 8:
+            return __racingReopen(Math.floor(step / 12), entry, smoke)
+        case 9:
+            shell.goBack()
+            return Steps.ADVANCE
+        case 10:
+            if (!__on("gameToolsPage"))
+                return Steps.WAIT
+            shell.goBack()
+            return Steps.ADVANCE
+        case 11:
+            // The core stops with its last page; only a command still under way is waited for.
+            return !__page() && core.busy !== true && core.commandBusy !== true ? Steps.ADVANCE : Steps.WAIT
+        }
+        return Steps.FAIL
+    }
+
+    function __list(value) {
+        return value && typeof value.length === "number" ? value : []
+    }
+
+    function __setAll(editor, values) {
+        for (const [id, value] of values) {
+            if (!__set(editor, id, value)) {
+                console.warn("Racing card field missing", id)
+                return false
+            }
+        }
+        return true
+    }
+
+    function __glyphs(picker, indices) {
+        return indices.map(i => __text(picker.alphabet[i])).join("")
+    }
+
+    // Phase 2: the game's own edits, in the order the card's rules see them.
+    function __racingEdits(game, editor, smoke) {
+        if (game === 0) {
+            const picker = shell.findItem(editor, "racingNamePicker")
+            if (!picker || picker.indices.length !== 5 || picker.alphabet.length !== 43)
+                return false
+            __chooseGlyphs(picker, [24, 20, 4, 41, 42])
+            smoke.name = __glyphs(picker, [24, 20, 4, 41, 42])
+            return __setAll(editor, [["driver_level", 2], ["driver_experience", 150], ["driver_level", 2],
+                                     ["driver_experience", 50], ["route.7", 14], ["time_ms.0", 650321]])
+        }
+        if (game === 1) {
+            const picker = shell.findItem(editor, "racingNamePicker")
+            if (!picker || picker.indices.length !== 8 || picker.alphabet.length !== 60) {
+                console.warn("Racing name picker", picker ? picker.indices.length : -1, picker ? picker.alphabet.length : -1)
+                return false
+            }
+            const glyphs = Array.from("SD2TEST").map(glyph => Array.prototype.indexOf.call(picker.alphabet, glyph))
+            if (glyphs.some(index => index < 0))
+                return false
+            __chooseGlyphs(picker, glyphs)
+            smoke.name = "SD2TEST"
+            if (__text(editor.field("driver_experience").format) !== "progress"
+                    || __text(editor.field("title_points").format) !== "progress") {
+                console.warn("Racing progress fields", __text(editor.field("driver_experience").format),
+                             __text(editor.field("title_points").format))
+                return false
+            }
+            return __setAll(editor, [["driver_level", 60], ["driver_level", 53], ["driver_experience", 28],
+                                     ["equipped_rim", 1], ["equipped_rim", 0], ["hidden_car.0", 1], ["title_points", 2660],
+                                     ["route.5", 14], ["force_feedback", 2], ["transmission", 1]])
+        }
+        const texts = __list(editor.textDraft).slice()
+        texts[0] = "极速玩家"
+        editor.textDraft = texts
+        if (!__setAll(editor, [["02_PlayerLevel", 58], ["player_experience", 20], ["02_PlayerLevel", 1],
+                               ["player_experience", 4], ["18_Partner", 1], ["partner_experience", 8], ["18_Partner", 2],
+                               ["tuning_power", 3], ["tuning_handling", 2]]))
+            return false
+        const bodies = __list(editor.fieldsModel).filter(field => __text(field.id).startsWith("05_Body.")
+                                                             && __list(field.choices).map(__text).indexOf("3") >= 0)
+        if (bodies.length < 2)
+            return false
+        smoke.bodies = [__text(bodies[0].id), __text(bodies[1].id)]
+        return __setAll(editor, [[smoke.bodies[0], 3], [smoke.bodies[1], 3]])
+    }
+
+    function __racingPreview(game, editor, smoke) {
+        if (game === 0)
+            return __values(editor, { driver_level: 2, driver_experience: 50, "time_ms.0": 650320 })
+                    && editor.nameDraft === smoke.name
+        if (game === 1)
+            return __values(editor, { equipped_rim: 0, "owned_rim.1": 1, title_points: 2660 })
+        const expected = { "02_PlayerLevel": 2, player_experience: 0, "20_PartnerLevel": 1, tuning_power: 3,
+                           tuning_handling: 2 }
+        expected[smoke.bodies[0]] = 2
+        expected[smoke.bodies[1]] = 3
+        return __values(editor, expected)
+    }
+
+    // Phases 4 to 6: a section shown, then the group of its first field expanded.
+    function __racingSection(phase, smoke) {
+        const editor = __editor()
+        if (!editor || editor.canEditValues !== true)
+            return Steps.WAIT
+        const key = "section" + phase
+        const calls = smoke[key] || 0
+        smoke[key] = calls + 1
+        const section = phase === 4 ? (Array.prototype.indexOf.call(editor.sections, "Vehicle setup") >= 0 ? "Vehicle setup" : "Stages and unlocks")
+                                    : phase === 5 ? "Stages and unlocks" : "Play records"
+        if (calls === 0)
+            return __show(editor, section) ? Steps.WAIT : Steps.FAIL
+        if (calls === 1) {
+            const first = Content.sectionFields(editor.fieldsModel, section)[0]
+            const group = phase === 6 ? "Time attack records" : Content.groupFor(first, section)
+            const button = shell.findItem(editor, "cardRacingGroup:" + group)
+            if (!button || !button.parent)
+                return Steps.FAIL
+            if (button.parent.expanded !== true)
+                Steps.click(button)
+            return Steps.WAIT
+        }
+        return Steps.ADVANCE
+    }
+
+    // Phase 8: back to the game's cards, the card reopened and its saved values checked.
+    function __racingReopen(game, entry, smoke) {
+        if (smoke.backAsked !== true) {
+            smoke.backAsked = true
+            shell.goBack()
+            return Steps.WAIT
+        }
+        if (smoke.reopenAsked !== true) {
+            const result = __reopen()
+            if (result === Steps.ADVANCE)
+                smoke.reopenAsked = true
+            return result === Steps.FAIL ? Steps.FAIL : Steps.WAIT
+        }
+        const editor = __editor()
+        if (!editor)
+            return Steps.WAIT
+        if (__text(editor.document.card) !== smoke.card || __text(editor.document.label) !== entry.label)
+            return Steps.FAIL
+        if (game === 0)
+            return __text(editor.document.playerName) === smoke.name
+                    && __values(editor, { driver_level: 2, "time_ms.0": 650320 }) ? Steps.ADVANCE : Steps.FAIL
+        if (game === 1)
+            return __text(editor.document.playerName) === "SD2TEST"
+                    && __values(editor, { driver_level: 53, driver_experience: 28, "owned_rim.1": 1, force_feedback: 2,
+                                          transmission: 1 }) ? Steps.ADVANCE : Steps.FAIL
+        const expected = { "02_PlayerLevel": 2, "20_PartnerLevel": 1 }
+        expected[smoke.bodies[1]] = 3
+        return __text(__list(editor.document.texts)[0]) === "极速玩家" && __values(editor, expected)
+                ? Steps.ADVANCE : Steps.FAIL
     }
 
     // ---- PM1+ card ---------------------------------------------------------------------
