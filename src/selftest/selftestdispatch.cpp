@@ -2,6 +2,7 @@
 
 #include "autovipercheck.h"
 #include "cardcopyexportcheck.h"
+#include "pm2cardscenario.h"
 #include "crosshairdialogchecks.h"
 #include "crosshairprofilechecks.h"
 #include "filepickercheck.h"
@@ -400,7 +401,7 @@ std::optional<int> SelfTestDispatch::start()
         timedCheck<CrosshairSmokeCheck>("--crosshair-ui-smoke-test", static_cast<QObject *>(m_objects.viperCore),
                                         m_objects.gameLibraryModel, m_objects.inputBindingModel);
     }
-    stepScenario(row("--pm2-card-check", "pm2CardCheckStep", Kind::TriState, 200, 9, 1, 1));
+    stepScenario(pm2CardScenario(m_objects.arguments, m_objects.igsCore, m_exit));
     stepScenario(windowPlacementScenario());
     stepScenario(displayModeScenario());
     timedCheck<UpdatePresentationCheck>("--update-presentation-check");
