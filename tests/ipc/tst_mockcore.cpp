@@ -1160,12 +1160,15 @@ void tst_MockCore::racingCardRules_data()
         << "SD3" << FieldEdits{{"18_Partner", 1}, {"partner_experience", 8}} << FieldValues{{"20_PartnerLevel", 3}};
     QTest::newRow("SD3 one body part at grade 3")
         << "SD3" << FieldEdits{{"05_Body.0", 3}, {"05_Body.1", 3}} << FieldValues{{"05_Body.0", 2}, {"05_Body.1", 3}};
+    QTest::newRow("PM2 tiers count complete parts")
+        << "PM2" << FieldEdits{{"hidden_parts.0", 7}, {"hidden_parts.1", 5}, {"speed_parts.0", 7}, {"speed_parts.1", 7}}
+        << FieldValues{{"hidden_tiers", 1}, {"speed_tiers", 2}};
     QTest::newRow("rules of another format stay off")
         << "SD3" << FieldEdits{{"driver_level", 2}, {"driver_experience", 150}} << FieldValues{{"driver_level", 2}, {"driver_experience", 150}};
 }
 
-// The racing cards apply their rules edit by edit, in the order the edits come, in a preview as in
-// a save.
+// The racing cards apply their rules edit by edit, in the order the edits come, and the PM2 card
+// counts its tiers, in a preview as in a save.
 void tst_MockCore::racingCardRules()
 {
     QFETCH(QString, format);
@@ -1176,7 +1179,8 @@ void tst_MockCore::racingCardRules()
     for (const char *id : {"driver_level", "02_PlayerLevel", "20_PartnerLevel"})
         fields.append(QJsonObject{{"id", id}, {"value", "0"}, {"maximum", "60"}, {"editable", true}});
     for (const char *id : {"driver_experience", "player_experience", "partner_experience", "18_Partner", "equipped_rim",
-                           "owned_rim.1", "05_Body.0", "05_Body.1"})
+                           "owned_rim.1", "05_Body.0", "05_Body.1", "hidden_parts.0", "hidden_parts.1", "speed_parts.0",
+                           "speed_parts.1", "hidden_tiers", "speed_tiers"})
         fields.append(QJsonObject{{"id", id}, {"value", "0"}, {"maximum", "65535"}, {"editable", true}});
     fields.append(QJsonObject{{"id", "time_ms.0"}, {"value", "0"}, {"maximum", "5999999"}, {"step", "10"},
                               {"format", "duration-ms"}, {"editable", true}});

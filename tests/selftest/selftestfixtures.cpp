@@ -293,12 +293,47 @@ QJsonObject racingCard(int generation)
     return card;
 }
 
+// A blank PM2 card: the basic details, the part fragments to unlock (three bits a part, 7 when
+// complete), the tiers the core counts from them, hidden charts, and the play records.
+QJsonObject pm2Card(const QJsonArray &alphabet)
+{
+    QJsonArray fields{cardField("card_region", "Basic details", "Basic details", 3, false),
+                      cardField("role", "Basic details", "Basic details", 4),
+                      cardField("title_points", "Basic details", "Basic details", 65535)};
+    const QJsonObject fragments{{"choices", QJsonArray{"0", "1", "2", "3", "4", "5", "6", "7"}},
+                                {"choiceValues", QJsonArray{0, 1, 2, 3, 4, 5, 6, 7}}};
+    for (const auto &[group, count] : {std::pair{"song_parts", 16}, std::pair{"hidden_parts", 4}, std::pair{"speed_parts", 4},
+                                       std::pair{"cursor_parts", 10}}) {
+        for (int i = 0; i < count; ++i) {
+            QJsonObject field = withKeys(cardField("", "Stages and unlocks", group, 7), fragments);
+            const QString id = QStringLiteral("%1.%2").arg(QLatin1String(group)).arg(i);
+            field.insert(QStringLiteral("id"), id);
+            field.insert(QStringLiteral("label"), id);
+            fields.append(field);
+        }
+    }
+    for (int i = 0; i < 40; ++i) {
+        QJsonObject field = withKeys(cardField("", "Stages and unlocks", "hidden_chart", 1), {{"toggle", true}});
+        field.insert(QStringLiteral("id"), QStringLiteral("hidden_chart.%1").arg(i));
+        field.insert(QStringLiteral("label"), QStringLiteral("hidden_chart.%1").arg(i));
+        fields.append(field);
+    }
+    fields.append(cardField("hidden_tiers", "Stages and unlocks", "tiers", 4, false));
+    fields.append(cardField("speed_tiers", "Stages and unlocks", "tiers", 4, false));
+    fields.append(cardField("plays", "Play records", "Play records", 4294967295U));
+    fields.append(cardField("battles", "Play records", "Play records", 65535));
+    fields.append(cardField("victories", "Play records", "Play records", 65535));
+    fields.append(cardField("max_combo", "Play records", "Play records", 65535));
+    return QJsonObject{{"format", "PM2"}, {"revision", "1"}, {"nameSupported", true}, {"playerName", ""},
+                       {"nameAlphabet", alphabet}, {"nameIndices", QJsonArray{255, 255, 255, 255}}, {"fields", fields}};
+}
+
 // The card IGS core above with card documents: a card created for the PM1+ game is a blank PM1+
 // card (basic details, level and experience, play records; no unlock options), named in the
 // set-up file as "cards".
 bool igsCardDocumentsCore(const QString &folder, const QString &mockCore)
 {
-    if (!igsCardCore(folder, mockCore, false))
+    if (!igsCardCore(folder, mockCore, true))
         return false;
     const QString program = QDir(folder).filePath(QStringLiteral("orvanel_igs_core"));
     QJsonObject setup = QJsonDocument::fromJson(readFile(program + QStringLiteral(".mock.json"))).object();
@@ -318,11 +353,13 @@ bool igsCardDocumentsCore(const QString &folder, const QString &mockCore)
                               cardField("max_combo", "Play records", "Play records", 65535)}}};
     QJsonObject games = QJsonDocument::fromJson(readFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")))).object();
     QJsonArray list = games.value(QStringLiteral("games")).toArray();
-    for (const auto &[id, title] : {std::pair{"sd1-m112cn", "Speed Driver"}, std::pair{"sd2-m207cnc", "Speed Driver 2"}})
+    for (const auto &[id, title] : {std::pair{"sd1-m112cn", "Speed Driver"}, std::pair{"sd2-m207cnc", "Speed Driver 2"},
+                                    std::pair{"pm2-m103cn", "Percussion Master 2"}})
         list.append(QJsonObject{{"nativeGameId", id}, {"title", title}, {"cardsSupported", true}, {"inputSupported", true}});
     games.insert(QStringLiteral("games"), list);
     const QJsonObject cards{{"templates", QJsonObject{{"pm1plus-m302nc", pm1plus}, {"sd1-m112cn", racingCard(1)},
-                                                      {"sd2-m207cnc", racingCard(2)}, {"sd3-m109cn", racingCard(3)}}}};
+                                                      {"sd2-m207cnc", racingCard(2)}, {"sd3-m109cn", racingCard(3)},
+                                                      {"pm2-m103cn", pm2Card(alphabet)}}}};
     return writeFile(program + QStringLiteral(".mock.json"), compact(setup))
            && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games))
            && writeFile(QDir(folder).filePath(QStringLiteral("package/mock-cards.json")), compact(cards));

@@ -120,6 +120,18 @@ void applyFormatRules(const QString &format, QJsonArray &fields)
     const qsizetype victories = fieldIndex(fields, QStringLiteral("victories"));
     if (battles >= 0 && victories >= 0 && fieldNumber(fields, victories) > fieldNumber(fields, battles))
         setFieldNumber(fields, victories, fieldNumber(fields, battles));
+    // A PM2 tier counts the parts of its kind with all three fragments (the value 7).
+    if (format == u"PM2") {
+        for (const auto &[tiers, prefix] : {std::pair{"hidden_tiers", "hidden_parts."}, std::pair{"speed_tiers", "speed_parts."}}) {
+            std::uint64_t complete = 0;
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                if (fields.at(i).toObject().value(QLatin1String("id")).toString().startsWith(QLatin1String(prefix))
+                    && fieldNumber(fields, i) == 7)
+                    ++complete;
+            }
+            setFieldNumber(fields, fieldIndex(fields, QLatin1String(tiers)), complete);
+        }
+    }
     const qsizetype level = fieldIndex(fields, QStringLiteral("level"));
     const qsizetype experience = fieldIndex(fields, QStringLiteral("experience_percent"));
     if (format == u"PM1+" && level >= 0 && experience >= 0 && fieldNumber(fields, experience) >= 100

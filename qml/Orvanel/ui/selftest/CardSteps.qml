@@ -14,6 +14,7 @@ QtObject {
     required property QtObject state
 
     readonly property string pm1Game: "igspc.pm1plus-m302nc"
+    readonly property string pm2Game: "igspc.pm2-m103cn"
     // The racing games in the order the racing scenario takes them, with their sample labels.
     readonly property var racingGames: [
         { game: "igspc.sd1-m112cn", label: "极速：进化 · 示例卡" },
@@ -350,6 +351,156 @@ QtObject {
         expected[smoke.bodies[1]] = 3
         return __text(__list(editor.document.texts)[0]) === "极速玩家" && __values(editor, expected)
                 ? Steps.ADVANCE : Steps.FAIL
+    }
+
+    // ---- PM2 card ----------------------------------------------------------------------
+
+    // A PM2 card created, named, given progress and unlocks, saved, reopened, its draft
+    // discarded, then cloned; the driver exports the clone after the last step.
+    function pm2CardCheckStep(step) {
+        if (__failed())
+            return Steps.FAIL
+        switch (step) {
+        case 0:
+            if (!core || core.busy === true)
+                return Steps.WAIT
+            state.cardSmoke = {}
+            shell.openSettings("game-cards", pm2Game)
+            return Steps.ADVANCE
+        case 1:
+            return __create()
+        case 2:
+        case 6:
+            return __reopen()
+        case 3:
+            return __pm2Edit()
+        case 4: {
+            const editor = __editor()
+            if (!editor || !__previewCurrent(editor))
+                return Steps.WAIT
+            if (__has(editor, "song_parts.0")
+                    && (!__values(editor, { hidden_tiers: 1 })
+                        || shell.findItem(editor, "cardEditorChoice:cursor_parts.8") !== state.cardSmoke.cursorChoice)) {
+                console.warn("PM2 card preview", editor.value("hidden_tiers"))
+                return Steps.FAIL
+            }
+            const save = shell.findItem(editor, "cardEditorSave")
+            if (!save || save.enabled !== true)
+                return Steps.WAIT
+            Steps.click(save)
+            return Steps.ADVANCE
+        }
+        case 5: {
+            const editor = __editor()
+            if (!editor || editor.dirty === true)
+                return Steps.WAIT
+            shell.openSettings("game-cards", pm2Game)
+            return Steps.ADVANCE
+        }
+        case 7:
+            return __pm2Reopened()
+        case 8: {
+            const editor = __editor()
+            if (!editor)
+                return Steps.WAIT
+            state.cardSmoke.card = __text(editor.document.card)
+            return __click("cardEditorClone", editor) ? Steps.ADVANCE : Steps.FAIL
+        }
+        case 9: {
+            const editor = __editor()
+            if (!editor)
+                return Steps.WAIT
+            return __text(editor.document.card) !== state.cardSmoke.card && __text(editor.document.playerName) === "ABCD"
+                    && __values(editor, { plays: 123 }) ? Steps.ADVANCE : Steps.WAIT
+        }
+        }
+        return Steps.FAIL
+    }
+
+    function __pm2Edit() {
+        const editor = __editor()
+        if (!editor)
+            return Steps.WAIT
+        const unlocks = __has(editor, "song_parts.0")
+        const sections = Array.prototype.join.call(editor.sections, ",")
+        const picker = shell.findItem(editor, "pm2008NamePicker")
+        const exportButton = shell.findItem(editor, "cardEditorExport")
+        if (editor.format !== "PM2" || !exportButton || exportButton.enabled !== true
+                || sections !== (unlocks ? "Basic details,Stages and unlocks,Play records" : "Basic details,Play records")
+                || !Steps.shown(picker) || picker.indices.length !== 4) {
+            console.warn("PM2 card layout", editor.format, sections, !!exportButton && exportButton.enabled,
+                         picker ? JSON.stringify(picker.indices) : "no picker")
+            return Steps.FAIL
+        }
+        __chooseGlyphs(picker, [0, 1, 2, 3])
+        editor.labelDraft = "PM2 card acceptance"
+        if (!__setAll(editor, [["plays", 123], ["battles", 9], ["victories", 7], ["max_combo", 1234]]))
+            return Steps.FAIL
+        if (unlocks && !__pm2Unlocks(editor))
+            return Steps.FAIL
+        return editor.nameDraft === "ABCD" ? Steps.ADVANCE : Steps.FAIL
+    }
+
+    // The unlock buttons of the section and of a group, a fragment choice, and the unlocks the
+    // later steps check.
+    function __pm2Unlocks(editor) {
+        if (!__show(editor, "Stages and unlocks"))
+            return false
+        const saved = JSON.stringify(editor.document.fields)
+        const section = editor.fieldsModel.filter(entry => entry.section === "Stages and unlocks" && entry.editable === true
+                                                  && editor.unlockValue(entry) !== undefined)
+        const all = target => section.every(entry => Number(editor.fieldValue(entry)) === (target ? Number(editor.unlockValue(entry)) : 0))
+        if (!__click("pmCardUnlockAll", editor) || !all(true) || "hidden_tiers" in editor.changes
+                || "speed_tiers" in editor.changes || !__click("pmCardClearAll", editor) || !all(false)
+                || JSON.stringify(editor.document.fields) !== saved) {
+            console.warn("PM2 section unlocks", JSON.stringify(editor.changes))
+            return false
+        }
+        __click("cardGroup:cursor_parts", editor)
+        const choice = shell.findItem(editor, "cardEditorChoice:cursor_parts.8")
+        if (!choice || choice.enabled !== true)
+            return false
+        Steps.choose(choice, Array.prototype.indexOf.call(editor.field("cursor_parts.8").choices, "5"))
+        state.cardSmoke.cursorChoice = choice
+        __click("cardGroup:hidden_parts", editor)
+        const hidden = Array.prototype.filter.call(editor.matching("hidden_parts."), entry => entry.editable === true)
+        const group = v => hidden.every(entry => Number(editor.fieldValue(entry)) === v) && __values(editor, { "cursor_parts.8": 5 })
+        if (!__click("cardGroupAll:hidden_parts", editor) || !group(7)
+                || !__click("cardGroupClear:hidden_parts", editor) || !group(0)) {
+            console.warn("PM2 group unlocks", JSON.stringify(editor.changes))
+            return false
+        }
+        if (!__setAll(editor, [["role", 2], ["title_points", 200], ["song_parts.12", 7], ["hidden_parts.0", 7],
+                               ["speed_parts.0", 7], ["cursor_parts.8", 5], ["hidden_chart.32", 1]]))
+            return false
+        return __show(editor, "Stages and unlocks")
+    }
+
+    // Step 7: the saved card as reopened, a draft discarded with the reset button.
+    function __pm2Reopened() {
+        const editor = __editor()
+        if (!editor)
+            return Steps.WAIT
+        const unlocks = __has(editor, "song_parts.0")
+        if (__text(editor.document.playerName) !== "ABCD" || !__values(editor, { plays: 123, max_combo: 1234 })
+                || (unlocks && !__values(editor, { "song_parts.12": 7, hidden_tiers: 1, "cursor_parts.8": 5, "hidden_chart.32": 1 }))) {
+            console.warn("PM2 card reopened", __text(editor.document.playerName), editor.value("plays"), editor.value("hidden_tiers"))
+            return Steps.FAIL
+        }
+        editor.labelDraft = "Discard this"
+        if ((unlocks && (!__show(editor, "Stages and unlocks") || !__click("pmCardClearAll", editor))) || !__click("cardEditorReset", editor)) {
+            console.warn("PM2 card discard buttons", editor.dirty, editor.canEditValues)
+            return Steps.FAIL
+        }
+        if (unlocks && (!__values(editor, { "cursor_parts.8": 5, "song_parts.12": 7 }) || !__show(editor, "Stages and unlocks"))) {
+            console.warn("PM2 card discarded", editor.value("cursor_parts.8"), editor.value("song_parts.12"))
+            return Steps.FAIL
+        }
+        for (const name of ["hidden_parts", "cursor_parts"]) {
+            if (shell.findItem(editor, "cardGroup:" + name))
+                __click("cardGroup:" + name, editor)
+        }
+        return editor.dirty !== true ? Steps.ADVANCE : Steps.FAIL
     }
 
     // ---- PM1+ card ---------------------------------------------------------------------
