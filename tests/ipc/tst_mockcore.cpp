@@ -1189,7 +1189,7 @@ void tst_MockCore::racingCardRules()
     seed.write(QJsonDocument(QJsonObject{{"card-1", QJsonObject{{"format", format}, {"fields", fields}}}}).toJson());
     seed.close();
     const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"},
-                                                 {"ORVANEL_MOCK_CAPABILITIES", "cards.editor:2"},
+                                                 {"ORVANEL_MOCK_CAPABILITIES", "cards.editor:2,cards.raw-export:1"},
                                                  {"ORVANEL_MOCK_CARDS", QFile::encodeName(seed.fileName())}});
     using protocol::GameRequest;
     RunningMock mock(folder.path());
@@ -1211,7 +1211,10 @@ void tst_MockCore::racingCardRules()
     GameRequest request;
     request.set_operation(GameRequest::CARD_OPEN);
     request.set_card("card-1");
-    request.set_card_view(send(request).card_document().view());
+    const protocol::CardEditorDocument opened = send(request).card_document();
+    request.set_card_view(opened.view());
+    // An SD3 card has no raw image; the memory cards have their 256 bytes.
+    QCOMPARE(opened.raw_image().size(), format == u"SD3" ? size_t(0) : size_t(256));
     for (const auto &[field, value] : edits) {
         protocol::CardFieldEdit *edit = request.add_field_edits();
         edit->set_control_id(field.toStdString());

@@ -487,7 +487,8 @@ void MockCardDocuments::answer(const Card &card, const QJsonObject &document, pr
         summary->set_id(it.key().toStdString());
         summary->set_value(number(it.value()));
     }
-    if (rawExport)
+    // An SD3 card is no memory card: it has no raw image to export.
+    if (rawExport && out->format() != "SD3")
         out->set_raw_image(rawImage(document));
 }
 

@@ -43,7 +43,8 @@ namespace orvanel::mockcore {
 // its "duration-ms" fields to their step.
 // An edit of an unknown field, or of a value above its maximum, fails with "Invalid card field";
 // a name with a glyph outside the alphabet with "Invalid player name". With raw export declared
-// ("cards.raw-export"), every document carries a 256-byte image derived from the stored values.
+// ("cards.raw-export"), every document but an SD3 card's carries a 256-byte image derived from the
+// stored values.
 class MockCardDocuments : public MockCardMode
 {
 public:
