@@ -2,6 +2,7 @@
 
 #include "autovipercheck.h"
 #include "cardcopyexportcheck.h"
+#include "cardperformancescenario.h"
 #include "pm2cardscenario.h"
 #include "crosshairdialogchecks.h"
 #include "crosshairprofilechecks.h"
@@ -308,7 +309,7 @@ std::optional<int> SelfTestDispatch::start()
             numberedFixtureGames(QStringLiteral("konami-viper.grid-fixture-%1"), QStringLiteral("Grid fixture %1"), 18));
     }
     stepScenario(gridViewScenario(window, m_objects.gameLibraryModel, m_exit));
-    stepScenario(row("--sd3-card-performance-smoke-test", "cardPerformanceSmokeStep", Kind::Record, 100, 26, 1, 1));
+    stepScenario(cardPerformanceScenario());
     if (present(u"--file-picker-ui-smoke")) {
         SettingsModel *settings = m_objects.settingsModel;
         m_started << QStringLiteral("--file-picker-ui-smoke");

@@ -151,7 +151,8 @@ private slots:
         QTest::newRow("grid view") << QStringList{"--grid-view-smoke-test"} << "gridViewSmokeStep" << kBool << 200 << 22 << 0
                                    << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("card performance") << QStringList{"--sd3-card-performance-smoke-test"} << "cardPerformanceSmokeStep"
-                                          << ResultKind::Record << 100 << 26 << 0 << 1 << 1 << 0 << 0 << none << 0 << kWait;
+                                          << ResultKind::Record << 100 << 26 << 600 << 1 << 1 << 0 << 0 << none << 0
+                                          << OtherValue::Advance;
         QTest::newRow("navigation state") << QStringList{"--navigation-state-smoke-test"} << "navigationStateSmokeStep"
                                           << kBool << 180 << 16 << 0 << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("smoke") << QStringList{"--smoke-test"} << "smokeStep" << kBool << 180 << 210 << 0 << 1 << 1 << 0 << 0
