@@ -2,6 +2,8 @@
 
 #include "autovipercheck.h"
 #include "cardcopyexportcheck.h"
+#include "cardperformancescenario.h"
+#include "pm2cardscenario.h"
 #include "crosshairdialogchecks.h"
 #include "crosshairprofilechecks.h"
 #include "filepickercheck.h"
@@ -307,7 +309,7 @@ std::optional<int> SelfTestDispatch::start()
             numberedFixtureGames(QStringLiteral("konami-viper.grid-fixture-%1"), QStringLiteral("Grid fixture %1"), 18));
     }
     stepScenario(gridViewScenario(window, m_objects.gameLibraryModel, m_exit));
-    stepScenario(row("--sd3-card-performance-smoke-test", "cardPerformanceSmokeStep", Kind::Record, 100, 26, 1, 1));
+    stepScenario(cardPerformanceScenario());
     if (present(u"--file-picker-ui-smoke")) {
         SettingsModel *settings = m_objects.settingsModel;
         m_started << QStringLiteral("--file-picker-ui-smoke");
@@ -400,7 +402,7 @@ std::optional<int> SelfTestDispatch::start()
         timedCheck<CrosshairSmokeCheck>("--crosshair-ui-smoke-test", static_cast<QObject *>(m_objects.viperCore),
                                         m_objects.gameLibraryModel, m_objects.inputBindingModel);
     }
-    stepScenario(row("--pm2-card-check", "pm2CardCheckStep", Kind::TriState, 200, 9, 1, 1));
+    stepScenario(pm2CardScenario(m_objects.arguments, m_objects.igsCore, m_exit));
     stepScenario(windowPlacementScenario());
     stepScenario(displayModeScenario());
     timedCheck<UpdatePresentationCheck>("--update-presentation-check");

@@ -123,8 +123,13 @@ void StepDriver::fail(const QVariant &result, bool called)
         QDebug line = m_scenario.failureAsWarning ? qWarning() : qCritical();
         if (!m_scenario.failureMessage.isEmpty()) {
             line.noquote() << m_scenario.failureMessage << m_step;
-            if (m_scenario.failureShowsResult)
-                line << plainStepResult(result).toString();
+            if (m_scenario.failureShowsResult) {
+                // A record shows as compact JSON; anything else as its text.
+                const QVariant plain = plainStepResult(result);
+                line << (plain.metaType() == QMetaType::fromType<QVariantMap>()
+                             ? QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(plain.toMap())).toJson(QJsonDocument::Compact))
+                             : plain.toString());
+            }
             line.quote();
             if (m_scenario.failureDetails)
                 m_scenario.failureDetails(line);

@@ -146,6 +146,8 @@ private slots:
     void gameToolsPatchesFail();
     void cardDocuments();
     void cardTemplatesAndFormatRules();
+    void racingCardRules_data();
+    void racingCardRules();
     void withoutServiceInitialization();
     void setupFileBesideTheProgram();
     void setupFileMakesTheGameCore();
@@ -860,6 +862,18 @@ void tst_MockCore::gameTools()
     QCOMPARE(reply.created_card(), std::string("card-9"));
     QCOMPARE(reply.snapshot().readers_size(), 3);
 
+    // The readers hold the cards of the game they were used with: the game itself keeps its
+    // selection, another game finds them empty.
+    request.Clear();
+    request.set_operation(GameRequest::OPEN);
+    request.set_game_id("igspc.first-game");
+    QCOMPARE(send(request).snapshot().readers(1).selected_card(), std::string("card-8"));
+    request.set_game_id("igspc.other-game");
+    reply = send(request);
+    QCOMPARE(reply.snapshot().readers(1).selected_card(), std::string());
+    QCOMPARE(reply.snapshot().readers(1).selected_label(), std::string());
+    QCOMPARE(reply.snapshot().readers(1).position(), 2u);
+
     // WINDOW before a game: no event; during one: the window's state.
     request.Clear();
     request.set_operation(GameRequest::WINDOW);
@@ -1115,6 +1129,108 @@ void tst_MockCore::cardTemplatesAndFormatRules()
         ticked = frame->envelope.has_game_event() && frame->envelope.game_event().source_frames() > 0;
     }
     QVERIFY2(ticked, "no frame clock with card documents");
+}
+
+using FieldEdits = QList<QPair<QString, quint64>>;
+using FieldValues = QMap<QString, quint64>;
+
+void tst_MockCore::racingCardRules_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<FieldEdits>("edits");
+    QTest::addColumn<FieldValues>("expected");
+    QTest::newRow("level edit resets, experience rolls over")
+        << "SD1" << FieldEdits{{"driver_level", 2}, {"driver_experience", 150}, {"driver_level", 2}, {"driver_experience", 50}}
+        << FieldValues{{"driver_level", 2}, {"driver_experience", 50}};
+    QTest::newRow("roll-over into the next level")
+        << "SD1" << FieldEdits{{"driver_level", 2}, {"driver_experience", 150}} << FieldValues{{"driver_level", 3}, {"driver_experience", 50}};
+    QTest::newRow("no roll-over at the top level")
+        << "SD2" << FieldEdits{{"driver_level", 60}, {"driver_experience", 250}} << FieldValues{{"driver_level", 60}, {"driver_experience", 250}};
+    QTest::newRow("times to their step")
+        << "SD1" << FieldEdits{{"time_ms.0", 650329}} << FieldValues{{"time_ms.0", 650320}};
+    QTest::newRow("an equipped rim stays owned")
+        << "SD2" << FieldEdits{{"equipped_rim", 1}, {"equipped_rim", 0}} << FieldValues{{"equipped_rim", 0}, {"owned_rim.1", 1}};
+    QTest::newRow("SD3 experience by level")
+        << "SD3" << FieldEdits{{"02_PlayerLevel", 58}, {"player_experience", 20}, {"02_PlayerLevel", 1}, {"player_experience", 4}}
+        << FieldValues{{"02_PlayerLevel", 2}, {"player_experience", 0}};
+    QTest::newRow("SD3 new partner starts at level 1")
+        << "SD3" << FieldEdits{{"18_Partner", 1}, {"partner_experience", 8}, {"18_Partner", 2}}
+        << FieldValues{{"20_PartnerLevel", 1}, {"partner_experience", 0}};
+    QTest::newRow("SD3 partner level follows experience")
+        << "SD3" << FieldEdits{{"18_Partner", 1}, {"partner_experience", 8}} << FieldValues{{"20_PartnerLevel", 3}};
+    QTest::newRow("SD3 one body part at grade 3")
+        << "SD3" << FieldEdits{{"05_Body.0", 3}, {"05_Body.1", 3}} << FieldValues{{"05_Body.0", 2}, {"05_Body.1", 3}};
+    QTest::newRow("PM2 tiers count complete parts")
+        << "PM2" << FieldEdits{{"hidden_parts.0", 7}, {"hidden_parts.1", 5}, {"speed_parts.0", 7}, {"speed_parts.1", 7}}
+        << FieldValues{{"hidden_tiers", 1}, {"speed_tiers", 2}};
+    QTest::newRow("rules of another format stay off")
+        << "SD3" << FieldEdits{{"driver_level", 2}, {"driver_experience", 150}} << FieldValues{{"driver_level", 2}, {"driver_experience", 150}};
+}
+
+// The racing cards apply their rules edit by edit, in the order the edits come, and the PM2 card
+// counts its tiers, in a preview as in a save.
+void tst_MockCore::racingCardRules()
+{
+    QFETCH(QString, format);
+    QFETCH(FieldEdits, edits);
+    QFETCH(FieldValues, expected);
+    QTemporaryDir folder;
+    QJsonArray fields;
+    for (const char *id : {"driver_level", "02_PlayerLevel", "20_PartnerLevel"})
+        fields.append(QJsonObject{{"id", id}, {"value", "0"}, {"maximum", "60"}, {"editable", true}});
+    for (const char *id : {"driver_experience", "player_experience", "partner_experience", "18_Partner", "equipped_rim",
+                           "owned_rim.1", "05_Body.0", "05_Body.1", "hidden_parts.0", "hidden_parts.1", "speed_parts.0",
+                           "speed_parts.1", "hidden_tiers", "speed_tiers"})
+        fields.append(QJsonObject{{"id", id}, {"value", "0"}, {"maximum", "65535"}, {"editable", true}});
+    fields.append(QJsonObject{{"id", "time_ms.0"}, {"value", "0"}, {"maximum", "5999999"}, {"step", "10"},
+                              {"format", "duration-ms"}, {"editable", true}});
+    QFile seed(folder.filePath(QStringLiteral("cards.json")));
+    QVERIFY(seed.open(QIODevice::WriteOnly));
+    seed.write(QJsonDocument(QJsonObject{{"card-1", QJsonObject{{"format", format}, {"fields", fields}}}}).toJson());
+    seed.close();
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"},
+                                                 {"ORVANEL_MOCK_CAPABILITIES", "cards.editor:2,cards.raw-export:1"},
+                                                 {"ORVANEL_MOCK_CARDS", QFile::encodeName(seed.fileName())}});
+    using protocol::GameRequest;
+    RunningMock mock(folder.path());
+    mock.sendHello(mock.token);
+    QVERIFY(mock.nextFrame());
+    std::uint64_t id = 2;
+    const auto send = [&](const GameRequest &request) -> protocol::GameReply {
+        mock.sendGame(request, id);
+        for (;;) {
+            const std::optional<ipc::Frame> frame = mock.nextFrame();
+            if (!frame)
+                return {};
+            if (frame->id == id) {
+                ++id;
+                return frame->envelope.game_reply();
+            }
+        }
+    };
+    GameRequest request;
+    request.set_operation(GameRequest::CARD_OPEN);
+    request.set_card("card-1");
+    const protocol::CardEditorDocument opened = send(request).card_document();
+    request.set_card_view(opened.view());
+    // An SD3 card has no raw image; the memory cards have their 256 bytes.
+    QCOMPARE(opened.raw_image().size(), format == u"SD3" ? size_t(0) : size_t(256));
+    for (const auto &[field, value] : edits) {
+        protocol::CardFieldEdit *edit = request.add_field_edits();
+        edit->set_control_id(field.toStdString());
+        edit->set_value(value);
+    }
+    for (const GameRequest::Operation operation : {GameRequest::CARD_PREVIEW, GameRequest::CARD_SAVE}) {
+        request.set_operation(operation);
+        const protocol::GameReply reply = send(request);
+        QCOMPARE(reply.status(), protocol::ServiceResult::OK);
+        FieldValues values;
+        for (const protocol::CardEditorField &field : reply.card_document().fields()) {
+            if (expected.contains(QString::fromStdString(field.id())))
+                values.insert(QString::fromStdString(field.id()), field.value());
+        }
+        QCOMPARE(values, expected);
+    }
 }
 
 void tst_MockCore::gameToolsPatchesFail()

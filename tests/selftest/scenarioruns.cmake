@@ -257,6 +257,19 @@ orvanel_add_selftest(selftest_sd3_fps ${gamecore} --sd3-fps-smoke-test --game-co
 orvanel_add_selftest(selftest_pm1_card ${gamecore} --pm1-card-smoke-test FIXTURES igs-card-documents-core igs
     PNG gc-3.png 1360x840 gc-9.png 1360x840 gc-17.png 1360x840
     OUTPUT "Settings navigation UI passed" TIMEOUT 120)
+# The racing cards of SD1, SD2 and SD3 in turn: created, named, edited under each card's rules
+# (levels and experience, owned rims, the partner's level, the top body grade, times to their
+# step), previewed, their sections shown, saved and checked again after reopening.
+orvanel_add_selftest(selftest_racing_card ${gamecore} --racing-card-smoke-test FIXTURES igs-card-documents-core igs
+    PNG gc-3.png 1360x840 gc-6.png 1360x840 gc-15.png 1360x840 gc-30.png 1360x840
+    OUTPUT "Settings navigation UI passed" TIMEOUT 150)
+# A PM2 card: created, named, given progress and unlocks (the core counts the tiers), saved,
+# reopened, a draft discarded and the card cloned; the clone is exported as a 256-byte BIN.
+orvanel_add_selftest(selftest_pm2_card ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package
+    --game-work @WORK@/igs/package --game-state @WORK@/igs/state --pm2-card-check --pm-card-capture @WORK@/pm2.png
+    --pm-card-export @WORK@/pm2.bin FIXTURES igs-card-documents-core igs
+    PNG pm2.png 1360x840 OUTPUT "PM2 card create/name/progress/save/reopen/discard/clone/export UI PASS"
+    CHECK "test \"$(wc -c < pm2.bin)\" -eq 256" TIMEOUT 120)
 # The settings entry points of a library game without a developer core: the input bindings from
 # the game's menu, the frontend-only settings.
 orvanel_add_selftest(selftest_settings_navigation ARGS --preview --settings-nav-smoke-test

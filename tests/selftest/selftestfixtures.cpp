@@ -217,12 +217,130 @@ QJsonObject cardField(const char *id, const char *section, const char *group, qu
                        {"minimum", "0"}, {"maximum", QString::number(maximum)}, {"step", "1"}, {"editable", editable}};
 }
 
+QJsonObject withKeys(QJsonObject field, const QJsonObject &keys)
+{
+    for (auto it = keys.begin(); it != keys.end(); ++it)
+        field.insert(it.key(), it.value());
+    return field;
+}
+
+// A blank racing card of the SD1, SD2 or SD3 format: the driver's level and experience (SD3: the
+// player's and a partner's, and a text for the name), routes and hidden cars to unlock, recorded
+// times in steps of 10 ms and, on SD2 and SD3, the vehicle's setup.
+QJsonObject racingCard(int generation)
+{
+    QJsonArray fields;
+    const auto add = [&](const QString &id, const char *section, const char *group, quint64 maximum, const QJsonObject &keys = {}) {
+        fields.append(withKeys(cardField("", section, group, maximum), QJsonObject{{"id", id}, {"label", id}}));
+        fields[fields.size() - 1] = withKeys(fields.last().toObject(), keys);
+    };
+    const QJsonObject toggle{{"toggle", true}};
+    const QJsonObject time{{"format", "duration-ms"}, {"step", "10"}, {"emptyValue", generation == 3 ? "599999" : "0"},
+                           {"value", generation == 3 ? "599999" : "0"}};
+    if (generation < 3) {
+        add(QStringLiteral("driver_level"), "Basic details", "Basic details", 60);
+        add(QStringLiteral("driver_experience"), "Basic details", "Basic details", generation == 2 ? 100 : 65535,
+            generation == 2 ? QJsonObject{{"format", "progress"}} : QJsonObject{});
+    } else {
+        add(QStringLiteral("02_PlayerLevel"), "Basic details", "Basic details", 99);
+        add(QStringLiteral("player_experience"), "Basic details", "Basic details", 65535);
+        add(QStringLiteral("18_Partner"), "Basic details", "Basic details", 4);
+        add(QStringLiteral("partner_experience"), "Basic details", "Basic details", 65535);
+        add(QStringLiteral("20_PartnerLevel"), "Basic details", "Basic details", 10);
+    }
+    if (generation == 2) {
+        add(QStringLiteral("title_points"), "Basic details", "Basic details", 5000, {{"format", "progress"}});
+        add(QStringLiteral("force_feedback"), "Vehicle setup", "Driving controls", 3);
+        add(QStringLiteral("transmission"), "Vehicle setup", "Driving controls", 1);
+        add(QStringLiteral("equipped_rim"), "Vehicle setup", "Vehicle tuning", 3);
+        for (int i = 0; i < 4; ++i)
+            add(QStringLiteral("owned_rim.%1").arg(i), "Vehicle setup", "Rims", 1, toggle);
+        for (int i = 0; i < 4; ++i)
+            add(QStringLiteral("hidden_car.%1").arg(i), "Stages and unlocks", "Hidden cars", 1, toggle);
+    }
+    if (generation == 3) {
+        add(QStringLiteral("03_CarType"), "Vehicle setup", "Vehicle configuration", 7);
+        add(QStringLiteral("tuning_power"), "Vehicle setup", "Vehicle tuning", 5);
+        add(QStringLiteral("tuning_handling"), "Vehicle setup", "Vehicle tuning", 5);
+        const QJsonObject grades{{"choices", QJsonArray{"0", "1", "2", "3"}}, {"choiceValues", QJsonArray{0, 1, 2, 3}}};
+        for (int i = 0; i < 4; ++i)
+            add(QStringLiteral("05_Body.%1").arg(i), "Vehicle setup", "Modification workshop", 3, grades);
+        for (int i = 0; i < 6; ++i)
+            add(QStringLiteral("course.%1").arg(i), "Stages and unlocks", "Courses", 1, toggle);
+    }
+    for (int i = 0; i < 8; ++i)
+        add(QStringLiteral("route.%1").arg(i), "Stages and unlocks", "Routes", 20);
+    add(QStringLiteral("plays"), "Play records", "Totals", 65535);
+    for (int i = 0; i < 4; ++i)
+        add(QStringLiteral("time_ms.%1").arg(i), "Play records", "Time attack records", 5999999, time);
+    QJsonArray alphabet;
+    for (char glyph = 'A'; glyph <= 'Z'; ++glyph)
+        alphabet.append(QString(QLatin1Char(glyph)));
+    if (generation == 2) {
+        for (char glyph = 'a'; glyph <= 'z'; ++glyph)
+            alphabet.append(QString(QLatin1Char(glyph)));
+        for (char glyph = '0'; glyph <= '7'; ++glyph)
+            alphabet.append(QString(QLatin1Char(glyph)));
+    } else {
+        for (const char *glyph : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-", "!", "?", "&", "+", "*"})
+            alphabet.append(QString::fromLatin1(glyph));
+    }
+    QJsonObject card{{"format", QStringLiteral("SD%1").arg(generation)}, {"revision", "1"}, {"fields", fields}};
+    if (generation < 3) {
+        card.insert(QStringLiteral("nameSupported"), true);
+        card.insert(QStringLiteral("playerName"), QString());
+        card.insert(QStringLiteral("nameAlphabet"), alphabet);
+        QJsonArray empty;
+        for (int i = 0; i < (generation == 1 ? 5 : 8); ++i)
+            empty.append(255);
+        card.insert(QStringLiteral("nameIndices"), empty);
+    } else {
+        card.insert(QStringLiteral("texts"), QJsonArray{QString(), QString()});
+    }
+    return card;
+}
+
+// A blank PM2 card: the basic details, the part fragments to unlock (three bits a part, 7 when
+// complete), the tiers the core counts from them, hidden charts, and the play records.
+QJsonObject pm2Card(const QJsonArray &alphabet)
+{
+    QJsonArray fields{cardField("card_region", "Basic details", "Basic details", 3, false),
+                      cardField("role", "Basic details", "Basic details", 4),
+                      cardField("title_points", "Basic details", "Basic details", 65535)};
+    const QJsonObject fragments{{"choices", QJsonArray{"0", "1", "2", "3", "4", "5", "6", "7"}},
+                                {"choiceValues", QJsonArray{0, 1, 2, 3, 4, 5, 6, 7}}};
+    for (const auto &[group, count] : {std::pair{"song_parts", 16}, std::pair{"hidden_parts", 4}, std::pair{"speed_parts", 4},
+                                       std::pair{"cursor_parts", 10}}) {
+        for (int i = 0; i < count; ++i) {
+            QJsonObject field = withKeys(cardField("", "Stages and unlocks", group, 7), fragments);
+            const QString id = QStringLiteral("%1.%2").arg(QLatin1String(group)).arg(i);
+            field.insert(QStringLiteral("id"), id);
+            field.insert(QStringLiteral("label"), id);
+            fields.append(field);
+        }
+    }
+    for (int i = 0; i < 40; ++i) {
+        QJsonObject field = withKeys(cardField("", "Stages and unlocks", "hidden_chart", 1), {{"toggle", true}});
+        field.insert(QStringLiteral("id"), QStringLiteral("hidden_chart.%1").arg(i));
+        field.insert(QStringLiteral("label"), QStringLiteral("hidden_chart.%1").arg(i));
+        fields.append(field);
+    }
+    fields.append(cardField("hidden_tiers", "Stages and unlocks", "tiers", 4, false));
+    fields.append(cardField("speed_tiers", "Stages and unlocks", "tiers", 4, false));
+    fields.append(cardField("plays", "Play records", "Play records", 4294967295U));
+    fields.append(cardField("battles", "Play records", "Play records", 65535));
+    fields.append(cardField("victories", "Play records", "Play records", 65535));
+    fields.append(cardField("max_combo", "Play records", "Play records", 65535));
+    return QJsonObject{{"format", "PM2"}, {"revision", "1"}, {"nameSupported", true}, {"playerName", ""},
+                       {"nameAlphabet", alphabet}, {"nameIndices", QJsonArray{255, 255, 255, 255}}, {"fields", fields}};
+}
+
 // The card IGS core above with card documents: a card created for the PM1+ game is a blank PM1+
 // card (basic details, level and experience, play records; no unlock options), named in the
 // set-up file as "cards".
 bool igsCardDocumentsCore(const QString &folder, const QString &mockCore)
 {
-    if (!igsCardCore(folder, mockCore, false))
+    if (!igsCardCore(folder, mockCore, true))
         return false;
     const QString program = QDir(folder).filePath(QStringLiteral("orvanel_igs_core"));
     QJsonObject setup = QJsonDocument::fromJson(readFile(program + QStringLiteral(".mock.json"))).object();
@@ -240,8 +358,17 @@ bool igsCardDocumentsCore(const QString &folder, const QString &mockCore)
                               cardField("battles", "Play records", "Play records", 65535),
                               cardField("victories", "Play records", "Play records", 65535),
                               cardField("max_combo", "Play records", "Play records", 65535)}}};
-    const QJsonObject cards{{"templates", QJsonObject{{"pm1plus-m302nc", pm1plus}}}};
+    QJsonObject games = QJsonDocument::fromJson(readFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")))).object();
+    QJsonArray list = games.value(QStringLiteral("games")).toArray();
+    for (const auto &[id, title] : {std::pair{"sd1-m112cn", "Speed Driver"}, std::pair{"sd2-m207cnc", "Speed Driver 2"},
+                                    std::pair{"pm2-m103cn", "Percussion Master 2"}})
+        list.append(QJsonObject{{"nativeGameId", id}, {"title", title}, {"cardsSupported", true}, {"inputSupported", true}});
+    games.insert(QStringLiteral("games"), list);
+    const QJsonObject cards{{"templates", QJsonObject{{"pm1plus-m302nc", pm1plus}, {"sd1-m112cn", racingCard(1)},
+                                                      {"sd2-m207cnc", racingCard(2)}, {"sd3-m109cn", racingCard(3)},
+                                                      {"pm2-m103cn", pm2Card(alphabet)}}}};
     return writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+           && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games))
            && writeFile(QDir(folder).filePath(QStringLiteral("package/mock-cards.json")), compact(cards));
 }
 

@@ -151,7 +151,8 @@ private slots:
         QTest::newRow("grid view") << QStringList{"--grid-view-smoke-test"} << "gridViewSmokeStep" << kBool << 200 << 22 << 0
                                    << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("card performance") << QStringList{"--sd3-card-performance-smoke-test"} << "cardPerformanceSmokeStep"
-                                          << ResultKind::Record << 100 << 26 << 0 << 1 << 1 << 0 << 0 << none << 0 << kWait;
+                                          << ResultKind::Record << 100 << 26 << 600 << 1 << 1 << 0 << 0 << none << 0
+                                          << OtherValue::Advance;
         QTest::newRow("navigation state") << QStringList{"--navigation-state-smoke-test"} << "navigationStateSmokeStep"
                                           << kBool << 180 << 16 << 0 << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("smoke") << QStringList{"--smoke-test"} << "smokeStep" << kBool << 180 << 210 << 0 << 1 << 1 << 0 << 0
@@ -161,7 +162,7 @@ private slots:
         QTest::newRow("session settings, restore form") << QStringList{"--session-settings-smoke-test"}
                                                         << "sessionSettingsSmokeStep" << kBool << 250 << 2 << 0 << 1 << 1
                                                         << 0 << 0 << none << 0 << kWait;
-        QTest::newRow("PM2 card") << QStringList{"--pm2-card-check"} << "pm2CardCheckStep" << kTri << 200 << 9 << 0 << 1 << 1
+        QTest::newRow("PM2 card") << QStringList{"--pm2-card-check"} << "pm2CardCheckStep" << kTri << 200 << 9 << 300 << 1 << 1
                                   << 0 << 0 << none << 0 << kWait;
         QTest::newRow("window placement") << QStringList{"--window-placement-check"} << "windowPlacementCheckStep" << kTri
                                           << 200 << 6 << 250 << 1 << 1 << 0 << 0 << none << 0 << kFail;
@@ -405,6 +406,40 @@ private slots:
         QTRY_COMPARE(fixture.codes, QList<int>{8});
         QCOMPARE(log.lines(QStringLiteral("critical")),
                  QStringList{"--keypad-smoke-test failed at step 0: keypadSmokeStep could not be called"});
+    }
+
+    // The PM2 card run's own texts and image, and its export after the last step: without a
+    // destination nothing is exported; a refused export ends the run with 1 and no line of its own.
+    void pm2CardExport_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("no destination") << QStringList{"--pm2-card-check"} << QList<int>{};
+        QTest::newRow("destination without a value, last") << QStringList{"--pm2-card-check", "--pm-card-export"} << QList<int>{};
+        QTest::newRow("export refused") << QStringList{"--pm2-card-check", "--pm-card-export", "card.bin"} << QList<int>{1};
+    }
+
+    void pm2CardExport()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QList<int>, codes);
+        Fixture fixture(QStringList{"--pm-card-capture", "pm2.png"} + options);
+        std::unique_ptr<SelfTestDispatch> dispatch = fixture.dispatch();
+        QCOMPARE(dispatch->start(), std::nullopt);
+        const StepScenario &row = dispatch->stepDrivers().constFirst()->scenario();
+        dispatch->stepDrivers().constFirst()->timer()->stop();
+        QCOMPARE(row.timeoutMessage, QStringLiteral("PM2 card UI timeout"));
+        QCOMPARE(row.failureMessage, QStringLiteral("PM2 card UI failed"));
+        QCOMPARE(row.passMessage, QStringLiteral("PM2 card create/name/progress/save/reopen/discard/clone/export UI PASS"));
+        QCOMPARE(row.captures.size(), 1);
+        QCOMPARE(row.captures.constFirst().afterSteps, QList<int>{7});
+        QCOMPARE(StepDriver::capturePath(row.captures.constFirst(), fixture.objects.arguments, 7), QStringLiteral("pm2.png"));
+        MessageLog log;
+        QVERIFY(row.afterAdvance(8));
+        QCOMPARE(fixture.codes, QList<int>{});
+        QVERIFY(row.afterAdvance(9));
+        QCOMPARE(fixture.codes, codes);
+        QCOMPARE(log.lines(QStringLiteral("critical")), QStringList{});
     }
 
     // Two scenarios run side by side; the first to finish ends the run and stops the other.

@@ -1,9 +1,12 @@
 // The step driver on a scripted step function: results, ticks, captures, messages and exit codes.
+#include "cardperformancescenario.h"
 #include "scriptedwindow.h"
 #include "selftestexit.h"
 #include "stepdriver.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +70,70 @@ class tst_StepDriver : public QObject
     Q_OBJECT
 
 private slots:
+    // The card performance row: one "CARD_PERF" line per finished step, none while a step waits;
+    // the line after the waits carries the largest gap seen meanwhile, and a slow call shows in its
+    // own line's call time. A status 0 fails with the step and the record.
+    void cardPerformanceLines()
+    {
+        ScriptedWindow scripted("property int waits: 0\n"
+                                "function cardPerformanceSmokeStep(step) {\n"
+                                "    if (step === 0 && waits < 2) { ++waits; return { status: 2 } }\n"
+                                "    if (step === 3) { const end = Date.now() + 30; while (Date.now() < end) {} }\n"
+                                "    if (step === 5 && waits === 2) { ++waits; return { status: 2 } }\n"
+                                "    return step === 9 && failing ? { status: 0, error: \"gone\" } : { status: 1, fields: step }\n"
+                                "}\n"
+                                "property bool failing: false\n");
+        QVERIFY2(scripted.window(), qPrintable(scripted.errors()));
+        QList<int> codes;
+        SelfTestExit exit([&codes](int code) { codes << code; });
+        StepScenario row = cardPerformanceScenario();
+        row.intervalMs = 20; // the run's 100 ms would only make the test slower
+        StepDriver driver(row, {{}, scripted.window(), [] { return false; }}, exit);
+        QStringList info;
+        {
+            MessageLog log; // one log at a time
+            driver.start();
+            QTRY_VERIFY_WITH_TIMEOUT(exit.finished(), 10000);
+            info = log.lines(QStringLiteral("info"));
+        }
+        QCOMPARE(codes, QList<int>{0});
+        QList<QJsonObject> lines;
+        for (const QString &line : std::as_const(info)) {
+            if (!line.startsWith(QStringLiteral("CARD_PERF ")))
+                continue;
+            QJsonParseError error;
+            const QJsonDocument json = QJsonDocument::fromJson(line.mid(10).trimmed().toUtf8(), &error);
+            QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(line));
+            lines << json.object();
+        }
+        QCOMPARE(lines.size(), 27);
+        for (int step = 0; step < 27; ++step) {
+            QCOMPARE(lines.at(step).value(QStringLiteral("step")).toInt(-1), step);
+            QCOMPARE(lines.at(step).value(QStringLiteral("fields")).toInt(-1), step);
+            QVERIFY(lines.at(step).value(QStringLiteral("invokeMs")).isDouble());
+            QVERIFY(lines.at(step).value(QStringLiteral("maxTickGapMs")).isDouble());
+        }
+        QVERIFY(lines.at(3).value(QStringLiteral("invokeMs")).toDouble() >= 29);
+        QVERIFY(lines.at(4).value(QStringLiteral("invokeMs")).toDouble() < 29);
+        // The slow call delays the next tick: the gap shows on the next line, then is gone again.
+        QVERIFY(lines.at(4).value(QStringLiteral("maxTickGapMs")).toDouble() >= 29);
+        QVERIFY(lines.at(6).value(QStringLiteral("maxTickGapMs")).toDouble() < 29);
+        QCOMPARE(lines.at(0).value(QStringLiteral("maxTickGapMs")).toDouble() > 0, true);
+
+        scripted.window()->setProperty("failing", true);
+        scripted.window()->setProperty("waits", 3);
+        QList<int> failedCodes;
+        SelfTestExit failedExit([&failedCodes](int code) { failedCodes << code; });
+        StepDriver failing(row, {{}, scripted.window(), [] { return false; }}, failedExit);
+        MessageLog failureLog;
+        tickToEnd(failing, failedExit);
+        QCOMPARE(failedCodes, QList<int>{1});
+        const QStringList critical = failureLog.lines(QStringLiteral("critical"));
+        QCOMPARE(critical.size(), 1);
+        QVERIFY2(critical.constFirst().startsWith(QStringLiteral("Card performance failure 9 ")), qPrintable(critical.constFirst()));
+        QVERIFY2(critical.constFirst().contains(QStringLiteral("gone")), qPrintable(critical.constFirst()));
+    }
+
     void protocol_data()
     {
         QTest::addColumn<ResultKind>("kind");

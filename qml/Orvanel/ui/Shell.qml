@@ -519,6 +519,8 @@ Rectangle {
 
     // The player card scenarios.
     function pm1CardSmokeStep(step) { return cardSteps.pm1CardSmokeStep(step) }
+    function racingCardSmokeStep(step) { return cardSteps.racingCardSmokeStep(step) }
+    function pm2CardCheckStep(step) { return cardSteps.pm2CardCheckStep(step) }
 
     CardSteps {
         id: cardSteps

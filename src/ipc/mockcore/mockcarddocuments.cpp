@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace orvanel::mockcore {
 
@@ -119,12 +120,98 @@ void applyFormatRules(const QString &format, QJsonArray &fields)
     const qsizetype victories = fieldIndex(fields, QStringLiteral("victories"));
     if (battles >= 0 && victories >= 0 && fieldNumber(fields, victories) > fieldNumber(fields, battles))
         setFieldNumber(fields, victories, fieldNumber(fields, battles));
+    // A PM2 tier counts the parts of its kind with all three fragments (the value 7).
+    if (format == u"PM2") {
+        for (const auto &[tiers, prefix] : {std::pair{"hidden_tiers", "hidden_parts."}, std::pair{"speed_tiers", "speed_parts."}}) {
+            std::uint64_t complete = 0;
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                if (fields.at(i).toObject().value(QLatin1String("id")).toString().startsWith(QLatin1String(prefix))
+                    && fieldNumber(fields, i) == 7)
+                    ++complete;
+            }
+            setFieldNumber(fields, fieldIndex(fields, QLatin1String(tiers)), complete);
+        }
+    }
     const qsizetype level = fieldIndex(fields, QStringLiteral("level"));
     const qsizetype experience = fieldIndex(fields, QStringLiteral("experience_percent"));
     if (format == u"PM1+" && level >= 0 && experience >= 0 && fieldNumber(fields, experience) >= 100
         && fieldNumber(fields, level) < fieldNumber(fields, level, "maximum")) {
         setFieldNumber(fields, level, fieldNumber(fields, level) + 1);
         setFieldNumber(fields, experience, 0);
+    }
+}
+
+// The level and experience fields of a racing card, and the experience one level takes: 100 on
+// the SD1 and SD2 cards, four per level on the SD3 card.
+struct RacingLevel {
+    const char *level = nullptr;
+    const char *experience = nullptr;
+    std::uint64_t span(std::uint64_t at) const { return std::string_view(level) == "02_PlayerLevel" ? 4 * std::max<std::uint64_t>(1, at) : 100; }
+};
+
+std::optional<RacingLevel> racingLevel(const QString &format)
+{
+    if (format == u"SD1" || format == u"SD2")
+        return RacingLevel{"driver_level", "driver_experience"};
+    if (format == u"SD3")
+        return RacingLevel{"02_PlayerLevel", "player_experience"};
+    return std::nullopt;
+}
+
+// What a racing card makes of one edit, in the order the edits come: a new level starts at 0
+// experience and enough experience rolls over into the next levels; an equipped rim is owned from
+// then on; on the SD3 card a new partner starts at level 1 without experience, the partner's level
+// follows the partner's experience (four a level), and one body part at a time has the top grade
+// 3 (an earlier one drops to 2).
+void applyRacingEdit(const QString &format, QJsonArray &fields, const QString &id, std::uint64_t before)
+{
+    const std::optional<RacingLevel> rules = racingLevel(format);
+    if (!rules)
+        return;
+    const qsizetype at = fieldIndex(fields, id);
+    const std::uint64_t value = fieldNumber(fields, at);
+    const qsizetype level = fieldIndex(fields, QLatin1String(rules->level));
+    const qsizetype experience = fieldIndex(fields, QLatin1String(rules->experience));
+    if (at == level && value != before)
+        setFieldNumber(fields, experience, 0);
+    if (level >= 0 && experience >= 0 && (at == level || at == experience)) {
+        std::uint64_t current = fieldNumber(fields, level);
+        std::uint64_t points = fieldNumber(fields, experience);
+        while (current < fieldNumber(fields, level, "maximum") && points >= rules->span(current)) {
+            points -= rules->span(current);
+            ++current;
+        }
+        setFieldNumber(fields, level, current);
+        setFieldNumber(fields, experience, points);
+    }
+    if (id == u"equipped_rim" && value > 0)
+        setFieldNumber(fields, fieldIndex(fields, QStringLiteral("owned_rim.%1").arg(value)), 1);
+    if (format != u"SD3")
+        return;
+    const qsizetype partnerLevel = fieldIndex(fields, QStringLiteral("20_PartnerLevel"));
+    const qsizetype partnerExperience = fieldIndex(fields, QStringLiteral("partner_experience"));
+    if (id == u"18_Partner" && value != before) {
+        setFieldNumber(fields, partnerExperience, 0);
+        setFieldNumber(fields, partnerLevel, value > 0 ? 1 : 0);
+    }
+    if (at == partnerExperience && partnerLevel >= 0)
+        setFieldNumber(fields, partnerLevel, std::min(fieldNumber(fields, partnerLevel, "maximum"), 1 + value / 4));
+    if (id.startsWith(u"05_Body.") && value == 3) {
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const QString other = fields.at(i).toObject().value(QLatin1String("id")).toString();
+            if (i != at && other.startsWith(u"05_Body.") && fieldNumber(fields, i) == 3)
+                setFieldNumber(fields, i, 2);
+        }
+    }
+}
+
+// Recorded times keep to their field's step, cut toward zero.
+void applyDurationSteps(QJsonArray &fields)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const std::uint64_t step = fieldNumber(fields, i, "step");
+        if (fields.at(i).toObject().value(QLatin1String("format")).toString() == u"duration-ms" && step > 1)
+            setFieldNumber(fields, i, fieldNumber(fields, i) / step * step);
     }
 }
 
@@ -312,6 +399,7 @@ void MockCardDocuments::change(const GameRequest &request, protocol::GameReply &
 // The field edits in order on `document`: a later edit of a field overrides an earlier one.
 bool MockCardDocuments::replay(const GameRequest &request, QJsonObject &document, protocol::GameReply &reply) const
 {
+    const QString format = document.value(QLatin1String("format")).toString();
     QJsonArray fields = document.value(QLatin1String("fields")).toArray();
     for (const protocol::CardFieldEdit &edit : request.field_edits()) {
         const QString id = QString::fromStdString(edit.control_id());
@@ -324,11 +412,14 @@ bool MockCardDocuments::replay(const GameRequest &request, QJsonObject &document
             refuseCard(reply, ServiceResult::INVALID_PARAMETER, "Invalid card field");
             return false;
         }
+        const std::uint64_t before = fieldNumber(fields, at);
         QJsonObject field = fields.at(at).toObject();
         field.insert(QStringLiteral("value"), decimal(edit.value()));
         fields[at] = field;
+        applyRacingEdit(format, fields, id, before);
     }
-    applyFormatRules(document.value(QLatin1String("format")).toString(), fields);
+    applyDurationSteps(fields);
+    applyFormatRules(format, fields);
     document.insert(QStringLiteral("fields"), fields);
     return true;
 }
@@ -396,7 +487,8 @@ void MockCardDocuments::answer(const Card &card, const QJsonObject &document, pr
         summary->set_id(it.key().toStdString());
         summary->set_value(number(it.value()));
     }
-    if (rawExport)
+    // An SD3 card is no memory card: it has no raw image to export.
+    if (rawExport && out->format() != "SD3")
         out->set_raw_image(rawImage(document));
 }
 

@@ -34,10 +34,17 @@ namespace orvanel::mockcore {
 //                 "templates" (keyed by game id), or one without fields
 // After a replay the card applies its format's rules: on the rhythm cards ("PM1+", "PM2",
 // "PM2008", "RF5") victories never exceed battles; on a "PM1+" card a full experience bar
-// ("experience_percent" 100) below the level's maximum is the next level at 0 %.
+// ("experience_percent" 100) below the level's maximum is the next level at 0 %; on a "PM2" card
+// "hidden_tiers" and "speed_tiers" count the "hidden_parts." and "speed_parts." fields at 7.
+// A racing card ("SD1", "SD2", "SD3") applies its rules edit by edit: a level edit resets the
+// experience, experience rolls over into levels (100 a level on SD1 and SD2, four times the level
+// on SD3), an equipped rim stays owned, an SD3 partner change restarts the partner at level 1, its
+// experience sets the partner's level, and one SD3 body part at a time has grade 3. Every card keeps
+// its "duration-ms" fields to their step.
 // An edit of an unknown field, or of a value above its maximum, fails with "Invalid card field";
 // a name with a glyph outside the alphabet with "Invalid player name". With raw export declared
-// ("cards.raw-export"), every document carries a 256-byte image derived from the stored values.
+// ("cards.raw-export"), every document but an SD3 card's carries a 256-byte image derived from the
+// stored values.
 class MockCardDocuments : public MockCardMode
 {
 public:

@@ -158,6 +158,7 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
     } else if (request.operation() == GameRequest::OPEN) {
         coreScope = false;
         settings.enter(QString::fromStdString(request.game_id()), false);
+        tools.enterGame(request.game_id());
     }
     if (request.operation() == GameRequest::AUDIO) {
         audio.set_volume(request.volume());

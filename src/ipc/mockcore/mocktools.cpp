@@ -57,6 +57,7 @@ MockTools::MockTools(const QString &seedFile, bool patchesFail, const QString &s
         reader->set_selected_card(text(stored, "selected"));
         reader->set_selected_label(text(stored, "label"));
     }
+    readersGame = text(kept, "readersGame");
     if (kept.contains(QLatin1String("sd1View")))
         state.set_sd1_view(std::uint32_t(kept.value(QLatin1String("sd1View")).toInt()));
 }
@@ -77,7 +78,23 @@ void MockTools::keep() const
                                    {QStringLiteral("label"), QString::fromStdString(reader.selected_label())}});
     writeMockState(stateFile, {{QStringLiteral("patches"), enabled},
                                {QStringLiteral("readers"), readers},
+                               {QStringLiteral("readersGame"), QString::fromStdString(readersGame)},
                                {QStringLiteral("sd1View"), int(state.sd1_view())}});
+}
+
+void MockTools::enterGame(const std::string &game)
+{
+    if (game.empty() || game == readersGame)
+        return;
+    // The first game after the seed keeps the seeded selections.
+    if (!readersGame.empty()) {
+        for (protocol::GameReader &reader : *state.mutable_readers()) {
+            reader.clear_selected_card();
+            reader.clear_selected_label();
+        }
+    }
+    readersGame = game;
+    keep();
 }
 
 void MockTools::seedFrom(const QString &seedFile)

@@ -33,8 +33,8 @@ public:
 
     // Reads the seed file; without one (empty path, unreadable, not an object) nothing is seeded.
     // With a state folder the enabled patches ("patches", their ids), the readers' selected cards
-    // ("readers": selected, label) and the SD1 view ("sd1View") are kept in its "mock-state.json"
-    // and come back with the next core.
+    // ("readers": selected, label; "readersGame": the game they belong to) and the SD1 view
+    // ("sd1View") are kept in its "mock-state.json" and come back with the next core.
     MockTools(const QString &seedFile, bool patchesFail, const QString &stateFolder = QString());
 
     // The seeded cards, as (id, label) pairs, for the card mode.
@@ -44,6 +44,9 @@ public:
 
     // True when the operation is one of the above; then the reply carries its outcome.
     bool handle(const protocol::GameRequest &request, protocol::GameReply &reply, const CardLabel &label);
+    // The readers hold the cards of the game they were used with: opening another game leaves them
+    // empty, as a different cabinet's cards do not belong in them.
+    void enterGame(const std::string &game);
     // A card created for a reader is that reader's selected card, as a core's own creation leaves it.
     void selectCreated(std::uint32_t slot, const std::string &card, const std::string &label);
     // A deleted card leaves the readers that had it selected.
@@ -60,6 +63,7 @@ private:
     protocol::GameAudio seededAudio;
     std::vector<std::string> seededAudioFields;
     std::vector<std::pair<std::string, std::string>> cards;
+    std::string readersGame; // the game the readers' selections belong to; empty before any game
 };
 
 } // namespace orvanel::mockcore

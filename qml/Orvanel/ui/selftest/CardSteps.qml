@@ -1,6 +1,7 @@
 import QtQuick
 import Orvanel
 import "StepUtilities.js" as Steps
+import "../cards/CardContentRules.js" as Content
 
 // The step functions of the player card scenarios on the IGS PC core: the card editor reached
 // from a game's card readers, its previews and saves against the core, and a card's deletion.
@@ -13,6 +14,13 @@ QtObject {
     required property QtObject state
 
     readonly property string pm1Game: "igspc.pm1plus-m302nc"
+    readonly property string pm2Game: "igspc.pm2-m103cn"
+    // The racing games in the order the racing scenario takes them, with their sample labels.
+    readonly property var racingGames: [
+        { game: "igspc.sd1-m112cn", label: "极速：进化 · 示例卡" },
+        { game: "igspc.sd2-m207cnc", label: "极速2 · 示例卡" },
+        { game: "igspc.sd3-m109cn", label: "极速3 · 示例卡" }
+    ]
 
     readonly property var core: Backend.igsCore
 
@@ -121,6 +129,378 @@ QtObject {
 
     function __cardListed(page, card) {
         return Array.prototype.some.call(page.cardModel || [], entry => __text(__map(entry).id) === card)
+    }
+
+    // ---- Racing cards ------------------------------------------------------------------
+
+    // Three racing games in turn, twelve phases each: a card created or reopened, edited under
+    // the card's rules, previewed, its sections shown, saved and checked again after reopening.
+    function racingCardSmokeStep(step) {
+        if (__failed()) {
+            console.warn("Racing card error", core ? __text(core.error) : "no game core")
+            return Steps.FAIL
+        }
+        const entry = racingGames[Math.floor(step / 12)]
+        if (!entry)
+            return Steps.FAIL
+        const phase = step % 12
+        const smoke = state.racingSmoke
+        switch (phase) {
+        case 0:
+            if (!core || core.busy === true)
+                return Steps.WAIT
+            state.racingSmoke = {}
+            shell.openSettings("game-cards", entry.game)
+            return Steps.ADVANCE
+        case 1: {
+            if (!__page() || !__idle())
+                return Steps.WAIT
+            const edit = find("realCardEdit0")
+            if (Steps.shown(edit) && edit.enabled === true) {
+                Steps.click(edit)
+                return Steps.ADVANCE
+            }
+            // Created once; the card's edit button comes with the answer.
+            if (smoke.createAsked === true)
+                return Steps.WAIT
+            if (!__click("realCardCreate0"))
+                return Steps.FAIL
+            smoke.createAsked = true
+            return Steps.WAIT
+        }
+        case 2: {
+            const editor = __editor()
+            if (!editor)
+                return Steps.WAIT
+            if (editor.racingCard !== true || __list(editor.fieldsModel).length === 0)
+                return Steps.FAIL
+            smoke.card = __text(editor.document.card)
+            editor.labelDraft = entry.label
+            if (!__racingEdits(Math.floor(step / 12), editor, smoke))
+                return Steps.FAIL
+            return editor.dirty === true ? Steps.ADVANCE : Steps.FAIL
+        }
+        case 3: {
+            const editor = __editor()
+            if (!editor || editor.canEditValues !== true)
+                return Steps.WAIT
+            console.info("Racing preview ready", entry.game, __list(editor.fieldsModel).length)
+            return __racingPreview(Math.floor(step / 12), editor, smoke) ? Steps.ADVANCE : Steps.FAIL
+        }
+        case 4:
+        case 5:
+        case 6:
+            return __racingSection(phase, smoke)
+        case 7: {
+            const editor = __editor()
+            if (!editor || editor.canSubmit !== true)
+                return Steps.WAIT
+            if (smoke.saveAsked !== true) {
+                smoke.saveAsked = true
+                editor.save()
+                return Steps.WAIT
+            }
+            return editor.dirty !== true && __text(editor.document.label) === entry.label ? Steps.ADVANCE : Steps.WAIT
+        }
+        case 8:
+            return __racingReopen(Math.floor(step / 12), entry, smoke)
+        case 9:
+            shell.goBack()
+            return Steps.ADVANCE
+        case 10:
+            if (!__on("gameToolsPage"))
+                return Steps.WAIT
+            shell.goBack()
+            return Steps.ADVANCE
+        case 11:
+            // The core stops with its last page; only a command still under way is waited for.
+            return !__page() && core.busy !== true && core.commandBusy !== true ? Steps.ADVANCE : Steps.WAIT
+        }
+        return Steps.FAIL
+    }
+
+    function __list(value) {
+        return value && typeof value.length === "number" ? value : []
+    }
+
+    function __setAll(editor, values) {
+        for (const [id, value] of values) {
+            if (!__set(editor, id, value)) {
+                console.warn("Racing card field missing", id)
+                return false
+            }
+        }
+        return true
+    }
+
+    function __glyphs(picker, indices) {
+        return indices.map(i => __text(picker.alphabet[i])).join("")
+    }
+
+    // Phase 2: the game's own edits, in the order the card's rules see them.
+    function __racingEdits(game, editor, smoke) {
+        if (game === 0) {
+            const picker = shell.findItem(editor, "racingNamePicker")
+            if (!picker || picker.indices.length !== 5 || picker.alphabet.length !== 43)
+                return false
+            __chooseGlyphs(picker, [24, 20, 4, 41, 42])
+            smoke.name = __glyphs(picker, [24, 20, 4, 41, 42])
+            return __setAll(editor, [["driver_level", 2], ["driver_experience", 150], ["driver_level", 2],
+                                     ["driver_experience", 50], ["route.7", 14], ["time_ms.0", 650321]])
+        }
+        if (game === 1) {
+            const picker = shell.findItem(editor, "racingNamePicker")
+            if (!picker || picker.indices.length !== 8 || picker.alphabet.length !== 60) {
+                console.warn("Racing name picker", picker ? picker.indices.length : -1, picker ? picker.alphabet.length : -1)
+                return false
+            }
+            const glyphs = Array.from("SD2TEST").map(glyph => Array.prototype.indexOf.call(picker.alphabet, glyph))
+            if (glyphs.some(index => index < 0))
+                return false
+            __chooseGlyphs(picker, glyphs)
+            smoke.name = "SD2TEST"
+            if (__text(editor.field("driver_experience").format) !== "progress"
+                    || __text(editor.field("title_points").format) !== "progress") {
+                console.warn("Racing progress fields", __text(editor.field("driver_experience").format),
+                             __text(editor.field("title_points").format))
+                return false
+            }
+            return __setAll(editor, [["driver_level", 60], ["driver_level", 53], ["driver_experience", 28],
+                                     ["equipped_rim", 1], ["equipped_rim", 0], ["hidden_car.0", 1], ["title_points", 2660],
+                                     ["route.5", 14], ["force_feedback", 2], ["transmission", 1]])
+        }
+        const texts = __list(editor.textDraft).slice()
+        texts[0] = "极速玩家"
+        editor.textDraft = texts
+        if (!__setAll(editor, [["02_PlayerLevel", 58], ["player_experience", 20], ["02_PlayerLevel", 1],
+                               ["player_experience", 4], ["18_Partner", 1], ["partner_experience", 8], ["18_Partner", 2],
+                               ["tuning_power", 3], ["tuning_handling", 2]]))
+            return false
+        const bodies = __list(editor.fieldsModel).filter(field => __text(field.id).startsWith("05_Body.")
+                                                             && __list(field.choices).map(__text).indexOf("3") >= 0)
+        if (bodies.length < 2)
+            return false
+        smoke.bodies = [__text(bodies[0].id), __text(bodies[1].id)]
+        return __setAll(editor, [[smoke.bodies[0], 3], [smoke.bodies[1], 3]])
+    }
+
+    function __racingPreview(game, editor, smoke) {
+        if (game === 0)
+            return __values(editor, { driver_level: 2, driver_experience: 50, "time_ms.0": 650320 })
+                    && editor.nameDraft === smoke.name
+        if (game === 1)
+            return __values(editor, { equipped_rim: 0, "owned_rim.1": 1, title_points: 2660 })
+        const expected = { "02_PlayerLevel": 2, player_experience: 0, "20_PartnerLevel": 1, tuning_power: 3,
+                           tuning_handling: 2 }
+        expected[smoke.bodies[0]] = 2
+        expected[smoke.bodies[1]] = 3
+        return __values(editor, expected)
+    }
+
+    // Phases 4 to 6: a section shown, then the group of its first field expanded.
+    function __racingSection(phase, smoke) {
+        const editor = __editor()
+        if (!editor || editor.canEditValues !== true)
+            return Steps.WAIT
+        const key = "section" + phase
+        const calls = smoke[key] || 0
+        smoke[key] = calls + 1
+        const section = phase === 4 ? (Array.prototype.indexOf.call(editor.sections, "Vehicle setup") >= 0 ? "Vehicle setup" : "Stages and unlocks")
+                                    : phase === 5 ? "Stages and unlocks" : "Play records"
+        if (calls === 0)
+            return __show(editor, section) ? Steps.WAIT : Steps.FAIL
+        if (calls === 1) {
+            const first = Content.sectionFields(editor.fieldsModel, section)[0]
+            const group = phase === 6 ? "Time attack records" : Content.groupFor(first, section)
+            const button = shell.findItem(editor, "cardRacingGroup:" + group)
+            if (!button || !button.parent)
+                return Steps.FAIL
+            if (button.parent.expanded !== true)
+                Steps.click(button)
+            return Steps.WAIT
+        }
+        return Steps.ADVANCE
+    }
+
+    // Phase 8: back to the game's cards, the card reopened and its saved values checked.
+    function __racingReopen(game, entry, smoke) {
+        if (smoke.backAsked !== true) {
+            smoke.backAsked = true
+            shell.goBack()
+            return Steps.WAIT
+        }
+        if (smoke.reopenAsked !== true) {
+            const result = __reopen()
+            if (result === Steps.ADVANCE)
+                smoke.reopenAsked = true
+            return result === Steps.FAIL ? Steps.FAIL : Steps.WAIT
+        }
+        const editor = __editor()
+        if (!editor)
+            return Steps.WAIT
+        if (__text(editor.document.card) !== smoke.card || __text(editor.document.label) !== entry.label)
+            return Steps.FAIL
+        if (game === 0)
+            return __text(editor.document.playerName) === smoke.name
+                    && __values(editor, { driver_level: 2, "time_ms.0": 650320 }) ? Steps.ADVANCE : Steps.FAIL
+        if (game === 1)
+            return __text(editor.document.playerName) === "SD2TEST"
+                    && __values(editor, { driver_level: 53, driver_experience: 28, "owned_rim.1": 1, force_feedback: 2,
+                                          transmission: 1 }) ? Steps.ADVANCE : Steps.FAIL
+        const expected = { "02_PlayerLevel": 2, "20_PartnerLevel": 1 }
+        expected[smoke.bodies[1]] = 3
+        return __text(__list(editor.document.texts)[0]) === "极速玩家" && __values(editor, expected)
+                ? Steps.ADVANCE : Steps.FAIL
+    }
+
+    // ---- PM2 card ----------------------------------------------------------------------
+
+    // A PM2 card created, named, given progress and unlocks, saved, reopened, its draft
+    // discarded, then cloned; the driver exports the clone after the last step.
+    function pm2CardCheckStep(step) {
+        if (__failed())
+            return Steps.FAIL
+        switch (step) {
+        case 0:
+            if (!core || core.busy === true)
+                return Steps.WAIT
+            state.cardSmoke = {}
+            shell.openSettings("game-cards", pm2Game)
+            return Steps.ADVANCE
+        case 1:
+            return __create()
+        case 2:
+        case 6:
+            return __reopen()
+        case 3:
+            return __pm2Edit()
+        case 4: {
+            const editor = __editor()
+            if (!editor || !__previewCurrent(editor))
+                return Steps.WAIT
+            if (__has(editor, "song_parts.0")
+                    && (!__values(editor, { hidden_tiers: 1 })
+                        || shell.findItem(editor, "cardEditorChoice:cursor_parts.8") !== state.cardSmoke.cursorChoice)) {
+                console.warn("PM2 card preview", editor.value("hidden_tiers"))
+                return Steps.FAIL
+            }
+            const save = shell.findItem(editor, "cardEditorSave")
+            if (!save || save.enabled !== true)
+                return Steps.WAIT
+            Steps.click(save)
+            return Steps.ADVANCE
+        }
+        case 5: {
+            const editor = __editor()
+            if (!editor || editor.dirty === true)
+                return Steps.WAIT
+            shell.openSettings("game-cards", pm2Game)
+            return Steps.ADVANCE
+        }
+        case 7:
+            return __pm2Reopened()
+        case 8: {
+            const editor = __editor()
+            if (!editor)
+                return Steps.WAIT
+            state.cardSmoke.card = __text(editor.document.card)
+            return __click("cardEditorClone", editor) ? Steps.ADVANCE : Steps.FAIL
+        }
+        case 9: {
+            const editor = __editor()
+            if (!editor)
+                return Steps.WAIT
+            return __text(editor.document.card) !== state.cardSmoke.card && __text(editor.document.playerName) === "ABCD"
+                    && __values(editor, { plays: 123 }) ? Steps.ADVANCE : Steps.WAIT
+        }
+        }
+        return Steps.FAIL
+    }
+
+    function __pm2Edit() {
+        const editor = __editor()
+        if (!editor)
+            return Steps.WAIT
+        const unlocks = __has(editor, "song_parts.0")
+        const sections = Array.prototype.join.call(editor.sections, ",")
+        const picker = shell.findItem(editor, "pm2008NamePicker")
+        const exportButton = shell.findItem(editor, "cardEditorExport")
+        if (editor.format !== "PM2" || !exportButton || exportButton.enabled !== true
+                || sections !== (unlocks ? "Basic details,Stages and unlocks,Play records" : "Basic details,Play records")
+                || !Steps.shown(picker) || picker.indices.length !== 4) {
+            console.warn("PM2 card layout", editor.format, sections, !!exportButton && exportButton.enabled,
+                         picker ? JSON.stringify(picker.indices) : "no picker")
+            return Steps.FAIL
+        }
+        __chooseGlyphs(picker, [0, 1, 2, 3])
+        editor.labelDraft = "PM2 card acceptance"
+        if (!__setAll(editor, [["plays", 123], ["battles", 9], ["victories", 7], ["max_combo", 1234]]))
+            return Steps.FAIL
+        if (unlocks && !__pm2Unlocks(editor))
+            return Steps.FAIL
+        return editor.nameDraft === "ABCD" ? Steps.ADVANCE : Steps.FAIL
+    }
+
+    // The unlock buttons of the section and of a group, a fragment choice, and the unlocks the
+    // later steps check.
+    function __pm2Unlocks(editor) {
+        if (!__show(editor, "Stages and unlocks"))
+            return false
+        const saved = JSON.stringify(editor.document.fields)
+        const section = editor.fieldsModel.filter(entry => entry.section === "Stages and unlocks" && entry.editable === true
+                                                  && editor.unlockValue(entry) !== undefined)
+        const all = target => section.every(entry => Number(editor.fieldValue(entry)) === (target ? Number(editor.unlockValue(entry)) : 0))
+        if (!__click("pmCardUnlockAll", editor) || !all(true) || "hidden_tiers" in editor.changes
+                || "speed_tiers" in editor.changes || !__click("pmCardClearAll", editor) || !all(false)
+                || JSON.stringify(editor.document.fields) !== saved) {
+            console.warn("PM2 section unlocks", JSON.stringify(editor.changes))
+            return false
+        }
+        __click("cardGroup:cursor_parts", editor)
+        const choice = shell.findItem(editor, "cardEditorChoice:cursor_parts.8")
+        if (!choice || choice.enabled !== true)
+            return false
+        Steps.choose(choice, Array.prototype.indexOf.call(editor.field("cursor_parts.8").choices, "5"))
+        state.cardSmoke.cursorChoice = choice
+        __click("cardGroup:hidden_parts", editor)
+        const hidden = Array.prototype.filter.call(editor.matching("hidden_parts."), entry => entry.editable === true)
+        const group = v => hidden.every(entry => Number(editor.fieldValue(entry)) === v) && __values(editor, { "cursor_parts.8": 5 })
+        if (!__click("cardGroupAll:hidden_parts", editor) || !group(7)
+                || !__click("cardGroupClear:hidden_parts", editor) || !group(0)) {
+            console.warn("PM2 group unlocks", JSON.stringify(editor.changes))
+            return false
+        }
+        if (!__setAll(editor, [["role", 2], ["title_points", 200], ["song_parts.12", 7], ["hidden_parts.0", 7],
+                               ["speed_parts.0", 7], ["cursor_parts.8", 5], ["hidden_chart.32", 1]]))
+            return false
+        return __show(editor, "Stages and unlocks")
+    }
+
+    // Step 7: the saved card as reopened, a draft discarded with the reset button.
+    function __pm2Reopened() {
+        const editor = __editor()
+        if (!editor)
+            return Steps.WAIT
+        const unlocks = __has(editor, "song_parts.0")
+        if (__text(editor.document.playerName) !== "ABCD" || !__values(editor, { plays: 123, max_combo: 1234 })
+                || (unlocks && !__values(editor, { "song_parts.12": 7, hidden_tiers: 1, "cursor_parts.8": 5, "hidden_chart.32": 1 }))) {
+            console.warn("PM2 card reopened", __text(editor.document.playerName), editor.value("plays"), editor.value("hidden_tiers"))
+            return Steps.FAIL
+        }
+        editor.labelDraft = "Discard this"
+        if ((unlocks && (!__show(editor, "Stages and unlocks") || !__click("pmCardClearAll", editor))) || !__click("cardEditorReset", editor)) {
+            console.warn("PM2 card discard buttons", editor.dirty, editor.canEditValues)
+            return Steps.FAIL
+        }
+        if (unlocks && (!__values(editor, { "cursor_parts.8": 5, "song_parts.12": 7 }) || !__show(editor, "Stages and unlocks"))) {
+            console.warn("PM2 card discarded", editor.value("cursor_parts.8"), editor.value("song_parts.12"))
+            return Steps.FAIL
+        }
+        for (const name of ["hidden_parts", "cursor_parts"]) {
+            if (shell.findItem(editor, "cardGroup:" + name))
+                __click("cardGroup:" + name, editor)
+        }
+        return editor.dirty !== true ? Steps.ADVANCE : Steps.FAIL
     }
 
     // ---- PM1+ card ---------------------------------------------------------------------
