@@ -2,6 +2,8 @@
 
 #include "autovipercheck.h"
 #include "cardcopyexportcheck.h"
+#include "controllerfixtures.h"
+#include "controllerprofilesdriver.h"
 #include "crosshairdialogchecks.h"
 #include "crosshairprofilechecks.h"
 #include "filepickercheck.h"
@@ -284,9 +286,11 @@ std::optional<int> SelfTestDispatch::start()
         window->setProperty("height", 1100);
         window->setProperty("width", 1000);
     }
-    // The controller records come from the controller naming code of the input binding model;
-    // until it arrives the scenario has no ControllerProfilesDriver.
-    pendingScenario("--controller-profiles-smoke-test", 120, 8);
+    if (present(u"--controller-profiles-smoke-test")) {
+        m_started << QStringLiteral("--controller-profiles-smoke-test");
+        (new ControllerProfilesDriver(previewControllerFixtures(), controllerProfileRecord, context(), m_exit, this))
+            ->start();
+    }
     stepScenario(row("--keypad-smoke-test", "keypadSmokeStep", Kind::TriState, 120, 18, 8, 9));
     stepScenario(noticeScenario());
     stepScenario(coreCatalogScenario());

@@ -8,3 +8,9 @@ orvanel_add_selftest(selftest_input_smoke XVFB SCREEN 1920x1200x24
 # The editor moved into its floating window and back while a key capture is pending.
 orvanel_add_selftest(selftest_input_overlay XVFB SCREEN 1920x1200x24 ARGS --preview --input-overlay-smoke-test
     TIMEOUT 40)
+# Every synthetic controller on the controller profile page, with an image of each (two ticks of
+# 120 ms per controller); the window is resized to 1000 x 1100, so the screen is 1200 high.
+orvanel_add_selftest(selftest_controller_profiles XVFB SCREEN 1920x1200x24
+    ARGS --preview --controller-profiles-smoke-test --controller-profiles-capture @WORK@/profile
+    PNG profile-xbox-series.png 1000x1100 profile-dualsense.png 1000x1100
+    TIMEOUT 40)
