@@ -17,6 +17,7 @@
 #include "libraryselectioncheck.h"
 #include "nativesessioncheck.h"
 #include "overlaystopcheck.h"
+#include "playerclearcheck.h"
 #include "networkprogresscheck.h"
 #include "reportscenarios.h"
 #include "scenariofixtures.h"
@@ -414,7 +415,8 @@ std::optional<int> SelfTestDispatch::start()
     pendingScenario("--pm-input-check", 150, 1);
     pendingScenario("--aim-tuning-check", 150, 1);
     pendingScenario("--pointer-conflict-check", 150, 1);
-    pendingScenario("--player-clear-check", 150, 1);
+    timedCheck<PlayerClearCheck>("--player-clear-check", static_cast<QObject *>(m_objects.viperCore),
+                                 static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
     pendingScenario("--input-display-controls-check", 150, 1);
     pendingScenario("--aim-fullscreen-check", 150, 1);
     pendingScenario("--aim-input-smoke-test", 100, 1);
