@@ -1,5 +1,7 @@
 #include "controllerfixtures.h"
 
+#include "inputnames.h"
+
 #include <QtGlobal>
 
 #include <array>
@@ -81,6 +83,20 @@ std::vector<protocol::InputDevice> previewControllerFixtures()
         devices.push_back(std::move(device));
     }
     return devices;
+}
+
+} // namespace orvanel
+
+namespace orvanel {
+
+QVariantMap controllerProfileRecord(const protocol::InputDevice &device)
+{
+    const InputNames::ControllerLayout layout = InputNames::layoutOf(&device);
+    return {{QStringLiteral("id"), layout.id},
+            {QStringLiteral("alias"), layout.label},
+            {QStringLiteral("family"), layout.glyphFamily},
+            {QStringLiteral("layout"), layout.diagram},
+            {QStringLiteral("controls"), InputNames::deviceControls(&device, 0)}};
 }
 
 } // namespace orvanel

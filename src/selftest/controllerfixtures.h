@@ -2,6 +2,8 @@
 
 #include "orvanel_protocol.pb.h"
 
+#include <QVariantMap>
+
 #include <vector>
 
 namespace orvanel {
@@ -12,5 +14,10 @@ namespace orvanel {
 // Controls follow SDL 3's gamepad numbering: buttons 0 to 25, then axes 0 to 5; a single Joy-Con
 // has its own eleven buttons and one stick.
 std::vector<protocol::InputDevice> previewControllerFixtures();
+
+// What the controller profile page is handed for one device: "id", "alias", "family" and "layout"
+// of its controller layout (family id, label, glyph set, drawing) and "controls", its controls
+// as the binding editor lists them for a button action.
+QVariantMap controllerProfileRecord(const protocol::InputDevice &device);
 
 } // namespace orvanel

@@ -1,6 +1,9 @@
 #include "controllerprofilesdriver.h"
 
+#include "interfaceactions.h"
 #include "selftestexit.h"
+
+#include "commandline.h"
 
 #include <QDebug>
 
@@ -39,16 +42,23 @@ void ControllerProfilesDriver::tick()
         m_exit.exit(warnings ? kPassCodeOnWarnings : 0);
         return;
     }
+    const QVariantMap record = m_describe(m_devices[position]);
     QVariant result;
     const bool called = m_context.window
         && QMetaObject::invokeMethod(m_context.window, "controllerProfileSmokeStep", Qt::DirectConnection,
                                      Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, QVariant(phase)),
-                                     Q_ARG(QVariant, QVariant(m_describe(m_devices[position]))));
+                                     Q_ARG(QVariant, QVariant(record)));
     if (m_exit.finished())
         return;
-    if (called && readStepResult(result, ResultKind::Boolean).outcome == StepOutcome::Advance)
+    if (called && readStepResult(result, ResultKind::Boolean).outcome == StepOutcome::Advance) {
+        const QString capture = optionValue(m_context.arguments, u"--controller-profiles-capture");
+        if (phase == 1 && !capture.isEmpty()) {
+            actions::capture(m_context.window,
+                             capture + QLatin1Char('-') + record.value(QStringLiteral("id")).toString() + QStringLiteral(".png"));
+        }
         return;
-    qWarning() << "Controller profile UI failed";
+    }
+    qWarning().noquote() << "Controller profile UI failed" << record.value(QStringLiteral("id")).toString() << m_ticks - 1;
     m_timer.stop();
     m_exit.exit(kFailureCode);
 }

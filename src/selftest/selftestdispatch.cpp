@@ -3,7 +3,8 @@
 #include "autovipercheck.h"
 #include "cardcopyexportcheck.h"
 #include "cardperformancescenario.h"
-#include "pm2cardscenario.h"
+#include "controllerfixtures.h"
+#include "controllerprofilesdriver.h"
 #include "crosshairdialogchecks.h"
 #include "crosshairprofilechecks.h"
 #include "filepickercheck.h"
@@ -16,7 +17,9 @@
 #include "libraryscenarios.h"
 #include "libraryselectioncheck.h"
 #include "nativesessioncheck.h"
+#include "pm2cardscenario.h"
 #include "overlaystopcheck.h"
+#include "playerclearcheck.h"
 #include "networkprogresscheck.h"
 #include "reportscenarios.h"
 #include "scenariofixtures.h"
@@ -286,9 +289,11 @@ std::optional<int> SelfTestDispatch::start()
         window->setProperty("height", 1100);
         window->setProperty("width", 1000);
     }
-    // The controller records come from the controller naming code of the input binding model;
-    // until it arrives the scenario has no ControllerProfilesDriver.
-    pendingScenario("--controller-profiles-smoke-test", 120, 8);
+    if (present(u"--controller-profiles-smoke-test")) {
+        m_started << QStringLiteral("--controller-profiles-smoke-test");
+        (new ControllerProfilesDriver(previewControllerFixtures(), controllerProfileRecord, context(), m_exit, this))
+            ->start();
+    }
     stepScenario(row("--keypad-smoke-test", "keypadSmokeStep", Kind::TriState, 120, 18, 8, 9));
     stepScenario(noticeScenario());
     stepScenario(coreCatalogScenario());
@@ -412,7 +417,8 @@ std::optional<int> SelfTestDispatch::start()
     pendingScenario("--pm-input-check", 150, 1);
     pendingScenario("--aim-tuning-check", 150, 1);
     pendingScenario("--pointer-conflict-check", 150, 1);
-    pendingScenario("--player-clear-check", 150, 1);
+    timedCheck<PlayerClearCheck>("--player-clear-check", static_cast<QObject *>(m_objects.viperCore),
+                                 static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
     pendingScenario("--input-display-controls-check", 150, 1);
     pendingScenario("--aim-fullscreen-check", 150, 1);
     pendingScenario("--aim-input-smoke-test", 100, 1);

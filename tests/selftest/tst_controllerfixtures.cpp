@@ -155,7 +155,7 @@ private slots:
         if (calls == 30)
             QCOMPARE(made.constLast(), QStringLiteral("1:15:standard"));
         QCOMPARE(log.lines(QStringLiteral("warning")),
-                 failAt >= 0 ? QStringList{"Controller profile UI failed"} : QStringList());
+                 failAt >= 0 ? QStringList{"Controller profile UI failed 4 7"} : QStringList());
     }
 
     // A window without the step function fails like a failed step.
@@ -166,7 +166,7 @@ private slots:
         SelfTestExit exit([&codes](int code) { codes << code; });
         ControllerProfilesDriver driver(previewControllerFixtures(), describe, {{}, scripted.window(), {}}, exit);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No such method"));
-        QTest::ignoreMessage(QtWarningMsg, "Controller profile UI failed");
+        QTest::ignoreMessage(QtWarningMsg, "Controller profile UI failed 1 0");
         driver.tick();
         QCOMPARE(codes, QList<int>{8});
     }

@@ -538,6 +538,15 @@ Rectangle {
         state: selfTestSteps
     }
 
+    function controllerProfileSmokeStep(phase, data) { return controllerProfileSteps.controllerProfileSmokeStep(phase, data) }
+
+    ControllerProfileSteps {
+        id: controllerProfileSteps
+        shell: root
+        stack: pageStack
+        fixture: controllerProfileFixture
+    }
+
     // ---- End of the self-test step protocol -------------------------------------------------
 
     // ---- Focus memory -----------------------------------------------------------------------
