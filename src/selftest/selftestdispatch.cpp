@@ -14,6 +14,7 @@
 #include "libraryscenarios.h"
 #include "libraryselectioncheck.h"
 #include "nativesessioncheck.h"
+#include "overlaydialogcheck.h"
 #include "overlaystopcheck.h"
 #include "networkprogresscheck.h"
 #include "reportscenarios.h"
@@ -369,7 +370,7 @@ std::optional<int> SelfTestDispatch::start()
                                                                         *overlay, window, m_overlayFixture))
             return code;
     }
-    pendingScenario("--overlay-dialog-check", 200, 1);
+    timedCheck<OverlayDialogCheck>("--overlay-dialog-check", m_overlayFixture, overlay, m_objects.inputBindingModel);
     if (present(u"--overlay-surface-smoke-test") && igs && overlay) {
         if (const std::optional<int> code = openOverlayFixture(*igs, *overlay, m_overlayFixture))
             return code;
