@@ -21,13 +21,17 @@ CrosshairScenario::CrosshairScenario(DriverContext context, Reporting reporting,
 
 bool CrosshairScenario::fail(const QString &text)
 {
-    StepFailure failure{m_step, m_reportedPhase, text, {}};
-    if (m_reporting.withLibraryError) {
-        const CrosshairProfiles *profiles = library();
-        failure.details.append(profiles ? profiles->error() : QString());
-    }
+    const StepFailure failure{m_step, m_reportedPhase, text, failureDetails()};
     reportStepFailure(m_reporting.reporter, failure, timer(), m_exit);
     return false;
+}
+
+QVariantList CrosshairScenario::failureDetails() const
+{
+    if (!m_reporting.withLibraryError)
+        return {};
+    const CrosshairProfiles *profiles = library();
+    return {profiles ? profiles->error() : QString()};
 }
 
 CrosshairProfiles *CrosshairScenario::library() const

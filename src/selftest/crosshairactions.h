@@ -40,6 +40,9 @@ protected:
     void advance() { ++m_step; }
     // The failure report and the end of the run; always false, so a step can return it.
     bool fail(const QString &text);
+    // The values the report shows after the text; by default the library's error when the
+    // scenario names it.
+    virtual QVariantList failureDetails() const;
     // The second position item of the report (the axis phase) for the reporters that show one.
     void setReportedPhase(int phase) { m_reportedPhase = phase; }
 

@@ -1,6 +1,7 @@
 #include "overlaystopcheck.h"
 
 #include "interfaceautomation.h"
+#include "overlayframes.h"
 
 #include "gamecoreclient.h"
 #include "overlaycontroller.h"
@@ -11,14 +12,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include <atomic>
 
 namespace orvanel::selftest {
 namespace {
 
 namespace header = harlix::overlay_header;
-namespace layout = harlix::overlay_layout;
-namespace slotWord = harlix::overlay_slot_word;
 
 constexpr quint32 kRequestWidth = 640;
 constexpr quint32 kRequestHeight = 480;
@@ -66,21 +64,6 @@ void OverlayStopCheck::requestOverlay()
     surface.store(header::overlay_requested, 1);
 }
 
-void OverlayStopCheck::releaseReadyFrames()
-{
-    harlix::overlay_surface &surface = m_fixture.client->surface();
-    if (!surface.is_open())
-        return;
-    for (int index = 0; index < 2; ++index) {
-        // The same claim as the writer's: a slot still being written (1) is left alone.
-        auto *state = reinterpret_cast<std::atomic<std::uint32_t> *>(surface.view() + layout::overlay_slot(index)
-                                                                     + slotWord::state);
-        std::uint32_t expected = slotWord::ready;
-        if (state->compare_exchange_strong(expected, slotWord::reading, std::memory_order_acq_rel))
-            state->store(slotWord::free, std::memory_order_release);
-    }
-}
-
 void OverlayStopCheck::capture(const QString &name) const
 {
     const QString prefix = qEnvironmentVariable("ORVANEL_OVERLAY_CAPTURE_PREFIX");
@@ -103,7 +86,8 @@ void OverlayStopCheck::step()
     const bool namedCore = !m_fixture.core.isEmpty();
     if (++m_count > (namedCore ? kNamedCoreTickLimit : kTickLimit))
         return fail(QStringLiteral("timeout"));
-    releaseReadyFrames();
+    if (m_fixture.client)
+        releaseReadyOverlayFrames(m_fixture.client->surface());
 
     const bool running = client->state() == u"Running";
     switch (m_step) {

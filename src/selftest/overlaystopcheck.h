@@ -42,8 +42,6 @@ private:
     bool gameEnded() const;
     // The request a core posts when the player asks for the overlay.
     void requestOverlay();
-    // What a core does with the frames it composites: each ready slot read and freed.
-    void releaseReadyFrames();
     void capture(const QString &name) const;
     bool clickOverlay(const QString &name) const;
 

@@ -17,6 +17,7 @@
 #include "libraryscenarios.h"
 #include "libraryselectioncheck.h"
 #include "nativesessioncheck.h"
+#include "overlaydialogcheck.h"
 #include "pm2cardscenario.h"
 #include "overlaystopcheck.h"
 #include "playerclearcheck.h"
@@ -376,7 +377,7 @@ std::optional<int> SelfTestDispatch::start()
                                                                         *overlay, window, m_overlayFixture))
             return code;
     }
-    pendingScenario("--overlay-dialog-check", 200, 1);
+    timedCheck<OverlayDialogCheck>("--overlay-dialog-check", m_overlayFixture, overlay, m_objects.inputBindingModel);
     if (present(u"--overlay-surface-smoke-test") && igs && overlay) {
         if (const std::optional<int> code = openOverlayFixture(*igs, *overlay, m_overlayFixture))
             return code;

@@ -1,0 +1,81 @@
+#include "overlayframes.h"
+
+#include "overlay_surface.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace orvanel::selftest {
+namespace {
+
+namespace layout = harlix::overlay_layout;
+namespace slotWord = harlix::overlay_slot_word;
+
+constexpr std::size_t kWidthWord = 8;
+constexpr std::size_t kHeightWord = 12;
+constexpr std::size_t kSequenceWord = 16;
+
+// The sampled positions of one side: multiples of an eighth from the first eighth on, below the
+// full size; every pixel when the side is too short for eighths.
+bool anyVisible(const unsigned char *pixels, std::uint32_t width, std::uint32_t height)
+{
+    const std::uint32_t stepX = width < 16 ? 1 : width / 8;
+    const std::uint32_t stepY = height < 16 ? 1 : height / 8;
+    for (std::uint32_t y = stepY; y < height; y += stepY) {
+        for (std::uint32_t x = stepX; x < width; x += stepX) {
+            if (pixels[(std::size_t(y) * width + x) * 4 + 3] != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+OverlayFrames scanOverlayFrames(const harlix::overlay_surface &surface)
+{
+    OverlayFrames frames;
+    if (!surface.is_open())
+        return frames;
+    int newest = -1;
+    std::uint32_t newestSequence = 0;
+    for (int index = 0; index < 2; ++index) {
+        const std::size_t slot = layout::overlay_slot(index);
+        const std::uint32_t state = surface.load(slot + slotWord::state);
+        const std::uint32_t sequence = surface.load(slot + kSequenceWord);
+        if (state == slotWord::free && sequence != 0)
+            frames.consumed = true;
+        if (state != slotWord::free && state != slotWord::ready)
+            continue;
+        const std::uint32_t width = surface.load(slot + kWidthWord);
+        const std::uint32_t height = surface.load(slot + kHeightWord);
+        if (width == 0 || height == 0 || std::size_t(width) * height * 4 > layout::overlay_pixel_capacity)
+            continue;
+        // A later slot wins a tie.
+        if (newest < 0 || sequence >= newestSequence) {
+            newest = index;
+            newestSequence = sequence;
+        }
+    }
+    if (newest >= 0) {
+        const std::size_t slot = layout::overlay_slot(newest);
+        frames.nonBlank = anyVisible(surface.view() + slot + layout::overlay_pixels_offset,
+                                     surface.load(slot + kWidthWord), surface.load(slot + kHeightWord));
+    }
+    return frames;
+}
+
+void releaseReadyOverlayFrames(harlix::overlay_surface &surface)
+{
+    if (!surface.is_open())
+        return;
+    for (int index = 0; index < 2; ++index) {
+        auto *state = reinterpret_cast<std::atomic<std::uint32_t> *>(surface.view() + layout::overlay_slot(index)
+                                                                     + slotWord::state);
+        std::uint32_t expected = slotWord::ready;
+        if (state->compare_exchange_strong(expected, slotWord::reading, std::memory_order_acq_rel))
+            state->store(slotWord::free, std::memory_order_release);
+    }
+}
+
+} // namespace orvanel::selftest

@@ -1,0 +1,24 @@
+#pragma once
+
+namespace harlix {
+class overlay_surface;
+}
+
+namespace orvanel::selftest {
+
+// What the frame slots of an overlay file show at one moment.
+struct OverlayFrames {
+    // A slot is free again after it carried a frame: whoever presents the overlay took it.
+    bool consumed = false;
+    // The newest frame (free or ready, with a size) has a visible sample on the ⅛ grid.
+    bool nonBlank = false;
+};
+
+// Reads both slots of an open surface; nothing when it is closed.
+OverlayFrames scanOverlayFrames(const harlix::overlay_surface &surface);
+
+// What a core does with the frames it composites: each ready slot taken (2 to 3 by
+// compare-and-swap, so a slot still being written is left alone) and freed.
+void releaseReadyOverlayFrames(harlix::overlay_surface &surface);
+
+} // namespace orvanel::selftest
