@@ -9,7 +9,7 @@ ORVANEL_PACKAGES=(
     build-essential cmake ninja-build pkg-config git ca-certificates
     qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n qt6-svg-dev
-    qt6-5compat-dev qml6-module-qt5compat-graphicaleffects qt6-qpa-plugins qt6-image-formats-plugins
+    qt6-shadertools-dev qt6-qpa-plugins qt6-image-formats-plugins
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
     qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
     qml6-module-qtqml-workerscript qml6-module-qtqml-models qml6-module-qtqml qml6-module-qtcore

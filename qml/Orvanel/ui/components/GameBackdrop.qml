@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Orvanel
 import "../library/LibraryMath.js" as LibraryMath
 
@@ -44,27 +43,21 @@ Item {
         }
     }
 
-    Desaturate {
-        id: softened
-        objectName: "backdropDesaturate"
-        visible: false
-        source: composition
-        desaturation: 0.18
-        width: composition.width
-        height: composition.height
-    }
-
-    // The effect shown: 0.25 of a 16 px blur. Sized from the composition itself, so that after a
-    // resize the captured layer is never left at the previous size.
-    FastBlur {
+    // The effect shown: the composition blurred over 4 px and 0.18 less saturated, from shaders
+    // compiled with the program. Sized from the composition itself, so that after a resize the
+    // captured layer is never left at the previous size.
+    ShaderEffect {
         id: effect
         objectName: "backdropEffect"
-        source: softened
-        radius: 4
+        readonly property var source: composition
+        readonly property point texelStep: Qt.point(1 / Math.max(1, composition.width),
+                                                    1 / Math.max(1, composition.height))
+        readonly property real desaturation: 0.18
         width: composition.width
         height: composition.height
         visible: backdrop.ready
         opacity: Theme.dark ? 0.72 : 0.53
+        fragmentShader: "qrc:/qt/qml/Orvanel/shaders/backdrop.frag.qsb"
     }
 
     Rectangle {
