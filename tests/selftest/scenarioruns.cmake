@@ -270,6 +270,12 @@ orvanel_add_selftest(selftest_pm2_card ARGS --game-core @WORK@/igs/orvanel_igs_c
     --pm-card-export @WORK@/pm2.bin FIXTURES igs-card-documents-core igs
     PNG pm2.png 1360x840 OUTPUT "PM2 card create/name/progress/save/reopen/discard/clone/export UI PASS"
     CHECK "test \"$(wc -c < pm2.bin)\" -eq 256" TIMEOUT 120)
+# The card editor's responsiveness on a large SD3 card: each step's call time and the largest tick
+# gap since the previous step, one JSON line a step.
+orvanel_add_selftest(selftest_sd3_card_performance ${gamecore} --sd3-card-performance-smoke-test
+    FIXTURES igs-card-documents-core igs
+    PNG gc-7.png 1360x840 gc-25.png 1360x840 gc-26.png 1360x840 OUTPUT "CARD_PERF "
+    CHECK "python3 ${CMAKE_CURRENT_SOURCE_DIR}/check-card-perf.py stderr.txt" TIMEOUT 120)
 # The settings entry points of a library game without a developer core: the input bindings from
 # the game's menu, the frontend-only settings.
 orvanel_add_selftest(selftest_settings_navigation ARGS --preview --settings-nav-smoke-test

@@ -226,7 +226,9 @@ QJsonObject withKeys(QJsonObject field, const QJsonObject &keys)
 
 // A blank racing card of the SD1, SD2 or SD3 format: the driver's level and experience (SD3: the
 // player's and a partner's, and a text for the name), routes and hidden cars to unlock, recorded
-// times in steps of 10 ms and, on SD2 and SD3, the vehicle's setup.
+// times in steps of 10 ms and, on SD2 and SD3, the vehicle's setup. The SD3 card is the large one
+// of the card performance run: its courses are the largest group of its unlocks, and its vehicle
+// setup has a group of choices named as the game names it.
 QJsonObject racingCard(int generation)
 {
     QJsonArray fields;
@@ -265,7 +267,10 @@ QJsonObject racingCard(int generation)
         const QJsonObject grades{{"choices", QJsonArray{"0", "1", "2", "3"}}, {"choiceValues", QJsonArray{0, 1, 2, 3}}};
         for (int i = 0; i < 4; ++i)
             add(QStringLiteral("05_Body.%1").arg(i), "Vehicle setup", "Modification workshop", 3, grades);
-        for (int i = 0; i < 6; ++i)
+        const QJsonObject meters{{"choices", QJsonArray{"0", "1", "2"}}, {"choiceValues", QJsonArray{0, 1, 2}}};
+        for (int i = 0; i < 4; ++i)
+            add(QStringLiteral("speedometer.%1").arg(i), "Vehicle setup", "時速表", 2, meters);
+        for (int i = 0; i < 24; ++i)
             add(QStringLiteral("course.%1").arg(i), "Stages and unlocks", "Courses", 1, toggle);
     }
     for (int i = 0; i < 8; ++i)
