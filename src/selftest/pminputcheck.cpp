@@ -25,9 +25,10 @@ QString group(int player)
 
 } // namespace
 
-PmInputCheck::PmInputCheck(DriverContext context, QObject *gameLibraryModel, InputBindingModel *inputBindingModel,
-                           SelfTestExit &exit, QObject *parent)
+PmInputCheck::PmInputCheck(DriverContext context, QObject *igsCore, QObject *gameLibraryModel,
+                           InputBindingModel *inputBindingModel, SelfTestExit &exit, QObject *parent)
     : TimedCheck(std::move(context), exit, kIntervalMs, parent)
+    , m_igsCore(igsCore)
     , m_gameLibraryModel(gameLibraryModel)
     , m_model(inputBindingModel)
 {
@@ -108,7 +109,7 @@ void PmInputCheck::step()
 void PmInputCheck::checkGame()
 {
     QVariantMap game;
-    if (!m_gameLibraryModel
+    if (propertyFlag(m_igsCore, "busy") || !m_gameLibraryModel
         || !QMetaObject::invokeMethod(m_gameLibraryModel, "gameById", Qt::DirectConnection, Q_RETURN_ARG(QVariantMap, game),
                                       Q_ARG(QString, kGame))
         || game.isEmpty())

@@ -15,7 +15,8 @@ namespace orvanel::selftest {
 // artwork as a local file), its input page with the drum layout, the six zones of each player
 // shown on the cabinet diagram (an image of each player's first zone to "--pm-input-capture"
 // followed by "-p1.png" or "-p2.png"), the cabinet's coin, service and test keys, then a P2 key
-// edited, discarded, saved, read back by a new preview and restored to its default. A failure
+// edited, discarded, saved, read back by a new preview and restored to its default. The input page
+// is asked for once the IGS core is idle: one asked for while the core starts is not shown. A failure
 // logs "PM input check", the step, the reason and the model's game, and ends the run with 1.
 class PmInputCheck : public TimedCheck
 {
@@ -27,7 +28,7 @@ public:
     static constexpr int kCode = 1;
     static constexpr uint kEditedUsage = 28;
 
-    PmInputCheck(DriverContext context, QObject *gameLibraryModel, InputBindingModel *inputBindingModel,
+    PmInputCheck(DriverContext context, QObject *igsCore, QObject *gameLibraryModel, InputBindingModel *inputBindingModel,
                  SelfTestExit &exit, QObject *parent = nullptr);
 
     int currentStep() const { return m_step; }
@@ -43,6 +44,7 @@ private:
     // The cabinet defaults and the P2 edit after the last zone; false after a failure.
     bool editPlayerTwo();
 
+    QPointer<QObject> m_igsCore;
     QObject *m_gameLibraryModel;
     QPointer<InputBindingModel> m_model;
     int m_step = 0;
