@@ -21,6 +21,7 @@
 #include "pm2cardscenario.h"
 #include "overlaystopcheck.h"
 #include "playerclearcheck.h"
+#include "pminputcheck.h"
 #include "networkprogresscheck.h"
 #include "reportscenarios.h"
 #include "scenariofixtures.h"
@@ -415,7 +416,8 @@ std::optional<int> SelfTestDispatch::start()
     stepScenario(gpuSelectionScenario(m_objects.arguments, window, m_objects.viperCore));
     stepScenario(backendScenario(m_objects.viperCore, m_exit));
     stepScenario(emulationModeScenario());
-    pendingScenario("--pm-input-check", 150, 1);
+    timedCheck<PmInputCheck>("--pm-input-check", static_cast<QObject *>(m_objects.igsCore), m_objects.gameLibraryModel,
+                             m_objects.inputBindingModel);
     pendingScenario("--aim-tuning-check", 150, 1);
     pendingScenario("--pointer-conflict-check", 150, 1);
     timedCheck<PlayerClearCheck>("--player-clear-check", static_cast<QObject *>(m_objects.viperCore),

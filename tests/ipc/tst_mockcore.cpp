@@ -1163,12 +1163,29 @@ void tst_MockCore::racingCardRules_data()
     QTest::newRow("PM2 tiers count complete parts")
         << "PM2" << FieldEdits{{"hidden_parts.0", 7}, {"hidden_parts.1", 5}, {"speed_parts.0", 7}, {"speed_parts.1", 7}}
         << FieldValues{{"hidden_tiers", 1}, {"speed_tiers", 2}};
+    QTest::newRow("PM2008 full bar at level 0 is level 1")
+        << "PM2008" << FieldEdits{{"experience_percent", 100}, {"title", 0}}
+        << FieldValues{{"level", 1}, {"experience_percent", 0}, {"title", 0}};
+    QTest::newRow("PM2008 level change resets experience")
+        << "PM2008" << FieldEdits{{"experience_percent", 30}, {"level", 2}} << FieldValues{{"level", 2}, {"experience_percent", 0}};
+    QTest::newRow("PM2008 back at level 0 has the first title")
+        << "PM2008" << FieldEdits{{"experience_percent", 30}, {"title", 0}, {"level", 0}}
+        << FieldValues{{"level", 0}, {"experience_percent", 0}, {"title", 1}};
+    QTest::newRow("RF5 top level holds a full bar")
+        << "RF5" << FieldEdits{{"experience_percent", 0}, {"level", 50}} << FieldValues{{"level", 50}, {"experience_percent", 100}};
+    QTest::newRow("RF5 full bar stays before the 20th play")
+        << "RF5" << FieldEdits{{"level", 25}, {"plays", 19}, {"experience_percent", 100}}
+        << FieldValues{{"level", 25}, {"experience_percent", 100}};
+    QTest::newRow("RF5 20th play completes the level")
+        << "RF5" << FieldEdits{{"level", 25}, {"plays", 20}, {"experience_percent", 100}}
+        << FieldValues{{"level", 26}, {"experience_percent", 0}};
     QTest::newRow("rules of another format stay off")
         << "SD3" << FieldEdits{{"driver_level", 2}, {"driver_experience", 150}} << FieldValues{{"driver_level", 2}, {"driver_experience", 150}};
 }
 
-// The racing cards apply their rules edit by edit, in the order the edits come, and the PM2 card
-// counts its tiers, in a preview as in a save.
+// The racing cards apply their rules edit by edit, in the order the edits come, the PM2008 and
+// RF5 cards their level and experience rules, and the PM2 card counts its tiers, in a preview as
+// in a save.
 void tst_MockCore::racingCardRules()
 {
     QFETCH(QString, format);
@@ -1178,9 +1195,11 @@ void tst_MockCore::racingCardRules()
     QJsonArray fields;
     for (const char *id : {"driver_level", "02_PlayerLevel", "20_PartnerLevel"})
         fields.append(QJsonObject{{"id", id}, {"value", "0"}, {"maximum", "60"}, {"editable", true}});
+    fields.append(QJsonObject{{"id", "level"}, {"value", "0"}, {"maximum", "50"}, {"editable", true}});
+    fields.append(QJsonObject{{"id", "experience_percent"}, {"value", "0"}, {"maximum", "100"}, {"editable", true}});
     for (const char *id : {"driver_experience", "player_experience", "partner_experience", "18_Partner", "equipped_rim",
                            "owned_rim.1", "05_Body.0", "05_Body.1", "hidden_parts.0", "hidden_parts.1", "speed_parts.0",
-                           "speed_parts.1", "hidden_tiers", "speed_tiers"})
+                           "speed_parts.1", "hidden_tiers", "speed_tiers", "title", "plays"})
         fields.append(QJsonObject{{"id", id}, {"value", "0"}, {"maximum", "65535"}, {"editable", true}});
     fields.append(QJsonObject{{"id", "time_ms.0"}, {"value", "0"}, {"maximum", "5999999"}, {"step", "10"},
                               {"format", "duration-ms"}, {"editable", true}});

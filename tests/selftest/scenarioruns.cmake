@@ -270,6 +270,19 @@ orvanel_add_selftest(selftest_pm2_card ARGS --game-core @WORK@/igs/orvanel_igs_c
     --pm-card-export @WORK@/pm2.bin FIXTURES igs-card-documents-core igs
     PNG pm2.png 1360x840 OUTPUT "PM2 card create/name/progress/save/reopen/discard/clone/export UI PASS"
     CHECK "test \"$(wc -c < pm2.bin)\" -eq 256" TIMEOUT 120)
+# The card editor's responsiveness on a large SD3 card: each step's call time and the largest tick
+# gap since the previous step, one JSON line a step.
+orvanel_add_selftest(selftest_sd3_card_performance ${gamecore} --sd3-card-performance-smoke-test
+    FIXTURES igs-card-documents-core igs
+    PNG gc-7.png 1360x840 gc-25.png 1360x840 gc-26.png 1360x840 OUTPUT "CARD_PERF "
+    CHECK "python3 ${CMAKE_CURRENT_SOURCE_DIR}/check-card-perf.py stderr.txt" TIMEOUT 120)
+# The PM2 drum cabinet's input page on a developer IGS core: the game's information and artwork,
+# six zones a player on the diagram, the cabinet keys, and a P2 key edited, discarded, saved, read
+# back and restored to its default.
+orvanel_add_selftest(selftest_pm_input ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package
+    --game-work @WORK@/igs/package --game-state @WORK@/igs/state --pm-input-check --pm-input-capture @WORK@/pm-input
+    FIXTURES igs-pm2-input-core igs PNG pm-input-p1.png 1360x840 pm-input-p2.png 1360x840
+    OUTPUT "PM2 six zones for both players, cabinet defaults, P2 edit/discard/save/reopen/reset PASS" TIMEOUT 90)
 # The settings entry points of a library game without a developer core: the input bindings from
 # the game's menu, the frontend-only settings.
 orvanel_add_selftest(selftest_settings_navigation ARGS --preview --settings-nav-smoke-test

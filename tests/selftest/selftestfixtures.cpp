@@ -26,7 +26,8 @@
 //   orvanel_selftest_fixtures igs-core FOLDER MOCK_CORE    a developer IGS core; igs-card-core (with raw
 //                                                          card export) and igs-card-core-without-raw-export
 //                                                          add the card tools, igs-card-documents-core
-//                                                          card documents
+//                                                          card documents, igs-pm2-input-core the PM2
+//                                                          game with its input documents
 //
 // The runner passes the mock core to every kind; only the core package uses it. Exit code 0 when
 // every file was written, 1 otherwise (with the reason on standard error).
@@ -226,7 +227,9 @@ QJsonObject withKeys(QJsonObject field, const QJsonObject &keys)
 
 // A blank racing card of the SD1, SD2 or SD3 format: the driver's level and experience (SD3: the
 // player's and a partner's, and a text for the name), routes and hidden cars to unlock, recorded
-// times in steps of 10 ms and, on SD2 and SD3, the vehicle's setup.
+// times in steps of 10 ms and, on SD2 and SD3, the vehicle's setup. The SD3 card is the large one
+// of the card performance run: its courses are the largest group of its unlocks, and its vehicle
+// setup has a group of choices named as the game names it.
 QJsonObject racingCard(int generation)
 {
     QJsonArray fields;
@@ -265,7 +268,10 @@ QJsonObject racingCard(int generation)
         const QJsonObject grades{{"choices", QJsonArray{"0", "1", "2", "3"}}, {"choiceValues", QJsonArray{0, 1, 2, 3}}};
         for (int i = 0; i < 4; ++i)
             add(QStringLiteral("05_Body.%1").arg(i), "Vehicle setup", "Modification workshop", 3, grades);
-        for (int i = 0; i < 6; ++i)
+        const QJsonObject meters{{"choices", QJsonArray{"0", "1", "2"}}, {"choiceValues", QJsonArray{0, 1, 2}}};
+        for (int i = 0; i < 4; ++i)
+            add(QStringLiteral("speedometer.%1").arg(i), "Vehicle setup", "時速表", 2, meters);
+        for (int i = 0; i < 24; ++i)
             add(QStringLiteral("course.%1").arg(i), "Stages and unlocks", "Courses", 1, toggle);
     }
     for (int i = 0; i < 8; ++i)
@@ -372,6 +378,70 @@ bool igsCardDocumentsCore(const QString &folder, const QString &mockCore)
            && writeFile(QDir(folder).filePath(QStringLiteral("package/mock-cards.json")), compact(cards));
 }
 
+// A developer IGS core whose one game is the PM2 drum cabinet, with its input service beside it
+// and its input documents in the package (the core names the game "pm2_m103cn"): six drum zones for each player on the pm2008 layout, the cabinet's coin, service and
+// test keys, and keyboard defaults for every action.
+bool igsPm2InputCore(const QString &folder, const QString &mockCore)
+{
+    if (!igsCore(folder, mockCore, QJsonObject{{"nativeGameId", "pm2-m103cn"}, {"title", "Percussion Master 2"},
+                                               {"inputSupported", true}, {"browser", QJsonObject{{"family", "pm2"}}}}))
+        return false;
+    static const char *const zones[] = {"blue1", "blue2", "red1", "red2", "rim-left", "rim-right"};
+    QJsonArray actions;
+    QJsonArray bindings;
+    const auto add = [&](const QString &id, const char *group, int usage) {
+        actions.append(QJsonObject{{"id", id}, {"kind", 0}, {"label", id.toUpper()}, {"group", group}});
+        bindings.append(QJsonObject{{"action", id},
+                                    {"role", "keyboard"},
+                                    {"element", QJsonObject{{"kind", 0}, {"index", usage}, {"channel", 0}}},
+                                    {"mode", 0},
+                                    {"scale", 1.0},
+                                    {"deadzone", 0.0},
+                                    {"press", 0.5},
+                                    {"release", 0.25},
+                                    {"pulse_us", 0},
+                                    {"calibration", QJsonObject{{"enabled", false}, {"unipolar", false}, {"minimum", -1},
+                                                                {"center", 0}, {"maximum", 1}}},
+                                    {"output", 1.0}});
+    };
+    add(QStringLiteral("coin"), "cabinet", 34);
+    add(QStringLiteral("service"), "cabinet", 35);
+    add(QStringLiteral("test"), "cabinet", 36);
+    QJsonObject playerZones;
+    int usage = 4;
+    for (const char *player : {"p1", "p2"}) {
+        QJsonArray ids;
+        for (const char *zone : zones) {
+            const QString id = QLatin1String(player) + QLatin1Char('-') + QLatin1String(zone);
+            add(id, player, usage++);
+            ids.append(id);
+        }
+        playerZones.insert(QLatin1String(player), ids);
+    }
+    const QJsonObject catalogue{{"version", 1},
+                                {"actions", actions},
+                                {"presentation", QJsonObject{{"version", 1}, {"layout", "pm2008"}, {"zones", playerZones},
+                                                             {"keypads", QJsonObject{}}}}};
+    const QJsonObject defaults{{"version", 7},
+                               {"game", "pm2_m103cn"},
+                               {"roles", QJsonArray{QJsonObject{{"id", "keyboard"}, {"backend", "keyboard"}, {"key", ""},
+                                                                {"kind", 0}, {"aggregate", true}, {"manual", false}}}},
+                               {"bindings", bindings},
+                               {"displays", QJsonArray{}},
+                               {"aims", QJsonArray{}},
+                               {"positions", QJsonArray{}}};
+    const QDir input(QDir(folder).filePath(QStringLiteral("package/input/pm2_m103cn")));
+    // The input service: the mock core again, in the input mode.
+    const QString service = QDir(folder).filePath(QStringLiteral("orvanel_igs_input"));
+    const QJsonObject serviceSetup{{"systemId", "igspc"}, {"service", "input"},
+                                   {"capabilities", QJsonObject{{"input.configuration", 1}}}};
+    return QDir().mkpath(input.path()) && writeFile(input.filePath(QStringLiteral("actions.json")), compact(catalogue))
+           && writeFile(input.filePath(QStringLiteral("defaults.json")), compact(defaults))
+           && QFile::copy(mockCore, service)
+           && QFile::setPermissions(service, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+           && writeFile(service + QStringLiteral(".mock.json"), compact(serviceSetup));
+}
+
 // Screenshots of the screenshot library's two fixture games (two of the IGS one, one of the Viper
 // one) and one of a game that is not installed, weeks apart, so that the period filter and the
 // sort tell them apart.
@@ -461,6 +531,8 @@ int main(int argc, char *argv[])
         written = igsBackdropCore(target, arguments.value(2));
     else if (kind == u"igs-card-core" || kind == u"igs-card-core-without-raw-export")
         written = igsCardCore(target, arguments.value(2), kind == u"igs-card-core");
+    else if (kind == u"igs-pm2-input-core")
+        written = igsPm2InputCore(target, arguments.value(2));
     else if (kind == u"igs-card-documents-core")
         written = igsCardDocumentsCore(target, arguments.value(2));
     else if (kind == u"stale-export") // what an earlier export run left behind

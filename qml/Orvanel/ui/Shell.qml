@@ -528,6 +528,15 @@ Rectangle {
         state: selfTestSteps
     }
 
+    function cardPerformanceSmokeStep(step) { return cardPerformanceSteps.cardPerformanceSmokeStep(step) }
+
+    CardPerformanceSteps {
+        id: cardPerformanceSteps
+        shell: root
+        state: selfTestSteps
+        cards: cardSteps
+    }
+
     function inputSmokeStep(step) { return inputSteps.inputSmokeStep(step) }
     function inputSmokeState() { return inputSteps.inputSmokeState() }
     function inputOverlaySmokeStep(step) { return inputSteps.inputOverlaySmokeStep(step) }

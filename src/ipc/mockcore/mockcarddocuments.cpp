@@ -110,7 +110,7 @@ void setFieldNumber(QJsonArray &fields, qsizetype at, std::uint64_t value)
 
 // What the card itself makes of the values a replay left, per format: a rhythm card never counts
 // more victories than battles, and a full experience bar below the top level is the next level at
-// 0 %.
+// 0 % (on an RF5 card once the level has 20 plays).
 void applyFormatRules(const QString &format, QJsonArray &fields)
 {
     static const QStringList rhythm{QStringLiteral("PM1+"), QStringLiteral("PM2"), QStringLiteral("PM2008"), QStringLiteral("RF5")};
@@ -134,10 +134,44 @@ void applyFormatRules(const QString &format, QJsonArray &fields)
     }
     const qsizetype level = fieldIndex(fields, QStringLiteral("level"));
     const qsizetype experience = fieldIndex(fields, QStringLiteral("experience_percent"));
-    if (format == u"PM1+" && level >= 0 && experience >= 0 && fieldNumber(fields, experience) >= 100
-        && fieldNumber(fields, level) < fieldNumber(fields, level, "maximum")) {
+    if (level < 0 || experience < 0)
+        return;
+    const bool top = fieldNumber(fields, level) >= fieldNumber(fields, level, "maximum");
+    // An RF5 card at the top level shows a full bar that cannot be edited; below it a full bar
+    // becomes the next level with the level's 20th play.
+    if (format == u"RF5" && top) {
+        setFieldNumber(fields, experience, 100);
+        return;
+    }
+    const bool levelUp = format == u"RF5" ? fieldNumber(fields, fieldIndex(fields, QStringLiteral("plays"))) >= 20
+                                          : format == u"PM1+" || format == u"PM2008";
+    if (levelUp && !top && fieldNumber(fields, experience) >= 100) {
         setFieldNumber(fields, level, fieldNumber(fields, level) + 1);
         setFieldNumber(fields, experience, 0);
+    }
+}
+
+// What a PM2008 or RF5 card makes of one edit: a new level starts without experience, a PM2008
+// card back at level 0 has the first title, and an RF5 card's experience has no room at the top
+// level.
+void applyLevelEdit(const QString &format, QJsonArray &fields, const QString &id)
+{
+    if (format != u"PM2008" && format != u"RF5")
+        return;
+    const qsizetype level = fieldIndex(fields, QStringLiteral("level"));
+    const qsizetype experience = fieldIndex(fields, QStringLiteral("experience_percent"));
+    if (level < 0 || experience < 0)
+        return;
+    if (id == u"level") {
+        setFieldNumber(fields, experience, 0);
+        if (format == u"PM2008" && fieldNumber(fields, level) == 0)
+            setFieldNumber(fields, fieldIndex(fields, QStringLiteral("title")), 1);
+    }
+    if (format == u"RF5") {
+        QJsonObject field = fields.at(experience).toObject();
+        const bool top = fieldNumber(fields, level) >= fieldNumber(fields, level, "maximum");
+        field.insert(QStringLiteral("maximum"), top ? QStringLiteral("0") : QStringLiteral("100"));
+        fields[experience] = field;
     }
 }
 
@@ -417,6 +451,7 @@ bool MockCardDocuments::replay(const GameRequest &request, QJsonObject &document
         field.insert(QStringLiteral("value"), decimal(edit.value()));
         fields[at] = field;
         applyRacingEdit(format, fields, id, before);
+        applyLevelEdit(format, fields, id);
     }
     applyDurationSteps(fields);
     applyFormatRules(format, fields);

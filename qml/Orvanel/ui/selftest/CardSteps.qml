@@ -28,43 +28,43 @@ QtObject {
         return shell.findItem(shell, name)
     }
 
-    function __map(value) {
+    function mapOf(value) {
         return value && typeof value === "object" ? value : {}
     }
 
-    function __text(value) {
+    function textOf(value) {
         return value === undefined || value === null ? "" : String(value)
     }
 
-    function __page() {
+    function inputPage() {
         return shell.currentInputPage()
     }
 
-    function __idle() {
+    function coreIdle() {
         return !!core && core.ready === true && core.busy !== true && core.commandBusy !== true
     }
 
-    function __failed() {
-        return !core || __text(core.error) !== ""
+    function coreFailed() {
+        return !core || textOf(core.error) !== ""
     }
 
-    function __on(name) {
-        const page = __page()
+    function pageIs(name) {
+        const page = inputPage()
         return !!page && page.objectName === name
     }
 
-    function __reader(slot) {
-        const readers = __map(core.snapshot).readers || []
-        return __map(readers[slot])
+    function reader(slot) {
+        const readers = mapOf(core.snapshot).readers || []
+        return mapOf(readers[slot])
     }
 
     // The editor once it shows a card and the core is idle; null while it is not there yet.
-    function __editor() {
-        const page = __page()
-        return page && page.objectName === "cardEditorPage" && page.loading !== true && __idle() ? page : null
+    function shownEditor() {
+        const page = inputPage()
+        return page && page.objectName === "cardEditorPage" && page.loading !== true && coreIdle() ? page : null
     }
 
-    function __click(name, within) {
+    function clickIn(name, within) {
         const control = within ? shell.findItem(within, name) : find(name)
         if (!Steps.shown(control) || control.enabled !== true)
             return false
@@ -73,48 +73,48 @@ QtObject {
     }
 
     // Create: a card for reader 0 from the game tools page.
-    function __create() {
-        if (!__page() || !__idle())
+    function createCard() {
+        if (!inputPage() || !coreIdle())
             return Steps.WAIT
-        return __click("realCardCreate0") ? Steps.ADVANCE : Steps.FAIL
+        return clickIn("realCardCreate0") ? Steps.ADVANCE : Steps.FAIL
     }
 
     // Reopen: the card of reader 0 in the editor, from the game tools page.
-    function __reopen() {
-        if (!__on("gameToolsPage") || !__idle())
+    function reopenCard() {
+        if (!pageIs("gameToolsPage") || !coreIdle())
             return Steps.WAIT
-        return __click("realCardEdit0") ? Steps.ADVANCE : Steps.FAIL
+        return clickIn("realCardEdit0") ? Steps.ADVANCE : Steps.FAIL
     }
 
     // The editor answers an empty record for a field the card does not have.
-    function __has(editor, id) {
+    function hasField(editor, id) {
         const entry = editor.field(id)
         return !!entry && entry.id !== undefined && entry.id !== null
     }
 
-    function __set(editor, id, value) {
+    function setValue(editor, id, value) {
         const entry = editor.field(id)
-        if (!__has(editor, id))
+        if (!hasField(editor, id))
             return false
         editor.setField(entry, value, true)
         return true
     }
 
-    function __values(editor, expected) {
+    function valuesAre(editor, expected) {
         for (const id in expected) {
-            if (__text(editor.value(id)) !== __text(expected[id]))
+            if (textOf(editor.value(id)) !== textOf(expected[id]))
                 return false
         }
         return true
     }
 
     // The preview the core answered covers every change of the draft.
-    function __previewCurrent(editor) {
+    function previewCurrent(editor) {
         return editor.previewFields !== null && editor.previewInFlight !== true
                 && JSON.stringify(editor.previewEdits) === JSON.stringify(editor.changes)
     }
 
-    function __show(editor, section) {
+    function showSection(editor, section) {
         const at = Array.prototype.indexOf.call(editor.sections, section)
         if (at < 0)
             return false
@@ -122,13 +122,13 @@ QtObject {
         return true
     }
 
-    function __chooseGlyphs(picker, glyphs) {
+    function chooseGlyphs(picker, glyphs) {
         for (const glyph of glyphs)
             picker.choose(glyph)
     }
 
     function __cardListed(page, card) {
-        return Array.prototype.some.call(page.cardModel || [], entry => __text(__map(entry).id) === card)
+        return Array.prototype.some.call(page.cardModel || [], entry => textOf(mapOf(entry).id) === card)
     }
 
     // ---- Racing cards ------------------------------------------------------------------
@@ -136,8 +136,8 @@ QtObject {
     // Three racing games in turn, twelve phases each: a card created or reopened, edited under
     // the card's rules, previewed, its sections shown, saved and checked again after reopening.
     function racingCardSmokeStep(step) {
-        if (__failed()) {
-            console.warn("Racing card error", core ? __text(core.error) : "no game core")
+        if (coreFailed()) {
+            console.warn("Racing card error", core ? textOf(core.error) : "no game core")
             return Steps.FAIL
         }
         const entry = racingGames[Math.floor(step / 12)]
@@ -153,7 +153,7 @@ QtObject {
             shell.openSettings("game-cards", entry.game)
             return Steps.ADVANCE
         case 1: {
-            if (!__page() || !__idle())
+            if (!inputPage() || !coreIdle())
                 return Steps.WAIT
             const edit = find("realCardEdit0")
             if (Steps.shown(edit) && edit.enabled === true) {
@@ -163,28 +163,28 @@ QtObject {
             // Created once; the card's edit button comes with the answer.
             if (smoke.createAsked === true)
                 return Steps.WAIT
-            if (!__click("realCardCreate0"))
+            if (!clickIn("realCardCreate0"))
                 return Steps.FAIL
             smoke.createAsked = true
             return Steps.WAIT
         }
         case 2: {
-            const editor = __editor()
+            const editor = shownEditor()
             if (!editor)
                 return Steps.WAIT
-            if (editor.racingCard !== true || __list(editor.fieldsModel).length === 0)
+            if (editor.racingCard !== true || listOf(editor.fieldsModel).length === 0)
                 return Steps.FAIL
-            smoke.card = __text(editor.document.card)
+            smoke.card = textOf(editor.document.card)
             editor.labelDraft = entry.label
             if (!__racingEdits(Math.floor(step / 12), editor, smoke))
                 return Steps.FAIL
             return editor.dirty === true ? Steps.ADVANCE : Steps.FAIL
         }
         case 3: {
-            const editor = __editor()
+            const editor = shownEditor()
             if (!editor || editor.canEditValues !== true)
                 return Steps.WAIT
-            console.info("Racing preview ready", entry.game, __list(editor.fieldsModel).length)
+            console.info("Racing preview ready", entry.game, listOf(editor.fieldsModel).length)
             return __racingPreview(Math.floor(step / 12), editor, smoke) ? Steps.ADVANCE : Steps.FAIL
         }
         case 4:
@@ -192,7 +192,7 @@ QtObject {
         case 6:
             return __racingSection(phase, smoke)
         case 7: {
-            const editor = __editor()
+            const editor = shownEditor()
             if (!editor || editor.canSubmit !== true)
                 return Steps.WAIT
             if (smoke.saveAsked !== true) {
@@ -200,7 +200,7 @@ QtObject {
                 editor.save()
                 return Steps.WAIT
             }
-            return editor.dirty !== true && __text(editor.document.label) === entry.label ? Steps.ADVANCE : Steps.WAIT
+            return editor.dirty !== true && textOf(editor.document.label) === entry.label ? Steps.ADVANCE : Steps.WAIT
         }
         case 8:
             return __racingReopen(Math.floor(step / 12), entry, smoke)
@@ -208,24 +208,24 @@ QtObject {
             shell.goBack()
             return Steps.ADVANCE
         case 10:
-            if (!__on("gameToolsPage"))
+            if (!pageIs("gameToolsPage"))
                 return Steps.WAIT
             shell.goBack()
             return Steps.ADVANCE
         case 11:
             // The core stops with its last page; only a command still under way is waited for.
-            return !__page() && core.busy !== true && core.commandBusy !== true ? Steps.ADVANCE : Steps.WAIT
+            return !inputPage() && core.busy !== true && core.commandBusy !== true ? Steps.ADVANCE : Steps.WAIT
         }
         return Steps.FAIL
     }
 
-    function __list(value) {
+    function listOf(value) {
         return value && typeof value.length === "number" ? value : []
     }
 
-    function __setAll(editor, values) {
+    function setValues(editor, values) {
         for (const [id, value] of values) {
-            if (!__set(editor, id, value)) {
+            if (!setValue(editor, id, value)) {
                 console.warn("Racing card field missing", id)
                 return false
             }
@@ -234,7 +234,7 @@ QtObject {
     }
 
     function __glyphs(picker, indices) {
-        return indices.map(i => __text(picker.alphabet[i])).join("")
+        return indices.map(i => textOf(picker.alphabet[i])).join("")
     }
 
     // Phase 2: the game's own edits, in the order the card's rules see them.
@@ -243,9 +243,9 @@ QtObject {
             const picker = shell.findItem(editor, "racingNamePicker")
             if (!picker || picker.indices.length !== 5 || picker.alphabet.length !== 43)
                 return false
-            __chooseGlyphs(picker, [24, 20, 4, 41, 42])
+            chooseGlyphs(picker, [24, 20, 4, 41, 42])
             smoke.name = __glyphs(picker, [24, 20, 4, 41, 42])
-            return __setAll(editor, [["driver_level", 2], ["driver_experience", 150], ["driver_level", 2],
+            return setValues(editor, [["driver_level", 2], ["driver_experience", 150], ["driver_level", 2],
                                      ["driver_experience", 50], ["route.7", 14], ["time_ms.0", 650321]])
         }
         if (game === 1) {
@@ -257,49 +257,49 @@ QtObject {
             const glyphs = Array.from("SD2TEST").map(glyph => Array.prototype.indexOf.call(picker.alphabet, glyph))
             if (glyphs.some(index => index < 0))
                 return false
-            __chooseGlyphs(picker, glyphs)
+            chooseGlyphs(picker, glyphs)
             smoke.name = "SD2TEST"
-            if (__text(editor.field("driver_experience").format) !== "progress"
-                    || __text(editor.field("title_points").format) !== "progress") {
-                console.warn("Racing progress fields", __text(editor.field("driver_experience").format),
-                             __text(editor.field("title_points").format))
+            if (textOf(editor.field("driver_experience").format) !== "progress"
+                    || textOf(editor.field("title_points").format) !== "progress") {
+                console.warn("Racing progress fields", textOf(editor.field("driver_experience").format),
+                             textOf(editor.field("title_points").format))
                 return false
             }
-            return __setAll(editor, [["driver_level", 60], ["driver_level", 53], ["driver_experience", 28],
+            return setValues(editor, [["driver_level", 60], ["driver_level", 53], ["driver_experience", 28],
                                      ["equipped_rim", 1], ["equipped_rim", 0], ["hidden_car.0", 1], ["title_points", 2660],
                                      ["route.5", 14], ["force_feedback", 2], ["transmission", 1]])
         }
-        const texts = __list(editor.textDraft).slice()
+        const texts = listOf(editor.textDraft).slice()
         texts[0] = "极速玩家"
         editor.textDraft = texts
-        if (!__setAll(editor, [["02_PlayerLevel", 58], ["player_experience", 20], ["02_PlayerLevel", 1],
+        if (!setValues(editor, [["02_PlayerLevel", 58], ["player_experience", 20], ["02_PlayerLevel", 1],
                                ["player_experience", 4], ["18_Partner", 1], ["partner_experience", 8], ["18_Partner", 2],
                                ["tuning_power", 3], ["tuning_handling", 2]]))
             return false
-        const bodies = __list(editor.fieldsModel).filter(field => __text(field.id).startsWith("05_Body.")
-                                                             && __list(field.choices).map(__text).indexOf("3") >= 0)
+        const bodies = listOf(editor.fieldsModel).filter(field => textOf(field.id).startsWith("05_Body.")
+                                                             && listOf(field.choices).map(textOf).indexOf("3") >= 0)
         if (bodies.length < 2)
             return false
-        smoke.bodies = [__text(bodies[0].id), __text(bodies[1].id)]
-        return __setAll(editor, [[smoke.bodies[0], 3], [smoke.bodies[1], 3]])
+        smoke.bodies = [textOf(bodies[0].id), textOf(bodies[1].id)]
+        return setValues(editor, [[smoke.bodies[0], 3], [smoke.bodies[1], 3]])
     }
 
     function __racingPreview(game, editor, smoke) {
         if (game === 0)
-            return __values(editor, { driver_level: 2, driver_experience: 50, "time_ms.0": 650320 })
+            return valuesAre(editor, { driver_level: 2, driver_experience: 50, "time_ms.0": 650320 })
                     && editor.nameDraft === smoke.name
         if (game === 1)
-            return __values(editor, { equipped_rim: 0, "owned_rim.1": 1, title_points: 2660 })
+            return valuesAre(editor, { equipped_rim: 0, "owned_rim.1": 1, title_points: 2660 })
         const expected = { "02_PlayerLevel": 2, player_experience: 0, "20_PartnerLevel": 1, tuning_power: 3,
                            tuning_handling: 2 }
         expected[smoke.bodies[0]] = 2
         expected[smoke.bodies[1]] = 3
-        return __values(editor, expected)
+        return valuesAre(editor, expected)
     }
 
     // Phases 4 to 6: a section shown, then the group of its first field expanded.
     function __racingSection(phase, smoke) {
-        const editor = __editor()
+        const editor = shownEditor()
         if (!editor || editor.canEditValues !== true)
             return Steps.WAIT
         const key = "section" + phase
@@ -308,7 +308,7 @@ QtObject {
         const section = phase === 4 ? (Array.prototype.indexOf.call(editor.sections, "Vehicle setup") >= 0 ? "Vehicle setup" : "Stages and unlocks")
                                     : phase === 5 ? "Stages and unlocks" : "Play records"
         if (calls === 0)
-            return __show(editor, section) ? Steps.WAIT : Steps.FAIL
+            return showSection(editor, section) ? Steps.WAIT : Steps.FAIL
         if (calls === 1) {
             const first = Content.sectionFields(editor.fieldsModel, section)[0]
             const group = phase === 6 ? "Time attack records" : Content.groupFor(first, section)
@@ -330,26 +330,26 @@ QtObject {
             return Steps.WAIT
         }
         if (smoke.reopenAsked !== true) {
-            const result = __reopen()
+            const result = reopenCard()
             if (result === Steps.ADVANCE)
                 smoke.reopenAsked = true
             return result === Steps.FAIL ? Steps.FAIL : Steps.WAIT
         }
-        const editor = __editor()
+        const editor = shownEditor()
         if (!editor)
             return Steps.WAIT
-        if (__text(editor.document.card) !== smoke.card || __text(editor.document.label) !== entry.label)
+        if (textOf(editor.document.card) !== smoke.card || textOf(editor.document.label) !== entry.label)
             return Steps.FAIL
         if (game === 0)
-            return __text(editor.document.playerName) === smoke.name
-                    && __values(editor, { driver_level: 2, "time_ms.0": 650320 }) ? Steps.ADVANCE : Steps.FAIL
+            return textOf(editor.document.playerName) === smoke.name
+                    && valuesAre(editor, { driver_level: 2, "time_ms.0": 650320 }) ? Steps.ADVANCE : Steps.FAIL
         if (game === 1)
-            return __text(editor.document.playerName) === "SD2TEST"
-                    && __values(editor, { driver_level: 53, driver_experience: 28, "owned_rim.1": 1, force_feedback: 2,
+            return textOf(editor.document.playerName) === "SD2TEST"
+                    && valuesAre(editor, { driver_level: 53, driver_experience: 28, "owned_rim.1": 1, force_feedback: 2,
                                           transmission: 1 }) ? Steps.ADVANCE : Steps.FAIL
         const expected = { "02_PlayerLevel": 2, "20_PartnerLevel": 1 }
         expected[smoke.bodies[1]] = 3
-        return __text(__list(editor.document.texts)[0]) === "极速玩家" && __values(editor, expected)
+        return textOf(listOf(editor.document.texts)[0]) === "极速玩家" && valuesAre(editor, expected)
                 ? Steps.ADVANCE : Steps.FAIL
     }
 
@@ -358,7 +358,7 @@ QtObject {
     // A PM2 card created, named, given progress and unlocks, saved, reopened, its draft
     // discarded, then cloned; the driver exports the clone after the last step.
     function pm2CardCheckStep(step) {
-        if (__failed())
+        if (coreFailed())
             return Steps.FAIL
         switch (step) {
         case 0:
@@ -368,18 +368,18 @@ QtObject {
             shell.openSettings("game-cards", pm2Game)
             return Steps.ADVANCE
         case 1:
-            return __create()
+            return createCard()
         case 2:
         case 6:
-            return __reopen()
+            return reopenCard()
         case 3:
             return __pm2Edit()
         case 4: {
-            const editor = __editor()
-            if (!editor || !__previewCurrent(editor))
+            const editor = shownEditor()
+            if (!editor || !previewCurrent(editor))
                 return Steps.WAIT
-            if (__has(editor, "song_parts.0")
-                    && (!__values(editor, { hidden_tiers: 1 })
+            if (hasField(editor, "song_parts.0")
+                    && (!valuesAre(editor, { hidden_tiers: 1 })
                         || shell.findItem(editor, "cardEditorChoice:cursor_parts.8") !== state.cardSmoke.cursorChoice)) {
                 console.warn("PM2 card preview", editor.value("hidden_tiers"))
                 return Steps.FAIL
@@ -391,7 +391,7 @@ QtObject {
             return Steps.ADVANCE
         }
         case 5: {
-            const editor = __editor()
+            const editor = shownEditor()
             if (!editor || editor.dirty === true)
                 return Steps.WAIT
             shell.openSettings("game-cards", pm2Game)
@@ -400,28 +400,28 @@ QtObject {
         case 7:
             return __pm2Reopened()
         case 8: {
-            const editor = __editor()
+            const editor = shownEditor()
             if (!editor)
                 return Steps.WAIT
-            state.cardSmoke.card = __text(editor.document.card)
-            return __click("cardEditorClone", editor) ? Steps.ADVANCE : Steps.FAIL
+            state.cardSmoke.card = textOf(editor.document.card)
+            return clickIn("cardEditorClone", editor) ? Steps.ADVANCE : Steps.FAIL
         }
         case 9: {
-            const editor = __editor()
+            const editor = shownEditor()
             if (!editor)
                 return Steps.WAIT
-            return __text(editor.document.card) !== state.cardSmoke.card && __text(editor.document.playerName) === "ABCD"
-                    && __values(editor, { plays: 123 }) ? Steps.ADVANCE : Steps.WAIT
+            return textOf(editor.document.card) !== state.cardSmoke.card && textOf(editor.document.playerName) === "ABCD"
+                    && valuesAre(editor, { plays: 123 }) ? Steps.ADVANCE : Steps.WAIT
         }
         }
         return Steps.FAIL
     }
 
     function __pm2Edit() {
-        const editor = __editor()
+        const editor = shownEditor()
         if (!editor)
             return Steps.WAIT
-        const unlocks = __has(editor, "song_parts.0")
+        const unlocks = hasField(editor, "song_parts.0")
         const sections = Array.prototype.join.call(editor.sections, ",")
         const picker = shell.findItem(editor, "pm2008NamePicker")
         const exportButton = shell.findItem(editor, "cardEditorExport")
@@ -432,9 +432,9 @@ QtObject {
                          picker ? JSON.stringify(picker.indices) : "no picker")
             return Steps.FAIL
         }
-        __chooseGlyphs(picker, [0, 1, 2, 3])
+        chooseGlyphs(picker, [0, 1, 2, 3])
         editor.labelDraft = "PM2 card acceptance"
-        if (!__setAll(editor, [["plays", 123], ["battles", 9], ["victories", 7], ["max_combo", 1234]]))
+        if (!setValues(editor, [["plays", 123], ["battles", 9], ["victories", 7], ["max_combo", 1234]]))
             return Steps.FAIL
         if (unlocks && !__pm2Unlocks(editor))
             return Steps.FAIL
@@ -444,61 +444,61 @@ QtObject {
     // The unlock buttons of the section and of a group, a fragment choice, and the unlocks the
     // later steps check.
     function __pm2Unlocks(editor) {
-        if (!__show(editor, "Stages and unlocks"))
+        if (!showSection(editor, "Stages and unlocks"))
             return false
         const saved = JSON.stringify(editor.document.fields)
         const section = editor.fieldsModel.filter(entry => entry.section === "Stages and unlocks" && entry.editable === true
                                                   && editor.unlockValue(entry) !== undefined)
         const all = target => section.every(entry => Number(editor.fieldValue(entry)) === (target ? Number(editor.unlockValue(entry)) : 0))
-        if (!__click("pmCardUnlockAll", editor) || !all(true) || "hidden_tiers" in editor.changes
-                || "speed_tiers" in editor.changes || !__click("pmCardClearAll", editor) || !all(false)
+        if (!clickIn("pmCardUnlockAll", editor) || !all(true) || "hidden_tiers" in editor.changes
+                || "speed_tiers" in editor.changes || !clickIn("pmCardClearAll", editor) || !all(false)
                 || JSON.stringify(editor.document.fields) !== saved) {
             console.warn("PM2 section unlocks", JSON.stringify(editor.changes))
             return false
         }
-        __click("cardGroup:cursor_parts", editor)
+        clickIn("cardGroup:cursor_parts", editor)
         const choice = shell.findItem(editor, "cardEditorChoice:cursor_parts.8")
         if (!choice || choice.enabled !== true)
             return false
         Steps.choose(choice, Array.prototype.indexOf.call(editor.field("cursor_parts.8").choices, "5"))
         state.cardSmoke.cursorChoice = choice
-        __click("cardGroup:hidden_parts", editor)
+        clickIn("cardGroup:hidden_parts", editor)
         const hidden = Array.prototype.filter.call(editor.matching("hidden_parts."), entry => entry.editable === true)
-        const group = v => hidden.every(entry => Number(editor.fieldValue(entry)) === v) && __values(editor, { "cursor_parts.8": 5 })
-        if (!__click("cardGroupAll:hidden_parts", editor) || !group(7)
-                || !__click("cardGroupClear:hidden_parts", editor) || !group(0)) {
+        const group = v => hidden.every(entry => Number(editor.fieldValue(entry)) === v) && valuesAre(editor, { "cursor_parts.8": 5 })
+        if (!clickIn("cardGroupAll:hidden_parts", editor) || !group(7)
+                || !clickIn("cardGroupClear:hidden_parts", editor) || !group(0)) {
             console.warn("PM2 group unlocks", JSON.stringify(editor.changes))
             return false
         }
-        if (!__setAll(editor, [["role", 2], ["title_points", 200], ["song_parts.12", 7], ["hidden_parts.0", 7],
+        if (!setValues(editor, [["role", 2], ["title_points", 200], ["song_parts.12", 7], ["hidden_parts.0", 7],
                                ["speed_parts.0", 7], ["cursor_parts.8", 5], ["hidden_chart.32", 1]]))
             return false
-        return __show(editor, "Stages and unlocks")
+        return showSection(editor, "Stages and unlocks")
     }
 
     // Step 7: the saved card as reopened, a draft discarded with the reset button.
     function __pm2Reopened() {
-        const editor = __editor()
+        const editor = shownEditor()
         if (!editor)
             return Steps.WAIT
-        const unlocks = __has(editor, "song_parts.0")
-        if (__text(editor.document.playerName) !== "ABCD" || !__values(editor, { plays: 123, max_combo: 1234 })
-                || (unlocks && !__values(editor, { "song_parts.12": 7, hidden_tiers: 1, "cursor_parts.8": 5, "hidden_chart.32": 1 }))) {
-            console.warn("PM2 card reopened", __text(editor.document.playerName), editor.value("plays"), editor.value("hidden_tiers"))
+        const unlocks = hasField(editor, "song_parts.0")
+        if (textOf(editor.document.playerName) !== "ABCD" || !valuesAre(editor, { plays: 123, max_combo: 1234 })
+                || (unlocks && !valuesAre(editor, { "song_parts.12": 7, hidden_tiers: 1, "cursor_parts.8": 5, "hidden_chart.32": 1 }))) {
+            console.warn("PM2 card reopened", textOf(editor.document.playerName), editor.value("plays"), editor.value("hidden_tiers"))
             return Steps.FAIL
         }
         editor.labelDraft = "Discard this"
-        if ((unlocks && (!__show(editor, "Stages and unlocks") || !__click("pmCardClearAll", editor))) || !__click("cardEditorReset", editor)) {
+        if ((unlocks && (!showSection(editor, "Stages and unlocks") || !clickIn("pmCardClearAll", editor))) || !clickIn("cardEditorReset", editor)) {
             console.warn("PM2 card discard buttons", editor.dirty, editor.canEditValues)
             return Steps.FAIL
         }
-        if (unlocks && (!__values(editor, { "cursor_parts.8": 5, "song_parts.12": 7 }) || !__show(editor, "Stages and unlocks"))) {
+        if (unlocks && (!valuesAre(editor, { "cursor_parts.8": 5, "song_parts.12": 7 }) || !showSection(editor, "Stages and unlocks"))) {
             console.warn("PM2 card discarded", editor.value("cursor_parts.8"), editor.value("song_parts.12"))
             return Steps.FAIL
         }
         for (const name of ["hidden_parts", "cursor_parts"]) {
             if (shell.findItem(editor, "cardGroup:" + name))
-                __click("cardGroup:" + name, editor)
+                clickIn("cardGroup:" + name, editor)
         }
         return editor.dirty !== true ? Steps.ADVANCE : Steps.FAIL
     }
@@ -506,7 +506,7 @@ QtObject {
     // ---- PM1+ card ---------------------------------------------------------------------
 
     function pm1CardSmokeStep(step) {
-        if (__failed())
+        if (coreFailed())
             return Steps.FAIL
         switch (step) {
         case 0:
@@ -514,55 +514,55 @@ QtObject {
         case 11:
             return __openCards(step)
         case 1:
-            return __create()
+            return createCard()
         case 2:
         case 7:
-            return __reopen()
+            return reopenCard()
         case 3:
             return __pm1Edit()
         case 4: {
-            const editor = __editor()
-            if (!editor || !__previewCurrent(editor))
+            const editor = shownEditor()
+            if (!editor || !previewCurrent(editor))
                 return Steps.WAIT
             if (state.cardSmoke.largePlays !== true) {
-                if (!__values(editor, { level: 5, plays: 3000000000, victories: 1 }))
+                if (!valuesAre(editor, { level: 5, plays: 3000000000, victories: 1 }))
                     return Steps.FAIL
                 state.cardSmoke.largePlays = true
-                return __set(editor, "plays", 30) ? Steps.WAIT : Steps.FAIL
+                return setValue(editor, "plays", 30) ? Steps.WAIT : Steps.FAIL
             }
-            return __values(editor, { level: 5, plays: 30 }) ? Steps.ADVANCE : Steps.WAIT
+            return valuesAre(editor, { level: 5, plays: 30 }) ? Steps.ADVANCE : Steps.WAIT
         }
         case 5: {
-            const editor = __editor()
+            const editor = shownEditor()
             if (!editor)
                 return Steps.WAIT
-            return __click("cardEditorSave", editor) ? Steps.ADVANCE : Steps.FAIL
+            return clickIn("cardEditorSave", editor) ? Steps.ADVANCE : Steps.FAIL
         }
         case 8: {
-            const editor = __editor()
+            const editor = shownEditor()
             if (!editor)
                 return Steps.WAIT
-            const options = __has(editor, "hidden_option.0")
-            if (__text(editor.document.playerName) !== "ABCD" || !__values(editor, { level: 5, plays: 30 })
-                    || (options && !__values(editor, { role: 2, title: 14, "hidden_song.8": 1, "hidden_mode.2": 1 })))
+            const options = hasField(editor, "hidden_option.0")
+            if (textOf(editor.document.playerName) !== "ABCD" || !valuesAre(editor, { level: 5, plays: 30 })
+                    || (options && !valuesAre(editor, { role: 2, title: 14, "hidden_song.8": 1, "hidden_mode.2": 1 })))
                 return Steps.FAIL
-            return __show(editor, "Play records") ? Steps.ADVANCE : Steps.FAIL
+            return showSection(editor, "Play records") ? Steps.ADVANCE : Steps.FAIL
         }
         case 9: {
-            const editor = __editor()
+            const editor = shownEditor()
             if (!editor)
                 return Steps.WAIT
             const plays = shell.findItem(editor, "pmCardLargeCounter:plays")
-            if (!Steps.shown(plays) || __text(plays.text) !== "30")
+            if (!Steps.shown(plays) || textOf(plays.text) !== "30")
                 return Steps.FAIL
             editor.labelDraft = "Unsaved draft"
-            return __click("cardEditorReset", editor) ? Steps.ADVANCE : Steps.FAIL
+            return clickIn("cardEditorReset", editor) ? Steps.ADVANCE : Steps.FAIL
         }
         case 10: {
-            const editor = __editor()
+            const editor = shownEditor()
             if (!editor)
                 return Steps.WAIT
-            return editor.dirty !== true && __text(editor.document.playerName) === "ABCD" ? Steps.ADVANCE : Steps.FAIL
+            return editor.dirty !== true && textOf(editor.document.playerName) === "ABCD" ? Steps.ADVANCE : Steps.FAIL
         }
         }
         if (step >= 12 && step <= 17)
@@ -575,10 +575,10 @@ QtObject {
         if (!core || core.busy === true)
             return Steps.WAIT
         if (step === 6) {
-            const editor = __editor()
+            const editor = shownEditor()
             if (!editor || editor.dirty === true)
                 return Steps.WAIT
-            if (__text(editor.document.playerName) !== "ABCD")
+            if (textOf(editor.document.playerName) !== "ABCD")
                 return Steps.FAIL
         }
         if (step === 0)
@@ -588,25 +588,25 @@ QtObject {
     }
 
     function __pm1Edit() {
-        const editor = __editor()
+        const editor = shownEditor()
         if (!editor)
             return Steps.WAIT
-        const options = __has(editor, "hidden_option.0")
+        const options = hasField(editor, "hidden_option.0")
         const sections = Array.prototype.join.call(editor.sections, ",")
         const picker = shell.findItem(editor, "pm2008NamePicker")
-        if (editor.format !== "PM1+" || !__has(editor, "card_region")
+        if (editor.format !== "PM1+" || !hasField(editor, "card_region")
                 || sections !== (options ? "Basic details,Stages and unlocks,Play records" : "Basic details,Play records")
                 || !picker || Steps.shown(picker) !== true || picker.indices.length !== 4) {
-            console.warn("PM1+ card layout", editor.format, sections, !!__has(editor, "card_region"),
+            console.warn("PM1+ card layout", editor.format, sections, !!hasField(editor, "card_region"),
                          picker ? JSON.stringify(picker.indices) : "no picker", picker ? picker.visible : false)
             return Steps.FAIL
         }
-        __chooseGlyphs(picker, [0, 1, 2, 3])
+        chooseGlyphs(picker, [0, 1, 2, 3])
         editor.labelDraft = "PM1+ UI acceptance"
         const values = [["level", 4], ["experience_percent", 100], ["plays", 3000000000], ["battles", 1],
                         ["victories", 1], ["max_combo", 1234]]
         for (const [id, value] of values) {
-            if (!__set(editor, id, value)) {
+            if (!setValue(editor, id, value)) {
                 console.warn("PM1+ card field missing", id)
                 return Steps.FAIL
             }
@@ -623,30 +623,30 @@ QtObject {
     // The unlock options of a card that has them: the section's and a group's select and clear
     // buttons change the draft only, then the options the later steps check.
     function __pm1Unlocks(editor) {
-        if (!__show(editor, "Stages and unlocks"))
+        if (!showSection(editor, "Stages and unlocks"))
             return false
         const saved = JSON.stringify(editor.document.fields)
         const section = editor.fieldsModel.filter(entry => entry.section === "Stages and unlocks" && entry.editable === true)
         const all = v => section.every(entry => Number(editor.fieldValue(entry)) === v)
-        if (!__click("pmCardUnlockAll", editor) || !all(1) || !__click("pmCardClearAll", editor) || !all(0)
+        if (!clickIn("pmCardUnlockAll", editor) || !all(1) || !clickIn("pmCardClearAll", editor) || !all(0)
                 || JSON.stringify(editor.document.fields) !== saved)
             return false
         const songs = editor.matching("hidden_song.")
         const group = v => Array.prototype.every.call(songs, entry => Number(editor.fieldValue(entry)) === v)
-        if (!__click("cardGroupAll:hidden_song", editor) || !group(1)
-                || !__click("cardGroupClear:hidden_song", editor) || !group(0))
+        if (!clickIn("cardGroupAll:hidden_song", editor) || !group(1)
+                || !clickIn("cardGroupClear:hidden_song", editor) || !group(0))
             return false
         for (const name of ["costume", "hidden_option", "speed_option"])
-            __click("cardGroup:" + name, editor)
+            clickIn("cardGroup:" + name, editor)
         const values = [["role", 2], ["title", 14], ["hidden_option.0", 1], ["speed_option.3", 1], ["hidden_song.8", 1],
                         ["hidden_mode.2", 1]]
-        return values.every(([id, value]) => __set(editor, id, value))
+        return values.every(([id, value]) => setValue(editor, id, value))
     }
 
     // Steps 12 to 17: the card's deletion, cancelled once and then confirmed.
     function __pm1Delete(step) {
-        const page = __page()
-        if (!page || page.objectName !== "gameToolsPage" || !__idle())
+        const page = inputPage()
+        if (!page || page.objectName !== "gameToolsPage" || !coreIdle())
             return Steps.WAIT
         const remove = find("realCardDelete0")
         if (core.cardDeleteSupported !== true)
@@ -658,19 +658,19 @@ QtObject {
         case 15:
             if (!remove || remove.enabled !== true)
                 return Steps.FAIL
-            state.cardSmoke.deleted = __text(__reader(0).selected)
+            state.cardSmoke.deleted = textOf(reader(0).selected)
             Steps.click(remove)
             return Steps.ADVANCE
         case 13: {
             if (!confirmation || confirmation.visible !== true
-                    || __text(__map(core.cardDocument).card) !== state.cardSmoke.deleted)
+                    || textOf(mapOf(core.cardDocument).card) !== state.cardSmoke.deleted)
                 return Steps.WAIT
             const confirm = shell.findItem(content, "confirmDeleteCard")
             return !!confirm && confirm.enabled === true ? Steps.ADVANCE : Steps.FAIL
         }
         case 14:
             if (state.cardSmoke.cancelled !== true) {
-                if (!__click("cancelDeleteCard", content))
+                if (!clickIn("cancelDeleteCard", content))
                     return Steps.FAIL
                 state.cardSmoke.cancelled = true
                 return Steps.WAIT
@@ -689,8 +689,8 @@ QtObject {
             // Until the deletion's answer has reached the page (a refusal fails as a core error).
             if (confirmation.visible === true || __cardListed(page, state.cardSmoke.deleted))
                 return Steps.WAIT
-            if (__text(__reader(0).selected) !== "") {
-                console.warn("Deleted card still selected", __text(__reader(0).selected), state.cardSmoke.deleted)
+            if (textOf(reader(0).selected) !== "") {
+                console.warn("Deleted card still selected", textOf(reader(0).selected), state.cardSmoke.deleted)
                 return Steps.FAIL
             }
             return Steps.ADVANCE
