@@ -11,7 +11,11 @@
 //   orvanel_selftest_fixtures viper-core FOLDER MOCK_CORE  a developer Viper core (viperCore below)
 //   orvanel_selftest_fixtures viper-core-fast FOLDER MOCK_CORE  the same, starting in the fast emulation mode
 //   orvanel_selftest_fixtures viper-core-input FOLDER MOCK_CORE  the same, its games with input and
-//                                                          its input service beside it
+//                                                          its input service beside it; wcombat's
+//                                                          input documents (inputfixtures.h)
+//   orvanel_selftest_fixtures viper-core-conflict FOLDER MOCK_CORE  the same, player 2 of wcombat
+//                                                          aiming with a mouse of its own, and
+//                                                          "mice.json", an inventory of two mice
 //   orvanel_selftest_fixtures addon-list FILE              an add-on list naming "konami-viper.wcombat",
 //                                                          and its resource folder beside it
 //   orvanel_selftest_fixtures oversized-addon-list FILE    an add-on list one byte over 1 MiB
@@ -31,6 +35,7 @@
 // The runner passes the mock core to every kind; only the core package uses it. Exit code 0 when
 // every file was written, 1 otherwise (with the reason on standard error).
 #include "feedtestdata.h"
+#include "inputfixtures.h"
 #include "packagetestkit.h"
 
 #include "feed/publishertrust.h"
@@ -113,7 +118,10 @@ bool addonPackage(const QString &path)
 // system, window placement and the native options a run starts from), its package folder (also its
 // work folder, whose "installed-games.json" lists two games, the second with native settings of
 // its execution backend) and its state folder.
-bool viperCore(const QString &folder, const QString &mockCore, const QString &emulationMode, bool inputService = false)
+enum class ViperInput { None, Service, Conflict };
+
+bool viperCore(const QString &folder, const QString &mockCore, const QString &emulationMode,
+               ViperInput input = ViperInput::None)
 {
     const QString program = QDir(folder).filePath(QStringLiteral("orvanel_viper_core"));
     const QJsonObject setup{
@@ -121,6 +129,7 @@ bool viperCore(const QString &folder, const QString &mockCore, const QString &em
         {"capabilities", QJsonObject{{"game.window-placement", 1}}},
         {"nativeOptions", QJsonObject{{"executionBackend", QJsonValue::Null}, {"emulationMode", emulationMode},
                                       {"gpuSelection", "automatic"}, {"displayMode", "fit"}}}};
+    const bool inputService = input != ViperInput::None;
     const QJsonObject games{{"games", QJsonArray{QJsonObject{{"nativeGameId", "jpark3"}, {"title", "Jurassic Park 3"},
                                                              {"inputSupported", inputService}},
                                                  QJsonObject{{"nativeGameId", "wcombat"}, {"title", "World Combat"},
@@ -138,9 +147,13 @@ bool viperCore(const QString &folder, const QString &mockCore, const QString &em
     const QString service = QDir(folder).filePath(QStringLiteral("orvanel_viper_input"));
     const QJsonObject serviceSetup{{"systemId", kViper}, {"service", "input"},
                                    {"capabilities", QJsonObject{{"input.configuration", 1}}}};
+    const QString package = QDir(folder).filePath(QStringLiteral("package"));
+    const bool conflict = input == ViperInput::Conflict;
     return QFile::copy(mockCore, service)
            && QFile::setPermissions(service, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-           && writeFile(service + QStringLiteral(".mock.json"), compact(serviceSetup));
+           && writeFile(service + QStringLiteral(".mock.json"), compact(serviceSetup))
+           && inputfixtures::writeWorldCombat(package, conflict)
+           && (!conflict || inputfixtures::writeMiceInventory(QDir(folder).filePath(QStringLiteral("mice.json"))));
 }
 
 // A developer IGS core: a copy of the mock core as "orvanel_igs_core" with its set-up file (the
@@ -445,7 +458,9 @@ int main(int argc, char *argv[])
     else if (kind == u"viper-core")
         written = viperCore(target, arguments.value(2), QStringLiteral("accurate"));
     else if (kind == u"viper-core-input")
-        written = viperCore(target, arguments.value(2), QStringLiteral("accurate"), true);
+        written = viperCore(target, arguments.value(2), QStringLiteral("accurate"), ViperInput::Service);
+    else if (kind == u"viper-core-conflict")
+        written = viperCore(target, arguments.value(2), QStringLiteral("accurate"), ViperInput::Conflict);
     else if (kind == u"viper-core-fast")
         written = viperCore(target, arguments.value(2), QStringLiteral("fast"));
     else if (kind == u"addon-list")

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Input documents written as a core's input service serves them: "actions.json" and
+// "defaults.json" in "<package>/input/<native game id>/".
+namespace inputfixtures {
+
+// "wcombat": a coin, and per player a keyboard trigger ("trigger", "p2-trigger") and aiming with
+// the system cursor of the game window. With `secondMouse` player 2 aims with a mouse of its own
+// (role "mouse-2"), so player 1's system cursor overlaps a mouse that moves on its own.
+bool writeWorldCombat(const QString &package, bool secondMouse);
+
+// An inventory for the mock input service (ORVANEL_MOCK_INPUT_INVENTORY) with two mice, the
+// second the one that "mouse-2" names.
+bool writeMiceInventory(const QString &path);
+
+} // namespace inputfixtures
