@@ -1,6 +1,9 @@
 #include "inputfixtures.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QList>
+#include <QPair>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,7 +13,9 @@ namespace inputfixtures {
 namespace {
 
 enum ActionKind { Button = 0, Axis = 3 };
-enum ElementKind { Key = 0, PointerAxis = 4 };
+enum ElementKind { Key = 0, ElementButton = 1, ElementAxis = 2, Relative = 3, PointerAxis = 4 };
+enum DeviceKind { Mouse = 1, Joystick = 3, Other = 4 };
+constexpr int kGunDomain = 1; // positions on the desktop, like the system pointer
 
 bool write(const QString &path, const QJsonObject &object)
 {
@@ -53,6 +58,18 @@ QJsonObject profile(const QString &game, const QJsonArray &roles, const QJsonArr
     return QJsonObject{{"version", 7},        {"game", game},          {"roles", roles},
                        {"bindings", bindings}, {"displays", QJsonArray{}}, {"aims", QJsonArray{}},
                        {"positions", QJsonArray{}}};
+}
+
+QJsonObject device(int id, const QString &key, const QString &name, int kind, const QList<QPair<int, int>> &elements,
+                   int pointerDomain = 0)
+{
+    QJsonArray list;
+    for (const auto &[elementKind, index] : elements)
+        list.append(QJsonObject{{"kind", elementKind}, {"index", index}, {"channel", 0}});
+    return QJsonObject{{"id", id},           {"backend", "raw"},   {"key", key},          {"name", name},
+                       {"kind", kind},       {"reportedType", ""}, {"vendorId", 1},       {"productId", id},
+                       {"pointerDomain", pointerDomain}, {"elements", list},   {"connected", true},   {"captured", false},
+                       {"mode", 0}};
 }
 
 QString folder(const QString &package, const QString &game)
@@ -102,19 +119,19 @@ bool writeWorldCombat(const QString &package, bool secondMouse)
 
 bool writeMiceInventory(const QString &path)
 {
-    const auto mouse = [](int id, const QString &key, const QString &name) {
-        QJsonArray elements;
-        for (int index = 0; index < 2; ++index)
-            elements.append(QJsonObject{{"kind", PointerAxis}, {"index", index}, {"channel", 0}});
-        for (int index = 0; index < 3; ++index)
-            elements.append(QJsonObject{{"kind", 1}, {"index", index}, {"channel", 0}});
-        return QJsonObject{{"id", id},           {"backend", "raw"}, {"key", key},         {"name", name},
-                           {"kind", 1},          {"reportedType", "mouse"}, {"vendorId", 1}, {"productId", id},
-                           {"pointerDomain", 1}, {"elements", elements}, {"connected", true}, {"captured", false},
-                           {"mode", 0}};
-    };
-    return write(path, QJsonObject{{"devices", QJsonArray{mouse(21, "mouse-1", "Desk mouse"),
-                                                           mouse(22, "mouse-2", "Second mouse")}}});
+    const QList<QPair<int, int>> mouse{{Relative, 0}, {Relative, 1}, {ElementButton, 0}, {ElementButton, 1}, {ElementButton, 2}};
+    return write(path, QJsonObject{{"devices", QJsonArray{device(21, "mouse-1", "Desk mouse", Mouse, mouse),
+                                                           device(22, "mouse-2", "Second mouse", Mouse, mouse)}}});
+}
+
+bool writePrivateInventory(const QString &path)
+{
+    const QJsonArray devices{
+        device(31, "private-gun", "Orvanel private gun", Other,
+               {{PointerAxis, 0}, {PointerAxis, 1}, {ElementButton, 0}, {ElementButton, 1}}, kGunDomain),
+        device(32, "private-position", "Orvanel private position", Joystick,
+               {{ElementAxis, 0}, {ElementAxis, 1}, {Relative, 0}, {Relative, 1}, {ElementButton, 0}})};
+    return write(path, QJsonObject{{"devices", devices}});
 }
 
 } // namespace inputfixtures

@@ -16,6 +16,11 @@
 //   orvanel_selftest_fixtures viper-core-conflict FOLDER MOCK_CORE  the same, player 2 of wcombat
 //                                                          aiming with a mouse of its own, and
 //                                                          "mice.json", an inventory of two mice
+//   orvanel_selftest_fixtures private-input-core FOLDER MOCK_CORE  a developer input service of the
+//                                                          Viper system ("orvanel_input_core", its
+//                                                          package and state folders) and
+//                                                          "private.json", the inventory of its
+//                                                          private aim and position sources
 //   orvanel_selftest_fixtures addon-list FILE              an add-on list naming "konami-viper.wcombat",
 //                                                          and its resource folder beside it
 //   orvanel_selftest_fixtures oversized-addon-list FILE    an add-on list one byte over 1 MiB
@@ -27,7 +32,8 @@
 //                                                         refresh from it leaves under the cache root
 //   orvanel_selftest_fixtures igs-backdrop-core FOLDER MOCK_CORE  a developer IGS core whose game has
 //                                                         title artwork (igsBackdropCore below)
-//   orvanel_selftest_fixtures igs-core FOLDER MOCK_CORE    a developer IGS core; igs-card-core (with raw
+//   orvanel_selftest_fixtures igs-core FOLDER MOCK_CORE    a developer IGS core (igs-core-input: with its
+//                                                          input service beside it); igs-card-core (with raw
 //                                                          card export) and igs-card-core-without-raw-export
 //                                                          add the card tools, igs-card-documents-core
 //                                                          card documents
@@ -156,10 +162,30 @@ bool viperCore(const QString &folder, const QString &mockCore, const QString &em
            && (!conflict || inputfixtures::writeMiceInventory(QDir(folder).filePath(QStringLiteral("mice.json"))));
 }
 
+bool privateInputCore(const QString &folder, const QString &mockCore)
+{
+    const QString program = QDir(folder).filePath(QStringLiteral("orvanel_input_core"));
+    const QJsonObject setup{{"systemId", kViper}, {"service", "input"}};
+    return QDir().mkpath(QDir(folder).filePath(QStringLiteral("package")))
+           && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
+           && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+           && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+           && inputfixtures::writePrivateInventory(QDir(folder).filePath(QStringLiteral("private.json")));
+}
+
+// The mock core as a system's input service, beside its developer core.
+bool inputServiceBeside(const QString &folder, const QString &mockCore, const QString &name, const QString &system)
+{
+    const QString service = QDir(folder).filePath(name);
+    return QFile::copy(mockCore, service)
+           && QFile::setPermissions(service, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+           && writeFile(service + QStringLiteral(".mock.json"), compact(QJsonObject{{"systemId", system}, {"service", "input"}}));
+}
+
 // A developer IGS core: a copy of the mock core as "orvanel_igs_core" with its set-up file (the
 // system), its package folder (also its work folder, whose "installed-games.json" lists the
 // session settings game) and its state folder.
-bool igsCore(const QString &folder, const QString &mockCore, const QJsonObject &game = {})
+bool igsCore(const QString &folder, const QString &mockCore, const QJsonObject &game = {}, bool inputService = false)
 {
     const QString program = QDir(folder).filePath(QStringLiteral("orvanel_igs_core"));
     const QJsonObject setup{{"systemId", "igspc"}};
@@ -172,7 +198,8 @@ bool igsCore(const QString &folder, const QString &mockCore, const QJsonObject &
            && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
            && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
            && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
-           && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games));
+           && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games))
+           && (!inputService || inputServiceBeside(folder, mockCore, QStringLiteral("orvanel_igs_input"), QStringLiteral("igspc")));
 }
 
 // A developer IGS core whose one game has title artwork of its own (found through its browser
@@ -463,6 +490,8 @@ int main(int argc, char *argv[])
         written = viperCore(target, arguments.value(2), QStringLiteral("accurate"), ViperInput::Conflict);
     else if (kind == u"viper-core-fast")
         written = viperCore(target, arguments.value(2), QStringLiteral("fast"));
+    else if (kind == u"private-input-core")
+        written = privateInputCore(target, arguments.value(2));
     else if (kind == u"addon-list")
         written = QDir().mkpath(QFileInfo(target).absolutePath() + QStringLiteral("/addons/wcombat"))
                   && writeFile(target, QJsonDocument(QJsonArray{QJsonObject{
@@ -472,6 +501,8 @@ int main(int argc, char *argv[])
                                         .toJson(QJsonDocument::Compact));
     else if (kind == u"igs-core")
         written = igsCore(target, arguments.value(2));
+    else if (kind == u"igs-core-input")
+        written = igsCore(target, arguments.value(2), {}, true);
     else if (kind == u"igs-backdrop-core")
         written = igsBackdropCore(target, arguments.value(2));
     else if (kind == u"igs-card-core" || kind == u"igs-card-core-without-raw-export")

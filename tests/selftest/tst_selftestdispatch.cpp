@@ -298,8 +298,6 @@ private slots:
         QTest::addColumn<QString>("option");
         QTest::addColumn<int>("code");
         QTest::newRow("aim tuning") << "--aim-tuning-check" << 1;
-        QTest::newRow("regional bindings") << "--regional-bindings-ui-check" << 8;
-        QTest::newRow("pointer conflict") << "--pointer-conflict-check" << 1;
         QTest::newRow("fullscreen aim") << "--aim-fullscreen-check" << 1;
     }
 
