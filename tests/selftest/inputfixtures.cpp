@@ -134,4 +134,14 @@ bool writePrivateInventory(const QString &path)
     return write(path, QJsonObject{{"devices", devices}});
 }
 
+bool writeWindowInventory(const QString &path)
+{
+    QJsonObject window = device(41, "main", "Game window", Mouse,
+                                {{PointerAxis, 0}, {PointerAxis, 1}, {ElementButton, 0}, {ElementButton, 1}, {ElementButton, 2}},
+                                kGunDomain);
+    window.insert("backend", "viper-window");
+    const QJsonArray displays{QJsonObject{{"id", "display-1"}, {"name", "Fixture screen"}, {"available", true}}};
+    return write(path, QJsonObject{{"devices", QJsonArray{window}}, {"displays", displays}});
+}
+
 } // namespace inputfixtures

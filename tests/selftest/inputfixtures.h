@@ -15,6 +15,10 @@ bool writeWorldCombat(const QString &package, bool secondMouse);
 // second the one that "mouse-2" names.
 bool writeMiceInventory(const QString &path);
 
+// An inventory of the Viper game window's pointer (the role "window" of wcombat's documents) and
+// one display.
+bool writeWindowInventory(const QString &path);
+
 // An inventory of the private sources: "Orvanel private gun" (two absolute axes and two buttons)
 // and "Orvanel private position" (a joystick with two axes, also relative).
 bool writePrivateInventory(const QString &path);

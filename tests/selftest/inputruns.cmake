@@ -76,7 +76,7 @@ set(restore_pass "Restore cancel/confirm/discard/save/reopen")
 orvanel_add_selftest(selftest_input_display_controls XVFB SCREEN 1920x1200x24 ${viper_input}
     --input-display-controls-check --input-state-capture @WORK@/state --identify-shot-prefix @WORK@/identify-
     PNG state-dirty.png 1360x840 state-saved.png 1360x840 identify-1.png 1920x1200
-    FIXTURES viper-core-input viper TIMEOUT 90
+    FIXTURES viper-core-input viper WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/viper/window.json TIMEOUT 90
     OUTPUT "${restore_pass} and display identification with restored focus and unchanged profile PASS")
 orvanel_add_selftest(selftest_input_display_controls_igs XVFB SCREEN 1920x1200x24
     ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package --game-work @WORK@/igs/package

@@ -12,7 +12,9 @@
 //   orvanel_selftest_fixtures viper-core-fast FOLDER MOCK_CORE  the same, starting in the fast emulation mode
 //   orvanel_selftest_fixtures viper-core-input FOLDER MOCK_CORE  the same, its games with input and
 //                                                          its input service beside it; wcombat's
-//                                                          input documents (inputfixtures.h)
+//                                                          input documents (inputfixtures.h) and
+//                                                          "window.json", an inventory of the game
+//                                                          window's pointer and one display
 //   orvanel_selftest_fixtures viper-core-conflict FOLDER MOCK_CORE  the same, player 2 of wcombat
 //                                                          aiming with a mouse of its own, and
 //                                                          "mice.json", an inventory of two mice
@@ -159,6 +161,7 @@ bool viperCore(const QString &folder, const QString &mockCore, const QString &em
            && QFile::setPermissions(service, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
            && writeFile(service + QStringLiteral(".mock.json"), compact(serviceSetup))
            && inputfixtures::writeWorldCombat(package, conflict)
+           && inputfixtures::writeWindowInventory(QDir(folder).filePath(QStringLiteral("window.json")))
            && (!conflict || inputfixtures::writeMiceInventory(QDir(folder).filePath(QStringLiteral("mice.json"))));
 }
 
@@ -179,7 +182,8 @@ bool inputServiceBeside(const QString &folder, const QString &mockCore, const QS
     const QString service = QDir(folder).filePath(name);
     return QFile::copy(mockCore, service)
            && QFile::setPermissions(service, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-           && writeFile(service + QStringLiteral(".mock.json"), compact(QJsonObject{{"systemId", system}, {"service", "input"}}));
+           && writeFile(service + QStringLiteral(".mock.json"), compact(QJsonObject{{"systemId", system}, {"service", "input"},
+                                                                     {"capabilities", QJsonObject{{"input.configuration", 1}}}}));
 }
 
 // A developer IGS core: a copy of the mock core as "orvanel_igs_core" with its set-up file (the
