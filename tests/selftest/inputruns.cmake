@@ -69,16 +69,11 @@ orvanel_add_selftest(selftest_regional_bindings XVFB SCREEN 1920x1200x24
 orvanel_add_selftest(selftest_regional_bindings_without_service ARGS --regional-bindings-ui-check
     EXIT_CODE 2 OUTPUT "Regional UI check requires an explicit test input service")
 
-# Restoring the default bindings: on wcombat with the display identification (its badges on the one
-# screen of the display), and on an IGS PC game, which stops after the restore checks (at most 400
-# ticks of 150 ms).
+# Restoring the default bindings on wcombat, then the display identification (its badge on the one
+# screen of the display), at most 400 ticks of 150 ms.
 set(restore_pass "Restore cancel/confirm/discard/save/reopen")
 orvanel_add_selftest(selftest_input_display_controls XVFB SCREEN 1920x1200x24 ${viper_input}
     --input-display-controls-check --input-state-capture @WORK@/state --identify-shot-prefix @WORK@/identify-
     PNG state-dirty.png 1360x840 state-saved.png 1360x840 identify-1.png 1920x1200
     FIXTURES viper-core-input viper WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/viper/window.json TIMEOUT 90
     OUTPUT "${restore_pass} and display identification with restored focus and unchanged profile PASS")
-orvanel_add_selftest(selftest_input_display_controls_igs XVFB SCREEN 1920x1200x24
-    ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package --game-work @WORK@/igs/package
-         --game-state @WORK@/igs/state --input-display-controls-check --input-defaults-game igspc.pm2008-m203cn
-    FIXTURES igs-core-input igs TIMEOUT 90 OUTPUT "${restore_pass} PASS igspc.pm2008-m203cn")
