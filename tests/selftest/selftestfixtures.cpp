@@ -126,6 +126,16 @@ bool addonPackage(const QString &path)
 // system, window placement and the native options a run starts from), its package folder (also its
 // work folder, whose "installed-games.json" lists two games, the second with native settings of
 // its execution backend) and its state folder.
+// The mock core as a system's input service, beside its developer core.
+bool inputServiceBeside(const QString &folder, const QString &mockCore, const QString &name, const QString &system)
+{
+    const QString service = QDir(folder).filePath(name);
+    return QFile::copy(mockCore, service)
+           && QFile::setPermissions(service, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+           && writeFile(service + QStringLiteral(".mock.json"), compact(QJsonObject{{"systemId", system}, {"service", "input"},
+                                                                     {"capabilities", QJsonObject{{"input.configuration", 1}}}}));
+}
+
 enum class ViperInput { None, Service, Conflict };
 
 bool viperCore(const QString &folder, const QString &mockCore, const QString &emulationMode,
@@ -152,14 +162,9 @@ bool viperCore(const QString &folder, const QString &mockCore, const QString &em
     if (!made || !inputService)
         return made;
     // The input service: the mock core again, in the input mode.
-    const QString service = QDir(folder).filePath(QStringLiteral("orvanel_viper_input"));
-    const QJsonObject serviceSetup{{"systemId", kViper}, {"service", "input"},
-                                   {"capabilities", QJsonObject{{"input.configuration", 1}}}};
     const QString package = QDir(folder).filePath(QStringLiteral("package"));
     const bool conflict = input == ViperInput::Conflict;
-    return QFile::copy(mockCore, service)
-           && QFile::setPermissions(service, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-           && writeFile(service + QStringLiteral(".mock.json"), compact(serviceSetup))
+    return inputServiceBeside(folder, mockCore, QStringLiteral("orvanel_viper_input"), kViper)
            && inputfixtures::writeWorldCombat(package, conflict)
            && inputfixtures::writeWindowInventory(QDir(folder).filePath(QStringLiteral("window.json")))
            && (!conflict || inputfixtures::writeMiceInventory(QDir(folder).filePath(QStringLiteral("mice.json"))));
@@ -174,16 +179,6 @@ bool privateInputCore(const QString &folder, const QString &mockCore)
            && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
            && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
            && inputfixtures::writePrivateInventory(QDir(folder).filePath(QStringLiteral("private.json")));
-}
-
-// The mock core as a system's input service, beside its developer core.
-bool inputServiceBeside(const QString &folder, const QString &mockCore, const QString &name, const QString &system)
-{
-    const QString service = QDir(folder).filePath(name);
-    return QFile::copy(mockCore, service)
-           && QFile::setPermissions(service, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-           && writeFile(service + QStringLiteral(".mock.json"), compact(QJsonObject{{"systemId", system}, {"service", "input"},
-                                                                     {"capabilities", QJsonObject{{"input.configuration", 1}}}}));
 }
 
 // A developer IGS core: a copy of the mock core as "orvanel_igs_core" with its set-up file (the
