@@ -219,4 +219,42 @@ StepScenario inputOverlayScenario()
     return scenario;
 }
 
+StepScenario inputSummaryScenario(const QStringList &arguments, QObject *window, InputBindingModel *model)
+{
+    StepScenario scenario;
+    scenario.option = QStringLiteral("--input-summary-check");
+    scenario.stepFunction = "inputSummaryCheck";
+    scenario.secondArgument = optionValue(arguments, u"--summary-surface");
+    scenario.kind = ResultKind::TriState;
+    scenario.intervalMs = 180;
+    scenario.lastStep = 17;
+    scenario.tickLimit = 180;
+    scenario.failureCode = 8;
+    scenario.passCodeOnWarnings = 9;
+    scenario.passMessage = QStringLiteral("Input summary UI PASS: shared cards, nested crosshair/test ownership, "
+                                          "cancellation, apply/save and staged clear");
+    scenario.failureMessage = QStringLiteral("Input summary UI failed");
+    scenario.timeoutMessage = scenario.failureMessage;
+    QPointer<InputBindingModel> bindings(model);
+    scenario.failureDetails = [bindings](QDebug &line) { line << (bindings ? bindings->gameId() : QString()); };
+
+    const QString prefix = optionValue(arguments, u"--summary-capture");
+    const bool floating = optionValue(arguments, u"--summary-surface") == u"floating";
+    QPointer<QObject> shown(window);
+    scenario.afterAdvance = [prefix, floating, shown](int step) {
+        if (prefix.isEmpty() || (step != 1 && step != 4 && step != 6 && step != 11))
+            return true;
+        QObject *source = shown;
+        if (floating) {
+            for (QWindow *candidate : QGuiApplication::allWindows()) {
+                if (candidate->objectName() == u"inputEditorOverlayWindow")
+                    source = candidate;
+            }
+        }
+        actions::capture(source, prefix + QLatin1Char('-') + QString::number(step) + QStringLiteral(".png"));
+        return true;
+    };
+    return scenario;
+}
+
 } // namespace orvanel::selftest

@@ -31,4 +31,11 @@ StepScenario inputSmokeScenario(const QStringList &arguments, QObject *window, I
 // capture is pending; before step 3 the program types Y into the floating window.
 StepScenario inputOverlayScenario();
 
+// "--input-summary-check": the aim and position summary cards of "konami-viper.p9112-japan" in 18
+// steps of 180 ms, at most 180 ticks, on the surface "--summary-surface" names ("compact",
+// "floating", else the window). "--summary-capture" names the prefix of the images after steps 1,
+// 4, 6 and 11, taken from the editor's floating window when it floats. A failure names the step
+// and the edited game and ends with 8; a pass ends with 0 (9 after QML warnings).
+StepScenario inputSummaryScenario(const QStringList &arguments, QObject *window, InputBindingModel *model);
+
 } // namespace orvanel::selftest

@@ -22,6 +22,9 @@
 #include "overlaystopcheck.h"
 #include "playerclearcheck.h"
 #include "pminputcheck.h"
+#include "pointerconflictcheck.h"
+#include "regionalbindingscheck.h"
+#include "displaycontrolscheck.h"
 #include "networkprogresscheck.h"
 #include "reportscenarios.h"
 #include "scenariofixtures.h"
@@ -266,7 +269,7 @@ std::optional<int> SelfTestDispatch::start()
     timedCheck<LibraryReflowCheck>("--library-reflow-check", m_objects.gameLibraryModel);
     timedCheck<NoCrosshairCheck>("--crosshair-none-check");
     timedCheck<StatisticsCheck>("--statistics-ui-check", m_objects.settingsModel);
-    pendingScenario("--regional-bindings-ui-check", 200, 8);
+    timedCheck<RegionalBindingsCheck>("--regional-bindings-ui-check", m_objects.inputBindingModel);
     if (present(u"--network-progress-ui-check")) {
         m_networkProgress = createNetworkProgressFixture(window);
         if (!m_networkProgress)
@@ -281,11 +284,8 @@ std::optional<int> SelfTestDispatch::start()
     }
     if (const std::optional<int> code = screenshotLibrary())
         return code;
-    {
-        StepScenario summary = row("--input-summary-check", "inputSummaryCheck", Kind::TriState, 180, 17, 8, 9);
-        summary.secondArgument = value(u"--summary-surface");
-        stepScenario(std::move(summary));
-    }
+    if (present(u"--input-summary-check"))
+        stepScenario(inputSummaryScenario(m_objects.arguments, window, m_objects.inputBindingModel));
     stepScenario(withWatchdog(row("--position-input-check", "positionInputCheck", Kind::TriState, 180, 11, 8, 9), 30000, 8));
     if (present(u"--controller-profiles-smoke-test") && window) {
         window->setProperty("height", 1100);
@@ -419,10 +419,12 @@ std::optional<int> SelfTestDispatch::start()
     timedCheck<PmInputCheck>("--pm-input-check", static_cast<QObject *>(m_objects.igsCore), m_objects.gameLibraryModel,
                              m_objects.inputBindingModel);
     pendingScenario("--aim-tuning-check", 150, 1);
-    pendingScenario("--pointer-conflict-check", 150, 1);
+    timedCheck<PointerConflictCheck>("--pointer-conflict-check", static_cast<QObject *>(m_objects.viperCore),
+                                     static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
     timedCheck<PlayerClearCheck>("--player-clear-check", static_cast<QObject *>(m_objects.viperCore),
                                  static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
-    pendingScenario("--input-display-controls-check", 150, 1);
+    timedCheck<DisplayControlsCheck>("--input-display-controls-check", static_cast<QObject *>(m_objects.viperCore),
+                                     static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
     pendingScenario("--aim-fullscreen-check", 150, 1);
     pendingScenario("--aim-input-smoke-test", 100, 1);
     if (present(u"--input-smoke-test"))

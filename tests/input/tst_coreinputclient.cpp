@@ -159,7 +159,7 @@ void tst_CoreInputClient::bootstrapForms()
         QVERIFY2(opened.wait(20000), qPrintable(failureText(failed)));
         QVERIFY(client.sessionId() != 0);
         QVERIFY(client.revision() != 0);
-        QCOMPARE(client.physicalKeys().size(), 42);
+        QCOMPARE(client.physicalKeys().size(), 228); // the keyboard usages 4 to 231
         QVERIFY(client.liveSupported() && client.aimSupported() && client.aimTestSupported());
         QVERIFY(client.positionSupported() && client.nativeChoiceSupported());
         QCOMPARE(client.openedChoice(), (QJsonObject{{"region", "jp"}, {"configuration", ""}}));

@@ -530,7 +530,7 @@ void tst_MockCore::gameModeInput()
     QCOMPARE(profile.value("game").toString(), QStringLiteral("gun-game"));
     QCOMPARE(profile.value("version").toInt(), 7);
     QVERIFY(QJsonDocument::fromJson(QByteArray::fromStdString(read.actions())).object().contains("aim"));
-    QCOMPARE(read.keyboard_size(), 42);
+    QCOMPARE(read.keyboard_size(), 228); // the keyboard usages 4 to 231
 
     GameRequest save;
     save.set_operation(GameRequest::INPUT_SAVE);

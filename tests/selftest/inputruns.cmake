@@ -16,12 +16,64 @@ orvanel_add_selftest(selftest_controller_profiles XVFB SCREEN 1920x1200x24
     TIMEOUT 40)
 
 # Clearing player 1's bindings of the developer Viper core's wcombat through its input service,
-# with the editor docked and floating (at most 300 ticks of 150 ms).
+# with the editor docked and floating (at most 300 ticks of 150 ms). The saved profile keeps player
+# 2's trigger (M, usage 16) and has none of player 1's.
 set(viper_input ARGS --viper-core @WORK@/viper/orvanel_viper_core --viper-package @WORK@/viper/package
                      --viper-state @WORK@/viper/state)
 set(player_clear_pass "Player-only clear cancel/confirm/discard/save/reopen and modal ownership PASS")
+set(wcombat_saved viper/state/input/wcombat.json)
+set(player_clear_saved CONTAINS ${wcombat_saved} [["action":"p2-trigger","calibration":{"center":0,"enabled":false,"maximum":1,"minimum":-1,"unipolar":false},"deadzone":0,"element":{"channel":0,"index":16,"kind":0}]]
+    CHECK "! grep -qE '\"action\":\"(trigger|p1-x|p1-y)\"' ${wcombat_saved}")
 orvanel_add_selftest(selftest_player_clear ${viper_input} --player-clear-check
-    --player-clear-capture @WORK@/clear.png
-    FIXTURES viper-core-input viper TIMEOUT 75 OUTPUT "${player_clear_pass}")
+    --player-clear-capture @WORK@/clear.png PNG clear.png 1360x840
+    FIXTURES viper-core-input viper TIMEOUT 75 OUTPUT "${player_clear_pass}" ${player_clear_saved})
 orvanel_add_selftest(selftest_player_clear_floating ${viper_input} --player-clear-check --player-clear-floating
-    FIXTURES viper-core-input viper TIMEOUT 75 OUTPUT "${player_clear_pass}")
+    FIXTURES viper-core-input viper TIMEOUT 75 OUTPUT "${player_clear_pass}" ${player_clear_saved})
+
+# The aim and position summary cards of "Police 911 2" on a developer input service of the Viper
+# system whose inventory holds the private aim gun and position source; the editor in the window,
+# on the compact surface (the shell at 700 x 840) and floating (at most 180 ticks of 180 ms).
+set(summary_pass "Input summary UI PASS: shared cards, nested crosshair/test ownership, cancellation, apply/save and staged clear")
+set(private_input ARGS --input-core @WORK@/input/orvanel_input_core --input-package @WORK@/input/package
+                       --input-state @WORK@/input/state --input-summary-check)
+set(private_fixture FIXTURES private-input-core input WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/input/private.json
+    TIMEOUT 62 OUTPUT "${summary_pass}")
+orvanel_add_selftest(selftest_input_summary XVFB SCREEN 1920x1200x24 ${private_input}
+    --summary-capture @WORK@/summary PNG summary-1.png 1360x840 summary-11.png 1360x840 ${private_fixture})
+orvanel_add_selftest(selftest_input_summary_compact XVFB SCREEN 1920x1200x24 ${private_input}
+    --summary-surface compact ${private_fixture})
+orvanel_add_selftest(selftest_input_summary_floating XVFB SCREEN 1920x1200x24 ${private_input}
+    --summary-surface floating --summary-capture @WORK@/floating ${private_fixture})
+
+# The overlapping mouse input of wcombat (player 1 on the system cursor, player 2 on a mouse of its
+# own): keep, scoped clear, discard and save, docked and floating (at most 300 ticks of 150 ms). The
+# saved profile keeps player 2's mouse aim and has none of player 1's.
+set(conflict_pass "Conflict dialog keep/no-refresh-repeat, scoped clear/discard/save/reopen and floating ownership PASS")
+set(conflict_checks FIXTURES viper-core-conflict viper WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/viper/mice.json
+    TIMEOUT 75 OUTPUT "${conflict_pass}" CONTAINS ${wcombat_saved} [["role":"mouse-2"]]
+    CHECK "! grep -qE '\"action\":\"(p1-x|p1-y)\"' ${wcombat_saved}")
+orvanel_add_selftest(selftest_pointer_conflict ${viper_input} --pointer-conflict-check
+    --pointer-conflict-capture @WORK@/conflict.png PNG conflict.png 1360x840 ${conflict_checks})
+orvanel_add_selftest(selftest_pointer_conflict_floating ${viper_input} --pointer-conflict-check
+    --pointer-conflict-floating ${conflict_checks})
+
+# A saved edit of gticlub2 (Backspace on the coin) copied to its European variant through the same
+# developer input service (at most 180 ticks of 200 ms); without an input service the run ends at
+# once with 2.
+orvanel_add_selftest(selftest_regional_bindings XVFB SCREEN 1920x1200x24
+    ARGS --input-core @WORK@/input/orvanel_input_core --input-package @WORK@/input/package
+         --input-state @WORK@/input/state --regional-bindings-ui-check --regional-bindings-screenshot @WORK@/regional
+    FIXTURES private-input-core input TIMEOUT 66 OUTPUT "Regional bindings UI passed"
+    PNG regional-actions.png 1360x840 regional-confirm.png 1360x840 regional-result.png 1360x840
+    CONTAINS input/state/input/gticlub2ea.json [["action":"coin","calibration":{"center":0,"enabled":false,"maximum":1,"minimum":-1,"unipolar":false},"deadzone":0,"element":{"channel":0,"index":42,"kind":0}]])
+orvanel_add_selftest(selftest_regional_bindings_without_service ARGS --regional-bindings-ui-check
+    EXIT_CODE 2 OUTPUT "Regional UI check requires an explicit test input service")
+
+# Restoring the default bindings on wcombat, then the display identification (its badge on the one
+# screen of the display), at most 400 ticks of 150 ms.
+set(restore_pass "Restore cancel/confirm/discard/save/reopen")
+orvanel_add_selftest(selftest_input_display_controls XVFB SCREEN 1920x1200x24 ${viper_input}
+    --input-display-controls-check --input-state-capture @WORK@/state --identify-shot-prefix @WORK@/identify-
+    PNG state-dirty.png 1360x840 state-saved.png 1360x840 identify-1.png 1920x1200
+    FIXTURES viper-core-input viper WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/viper/window.json TIMEOUT 90
+    OUTPUT "${restore_pass} and display identification with restored focus and unchanged profile PASS")

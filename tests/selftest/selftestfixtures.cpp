@@ -11,7 +11,18 @@
 //   orvanel_selftest_fixtures viper-core FOLDER MOCK_CORE  a developer Viper core (viperCore below)
 //   orvanel_selftest_fixtures viper-core-fast FOLDER MOCK_CORE  the same, starting in the fast emulation mode
 //   orvanel_selftest_fixtures viper-core-input FOLDER MOCK_CORE  the same, its games with input and
-//                                                          its input service beside it
+//                                                          its input service beside it; wcombat's
+//                                                          input documents (inputfixtures.h) and
+//                                                          "window.json", an inventory of the game
+//                                                          window's pointer and one display
+//   orvanel_selftest_fixtures viper-core-conflict FOLDER MOCK_CORE  the same, player 2 of wcombat
+//                                                          aiming with a mouse of its own, and
+//                                                          "mice.json", an inventory of two mice
+//   orvanel_selftest_fixtures private-input-core FOLDER MOCK_CORE  a developer input service of the
+//                                                          Viper system ("orvanel_input_core", its
+//                                                          package and state folders) and
+//                                                          "private.json", the inventory of its
+//                                                          private aim and position sources
 //   orvanel_selftest_fixtures addon-list FILE              an add-on list naming "konami-viper.wcombat",
 //                                                          and its resource folder beside it
 //   orvanel_selftest_fixtures oversized-addon-list FILE    an add-on list one byte over 1 MiB
@@ -23,7 +34,8 @@
 //                                                         refresh from it leaves under the cache root
 //   orvanel_selftest_fixtures igs-backdrop-core FOLDER MOCK_CORE  a developer IGS core whose game has
 //                                                         title artwork (igsBackdropCore below)
-//   orvanel_selftest_fixtures igs-core FOLDER MOCK_CORE    a developer IGS core; igs-card-core (with raw
+//   orvanel_selftest_fixtures igs-core FOLDER MOCK_CORE    a developer IGS core (igs-core-input: with its
+//                                                          input service beside it); igs-card-core (with raw
 //                                                          card export) and igs-card-core-without-raw-export
 //                                                          add the card tools, igs-card-documents-core
 //                                                          card documents, igs-pm2-input-core the PM2
@@ -32,6 +44,7 @@
 // The runner passes the mock core to every kind; only the core package uses it. Exit code 0 when
 // every file was written, 1 otherwise (with the reason on standard error).
 #include "feedtestdata.h"
+#include "inputfixtures.h"
 #include "packagetestkit.h"
 
 #include "feed/publishertrust.h"
@@ -114,7 +127,20 @@ bool addonPackage(const QString &path)
 // system, window placement and the native options a run starts from), its package folder (also its
 // work folder, whose "installed-games.json" lists two games, the second with native settings of
 // its execution backend) and its state folder.
-bool viperCore(const QString &folder, const QString &mockCore, const QString &emulationMode, bool inputService = false)
+// The mock core as a system's input service, beside its developer core.
+bool inputServiceBeside(const QString &folder, const QString &mockCore, const QString &name, const QString &system)
+{
+    const QString service = QDir(folder).filePath(name);
+    return QFile::copy(mockCore, service)
+           && QFile::setPermissions(service, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+           && writeFile(service + QStringLiteral(".mock.json"), compact(QJsonObject{{"systemId", system}, {"service", "input"},
+                                                                     {"capabilities", QJsonObject{{"input.configuration", 1}}}}));
+}
+
+enum class ViperInput { None, Service, Conflict };
+
+bool viperCore(const QString &folder, const QString &mockCore, const QString &emulationMode,
+               ViperInput input = ViperInput::None)
 {
     const QString program = QDir(folder).filePath(QStringLiteral("orvanel_viper_core"));
     const QJsonObject setup{
@@ -122,6 +148,7 @@ bool viperCore(const QString &folder, const QString &mockCore, const QString &em
         {"capabilities", QJsonObject{{"game.window-placement", 1}}},
         {"nativeOptions", QJsonObject{{"executionBackend", QJsonValue::Null}, {"emulationMode", emulationMode},
                                       {"gpuSelection", "automatic"}, {"displayMode", "fit"}}}};
+    const bool inputService = input != ViperInput::None;
     const QJsonObject games{{"games", QJsonArray{QJsonObject{{"nativeGameId", "jpark3"}, {"title", "Jurassic Park 3"},
                                                              {"inputSupported", inputService}},
                                                  QJsonObject{{"nativeGameId", "wcombat"}, {"title", "World Combat"},
@@ -136,18 +163,29 @@ bool viperCore(const QString &folder, const QString &mockCore, const QString &em
     if (!made || !inputService)
         return made;
     // The input service: the mock core again, in the input mode.
-    const QString service = QDir(folder).filePath(QStringLiteral("orvanel_viper_input"));
-    const QJsonObject serviceSetup{{"systemId", kViper}, {"service", "input"},
-                                   {"capabilities", QJsonObject{{"input.configuration", 1}}}};
-    return QFile::copy(mockCore, service)
-           && QFile::setPermissions(service, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-           && writeFile(service + QStringLiteral(".mock.json"), compact(serviceSetup));
+    const QString package = QDir(folder).filePath(QStringLiteral("package"));
+    const bool conflict = input == ViperInput::Conflict;
+    return inputServiceBeside(folder, mockCore, QStringLiteral("orvanel_viper_input"), kViper)
+           && inputfixtures::writeWorldCombat(package, conflict)
+           && inputfixtures::writeWindowInventory(QDir(folder).filePath(QStringLiteral("window.json")))
+           && (!conflict || inputfixtures::writeMiceInventory(QDir(folder).filePath(QStringLiteral("mice.json"))));
+}
+
+bool privateInputCore(const QString &folder, const QString &mockCore)
+{
+    const QString program = QDir(folder).filePath(QStringLiteral("orvanel_input_core"));
+    const QJsonObject setup{{"systemId", kViper}, {"service", "input"}};
+    return QDir().mkpath(QDir(folder).filePath(QStringLiteral("package")))
+           && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
+           && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+           && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+           && inputfixtures::writePrivateInventory(QDir(folder).filePath(QStringLiteral("private.json")));
 }
 
 // A developer IGS core: a copy of the mock core as "orvanel_igs_core" with its set-up file (the
 // system), its package folder (also its work folder, whose "installed-games.json" lists the
 // session settings game) and its state folder.
-bool igsCore(const QString &folder, const QString &mockCore, const QJsonObject &game = {})
+bool igsCore(const QString &folder, const QString &mockCore, const QJsonObject &game = {}, bool inputService = false)
 {
     const QString program = QDir(folder).filePath(QStringLiteral("orvanel_igs_core"));
     const QJsonObject setup{{"systemId", "igspc"}};
@@ -160,7 +198,8 @@ bool igsCore(const QString &folder, const QString &mockCore, const QJsonObject &
            && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
            && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
            && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
-           && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games));
+           && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games))
+           && (!inputService || inputServiceBeside(folder, mockCore, QStringLiteral("orvanel_igs_input"), QStringLiteral("igspc")));
 }
 
 // A developer IGS core whose one game has title artwork of its own (found through its browser
@@ -515,9 +554,13 @@ int main(int argc, char *argv[])
     else if (kind == u"viper-core")
         written = viperCore(target, arguments.value(2), QStringLiteral("accurate"));
     else if (kind == u"viper-core-input")
-        written = viperCore(target, arguments.value(2), QStringLiteral("accurate"), true);
+        written = viperCore(target, arguments.value(2), QStringLiteral("accurate"), ViperInput::Service);
+    else if (kind == u"viper-core-conflict")
+        written = viperCore(target, arguments.value(2), QStringLiteral("accurate"), ViperInput::Conflict);
     else if (kind == u"viper-core-fast")
         written = viperCore(target, arguments.value(2), QStringLiteral("fast"));
+    else if (kind == u"private-input-core")
+        written = privateInputCore(target, arguments.value(2));
     else if (kind == u"addon-list")
         written = QDir().mkpath(QFileInfo(target).absolutePath() + QStringLiteral("/addons/wcombat"))
                   && writeFile(target, QJsonDocument(QJsonArray{QJsonObject{
@@ -527,6 +570,8 @@ int main(int argc, char *argv[])
                                         .toJson(QJsonDocument::Compact));
     else if (kind == u"igs-core")
         written = igsCore(target, arguments.value(2));
+    else if (kind == u"igs-core-input")
+        written = igsCore(target, arguments.value(2), {}, true);
     else if (kind == u"igs-backdrop-core")
         written = igsBackdropCore(target, arguments.value(2));
     else if (kind == u"igs-card-core" || kind == u"igs-card-core-without-raw-export")

@@ -110,7 +110,7 @@ private slots:
         QTest::newRow("screenshot library") << QStringList{"--screenshot-library-check", "--screenshot-library-directory", "/shots"} << "screenshotLibrarySmokeStep"
                                             << kTri << 200 << 12 << 0 << 8 << 9 << 20000 << 8 << none << 0 << kWait;
         QTest::newRow("input summary") << QStringList{"--input-summary-check", "--summary-surface", "floating"}
-                                       << "inputSummaryCheck" << kTri << 180 << 17 << 0 << 8 << 9 << 0 << 0
+                                       << "inputSummaryCheck" << kTri << 180 << 17 << 180 << 8 << 9 << 0 << 0
                                        << QVariant(QStringLiteral("floating")) << 0 << kWait;
         QTest::newRow("position input") << QStringList{"--position-input-check"} << "positionInputCheck" << kTri << 180
                                         << 11 << 0 << 8 << 9 << 30000 << 8 << none << 0 << kWait;
@@ -298,8 +298,6 @@ private slots:
         QTest::addColumn<QString>("option");
         QTest::addColumn<int>("code");
         QTest::newRow("aim tuning") << "--aim-tuning-check" << 1;
-        QTest::newRow("regional bindings") << "--regional-bindings-ui-check" << 8;
-        QTest::newRow("pointer conflict") << "--pointer-conflict-check" << 1;
         QTest::newRow("fullscreen aim") << "--aim-fullscreen-check" << 1;
     }
 

@@ -549,6 +549,15 @@ Rectangle {
 
     function controllerProfileSmokeStep(phase, data) { return controllerProfileSteps.controllerProfileSmokeStep(phase, data) }
 
+    function inputSummaryCheck(step, surface) { return inputSummarySteps.inputSummaryCheck(step, surface) }
+
+    InputSummarySteps {
+        id: inputSummarySteps
+        shell: root
+        inputPage: inputPage
+        state: selfTestSteps
+    }
+
     ControllerProfileSteps {
         id: controllerProfileSteps
         shell: root

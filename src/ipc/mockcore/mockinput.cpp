@@ -135,16 +135,23 @@ void addKeyCatalog(InputReply &reply, bool oversized)
             addKey(reply, usage, QStringLiteral("K%1").arg(usage));
         return;
     }
-    for (quint32 usage = 4; usage <= 29; ++usage)
-        addKey(reply, usage, QString(QChar(u'A' + (usage - 4))));
-    for (quint32 usage = 30; usage <= 39; ++usage)
-        addKey(reply, usage, QString::number((usage - 29) % 10));
-    addKey(reply, 40, QStringLiteral("Enter"));
-    addKey(reply, 44, QStringLiteral("Space"));
-    addKey(reply, 79, QStringLiteral("Right"));
-    addKey(reply, 80, QStringLiteral("Left"));
-    addKey(reply, 81, QStringLiteral("Down"));
-    addKey(reply, 82, QStringLiteral("Up"));
+    // The keyboard usages 4 to 231: letters, digits, F1 to F12 and the named keys by name, the
+    // rest by number.
+    static const QHash<quint32, QString> named{
+        {40, QStringLiteral("Enter")}, {41, QStringLiteral("Escape")}, {42, QStringLiteral("Backspace")},
+        {43, QStringLiteral("Tab")},   {44, QStringLiteral("Space")},  {74, QStringLiteral("Home")},
+        {79, QStringLiteral("Right")}, {80, QStringLiteral("Left")},   {81, QStringLiteral("Down")},
+        {82, QStringLiteral("Up")}};
+    for (quint32 usage = 4; usage <= 231; ++usage) {
+        if (usage <= 29)
+            addKey(reply, usage, QString(QChar(u'A' + (usage - 4))));
+        else if (usage <= 39)
+            addKey(reply, usage, QString::number((usage - 29) % 10));
+        else if (usage >= 58 && usage <= 69)
+            addKey(reply, usage, QStringLiteral("F%1").arg(usage - 57));
+        else
+            addKey(reply, usage, named.value(usage, QStringLiteral("Key %1").arg(usage)));
+    }
 }
 
 double number(const QJsonValue &value)

@@ -35,10 +35,14 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.minimumWidth: 0
+            // The wrapped texts take the width the row leaves; their unwrapped width must not
+            // widen the row, or the row and the texts lay each other out again and again.
+            Layout.preferredWidth: 0
             spacing: 6
 
             AppText {
                 Layout.fillWidth: true
+                Layout.preferredWidth: 0
                 text: root.title
                 textFormat: Text.PlainText
                 color: Theme.text
@@ -49,6 +53,7 @@ Rectangle {
             AppText {
                 objectName: root.objectName + "Summary"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 0
                 text: root.summary
                 textFormat: Text.PlainText
                 color: Theme.textMuted

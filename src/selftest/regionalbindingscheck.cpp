@@ -1,0 +1,115 @@
+#include "regionalbindingscheck.h"
+
+#include "interfaceactions.h"
+
+#include "inputbindingmodel.h"
+
+#include <QQuickItem>
+
+namespace orvanel::selftest {
+namespace {
+
+const QString kGame = QStringLiteral("konami-viper.gticlub2");
+constexpr uint kBackspace = 42; // HID usage
+
+} // namespace
+
+RegionalBindingsCheck::RegionalBindingsCheck(DriverContext context, InputBindingModel *inputBindingModel,
+                                             SelfTestExit &exit, QObject *parent)
+    : CrosshairScenario(std::move(context), {StepReporter::RegionalBindings, false}, exit, parent)
+    , m_model(inputBindingModel)
+{
+    timer()->setInterval(kIntervalMs);
+}
+
+void RegionalBindingsCheck::step()
+{
+    if (++m_count > kTickLimit) {
+        failStep(QStringLiteral("timeout"));
+        return;
+    }
+    if (!m_model) {
+        failStep(QStringLiteral("no input binding model"));
+        return;
+    }
+    if (run())
+        advance();
+}
+
+bool RegionalBindingsCheck::failStep(const QString &text)
+{
+    StepFailure failure{m_step, 0, text, {m_model ? m_model->gameId() : QString()}};
+    reportStepFailure(StepReporter::RegionalBindings, failure, timer(), m_exit);
+    return false;
+}
+
+void RegionalBindingsCheck::capture(const QString &suffix) const
+{
+    const QString prefix = value(u"--regional-bindings-screenshot");
+    if (!prefix.isEmpty())
+        actions::capture(window(), prefix + suffix);
+}
+
+bool RegionalBindingsCheck::dialogVisible(const QString &name) const
+{
+    QObject *dialog = namedObject(name);
+    return dialog && propertyFlag(dialog, "visible");
+}
+
+bool RegionalBindingsCheck::run()
+{
+    InputBindingModel &model = *m_model;
+    switch (m_step) {
+    case 0:
+        actions::invoke(window(), "openInput", {kGame});
+        return true;
+    case 1:
+        if (!actions::modelReady(model))
+            return false;
+        // The coin belongs to the cabinet, which the editor does not show first.
+        model.setGroup(QStringLiteral("cabinet"));
+        model.select(QStringLiteral("coin"));
+        if (!model.setPhysicalKey(kBackspace) || model.canCopyRegions())
+            return failStep(QStringLiteral("dirty-copy guard"));
+        if (!click(QStringLiteral("overlaySaveBindings")))
+            return failStep(QStringLiteral("save button"));
+        model.setGroup(QStringLiteral("p1"));
+        return true;
+    case 2: {
+        if (model.busy() || model.dirty())
+            return false;
+        QQuickItem *copy = namedItem(QStringLiteral("applyAllRegions"));
+        if (model.regionalTargetCount() != 1 || !model.canCopyRegions() || !copy || !copy->isVisible())
+            return failStep(QStringLiteral("regional action"));
+        capture(QStringLiteral("-actions.png"));
+        return click(QStringLiteral("applyAllRegions")) || failStep(QStringLiteral("copy button"));
+    }
+    case 3:
+        if (!dialogVisible(QStringLiteral("regionalBindingsConfirm")))
+            return false;
+        capture(QStringLiteral("-confirm.png"));
+        return click(QStringLiteral("confirmRegionalBindings")) || failStep(QStringLiteral("confirmation"));
+    case 4: {
+        if (model.busy() || !namedObject(QStringLiteral("regionalBindingsResult")))
+            return false;
+        if (!dialogVisible(QStringLiteral("regionalBindingsResult")))
+            return false;
+        const QVariantList results = model.regionalCopyResults();
+        if (results.size() != 1 || results.first().toMap().value(QStringLiteral("result")) != QVariant(QStringLiteral("saved"))
+            || !model.available())
+            return failStep(QStringLiteral("save acknowledgement/source reopen"));
+        capture(QStringLiteral("-result.png"));
+        model.closeEditor();
+        return true;
+    }
+    case 5:
+        if (!actions::editingSessionClosed(model))
+            return false;
+        pass(QStringLiteral("Regional bindings UI passed"), 0);
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace orvanel::selftest

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Input documents written as a core's input service serves them: "actions.json" and
+// "defaults.json" in "<package>/input/<native game id>/".
+namespace inputfixtures {
+
+// "wcombat": a coin, and per player a keyboard trigger ("trigger", "p2-trigger") and aiming with
+// the system cursor of the game window. With `secondMouse` player 2 aims with a mouse of its own
+// (role "mouse-2"), so player 1's system cursor overlaps a mouse that moves on its own.
+bool writeWorldCombat(const QString &package, bool secondMouse);
+
+// An inventory for the mock input service (ORVANEL_MOCK_INPUT_INVENTORY) with two mice, the
+// second the one that "mouse-2" names.
+bool writeMiceInventory(const QString &path);
+
+// An inventory of the Viper game window's pointer (the role "window" of wcombat's documents) and
+// one display.
+bool writeWindowInventory(const QString &path);
+
+// An inventory of the private sources: "Orvanel private gun" (two absolute axes and two buttons)
+// and "Orvanel private position" (a joystick with two axes, also relative).
+bool writePrivateInventory(const QString &path);
+
+} // namespace inputfixtures
