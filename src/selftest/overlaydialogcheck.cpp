@@ -189,7 +189,10 @@ bool OverlayDialogCheck::runStep()
         return true;
     }
     case 8:
-        if (!geometryHolds(overlayObject(QStringLiteral("saveCrosshairTemplateDialog"))))
+        // The save dialog of the crosshair dialog begun above: the overlay holds more than one
+        // crosshair dialog, each with a save dialog of its own.
+        if (!geometryHolds(findDescendant(overlayObject(QStringLiteral("gameCrosshairDialog")),
+                                          QStringLiteral("saveCrosshairTemplateDialog"))))
             return fail(QStringLiteral("nested modal geometry"));
         overlayCapture(QStringLiteral("nested"));
         if (m_cycle < kCycles - 1) {

@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QGuiApplication>
 #include <QObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -192,6 +193,18 @@ std::optional<int> prepareOverlayDialogFixture(const QString &game, GameCoreClie
     }
     if (window)
         window->setProperty("visible", false);
+    // The overlay is shown in a core's window, which has the keyboard: no window of ours is
+    // active, or Qt Quick gives the overlay's scene none of the keys. Desktop platforms take the
+    // activation from a window as it hides; the offscreen one leaves it, or gives it later, until
+    // the window's platform resources are released.
+    if (auto *hidden = qobject_cast<QWindow *>(window)) {
+        const auto release = [hidden] {
+            if (QGuiApplication::focusWindow() == hidden && !hidden->isVisible())
+                hidden->destroy();
+        };
+        release();
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, hidden, release, Qt::QueuedConnection);
+    }
     return openOverlayFixture(client, overlay, fixture);
 }
 

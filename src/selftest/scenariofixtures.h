@@ -72,8 +72,8 @@ struct OverlayFixture {
 std::optional<int> openOverlayFixture(GameCoreClient &client, OverlayController &overlay, OverlayFixture &fixture);
 
 // "--overlay-dialog-check": the game of "--overlay-dialog-game" on the client of its family. Without
-// a game the overlay runs alone: the main window hides and the overlay fixture opens on the IGS
-// client; with one, nothing more is prepared (the step works with a real session).
+// a game the overlay runs alone: the main window hides, active no more, and the overlay fixture
+// opens on the IGS client; with one, nothing more is prepared (the step works with a real session).
 std::optional<int> prepareOverlayDialogFixture(const QString &game, GameCoreClient &igsCore, GameCoreClient &viperCore,
                                                OverlayController &overlay, QObject *window, OverlayFixture &fixture);
 

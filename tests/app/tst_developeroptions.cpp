@@ -137,6 +137,13 @@ private slots:
         QTest::newRow("input core without package") << QStringList{"--input-core", "/i", "--input-state", "/s"} << none
                                                     << inputError << kNone << kNone << LibraryMode::Managed;
 
+        QTest::newRow("aim tuning core without state")
+            << kViperOptions + QStringList{"--aim-tuning-core", "/cores/tuning"} << none
+            << QStringLiteral("--aim-tuning-core requires --aim-tuning-state") << kNone << kNone << LibraryMode::Managed;
+        QTest::newRow("aim tuning core with an empty state folder")
+            << QStringList{"--aim-tuning-core", "/t", "--aim-tuning-state", ""} << none
+            << QStringLiteral("--aim-tuning-core requires --aim-tuning-state") << kNone << kNone << LibraryMode::Managed;
+
         // The checks run in a fixed order and the first failure is the one reported.
         QTest::newRow("game core checked before viper core")
             << QStringList{"--viper-core", "/v", "--game-core", "/g"} << none << gameError << kNone << kNone
@@ -204,6 +211,10 @@ private slots:
         QTest::newRow("igspc, konami-viper, then the input core")
             << kInputOptions + kViperOptions + kIgsOptions << QStringList{"orvanel_igs_input", "orvanel_viper_input x"}
             << QStringList{"igspc orvanel_igs_input", "konami-viper orvanel_viper_input", "igspc input"};
+        QTest::newRow("the aim tuning core replaces the viper core's service")
+            << QStringList{"--aim-tuning-core", "/cores/tuning", "--aim-tuning-state", "/state/tuning"} + kViperOptions
+            << QStringList{"orvanel_viper_input x"}
+            << QStringList{"konami-viper orvanel_viper_input", "konami-viper tuning"};
         QTest::newRow("services of another family's name are not taken")
             << kIgsOptions << QStringList{"orvanel_viper_input x"} << QStringList();
     }
@@ -237,6 +248,12 @@ private slots:
         // A service beside a core is set up with that core's folders and providers flag.
         for (const InputServiceSetup &setup : parsed.inputServices) {
             const std::optional<DeveloperCore> &core = setup.family == QLatin1String("igspc") ? parsed.igsCore : parsed.viperCore;
+            // The aim tuning core's folders are its state folder, without providers.
+            if (setup.program.endsWith(QLatin1String("/tuning"))) {
+                QCOMPARE(setup, (InputServiceSetup{"konami-viper", sandbox.filePath("tuning"), "/state/tuning",
+                                                   "/state/tuning", false}));
+                continue;
+            }
             if (setup.program.endsWith(QLatin1String("/input"))) {
                 QCOMPARE(setup, (InputServiceSetup{"igspc", sandbox.filePath("input"), "/pkg/input", "/state/input", true}));
                 continue;

@@ -35,3 +35,11 @@ orvanel_add_selftest(selftest_crosshair_dialog_jpark3 ${viper_core} --crosshair-
 orvanel_add_selftest(selftest_crosshair_dialog_floating ${viper_core} --crosshair-ui-smoke-test --crosshair-floating
     FIXTURES viper-core-input viper TIMEOUT 90
     OUTPUT "Crosshair floating open/edit/save/reopen and redock PASS konami-viper.wcombat")
+
+# The aim dialog, the per-game crosshair dialog, its template menu and save dialog inside the
+# in-game overlay, the run acting as the core on the overlay file with the main window hidden:
+# three viewports, one capture of each cycle checked for its size.
+orvanel_add_selftest(selftest_overlay_dialogs_software
+    ARGS --preview --overlay-dialog-check --overlay-dialog-capture overlay-
+    PNG overlay-0-aim.png 768x800 overlay-1-menu.png 640x480 overlay-2-nested.png 1650x1104
+    OUTPUT "Overlay dialogs PASS: geometry, Escape, nested menus/modals, software pixels and shutdown with open popups")

@@ -10,6 +10,8 @@
 #include "overlaycontroller.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QQuickWindow>
 #include <QTest>
 
 using namespace orvanel;
@@ -92,9 +94,9 @@ private slots:
         QCOMPARE(igs.surface().load(harlix::overlay_header::surface_height), 384u);
     }
 
-    // The overlay dialog check: without a game the window hides and the IGS client's overlay
-    // opens alone; with a Viper game the window stays, no file is made and the Viper client is
-    // the one.
+    // The overlay dialog check: without a game the window hides, leaving no window active, and
+    // the IGS client's overlay opens alone; with a Viper game the window stays, no file is made
+    // and the Viper client is the one.
     void overlayDialog_data()
     {
         QTest::addColumn<QString>("game");
@@ -114,6 +116,9 @@ private slots:
         QFETCH(bool, surface);
         KitFixture kit;
         QVERIFY(kit.create(kContent));
+        QQuickWindow *window = kit.window();
+        window->requestActivate();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow *>(window));
         GameCoreClient igs;
         GameCoreClient viper;
         OverlayController overlay(&kit.engine(), nullptr, &igs, &viper);
@@ -122,6 +127,7 @@ private slots:
         QCOMPARE(prepareOverlayDialogFixture(game, igs, viper, overlay, kit.window(), fixture), std::nullopt);
         QCOMPARE(fixture.client, viperClient ? &viper : &igs);
         QCOMPARE(kit.window()->isVisible(), windowVisible);
+        QCOMPARE(QGuiApplication::focusWindow(), windowVisible ? static_cast<QWindow *>(window) : nullptr);
         QCOMPARE(igs.surface().is_open(), surface);
         QVERIFY(!viper.surface().is_open());
         QCOMPARE(overlay.testCore, surface ? &igs : nullptr);

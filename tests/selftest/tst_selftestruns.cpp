@@ -317,10 +317,10 @@ private slots:
                                                 << "Operation progress UI PASS";
         QTest::newRow("overlay surface opened for test") << QStringList{"--overlay-surface-smoke-test"} << 1
                                                          << "--overlay-surface-smoke-test failed at step 0: this build has no driver";
-        // The overlay opens on the fixture's file with the main window hidden and shows the aim
-        // dialog; how the rest of the check ends is the check's own business (-1: any code).
-        QTest::newRow("overlay alone, window hidden") << QStringList{"--preview", "--overlay-dialog-check"} << -1
-                                                      << "Overlay popup focus";
+        // The overlay opens on the fixture's file with the main window hidden; Escape from the
+        // file's ring reaches its popups, and the check passes.
+        QTest::newRow("overlay alone, window hidden") << QStringList{"--preview", "--overlay-dialog-check"} << 0
+                                                      << "Overlay dialogs PASS";
     }
 
     void fixturesThatLetTheRunGoOn()
@@ -337,8 +337,7 @@ private slots:
         QProcessEnvironment env = environment(true);
         env.insert(QStringLiteral("ORVANEL_PROBE_ADDON_RESOURCES"), file.fileName());
         const Finished finished = run(arguments, env, kProgram, 120000);
-        if (code >= 0)
-            QCOMPARE(finished.code, code);
+        QCOMPARE(finished.code, code);
         QVERIFY2(finished.errors.contains(line), qPrintable(finished.errors));
         QVERIFY2(!finished.errors.contains(QLatin1String("fixture")), qPrintable(finished.errors));
     }

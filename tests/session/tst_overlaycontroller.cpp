@@ -6,6 +6,7 @@
 #include "overlaytestsupport.h"
 
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlEngine>
@@ -626,6 +627,35 @@ private slots:
         f.controller.tick();
         QVERIFY(f.model.listening());
         QCOMPARE(f.model.selectedKey(), QStringLiteral("A"));
+    }
+
+    // Escape from the ring closes the top open popup only; the keyboard then moves to the popup
+    // below. The core has the keyboard, so no window of the front end is active.
+    void escapeClosesTheTopPopup()
+    {
+        QVERIFY(!QGuiApplication::focusWindow());
+        Fixture f(engine, testScene("PopupOverlay.qml"));
+        f.igs.core.store(header::input_focus, 1);
+        QVERIFY(activate(f));
+        QObject *lower = sceneRoot()->findChild<QObject *>(QStringLiteral("lowerPopup"));
+        QObject *upper = sceneRoot()->findChild<QObject *>(QStringLiteral("upperPopup"));
+        QVERIFY(lower && upper);
+        QMetaObject::invokeMethod(lower, "open");
+        QMetaObject::invokeMethod(upper, "open");
+        f.controller.tick();
+        QVERIFY(upper->property("visible").toBool());
+
+        f.igs.core.push(ringEvent(4, 41, 0, 0, 1));
+        f.igs.core.push(ringEvent(4, 41, 0, 0, 0));
+        f.controller.tick();
+        QVERIFY(!upper->property("visible").toBool());
+        QVERIFY(lower->property("visible").toBool());
+
+        f.igs.core.push(ringEvent(4, 41, 0, 0, 1));
+        f.igs.core.push(ringEvent(4, 41, 0, 0, 0));
+        f.controller.tick();
+        QVERIFY(!lower->property("visible").toBool());
+        QVERIFY(f.controller.active());
     }
 
     // The core's focus word moves the scene's focus; losing it ends learning.

@@ -74,6 +74,15 @@ DeveloperOptions DeveloperOptions::fromArguments(const QStringList &arguments,
                                       !present(arguments, "--input-no-providers")});
     }
 
+    // The aim tuning scenario's developer input core keeps its fixture control file in its state
+    // folder, which is its package too; without one the file would land in the working folder.
+    if (const QString program = value(arguments, "--aim-tuning-core"); !program.isEmpty()) {
+        const QString state = value(arguments, "--aim-tuning-state");
+        if (state.isEmpty())
+            throw OptionError("--aim-tuning-core requires --aim-tuning-state");
+        options.inputServices.append({QStringLiteral("konami-viper"), program, state, state, false});
+    }
+
     if (options.igsCore || options.viperCore || !value(arguments, "--input-core").isEmpty())
         options.libraryMode = LibraryMode::ExternalCores;
     else if (present(arguments, "--preview") || present(arguments, "--navigation-state-smoke-test"))

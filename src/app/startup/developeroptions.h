@@ -60,20 +60,22 @@ public:
 // The developer-core options of one command line, checked:
 //   "--game-core" with "--game-package", "--game-work", "--game-state" ("--game-no-providers");
 //   "--viper-core" with "--viper-package", "--viper-state" ("--viper-no-providers");
-//   "--input-core" with "--input-package", "--input-state" ("--input-no-providers").
+//   "--input-core" with "--input-package", "--input-state" ("--input-no-providers");
+//   "--aim-tuning-core" with "--aim-tuning-state" (package and state alike, providers off).
 // A core option whose value is empty (or that is the last argument) is ignored entirely.
 struct DeveloperOptions {
     std::optional<DeveloperCore> igsCore;
     std::optional<DeveloperCore> viperCore;
     // The input binding model's service set-ups, in the order they are to be made: the service
     // beside the "igspc" core, the service beside the "konami-viper" core, then "--input-core",
-    // which so replaces the first.
+    // which so replaces the first, and "--aim-tuning-core", which so replaces the second.
     QList<InputServiceSetup> inputServices;
     LibraryMode libraryMode = LibraryMode::Managed;
 
-    // Checks "--game-core", then the Viper core, then "--input-core", and throws OptionError for
-    // the first that lacks a folder. Looks at the disk only for the input services beside a core:
-    // the "igspc" one is used when its file exists, the "konami-viper" one when it is executable.
+    // Checks "--game-core", then the Viper core, "--input-core" and "--aim-tuning-core", and
+    // throws OptionError for the first that lacks a folder. Looks at the disk only for the input
+    // services beside a core: the "igspc" one is used when its file exists, the "konami-viper" one
+    // when it is executable.
     static DeveloperOptions fromArguments(const QStringList &arguments,
                                           const std::optional<DiscoveredCore> &discoveredViper = std::nullopt);
 };
