@@ -95,7 +95,9 @@ AppButton {
 
     background: Rectangle {
         radius: 5
-        color: actionRow.row && actionRow.editor.pressedControl !== ""
+        // pressedFor looks into the row's bindings on the selected device: both are read here so
+        // that the fill follows them.
+        color: actionRow.row && actionRow.editor.pressedControl !== "" && actionRow.model.deviceId !== undefined
                && actionRow.model.pressedFor(actionRow.actionId, actionRow.editor.pressedControl) ? Theme.success
              : actionRow.actionId === Rules.text(actionRow.model.selectedId) ? Theme.selection
              : actionRow.hovered ? Theme.hover
