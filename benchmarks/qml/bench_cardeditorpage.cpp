@@ -2,8 +2,9 @@
 // the card editor page, beside the game core client's bare preview round trip with the same
 // draft. The core is orvanel_mock_core serving the card in a tools session; the page asks for the
 // preview at once instead of 120 ms after the edit. Reported beside the times: the longest
-// GUI-thread stall while a preview applies (one pass of the event loop), and whether any field
-// row was built again (it must not be: a preview rebinds the rows).
+// GUI-thread stall while a preview applies (one pass of the event loop), how many field rows are
+// built (the page builds those within reach of the shown part), and whether any of them was built
+// again (it must not be: a preview rebinds the rows).
 // Run by hand, in a Release build: bench_cardeditorpage [--benchmark_filter=...].
 #include "backend.h"
 #include "gamecoreclient.h"
@@ -154,6 +155,20 @@ struct Fixture {
         return result;
     }
 
+    // The number fields of the rows built now, in tree order.
+    QList<QQuickItem *> builtRows() const
+    {
+        QList<QQuickItem *> found;
+        QList<QQuickItem *> pending{window->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *item = pending.takeFirst();
+            if (item->objectName().startsWith(QLatin1String("cardEditorField:")))
+                found += item;
+            pending += item->childItems();
+        }
+        return found;
+    }
+
     QQuickItem *row(const QString &name) const
     {
         QList<QQuickItem *> pending{window->contentItem()};
@@ -184,10 +199,9 @@ void BM_EditToPreviewShown(benchmark::State &state)
         state.SkipWithError(qPrintable(f.error));
         return;
     }
-    QQuickItem *first = f.row(QStringLiteral("cardEditorField:f0"));
     QQuickItem *derived = f.row(QStringLiteral("cardEditorField:f1"));
-    QQuickItem *last = f.row(QStringLiteral("cardEditorField:f1999"));
-    if (!first || !derived || !last) {
+    const QList<QQuickItem *> built = f.builtRows();
+    if (!derived || built.isEmpty()) {
         state.SkipWithError("no field rows");
         return;
     }
@@ -209,9 +223,8 @@ void BM_EditToPreviewShown(benchmark::State &state)
         }
     }
     state.counters["longest_stall_ms"] = double(longestStall) / 1e6;
-    const bool kept = f.row(QStringLiteral("cardEditorField:f0")) == first
-                      && f.row(QStringLiteral("cardEditorField:f1999")) == last;
-    state.counters["rows_rebuilt"] = kept ? 0 : 1;
+    state.counters["rows_built"] = double(built.size());
+    state.counters["rows_rebuilt"] = f.builtRows() == built ? 0 : 1;
 }
 
 // The client's own preview round trip with the same draft, to its cardPreviewReady.

@@ -109,6 +109,17 @@ void tst_CardEditorRules::rules_data()
     row("share: nothing earlier, repeated ids and bad input", "[R.shareEntries(null, [F('a', 1)]).length, "
         "R.shareEntries([F('a', 1)], null).length, R.shareEntries([F('a', 1), F('a', 2)], [F('a', 2)])[0].value]",
         "[1,0,\"2\"]");
+    // A preview handed on as its changed records and their positions.
+    row("records: replaced at their positions, the others kept",
+        "(() => { const a = F('a', 1), b = F('b', 2), c = F('c', 3); "
+        "const next = R.withRecords([a, b, c], [F('c', 7), F('a', 5)], [2, 0]); "
+        "return [next[0].value, next[1] === b, next[2].value, next.length, R.withRecords([a], [], []).length] })()",
+        "[\"5\",true,\"7\",3,1]");
+    row("records: a position outside, of another id or not whole, or counts apart, takes nothing",
+        "[R.withRecords([F('a', 1)], [F('a', 2)], [1]), R.withRecords([F('a', 1)], [F('b', 2)], [0]), "
+        "R.withRecords([F('a', 1)], [F('a', 2)], ['0.5']), R.withRecords([F('a', 1)], [F('a', 2)], []), "
+        "R.withRecords([{value: '1'}], [{value: '2'}], [0])]",
+        "[null,null,null,null,null]");
     row("matching keeps model order", "R.matching(S('X', [F('s.2', 0), F('t', 0), F('s.1', 0)]), 's.').map(f => f.id)",
         "[\"s.2\",\"s.1\"]");
 

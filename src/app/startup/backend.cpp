@@ -2,6 +2,7 @@
 
 #include "appearanceoptions.h"
 #include "autovipercheck.h"
+#include "cardpreviewchanges.h"
 #include "controllerart.h"
 #include "filepicker.h"
 #include "frontenddocumentstore.h"
@@ -62,6 +63,7 @@ void Backend::registerQmlTypes()
     qmlRegisterType<ScreenshotLibraryModel>(uri, 1, 0, "ScreenshotLibraryModel");
     qmlRegisterType<GameFilterModel>(uri, 1, 0, "GameFilterModel");
     qmlRegisterType<PmCabinetArt>(uri, 1, 0, "PmCabinetArt");
+    qmlRegisterType<CardPreviewChanges>(uri, 1, 0, "CardPreviewChanges");
     qmlRegisterUncreatableType<GameLibraryModel>(uri, 1, 0, "GameLibraryModel",
                                                  QStringLiteral("Provided by the application"));
 }

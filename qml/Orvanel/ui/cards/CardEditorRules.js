@@ -87,6 +87,24 @@ function shareEntries(previous, next) {
     return shared
 }
 
+// `previous` with the records at `positions` replaced by `records`, one by one; null when a
+// position is outside `previous` or holds a record of another id.
+function withRecords(previous, records, positions) {
+    const result = list(previous).slice()
+    const changed = list(records)
+    const at = list(positions)
+    if (changed.length !== at.length)
+        return null
+    for (let i = 0; i < changed.length; ++i) {
+        const position = Number(at[i])
+        if (!Number.isInteger(position) || position < 0 || position >= result.length
+                || !hasId(changed[i]) || !hasId(result[position]) || String(result[position].id) !== String(changed[i].id))
+            return null
+        result[position] = changed[i]
+    }
+    return result
+}
+
 function sameEntry(a, b) {
     let count = 0
     for (const key in a) {

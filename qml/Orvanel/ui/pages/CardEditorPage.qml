@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel
+import Orvanel.Models
 import "../cards/CardEditorRules.js" as Rules
 
 // One player card, edited as a draft beside the saved card through the game core client of the
@@ -135,6 +136,7 @@ Rectangle {
         previewEdits = null
         previewValues = ({})
         previewSummaries = null
+        previewChanges.showNothing()
         step = 0
         loading = true
         closeAfterSave = false
@@ -157,6 +159,7 @@ Rectangle {
         previewSummaries = null
         previewRequest = ""
         document = Rules.map(gameCore ? gameCore.cardDocument : null)
+        previewChanges.showSaved()
         changes = ({})
         racingOperations = []
         previewReplay = ""
@@ -329,7 +332,9 @@ Rectangle {
         }
     }
 
-    function __previewArrived(preview) {
+    // `partial`: the answer's fields are only the records that differ from those shown, at their
+    // "fieldPositions".
+    function __previewArrived(preview, partial) {
         const answer = Rules.map(preview)
         if (!visible || Rules.text(answer.card) !== Rules.text(document.card))
             return
@@ -338,8 +343,10 @@ Rectangle {
             return
         }
         const scroll = layout.fieldView.contentY
+        const fields = (partial && Rules.withRecords(fieldsModel, answer.fields, answer.fieldPositions))
+                       || Rules.shareEntries(fieldsModel, partial ? previewChanges.previewFields() : answer.fields)
         const values = {}
-        for (const entry of Rules.list(answer.fields)) {
+        for (const entry of fields) {
             if (Rules.hasId(entry))
                 values[String(entry.id)] = Rules.text(entry.value)
         }
@@ -350,10 +357,11 @@ Rectangle {
                 previewOperationCount = racingOperations.length
             }
             previewEdits = Object.assign({}, changes)
-            previewFields = Rules.shareEntries(fieldsModel, answer.fields)
+            previewFields = fields
             previewSummaries = Rules.map(answer.summaries)
             previewRequest = ""
         })
+        previewChanges.showPreview()
         layout.restoreScroll(scroll)
     }
 
@@ -392,10 +400,6 @@ Rectangle {
         target: editor.gameCore
         ignoreUnknownSignals: true
 
-        function onCardPreviewReady(preview) {
-            editor.__previewArrived(preview)
-        }
-
         function onCardDocumentChanged() {
             if (editor.visible && Rules.text(Rules.map(editor.gameCore.cardDocument).card) !== "")
                 editor.accept()
@@ -430,6 +434,13 @@ Rectangle {
                     dialogs.discard.close()
             }
         }
+    }
+
+    // Hands on each preview with only the records that differ from those shown.
+    CardPreviewChanges {
+        id: previewChanges
+        client: editor.gameCore
+        onPreviewArrived: (preview, partial) => editor.__previewArrived(preview, partial)
     }
 
     CardEditorLayout {

@@ -137,6 +137,7 @@ Item {
                             id: body
                             width: Math.max(0, Math.min(view.width, 1010))
                             editor: layout.editor
+                            view: view
                         }
                     }
 
