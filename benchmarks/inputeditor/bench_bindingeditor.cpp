@@ -4,15 +4,12 @@
 // - from a model change (another action selected) to the next frame, beside a Repeater of
 //   binding badges over the same bindings;
 // - one observation with the diagram, the extra controls and the diagnostics shown, to set
-//   beside bench_controllerdiagram's diagram-only figure: once with the pad's readings as they
-//   were (an idle pad polled), once with every reading moved, as bench_controllerdiagram moves
-//   its controls.
+//   beside bench_controllerdiagram's diagram-only figure.
 // Run by hand, in a Release build: bench_bindingeditor [--benchmark_filter=...].
 #include "backend.h"
 #include "controllerart.h"
 #include "documentfixtures.h"
 #include "inputbindingmodel.h"
-#include "inputprobes.h"
 #include "inputservicefixture.h"
 #include "qmlbenchmark.h"
 
@@ -214,28 +211,9 @@ void BM_Observation_Editor(benchmark::State &state)
     state.counters["elements"] = double(kElements);
 }
 
-// One observation in which every reading of the pad moved.
-void BM_Observation_EditorMoving(benchmark::State &state)
-{
-    Scene scene(editorScene);
-    protocol::InputMonitor &monitor = LiveInputProbe{scene.model.inputSession().live()}.currentObservation();
-    if (monitor.values_size() == 0)
-        qFatal("the pad reports no readings");
-    int frame = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < monitor.values_size(); ++i)
-            monitor.mutable_values(i)->set_value(float(0.1 + 0.8 * double((frame + i) % 10) / 9.0));
-        emit scene.model.observationChanged();
-        benchmark::DoNotOptimize(scene.window.grabWindow());
-        ++frame;
-    }
-    state.counters["readings"] = double(monitor.values_size());
-}
-
 BENCHMARK(BM_ModelChange_Editor)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ModelChange_BareBadges)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Observation_Editor)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Observation_EditorMoving)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

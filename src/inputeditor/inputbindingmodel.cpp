@@ -30,7 +30,6 @@ InputBindingModel::InputBindingModel(QObject *parent)
     connect(&live, &LiveInput::stateChanged, this, &InputBindingModel::liveStateChange);
     connect(&live, &LiveInput::observationChanged, this, &InputBindingModel::liveObservationChange);
     connect(&live, &LiveInput::captured, this, &InputBindingModel::deviceCaptured);
-    followPropertyChanges();
 }
 
 InputBindingModel::~InputBindingModel() = default;

@@ -10,8 +10,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
-#include <QMetaMethod>
-#include <QMetaProperty>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -69,74 +67,74 @@ class InputBindingModel : public QObject
 {
     Q_OBJECT
 
-    Q_PROPERTY(bool dirty READ dirty NOTIFY dirtyChanged)
-    Q_PROPERTY(bool available READ available NOTIFY availableChanged)
-    Q_PROPERTY(int regionalTargetCount READ regionalTargetCount NOTIFY regionalTargetCountChanged)
-    Q_PROPERTY(bool canCopyRegions READ canCopyRegions NOTIFY canCopyRegionsChanged)
-    Q_PROPERTY(QVariantList regionalCopyResults READ regionalCopyResults NOTIFY regionalCopyResultsChanged)
-    Q_PROPERTY(QString gameId READ gameId NOTIFY gameIdChanged)
-    Q_PROPERTY(QString group READ group WRITE setGroup NOTIFY groupChanged)
-    Q_PROPERTY(QString selectedId READ selectedId WRITE select NOTIFY selectedIdChanged)
-    Q_PROPERTY(QString selectedName READ selectedName NOTIFY selectedNameChanged)
-    Q_PROPERTY(QString selectedKey READ selectedKey NOTIFY selectedKeyChanged)
-    Q_PROPERTY(QString selectedControl READ selectedControl NOTIFY selectedControlChanged)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY rowsChanged)
-    Q_PROPERTY(QVariantList bindingGroups READ availableGroups NOTIFY bindingGroupsChanged)
-    Q_PROPERTY(bool playerHasBindings READ playerHasBindings NOTIFY playerHasBindingsChanged)
-    Q_PROPERTY(QVariantList pointerConflicts READ pointerConflicts NOTIFY pointerConflictsChanged)
-    Q_PROPERTY(QVariantMap cabinetPresentation READ cabinetPresentation NOTIFY cabinetPresentationChanged)
-    Q_PROPERTY(QStringList selectedBindings READ selectedBindings NOTIFY selectedBindingsChanged)
-    Q_PROPERTY(QVariantList bindingDetails READ bindingDetails NOTIFY bindingDetailsChanged)
-    Q_PROPERTY(QStringList conflicts READ conflicts NOTIFY conflictsChanged)
-    Q_PROPERTY(int bindingIndex READ bindingIndex WRITE setBindingIndex NOTIFY bindingIndexChanged)
-    Q_PROPERTY(bool listening READ listening NOTIFY listeningChanged)
-    Q_PROPERTY(QString keyCaptureHint READ keyCaptureHint NOTIFY keyCaptureHintChanged)
-    Q_PROPERTY(QVariantList devices READ devices NOTIFY devicesChanged)
+    Q_PROPERTY(bool dirty READ dirty NOTIFY changed)
+    Q_PROPERTY(bool available READ available NOTIFY changed)
+    Q_PROPERTY(int regionalTargetCount READ regionalTargetCount NOTIFY changed)
+    Q_PROPERTY(bool canCopyRegions READ canCopyRegions NOTIFY changed)
+    Q_PROPERTY(QVariantList regionalCopyResults READ regionalCopyResults NOTIFY changed)
+    Q_PROPERTY(QString gameId READ gameId NOTIFY changed)
+    Q_PROPERTY(QString group READ group WRITE setGroup NOTIFY changed)
+    Q_PROPERTY(QString selectedId READ selectedId WRITE select NOTIFY changed)
+    Q_PROPERTY(QString selectedName READ selectedName NOTIFY changed)
+    Q_PROPERTY(QString selectedKey READ selectedKey NOTIFY changed)
+    Q_PROPERTY(QString selectedControl READ selectedControl NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QVariantList bindingGroups READ availableGroups NOTIFY changed)
+    Q_PROPERTY(bool playerHasBindings READ playerHasBindings NOTIFY changed)
+    Q_PROPERTY(QVariantList pointerConflicts READ pointerConflicts NOTIFY changed)
+    Q_PROPERTY(QVariantMap cabinetPresentation READ cabinetPresentation NOTIFY changed)
+    Q_PROPERTY(QStringList selectedBindings READ selectedBindings NOTIFY changed)
+    Q_PROPERTY(QVariantList bindingDetails READ bindingDetails NOTIFY changed)
+    Q_PROPERTY(QStringList conflicts READ conflicts NOTIFY changed)
+    Q_PROPERTY(int bindingIndex READ bindingIndex WRITE setBindingIndex NOTIFY changed)
+    Q_PROPERTY(bool listening READ listening NOTIFY changed)
+    Q_PROPERTY(QString keyCaptureHint READ keyCaptureHint NOTIFY changed)
+    Q_PROPERTY(QVariantList devices READ devices NOTIFY changed)
     Q_PROPERTY(QObject *pointerAccess READ pointerAccessObject CONSTANT)
-    Q_PROPERTY(QString deviceId READ deviceId WRITE selectDevice NOTIFY deviceIdChanged)
-    Q_PROPERTY(QString deviceName READ deviceName NOTIFY deviceNameChanged)
-    Q_PROPERTY(QString layoutFamily READ layoutFamily NOTIFY layoutFamilyChanged)
-    Q_PROPERTY(QVariantMap controllerPresentation READ controllerPresentation NOTIFY controllerPresentationChanged)
-    Q_PROPERTY(QVariantList deviceControls READ deviceControls NOTIFY deviceControlsChanged)
-    Q_PROPERTY(QVariantList extraControls READ extraControls NOTIFY extraControlsChanged)
+    Q_PROPERTY(QString deviceId READ deviceId WRITE selectDevice NOTIFY changed)
+    Q_PROPERTY(QString deviceName READ deviceName NOTIFY changed)
+    Q_PROPERTY(QString layoutFamily READ layoutFamily NOTIFY changed)
+    Q_PROPERTY(QVariantMap controllerPresentation READ controllerPresentation NOTIFY changed)
+    Q_PROPERTY(QVariantList deviceControls READ deviceControls NOTIFY changed)
+    Q_PROPERTY(QVariantList extraControls READ extraControls NOTIFY changed)
     // Changes whenever deviceControls and extraControls were built again: a view holding them can
     // skip reading thousands of controls again at a change that left them as they were.
-    Q_PROPERTY(int controlListsRevision READ controlListsRevision NOTIFY controlListsRevisionChanged)
-    Q_PROPERTY(bool realCore READ realCore NOTIFY realCoreChanged)
-    Q_PROPERTY(bool runningCore READ runningCore NOTIFY runningCoreChanged)
-    Q_PROPERTY(bool runningLearningSupported READ runningLearningSupported NOTIFY runningLearningSupportedChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    Q_PROPERTY(QString coreError READ coreError NOTIFY coreErrorChanged)
-    Q_PROPERTY(QVariantList keyChoices READ keyChoices NOTIFY keyChoicesChanged)
-    Q_PROPERTY(bool canSetKey READ canSetKey NOTIFY canSetKeyChanged)
-    Q_PROPERTY(bool canUseWindowMouse READ canUseWindowMouse NOTIFY canUseWindowMouseChanged)
-    Q_PROPERTY(int selectedKind READ selectedKind NOTIFY selectedKindChanged)
-    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
-    Q_PROPERTY(bool deviceLearning READ deviceLearning NOTIFY deviceLearningChanged)
-    Q_PROPERTY(bool deviceReady READ deviceReady NOTIFY deviceReadyChanged)
-    Q_PROPERTY(bool canOpenMidi READ canOpenMidi NOTIFY canOpenMidiChanged)
-    Q_PROPERTY(bool deviceCommandBusy READ deviceCommandBusy NOTIFY deviceCommandBusyChanged)
-    Q_PROPERTY(QString liveStatus READ liveStatus NOTIFY liveStatusChanged)
-    Q_PROPERTY(bool aimSupported READ aimSupported NOTIFY aimSupportedChanged)
-    Q_PROPERTY(QVariantMap positionConfiguration READ positionConfiguration NOTIFY positionConfigurationChanged)
-    Q_PROPERTY(bool aimTestSupported READ aimTestSupported NOTIFY aimTestSupportedChanged)
+    Q_PROPERTY(int controlListsRevision READ controlListsRevision NOTIFY changed)
+    Q_PROPERTY(bool realCore READ realCore NOTIFY changed)
+    Q_PROPERTY(bool runningCore READ runningCore NOTIFY changed)
+    Q_PROPERTY(bool runningLearningSupported READ runningLearningSupported NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY liveStateChanged)
+    Q_PROPERTY(QString coreError READ coreError NOTIFY changed)
+    Q_PROPERTY(QVariantList keyChoices READ keyChoices NOTIFY changed)
+    Q_PROPERTY(bool canSetKey READ canSetKey NOTIFY changed)
+    Q_PROPERTY(bool canUseWindowMouse READ canUseWindowMouse NOTIFY changed)
+    Q_PROPERTY(int selectedKind READ selectedKind NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(bool deviceLearning READ deviceLearning NOTIFY liveStateChanged)
+    Q_PROPERTY(bool deviceReady READ deviceReady NOTIFY liveStateChanged)
+    Q_PROPERTY(bool canOpenMidi READ canOpenMidi NOTIFY liveStateChanged)
+    Q_PROPERTY(bool deviceCommandBusy READ deviceCommandBusy NOTIFY liveStateChanged)
+    Q_PROPERTY(QString liveStatus READ liveStatus NOTIFY liveStateChanged)
+    Q_PROPERTY(bool aimSupported READ aimSupported NOTIFY changed)
+    Q_PROPERTY(QVariantMap positionConfiguration READ positionConfiguration NOTIFY changed)
+    Q_PROPERTY(bool aimTestSupported READ aimTestSupported NOTIFY changed)
     Q_PROPERTY(bool aimTestActive READ aimTestActive NOTIFY aimTestChanged)
     Q_PROPERTY(bool aimTestFocused READ aimTestFocused NOTIFY aimTestChanged)
     Q_PROPERTY(bool aimTestTuning READ aimTestTuning NOTIFY aimTestChanged)
-    Q_PROPERTY(QVariantMap aimTestGeometry READ aimTestGeometry NOTIFY aimTestGeometryChanged)
-    Q_PROPERTY(QVariantList aimPlayers READ aimPlayers NOTIFY aimPlayersChanged)
-    Q_PROPERTY(QVariantList aimSurfaces READ aimSurfaces NOTIFY aimSurfacesChanged)
-    Q_PROPERTY(QVariantList aimDisplays READ aimDisplays NOTIFY aimDisplaysChanged)
-    Q_PROPERTY(QVariantMap aimConfiguration READ aimConfiguration NOTIFY aimConfigurationChanged)
+    Q_PROPERTY(QVariantMap aimTestGeometry READ aimTestGeometry NOTIFY changed)
+    Q_PROPERTY(QVariantList aimPlayers READ aimPlayers NOTIFY changed)
+    Q_PROPERTY(QVariantList aimSurfaces READ aimSurfaces NOTIFY changed)
+    Q_PROPERTY(QVariantList aimDisplays READ aimDisplays NOTIFY liveStateChanged)
+    Q_PROPERTY(QVariantMap aimConfiguration READ aimConfiguration NOTIFY changed)
     Q_PROPERTY(QVariantMap aimPosition READ aimPosition NOTIFY observationChanged)
-    Q_PROPERTY(bool windowPointerSelected READ windowPointerSelected NOTIFY windowPointerSelectedChanged)
+    Q_PROPERTY(bool windowPointerSelected READ windowPointerSelected NOTIFY liveStateChanged)
     Q_PROPERTY(QVariantMap windowPointerPosition READ windowPointerPosition NOTIFY observationChanged)
     Q_PROPERTY(QVariantMap liveValues READ liveValues NOTIFY observationChanged)
     Q_PROPERTY(QVariantMap rawLiveValues READ rawLiveValues NOTIFY observationChanged)
     Q_PROPERTY(QVariantMap analogValues READ analogValues NOTIFY observationChanged)
     Q_PROPERTY(QVariantMap previewActions READ previewActionValues NOTIFY observationChanged)
     Q_PROPERTY(QVariantList liveActivity READ liveActivity NOTIFY observationChanged)
-    Q_PROPERTY(QVariantList manualRoles READ manualRoles NOTIFY manualRolesChanged)
+    Q_PROPERTY(QVariantList manualRoles READ manualRoles NOTIFY liveStateChanged)
 
 public:
     explicit InputBindingModel(QObject *parent = nullptr);
@@ -310,78 +308,9 @@ signals:
     void aimTestChanged();
     void aimTestShortcut(int action, int steps);
     void bindingCaptured();
-    // Each property that follows changed() or liveStateChanged() has a signal of its own, emitted
-    // at either only when the property's value moved (inputbindingmodel_notify.cpp); changed() and
-    // liveStateChanged() still mark every change, for whoever follows the whole model.
-    void dirtyChanged();
-    void availableChanged();
-    void regionalTargetCountChanged();
-    void canCopyRegionsChanged();
-    void regionalCopyResultsChanged();
-    void gameIdChanged();
-    void groupChanged();
-    void selectedIdChanged();
-    void selectedNameChanged();
-    void selectedKeyChanged();
-    void selectedControlChanged();
-    void rowsChanged();
-    void bindingGroupsChanged();
-    void playerHasBindingsChanged();
-    void pointerConflictsChanged();
-    void cabinetPresentationChanged();
-    void selectedBindingsChanged();
-    void bindingDetailsChanged();
-    void conflictsChanged();
-    void bindingIndexChanged();
-    void listeningChanged();
-    void keyCaptureHintChanged();
-    void devicesChanged();
-    void deviceIdChanged();
-    void deviceNameChanged();
-    void layoutFamilyChanged();
-    void controllerPresentationChanged();
-    void deviceControlsChanged();
-    void extraControlsChanged();
-    void controlListsRevisionChanged();
-    void realCoreChanged();
-    void runningCoreChanged();
-    void runningLearningSupportedChanged();
-    void busyChanged();
-    void coreErrorChanged();
-    void keyChoicesChanged();
-    void canSetKeyChanged();
-    void canUseWindowMouseChanged();
-    void selectedKindChanged();
-    void titleChanged();
-    void deviceLearningChanged();
-    void deviceReadyChanged();
-    void canOpenMidiChanged();
-    void deviceCommandBusyChanged();
-    void liveStatusChanged();
-    void aimSupportedChanged();
-    void positionConfigurationChanged();
-    void aimTestSupportedChanged();
-    void aimTestGeometryChanged();
-    void aimPlayersChanged();
-    void aimSurfacesChanged();
-    void aimDisplaysChanged();
-    void aimConfigurationChanged();
-    void windowPointerSelectedChanged();
-    void manualRolesChanged();
 
 private:
     friend struct InputBindingModelProbe; // tests look inside
-
-    // Property signals (inputbindingmodel_notify.cpp): at each changed() and liveStateChanged(),
-    // the properties listened to are read again, and those whose value moved announce it.
-    struct PublishedProperty {
-        QMetaProperty property;
-        QMetaMethod signal;
-        QVariant value; // invalid until announced, and while nobody listens
-    };
-    void followPropertyChanges();
-    void publishChanges();
-    void connectNotify(const QMetaMethod &signal) override;
 
     // Lifecycle (inputbindingmodel.cpp).
     bool editorBusy() const;
@@ -556,7 +485,6 @@ private:
     int liveBuilds = 0; // runtimes built so far: tells a reuse from a rebuild
     QString documentStorePath;
     QList<QMetaObject::Connection> libraryConnections;
-    QList<PublishedProperty> publishedProperties;
 };
 
 } // namespace orvanel

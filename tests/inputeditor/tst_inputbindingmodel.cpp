@@ -9,10 +9,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <functional>
-#include <memory>
-#include <vector>
-
 using namespace orvanel;
 
 namespace {
@@ -53,8 +49,6 @@ private slots:
     void previewOpening();
     void previewSaveDiscardRestore();
     void groupsAndSelection();
-    void propertySignals_data();
-    void propertySignals();
     void previewBindControl();
     void previewRemoveAndConflicts();
     void previewKeyLearning_data();
@@ -78,7 +72,7 @@ void tst_InputBindingModel::qmlSurface()
         else
             methodNames << QString::fromLatin1(method.methodSignature());
     }
-    QCOMPARE(signalNames.mid(0, 9),
+    QCOMPARE(signalNames,
              QStringList({"regionalCopyFinished", "changed", "saveFinished", "editorClosed", "liveStateChanged",
                           "observationChanged", "aimTestChanged", "aimTestShortcut", "bindingCaptured"}));
     QCOMPARE(methodNames.size(), 54);
@@ -102,21 +96,8 @@ void tst_InputBindingModel::qmlSurface()
     QCOMPARE(properties.last(), QStringLiteral("manualRoles"));
     const QMetaProperty pointer = meta.property(meta.propertyOffset() + 23);
     QVERIFY(pointer.isConstant());
-    // The properties that follow changed() or liveStateChanged() notify through a signal of their
-    // own, named after them; the observation's and the aim test's keep their shared signals.
-    QStringList ownSignals;
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
-        const QMetaProperty property = meta.property(i);
-        const QString notify = QString::fromLatin1(property.notifySignal().name());
-        if (property.isConstant() || notify == "observationChanged" || notify == "aimTestChanged")
-            continue;
-        QCOMPARE(notify, QString::fromLatin1(property.name()) + "Changed");
-        ownSignals << notify;
-    }
-    QCOMPARE(ownSignals.size(), 55);
-    QCOMPARE(signalNames.mid(9), ownSignals);
     QCOMPARE(QString::fromLatin1(meta.property(meta.propertyOffset() + 34).notifySignal().name()),
-             QStringLiteral("busyChanged"));
+             QStringLiteral("liveStateChanged"));
 
     InputBindingModel model;
     QObject *access = model.property("pointerAccess").value<QObject *>();
@@ -299,57 +280,6 @@ void tst_InputBindingModel::groupsAndSelection()
     QCOMPARE(model.bindingIndex(), 0);
     model.select("p1.side.left");
     QCOMPARE(model.bindingIndex(), 0);
-}
-
-void tst_InputBindingModel::propertySignals_data()
-{
-    QTest::addColumn<std::function<void(InputBindingModel &)>>("change");
-    QTest::addColumn<QStringList>("moved");
-
-    QTest::newRow("another action") << std::function<void(InputBindingModel &)>(
-        [](InputBindingModel &model) { model.select("p1.side.left"); })
-                                    << QStringList({"selectedId", "selectedBindings", "bindingDetails"});
-    QTest::newRow("the same action") << std::function<void(InputBindingModel &)>(
-        [](InputBindingModel &model) { emit model.changed(); }) << QStringList();
-    QTest::newRow("a binding added") << std::function<void(InputBindingModel &)>(
-        [](InputBindingModel &model) { QVERIFY(model.bindControl("east", true)); })
-                                     << QStringList({"selectedBindings", "bindingDetails", "rows", "dirty"});
-    QTest::newRow("another group") << std::function<void(InputBindingModel &)>(
-        [](InputBindingModel &model) { model.setGroup("cabinet"); })
-                                   << QStringList({"selectedId", "selectedBindings", "bindingDetails", "rows", "group"});
-}
-
-// A property announces a change only when its value moved, while changed() still marks each one.
-void tst_InputBindingModel::propertySignals()
-{
-    QFETCH(std::function<void(InputBindingModel &)>, change);
-    QFETCH(QStringList, moved);
-
-    PreviewModel preview;
-    QVERIFY(preview.opened);
-    InputBindingModel &model = preview.model;
-    const QStringList watched{"selectedId", "selectedBindings", "bindingDetails", "rows", "dirty", "group",
-                              "devices", "gameId", "busy"};
-    std::vector<std::unique_ptr<QSignalSpy>> spies;
-    QHash<QString, QVariant> before;
-    for (const QString &name : watched) {
-        const QMetaProperty property = model.metaObject()->property(model.metaObject()->indexOfProperty(qPrintable(name)));
-        spies.push_back(std::make_unique<QSignalSpy>(&model, property.notifySignal()));
-        before.insert(name, property.read(&model));
-    }
-    QSignalSpy changed(&model, &InputBindingModel::changed);
-
-    change(model);
-    QVERIFY(changed.size() >= 1);
-    QStringList announced;
-    for (qsizetype i = 0; i < watched.size(); ++i) {
-        const QString &name = watched.at(i);
-        const bool differs = model.property(qPrintable(name)) != before.value(name);
-        QCOMPARE(spies[i]->size(), differs ? 1 : 0);
-        if (differs)
-            announced << name;
-    }
-    QCOMPARE(announced, moved);
 }
 
 void tst_InputBindingModel::previewBindControl()

@@ -95,9 +95,7 @@ AppButton {
 
     background: Rectangle {
         radius: 5
-        // pressedFor looks into the row's bindings on the selected device: both are read here so
-        // that the fill follows them.
-        color: actionRow.row && actionRow.editor.pressedControl !== "" && actionRow.model.deviceId !== undefined
+        color: actionRow.row && actionRow.editor.pressedControl !== ""
                && actionRow.model.pressedFor(actionRow.actionId, actionRow.editor.pressedControl) ? Theme.success
              : actionRow.actionId === Rules.text(actionRow.model.selectedId) ? Theme.selection
              : actionRow.hovered ? Theme.hover
