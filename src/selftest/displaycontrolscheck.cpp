@@ -28,36 +28,14 @@ QList<QWindow *> visibleBadges()
 
 DisplayControlsCheck::DisplayControlsCheck(DriverContext context, QObject *viperCore, QObject *gameLibraryModel,
                                            InputBindingModel *inputBindingModel, SelfTestExit &exit, QObject *parent)
-    : CrosshairScenario(std::move(context), {StepReporter::DisplayDefaultControls, false}, exit, parent)
+    : BindingModelScenario(std::move(context), StepReporter::DisplayDefaultControls, kIntervalMs, kTickLimit,
+                           inputBindingModel, exit, parent)
     , m_viperCore(viperCore)
     , m_gameLibraryModel(gameLibraryModel)
-    , m_model(inputBindingModel)
 {
-    timer()->setInterval(kIntervalMs);
     m_game = value(u"--input-defaults-game");
     if (m_game.isEmpty())
         m_game = QStringLiteral("konami-viper.wcombat");
-}
-
-void DisplayControlsCheck::step()
-{
-    if (++m_count > kTickLimit) {
-        failStep(QStringLiteral("timeout"));
-        return;
-    }
-    if (!m_model) {
-        failStep(QStringLiteral("no input binding model"));
-        return;
-    }
-    if (run())
-        advance();
-}
-
-bool DisplayControlsCheck::failStep(const QString &text)
-{
-    StepFailure failure{m_step, 0, text, {m_model ? m_model->gameId() : QString()}};
-    reportStepFailure(StepReporter::DisplayDefaultControls, failure, timer(), m_exit);
-    return false;
 }
 
 bool DisplayControlsCheck::igs() const
@@ -78,12 +56,6 @@ void DisplayControlsCheck::capture(const QString &suffix) const
         actions::capture(window(), prefix + suffix);
 }
 
-bool DisplayControlsCheck::clicked(const QString &name, const QString &failure)
-{
-    const Opened result = open(name);
-    return result == Opened::Done || (result == Opened::Failed && failStep(failure));
-}
-
 bool DisplayControlsCheck::badgesShown()
 {
     const QVariantList displays = m_model->aimDisplays();
@@ -98,7 +70,7 @@ bool DisplayControlsCheck::badgesShown()
         ++identified;
         QScreen *screen = badge->screen();
         if (!screen || badge->size() != screen->size() || !badge->flags().testFlag(Qt::WindowDoesNotAcceptFocus))
-            return failStep(QStringLiteral("identifier placement or focus flags"));
+            return fail(QStringLiteral("identifier placement or focus flags"));
         const QVariant number = badge->property("number");
         QVariantMap display;
         for (const QVariant &entry : displays) {
@@ -106,14 +78,14 @@ bool DisplayControlsCheck::badgesShown()
                 display = entry.toMap();
         }
         if (display.isEmpty())
-            return failStep(QStringLiteral("identifier label not in display list"));
+            return fail(QStringLiteral("identifier label not in display list"));
         if (!prefix.isEmpty())
             actions::capture(badge, prefix + number.toString() + QStringLiteral(".png"));
         qInfo() << "Identified" << display.value(QStringLiteral("label")).toString() << screen->name()
                 << screen->geometry();
     }
     if (available == 0 || available != identified)
-        return failStep(QStringLiteral("not all displays identified"));
+        return fail(QStringLiteral("not all displays identified"));
     if (QGuiApplication::focusWindow() != m_focusWindow)
         qInfo() << "Identification focus during badges" << QGuiApplication::focusWindow() << m_focusWindow.data();
     return true;
@@ -123,19 +95,19 @@ bool DisplayControlsCheck::badgesExpired()
 {
     if (!visibleBadges().isEmpty()) {
         if (++m_settleTicks > kBadgeTicks)
-            return failStep(QStringLiteral("identifiers did not expire"));
+            return fail(QStringLiteral("identifiers did not expire"));
         return false;
     }
     if (QGuiApplication::focusWindow() == m_focusWindow) {
         if (m_model->dirty())
-            return failStep(QStringLiteral("identify changed settings"));
+            return fail(QStringLiteral("identify changed settings"));
         pass(QStringLiteral("Restore cancel/confirm/discard/save/reopen and display identification with restored "
                             "focus and unchanged profile PASS"),
              kCode);
         return false;
     }
     if (++m_settleTicks > kFocusTicks)
-        return failStep(QStringLiteral("identifier expiry did not restore focus"));
+        return fail(QStringLiteral("identifier expiry did not restore focus"));
     return false;
 }
 
@@ -155,12 +127,12 @@ bool DisplayControlsCheck::run()
         selectTrigger();
         m_defaultKey = model.selectedKey();
         if (m_defaultKey.isEmpty())
-            return failStep(QStringLiteral("default trigger missing"));
+            return fail(QStringLiteral("default trigger missing"));
         if (!model.setPhysicalKey(kKeyJ))
-            return failStep(QStringLiteral("cannot edit trigger"));
+            return fail(QStringLiteral("cannot edit trigger"));
         m_customKey = model.selectedKey();
         if (m_customKey == m_defaultKey)
-            return failStep(QStringLiteral("trigger unchanged"));
+            return fail(QStringLiteral("trigger unchanged"));
         model.savePreview();
         return true;
     case 2:
@@ -169,35 +141,35 @@ bool DisplayControlsCheck::run()
         return clicked(QStringLiteral("restoreInputDefaults"), QStringLiteral("restore entry absent"));
     case 3:
         if (!click(QStringLiteral("cancelRestoreInputDefaults")))
-            return failStep(QStringLiteral("restore cancel absent"));
+            return fail(QStringLiteral("restore cancel absent"));
         if (model.dirty() || model.selectedKey() != m_customKey)
-            return failStep(QStringLiteral("cancel changed bindings"));
+            return fail(QStringLiteral("cancel changed bindings"));
         return true;
     case 4:
         return clicked(QStringLiteral("restoreInputDefaults"), QStringLiteral("restore entry hidden"));
     case 5:
         if (!click(QStringLiteral("confirmRestoreInputDefaults")))
-            return failStep(QStringLiteral("restore confirmation absent"));
+            return fail(QStringLiteral("restore confirmation absent"));
         if (!model.dirty() || model.selectedKey() != m_defaultKey)
-            return failStep(QStringLiteral("defaults not restored to draft"));
+            return fail(QStringLiteral("defaults not restored to draft"));
         return true;
     case 6:
         capture(QStringLiteral("-dirty.png"));
         if (!click(QStringLiteral("overlayDiscardBindings")))
-            return failStep(QStringLiteral("discard entry absent"));
+            return fail(QStringLiteral("discard entry absent"));
         if (model.dirty() || model.selectedKey() != m_customKey)
-            return failStep(QStringLiteral("discard did not restore custom binding"));
-        return click(QStringLiteral("restoreInputDefaults")) || failStep(QStringLiteral("restore entry missing after discard"));
+            return fail(QStringLiteral("discard did not restore custom binding"));
+        return click(QStringLiteral("restoreInputDefaults")) || fail(QStringLiteral("restore entry missing after discard"));
     case 7:
-        return click(QStringLiteral("confirmRestoreInputDefaults")) || failStep(QStringLiteral("restore confirm failed"));
+        return click(QStringLiteral("confirmRestoreInputDefaults")) || fail(QStringLiteral("restore confirm failed"));
     case 8:
-        return click(QStringLiteral("overlaySaveBindings")) || failStep(QStringLiteral("save entry absent"));
+        return click(QStringLiteral("overlaySaveBindings")) || fail(QStringLiteral("save entry absent"));
     case 9:
         if (model.dirty())
             return false;
         capture(QStringLiteral("-saved.png"));
         if (model.selectedKey() != m_defaultKey)
-            return failStep(QStringLiteral("saved default differs"));
+            return fail(QStringLiteral("saved default differs"));
         model.closeEditor();
         return true;
     case 10:
@@ -208,7 +180,7 @@ bool DisplayControlsCheck::run()
     case 11: {
         selectTrigger();
         if (model.selectedKey() != m_defaultKey)
-            return failStep(QStringLiteral("defaults did not persist"));
+            return fail(QStringLiteral("defaults did not persist"));
         if (igs()) {
             pass(QStringLiteral("Restore cancel/confirm/discard/save/reopen PASS ") + m_game, kCode);
             return false;

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "crosshairactions.h"
+#include "bindingmodelscenario.h"
 
-#include <QPointer>
 #include <QWindow>
 
-namespace orvanel {
-class InputBindingModel;
-}
 
 namespace orvanel::selftest {
 
@@ -20,7 +16,7 @@ namespace orvanel::selftest {
 // "--input-state-capture" followed by "-dirty.png" and "-saved.png", "--identify-shot-prefix"
 // followed by each badge's number and ".png". 150 ms ticks, at most 400; failures end with 1, a
 // pass with 0 (1 after QML warnings).
-class DisplayControlsCheck : public CrosshairScenario
+class DisplayControlsCheck : public BindingModelScenario
 {
     Q_OBJECT
 
@@ -34,16 +30,11 @@ public:
     DisplayControlsCheck(DriverContext context, QObject *viperCore, QObject *gameLibraryModel,
                          InputBindingModel *inputBindingModel, SelfTestExit &exit, QObject *parent = nullptr);
 
-protected:
-    void step() override;
-
 private:
-    bool run();
-    bool failStep(const QString &text);
+    bool run() override;
     bool igs() const;
     void selectTrigger();
     void capture(const QString &suffix) const;
-    bool clicked(const QString &name, const QString &failure);
     // Step 14: every available display shows its badge; false while one is not exposed yet.
     bool badgesShown();
     // Step 15: the badges gone and the focus back.
@@ -51,12 +42,10 @@ private:
 
     QObject *m_viperCore;
     QObject *m_gameLibraryModel;
-    QPointer<InputBindingModel> m_model;
     QString m_game;
     QString m_defaultKey;
     QString m_customKey;
     QPointer<QWindow> m_focusWindow;
-    int m_count = 0;
     int m_settleTicks = 0;
 };
 

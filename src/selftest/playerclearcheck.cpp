@@ -20,39 +20,11 @@ const QString kEditorWindow = QStringLiteral("inputEditorOverlayWindow");
 
 PlayerClearCheck::PlayerClearCheck(DriverContext context, QObject *viperCore, QObject *gameLibraryModel,
                                    InputBindingModel *inputBindingModel, SelfTestExit &exit, QObject *parent)
-    : CrosshairScenario(std::move(context), {StepReporter::PlayerClear, false}, exit, parent)
+    : BindingModelScenario(std::move(context), StepReporter::PlayerClear, kIntervalMs, kTickLimit,
+                           inputBindingModel, exit, parent)
     , m_viperCore(viperCore)
     , m_gameLibraryModel(gameLibraryModel)
-    , m_model(inputBindingModel)
 {
-    timer()->setInterval(kIntervalMs);
-}
-
-void PlayerClearCheck::step()
-{
-    if (++m_count > kTickLimit) {
-        failStep(QStringLiteral("timeout"));
-        return;
-    }
-    if (!m_model) {
-        failStep(QStringLiteral("no input binding model"));
-        return;
-    }
-    if (run())
-        advance();
-}
-
-bool PlayerClearCheck::failStep(const QString &text)
-{
-    StepFailure failure{m_step, 0, text, {m_model ? m_model->gameId() : QString()}};
-    reportStepFailure(StepReporter::PlayerClear, failure, timer(), m_exit);
-    return false;
-}
-
-bool PlayerClearCheck::configured(const QString &group)
-{
-    m_model->setGroup(group);
-    return m_model->aimConfiguration().value(QStringLiteral("configured")).toBool();
 }
 
 QString PlayerClearCheck::playerTwoTrigger()
@@ -60,12 +32,6 @@ QString PlayerClearCheck::playerTwoTrigger()
     m_model->setGroup(QStringLiteral("p2"));
     m_model->select(QStringLiteral("p2-trigger"));
     return m_model->selectedKey();
-}
-
-bool PlayerClearCheck::clicked(const QString &name, const QString &failure)
-{
-    const Opened result = open(name);
-    return result == Opened::Done || (result == Opened::Failed && failStep(failure));
 }
 
 bool PlayerClearCheck::run()
@@ -100,17 +66,17 @@ bool PlayerClearCheck::run()
         QObject *dialog = namedObject(kDialog);
         auto *content = dialog ? qvariant_cast<QQuickItem *>(dialog->property("contentItem")) : nullptr;
         if (!dialog || !content || !content->isVisible() || !propertyFlag(dialog, "visible"))
-            return failStep(QStringLiteral("clear dialog missing"));
+            return fail(QStringLiteral("clear dialog missing"));
         QQuickWindow *holder = content->window();
         if (floating && (!holder || holder->objectName() != kEditorWindow))
-            return failStep(QStringLiteral("wrong modal window"));
+            return fail(QStringLiteral("wrong modal window"));
         const QString image = value(u"--player-clear-capture");
         if (!image.isEmpty())
             actions::capture(holder, image);
         if (!click(QStringLiteral("cancelClearPlayerBindings")))
-            return failStep(QStringLiteral("cancel mutated bindings"));
+            return fail(QStringLiteral("cancel mutated bindings"));
         if (model.dirty() || !model.playerHasBindings())
-            return failStep(QStringLiteral("cancel mutated bindings"));
+            return fail(QStringLiteral("cancel mutated bindings"));
         return true;
     }
     case 3:
@@ -121,23 +87,23 @@ bool PlayerClearCheck::run()
         return clicked(QStringLiteral("confirmClearPlayerBindings"), QStringLiteral("confirm clear"));
     case 5: {
         if (!model.dirty() || model.playerHasBindings() || configured(QStringLiteral("p1")))
-            return failStep(QStringLiteral("player not empty"));
+            return fail(QStringLiteral("player not empty"));
         const QString key = playerTwoTrigger();
         if (!model.playerHasBindings() || key != m_playerTwoKey)
-            return failStep(QStringLiteral("other player changed"));
+            return fail(QStringLiteral("other player changed"));
         model.setGroup(QStringLiteral("p1"));
-        return click(QStringLiteral("overlayDiscardBindings")) || failStep(QStringLiteral("discard"));
+        return click(QStringLiteral("overlayDiscardBindings")) || fail(QStringLiteral("discard"));
     }
     case 6:
         if (model.dirty() || !model.playerHasBindings())
-            return failStep(QStringLiteral("discard did not restore player"));
+            return fail(QStringLiteral("discard did not restore player"));
         return true;
     case 9:
         if (model.playerHasBindings())
-            return failStep(QStringLiteral("second clear failed"));
+            return fail(QStringLiteral("second clear failed"));
         if (model.dirty()) {
             if (!click(QStringLiteral("overlaySaveBindings")))
-                failStep(QStringLiteral("save"));
+                fail(QStringLiteral("save"));
             return false;
         }
         model.closeEditor();
@@ -150,9 +116,9 @@ bool PlayerClearCheck::run()
     case 11:
         model.setGroup(QStringLiteral("p1"));
         if (model.playerHasBindings() || configured(QStringLiteral("p1")))
-            return failStep(QStringLiteral("clear did not persist"));
+            return fail(QStringLiteral("clear did not persist"));
         if (playerTwoTrigger() != m_playerTwoKey)
-            return failStep(QStringLiteral("saved other player changed"));
+            return fail(QStringLiteral("saved other player changed"));
         pass(QStringLiteral("Player-only clear cancel/confirm/discard/save/reopen and modal ownership PASS"), kCode);
         return false;
     default:

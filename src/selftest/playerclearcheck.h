@@ -1,12 +1,7 @@
 #pragma once
 
-#include "crosshairactions.h"
+#include "bindingmodelscenario.h"
 
-#include <QPointer>
-
-namespace orvanel {
-class InputBindingModel;
-}
 
 namespace orvanel::selftest {
 
@@ -16,7 +11,7 @@ namespace orvanel::selftest {
 // the modal dialog lives in the editor's window, also when the editor floats
 // ("--player-clear-floating"). Image of the dialog's window: "--player-clear-capture".
 // 150 ms ticks, at most 300; failures end with 1, a pass with 0 (1 after QML warnings).
-class PlayerClearCheck : public CrosshairScenario
+class PlayerClearCheck : public BindingModelScenario
 {
     Q_OBJECT
 
@@ -28,24 +23,14 @@ public:
     PlayerClearCheck(DriverContext context, QObject *viperCore, QObject *gameLibraryModel,
                      InputBindingModel *inputBindingModel, SelfTestExit &exit, QObject *parent = nullptr);
 
-protected:
-    void step() override;
-
 private:
-    bool run();
-    bool failStep(const QString &text);
-    // Whether the model shows `group`'s aim as configured.
-    bool configured(const QString &group);
+    bool run() override;
     // Selects player 2's trigger; its key, or nothing when the action is not there.
     QString playerTwoTrigger();
-    // A click that waits while its control is not shown; a failed click fails the step.
-    bool clicked(const QString &name, const QString &failure);
 
     QObject *m_viperCore;
     QObject *m_gameLibraryModel;
-    QPointer<InputBindingModel> m_model;
     QString m_playerTwoKey;
-    int m_count = 0;
 };
 
 } // namespace orvanel::selftest

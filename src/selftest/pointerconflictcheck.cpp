@@ -18,39 +18,11 @@ const QString kEditorWindow = QStringLiteral("inputEditorOverlayWindow");
 
 PointerConflictCheck::PointerConflictCheck(DriverContext context, QObject *viperCore, QObject *gameLibraryModel,
                                            InputBindingModel *inputBindingModel, SelfTestExit &exit, QObject *parent)
-    : CrosshairScenario(std::move(context), {StepReporter::PointerConflict, false}, exit, parent)
+    : BindingModelScenario(std::move(context), StepReporter::PointerConflict, kIntervalMs, kTickLimit,
+                           inputBindingModel, exit, parent)
     , m_viperCore(viperCore)
     , m_gameLibraryModel(gameLibraryModel)
-    , m_model(inputBindingModel)
 {
-    timer()->setInterval(kIntervalMs);
-}
-
-void PointerConflictCheck::step()
-{
-    if (++m_count > kTickLimit) {
-        failStep(QStringLiteral("timeout"));
-        return;
-    }
-    if (!m_model) {
-        failStep(QStringLiteral("no input binding model"));
-        return;
-    }
-    if (run())
-        advance();
-}
-
-bool PointerConflictCheck::failStep(const QString &text)
-{
-    StepFailure failure{m_step, 0, text, {m_model ? m_model->gameId() : QString()}};
-    reportStepFailure(StepReporter::PointerConflict, failure, timer(), m_exit);
-    return false;
-}
-
-bool PointerConflictCheck::configured(const QString &group)
-{
-    m_model->setGroup(group);
-    return m_model->aimConfiguration().value(QStringLiteral("configured")).toBool();
 }
 
 bool PointerConflictCheck::dialogVisible() const
@@ -66,7 +38,7 @@ bool PointerConflictCheck::clearConflict()
     if (!dialogVisible())
         return false;
     if (!click(QStringLiteral("clearConflictingSystemPointers")))
-        return failStep(QStringLiteral("clear action"));
+        return fail(QStringLiteral("clear action"));
     return true;
 }
 
@@ -74,16 +46,16 @@ bool PointerConflictCheck::checkCleared()
 {
     InputBindingModel &model = *m_model;
     if (!model.dirty() || !model.pointerConflicts().isEmpty() || dialogVisible())
-        return failStep(QStringLiteral("clear did not resolve conflict"));
+        return fail(QStringLiteral("clear did not resolve conflict"));
     if (configured(QStringLiteral("p1")))
-        return failStep(QStringLiteral("system aim retained"));
+        return fail(QStringLiteral("system aim retained"));
     model.select(QStringLiteral("trigger"));
     if (model.selectedBindings().size() != 1)
-        return failStep(QStringLiteral("keyboard trigger removed"));
+        return fail(QStringLiteral("keyboard trigger removed"));
     if (!configured(QStringLiteral("p2"))
         || model.aimConfiguration().value(QStringLiteral("systemCursor")).toBool())
-        return failStep(QStringLiteral("independent player changed"));
-    return click(QStringLiteral("overlayDiscardBindings")) || failStep(QStringLiteral("discard"));
+        return fail(QStringLiteral("independent player changed"));
+    return click(QStringLiteral("overlayDiscardBindings")) || fail(QStringLiteral("discard"));
 }
 
 bool PointerConflictCheck::run()
@@ -114,15 +86,15 @@ bool PointerConflictCheck::run()
         auto *content = qvariant_cast<QQuickItem *>(dialog->property("contentItem"));
         QQuickWindow *holder = content ? content->window() : nullptr;
         if (!content || !content->isVisible() || (floating && (!holder || holder->objectName() != kEditorWindow)))
-            return failStep(QStringLiteral("modal in wrong window"));
+            return fail(QStringLiteral("modal in wrong window"));
         const QString image = value(u"--pointer-conflict-capture");
         if (!image.isEmpty())
             actions::capture(holder, image);
-        return click(QStringLiteral("keepConflictingPointers")) || failStep(QStringLiteral("keep action"));
+        return click(QStringLiteral("keepConflictingPointers")) || fail(QStringLiteral("keep action"));
     }
     case 2:
         if (dialogVisible() || model.dirty() || model.pointerConflicts().size() != 1)
-            return failStep(QStringLiteral("keep changed profile or repeated dialog"));
+            return fail(QStringLiteral("keep changed profile or repeated dialog"));
         if (++m_settleTicks < kSettleTicks)
             return false;
         model.closeEditor();
@@ -142,14 +114,14 @@ bool PointerConflictCheck::run()
     case 8:
         if (model.dirty()) {
             if (!click(QStringLiteral("overlaySaveBindings")))
-                failStep(QStringLiteral("save"));
+                fail(QStringLiteral("save"));
             return false;
         }
         model.closeEditor();
         return true;
     case 10:
         if (!model.pointerConflicts().isEmpty() || dialogVisible())
-            return failStep(QStringLiteral("cleanup did not persist"));
+            return fail(QStringLiteral("cleanup did not persist"));
         pass(QStringLiteral("Conflict dialog keep/no-refresh-repeat, scoped clear/discard/save/reopen and floating "
                             "ownership PASS"),
              kCode);

@@ -1,12 +1,7 @@
 #pragma once
 
-#include "crosshairactions.h"
+#include "bindingmodelscenario.h"
 
-#include <QPointer>
-
-namespace orvanel {
-class InputBindingModel;
-}
 
 namespace orvanel::selftest {
 
@@ -17,7 +12,7 @@ namespace orvanel::selftest {
 // editing session shows. With "--pointer-conflict-floating" the dialog lives in the editor's
 // floating window; "--pointer-conflict-capture" names an image of the dialog's window.
 // 150 ms ticks, at most 300; failures end with 1, a pass with 0 (1 after QML warnings).
-class PointerConflictCheck : public CrosshairScenario
+class PointerConflictCheck : public BindingModelScenario
 {
     Q_OBJECT
 
@@ -31,13 +26,8 @@ public:
     PointerConflictCheck(DriverContext context, QObject *viperCore, QObject *gameLibraryModel,
                          InputBindingModel *inputBindingModel, SelfTestExit &exit, QObject *parent = nullptr);
 
-protected:
-    void step() override;
-
 private:
-    bool run();
-    bool failStep(const QString &text);
-    bool configured(const QString &group);
+    bool run() override;
     bool dialogVisible() const;
     // Step 5 and 7: the live input focused, then "clear" once the dialog shows.
     bool clearConflict();
@@ -46,8 +36,6 @@ private:
 
     QObject *m_viperCore;
     QObject *m_gameLibraryModel;
-    QPointer<InputBindingModel> m_model;
-    int m_count = 0;
     int m_settleTicks = 0;
 };
 

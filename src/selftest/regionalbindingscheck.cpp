@@ -16,31 +16,9 @@ constexpr uint kBackspace = 42; // HID usage
 
 RegionalBindingsCheck::RegionalBindingsCheck(DriverContext context, InputBindingModel *inputBindingModel,
                                              SelfTestExit &exit, QObject *parent)
-    : CrosshairScenario(std::move(context), {StepReporter::RegionalBindings, false}, exit, parent)
-    , m_model(inputBindingModel)
+    : BindingModelScenario(std::move(context), StepReporter::RegionalBindings, kIntervalMs, kTickLimit,
+                           inputBindingModel, exit, parent)
 {
-    timer()->setInterval(kIntervalMs);
-}
-
-void RegionalBindingsCheck::step()
-{
-    if (++m_count > kTickLimit) {
-        failStep(QStringLiteral("timeout"));
-        return;
-    }
-    if (!m_model) {
-        failStep(QStringLiteral("no input binding model"));
-        return;
-    }
-    if (run())
-        advance();
-}
-
-bool RegionalBindingsCheck::failStep(const QString &text)
-{
-    StepFailure failure{m_step, 0, text, {m_model ? m_model->gameId() : QString()}};
-    reportStepFailure(StepReporter::RegionalBindings, failure, timer(), m_exit);
-    return false;
 }
 
 void RegionalBindingsCheck::capture(const QString &suffix) const
@@ -70,9 +48,9 @@ bool RegionalBindingsCheck::run()
         model.setGroup(QStringLiteral("cabinet"));
         model.select(QStringLiteral("coin"));
         if (!model.setPhysicalKey(kBackspace) || model.canCopyRegions())
-            return failStep(QStringLiteral("dirty-copy guard"));
+            return fail(QStringLiteral("dirty-copy guard"));
         if (!click(QStringLiteral("overlaySaveBindings")))
-            return failStep(QStringLiteral("save button"));
+            return fail(QStringLiteral("save button"));
         model.setGroup(QStringLiteral("p1"));
         return true;
     case 2: {
@@ -80,15 +58,15 @@ bool RegionalBindingsCheck::run()
             return false;
         QQuickItem *copy = namedItem(QStringLiteral("applyAllRegions"));
         if (model.regionalTargetCount() != 1 || !model.canCopyRegions() || !copy || !copy->isVisible())
-            return failStep(QStringLiteral("regional action"));
+            return fail(QStringLiteral("regional action"));
         capture(QStringLiteral("-actions.png"));
-        return click(QStringLiteral("applyAllRegions")) || failStep(QStringLiteral("copy button"));
+        return click(QStringLiteral("applyAllRegions")) || fail(QStringLiteral("copy button"));
     }
     case 3:
         if (!dialogVisible(QStringLiteral("regionalBindingsConfirm")))
             return false;
         capture(QStringLiteral("-confirm.png"));
-        return click(QStringLiteral("confirmRegionalBindings")) || failStep(QStringLiteral("confirmation"));
+        return click(QStringLiteral("confirmRegionalBindings")) || fail(QStringLiteral("confirmation"));
     case 4: {
         if (model.busy() || !namedObject(QStringLiteral("regionalBindingsResult")))
             return false;
@@ -97,7 +75,7 @@ bool RegionalBindingsCheck::run()
         const QVariantList results = model.regionalCopyResults();
         if (results.size() != 1 || results.first().toMap().value(QStringLiteral("result")) != QVariant(QStringLiteral("saved"))
             || !model.available())
-            return failStep(QStringLiteral("save acknowledgement/source reopen"));
+            return fail(QStringLiteral("save acknowledgement/source reopen"));
         capture(QStringLiteral("-result.png"));
         model.closeEditor();
         return true;

@@ -1,12 +1,7 @@
 #pragma once
 
-#include "crosshairactions.h"
+#include "bindingmodelscenario.h"
 
-#include <QPointer>
-
-namespace orvanel {
-class InputBindingModel;
-}
 
 namespace orvanel::selftest {
 
@@ -15,7 +10,7 @@ namespace orvanel::selftest {
 // blocks the copy; the result dialog reports the copy saved. Images of the actions, the
 // confirmation and the result: "--regional-bindings-screenshot" followed by "-actions.png",
 // "-confirm.png" and "-result.png". 200 ms ticks, at most 180; failures end with 8, a pass with 0.
-class RegionalBindingsCheck : public CrosshairScenario
+class RegionalBindingsCheck : public BindingModelScenario
 {
     Q_OBJECT
 
@@ -26,17 +21,10 @@ public:
     RegionalBindingsCheck(DriverContext context, InputBindingModel *inputBindingModel, SelfTestExit &exit,
                           QObject *parent = nullptr);
 
-protected:
-    void step() override;
-
 private:
-    bool run();
-    bool failStep(const QString &text);
+    bool run() override;
     void capture(const QString &suffix) const;
     bool dialogVisible(const QString &name) const;
-
-    QPointer<InputBindingModel> m_model;
-    int m_count = 0;
 };
 
 } // namespace orvanel::selftest

@@ -1,0 +1,50 @@
+#include "bindingmodelscenario.h"
+
+#include "inputbindingmodel.h"
+
+#include <QTimer>
+
+namespace orvanel::selftest {
+
+BindingModelScenario::BindingModelScenario(DriverContext context, StepReporter reporter, int intervalMs,
+                                           int tickLimit, InputBindingModel *inputBindingModel, SelfTestExit &exit,
+                                           QObject *parent)
+    : CrosshairScenario(std::move(context), {reporter, false}, exit, parent)
+    , m_model(inputBindingModel)
+    , m_tickLimit(tickLimit)
+{
+    timer()->setInterval(intervalMs);
+}
+
+void BindingModelScenario::step()
+{
+    if (++m_count > m_tickLimit) {
+        fail(QStringLiteral("timeout"));
+        return;
+    }
+    if (!m_model) {
+        fail(QStringLiteral("no input binding model"));
+        return;
+    }
+    if (run())
+        advance();
+}
+
+QVariantList BindingModelScenario::failureDetails() const
+{
+    return {m_model ? m_model->gameId() : QString()};
+}
+
+bool BindingModelScenario::configured(const QString &group)
+{
+    m_model->setGroup(group);
+    return m_model->aimConfiguration().value(QStringLiteral("configured")).toBool();
+}
+
+bool BindingModelScenario::clicked(const QString &name, const QString &failure)
+{
+    const Opened result = open(name);
+    return result == Opened::Done || (result == Opened::Failed && fail(failure));
+}
+
+} // namespace orvanel::selftest

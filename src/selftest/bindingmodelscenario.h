@@ -1,0 +1,40 @@
+#pragma once
+
+#include "crosshairactions.h"
+
+#include <QPointer>
+
+namespace orvanel {
+class InputBindingModel;
+}
+
+namespace orvanel::selftest {
+
+// A scenario that works through the application's input binding model: one step per tick up to
+// a tick limit ("timeout" after it), and every failure line names the model's game.
+class BindingModelScenario : public CrosshairScenario
+{
+    Q_OBJECT
+
+protected:
+    BindingModelScenario(DriverContext context, StepReporter reporter, int intervalMs, int tickLimit,
+                         InputBindingModel *inputBindingModel, SelfTestExit &exit, QObject *parent);
+
+    void step() final;
+    // The current step; true when it is done and the next one follows.
+    virtual bool run() = 0;
+    QVariantList failureDetails() const override;
+
+    // Whether the model shows `group`'s aim as configured (the group is selected for it).
+    bool configured(const QString &group);
+    // A click that waits while its control is not shown; a failed click fails the step.
+    bool clicked(const QString &name, const QString &failure);
+
+    QPointer<InputBindingModel> m_model;
+
+private:
+    int m_tickLimit;
+    int m_count = 0;
+};
+
+} // namespace orvanel::selftest
