@@ -537,9 +537,9 @@ void tst_CoreInputSession::keyEdits()
     fixture.load();
     CoreInputSession &session = fixture.session;
     QSignalSpy changed(&session, &CoreInputSession::changed);
-    // Only keys of the service's catalogue (usages 4 to 39, 40, 44, 79 to 82 here).
-    QVERIFY(!session.setBindingKey(0, 200));
-    QVERIFY(!session.addKey(QStringLiteral("service"), 41));
+    // Only keys of the service's catalogue (the keyboard usages 4 to 231 here).
+    QVERIFY(!session.setBindingKey(0, 240));
+    QVERIFY(!session.addKey(QStringLiteral("service"), 3));
     QVERIFY(changed.isEmpty());
 
     QVERIFY(session.addKey(QStringLiteral("service"), 4));

@@ -212,7 +212,7 @@ void tst_InputBindingModelCore::refusedAndStaleKeys()
     QVERIFY(!model.capturePhysicalKey(0));
     QVERIFY(model.listening());
     QCOMPARE(model.keyCaptureHint(), QStringLiteral("This key is unavailable. Try another key; Esc cancels."));
-    QVERIFY(!model.capturePhysicalKey(200)); // not among the core's keys
+    QVERIFY(!model.capturePhysicalKey(240)); // not among the core's keys
     QVERIFY(model.listening());
 
     // A draft that changed under the capture ends it without binding.

@@ -585,7 +585,10 @@ private slots:
             QVERIFY(!written);
             QCOMPARE(client.error(), refusal);
             QCOMPARE(QDir(session.folder("state/saves")).entryList(QDir::Files), QStringList());
-            QCOMPARE(QDir(session.folder("state")).entryList(QDir::Files), QStringList());
+            // Nothing was written there but the core's own record of its state.
+            QStringList stateFiles = QDir(session.folder("state")).entryList(QDir::Files);
+            stateFiles.removeAll(QStringLiteral("mock-state.json"));
+            QCOMPARE(stateFiles, QStringList());
             return;
         }
         QVERIFY2(written, qPrintable(client.error()));
