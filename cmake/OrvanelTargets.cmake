@@ -5,14 +5,30 @@ function(orvanel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# The build links a few hundred test programs against the same large static libraries; lld does
+# that several times faster than the default linker. Without lld the default linker is used.
+option(ORVANEL_LLD "Link with lld where the compiler accepts it" ON)
+if(ORVANEL_LLD)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=lld ORVANEL_HAVE_LLD)
+    if(ORVANEL_HAVE_LLD)
+        add_link_options(-fuse-ld=lld)
+    endif()
+endif()
+
 # One precompiled header of the Qt headers most files include (cmake/orvanel_pch.h), built once
 # and reused by every library, test and benchmark: most of the build is parsing Qt's headers
 # again for each small file. It is made without any of the targets' own macros, so GCC accepts
-# it wherever those add macros the headers never look at; clang, stricter about macros, and the
-# fuzz build compile without it. Switch it off with -DORVANEL_PCH=OFF.
-option(ORVANEL_PCH "Reuse one precompiled header of Qt's headers (GCC only)" ON)
+# it wherever those add macros the headers never look at. Clang, stricter about macros, and the
+# fuzz build give each library a precompiled header of its own, made with its own flags; their
+# tests and fuzzers, one file each, compile without. Switch it off with -DORVANEL_PCH=OFF.
+option(ORVANEL_PCH "Precompile Qt's headers" ON)
 set(ORVANEL_PCH_QT_TARGETS Qt6::Platform Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick)
-if(ORVANEL_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ORVANEL_BUILD_FUZZERS)
+set(ORVANEL_PCH_HEADER ${CMAKE_CURRENT_LIST_DIR}/orvanel_pch.h)
+set(ORVANEL_PCH_PER_LIBRARY OFF)
+if(ORVANEL_PCH AND (NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR ORVANEL_BUILD_FUZZERS))
+    set(ORVANEL_PCH_PER_LIBRARY ON)
+elseif(ORVANEL_PCH)
     add_library(orvanel_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/orvanel_pch.cpp)
     set_target_properties(orvanel_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
     foreach(qt_target IN LISTS ORVANEL_PCH_QT_TARGETS)
@@ -21,18 +37,31 @@ if(ORVANEL_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ORVANEL_BUILD_FU
     endforeach()
     # Qt's own configuration macro; every other macro is left to the targets.
     target_compile_definitions(orvanel_pch PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
-    target_precompile_headers(orvanel_pch PRIVATE ${CMAKE_CURRENT_LIST_DIR}/orvanel_pch.h)
+    target_precompile_headers(orvanel_pch PRIVATE ${ORVANEL_PCH_HEADER})
 endif()
 
-# orvanel_use_pch(target): compiles target with the shared precompiled header. The headers' folders
-# are on its include path too, so a compiler that turns the header down still finds them.
+# orvanel_use_pch(target): compiles target with the precompiled header (the shared one, or with
+# clang a library's own). The headers' folders are on its include path too, so a compiler that
+# turns the header down still finds them.
 function(orvanel_use_pch target)
+    get_target_property(type ${target} TYPE)
     if(TARGET orvanel_pch)
         target_precompile_headers(${target} REUSE_FROM orvanel_pch)
-        foreach(qt_target IN LISTS ORVANEL_PCH_QT_TARGETS)
-            target_include_directories(${target} SYSTEM PRIVATE
-                $<TARGET_PROPERTY:${qt_target},INTERFACE_INCLUDE_DIRECTORIES>)
-        endforeach()
+    elseif(ORVANEL_PCH_PER_LIBRARY AND type STREQUAL "STATIC_LIBRARY")
+        target_precompile_headers(${target} PRIVATE ${ORVANEL_PCH_HEADER})
+    else()
+        return()
+    endif()
+    foreach(qt_target IN LISTS ORVANEL_PCH_QT_TARGETS)
+        target_include_directories(${target} SYSTEM PRIVATE
+            $<TARGET_PROPERTY:${qt_target},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+    # A program's moc collection is empty when its one Q_OBJECT class is in its own source (the
+    # tests'), and loading the header would be most of its cost.
+    if(type STREQUAL "EXECUTABLE")
+        get_target_property(binary_dir ${target} BINARY_DIR)
+        set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+            TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
 endfunction()
 

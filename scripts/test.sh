@@ -7,9 +7,10 @@ orvanel_install_packages
 orvanel_fetch_fonts
 # Assertions on, optimiser and debug information off: every test program links the static area
 # libraries, and with debug information the test folder grows past 12 GB, more than a CI runner's
-# disk may hold. Build a folder of your own with -DCMAKE_BUILD_TYPE=Debug to debug a test.
+# disk may hold. Build a folder of your own with -DCMAKE_BUILD_TYPE=Debug to debug a test. The QML
+# is compiled to byte code only: its C++ form would be most of the build and is no faster unoptimised.
 orvanel_build test all -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
-    -DORVANEL_TEST_BUILD=ON -DORVANEL_BUILD_BENCHMARKS=ON
+    -DORVANEL_TEST_BUILD=ON -DORVANEL_BUILD_BENCHMARKS=ON -DORVANEL_QML_AOT=OFF
 
 (cd "$ORVANEL_SOURCE_DIR/build/test" && ctest --output-on-failure --parallel "$ORVANEL_JOBS" --timeout 600)
 
