@@ -218,15 +218,15 @@ private slots:
     // ends at once, and a run under a virtual display that nobody watches does not hang.
     void temporaryFolderBoxNeverBlocks()
     {
-        const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (xvfbRun.isEmpty())
-            QSKIP("xvfb-run is not installed");
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            QSKIP("Xvfb is not installed");
         QProcessEnvironment env = environment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("TMPDIR"), QFileInfo(kProgram).absolutePath());
         QProcess process;
         process.setProcessEnvironment(env);
-        process.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 640x480x24"), kProgram});
+        process.start(QStringLiteral(ORVANEL_SOURCE_DIR "/tests/run-on-xvfb.sh"),
+                      {QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x24"), QStringLiteral("--"), kProgram});
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitCode(), 78);
         QVERIFY(process.readAllStandardError().contains("Orvanel cannot run from a temporary folder."));

@@ -17,7 +17,7 @@
 #
 # Meant to run inside tests/run-isolated.sh: the storage roots go into scratch folders below the
 # working folder. The program runs on the offscreen platform, or with --xvfb on a display of its own
-# (xvfb-run -a picks a free one, so entries run side by side) with the xcb platform; --openbox runs
+# (tests/run-on-xvfb.sh, so entries run side by side) with the xcb platform; --openbox runs
 # the openbox window manager on it first, for the runs that maximise or minimise the window.
 set -u
 expected=0
@@ -79,13 +79,10 @@ if [ -n "$openbox" ] && ! command -v openbox >/dev/null; then
     exit 1
 fi
 
+xvfb=$(cd "$(dirname "$0")/.." && pwd)/run-on-xvfb.sh
 launch() {
-    if [ -n "$screen" ] && [ -n "$openbox" ]; then
-        # The window manager first; the program once it has taken the screen.
-        QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 $screen" sh -c 'openbox >/dev/null 2>&1 & manager=$!; sleep 1; "$@"; status=$?;
-            kill "$manager" 2>/dev/null; exit $status' run-selftest "$@"
-    elif [ -n "$screen" ]; then
-        QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 $screen" "$@"
+    if [ -n "$screen" ]; then
+        "$xvfb" ${openbox:+--openbox} -screen 0 "$screen" -- "$@"
     else
         QT_QPA_PLATFORM=offscreen "$@"
     fi
