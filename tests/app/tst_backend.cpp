@@ -25,6 +25,10 @@ using namespace orvanel::startup;
 
 namespace {
 
+// Package jobs, feed updates and core validations end on worker threads or in other processes; a
+// CI machine running many tests at once can take far longer than Qt Test's five seconds.
+constexpr int kWait = 30000;
+
 RunContext runOf(const QStringList &options)
 {
     return RunContext::fromArguments(QStringList{QStringLiteral("orvanel")} + options);
@@ -323,7 +327,7 @@ private slots:
         manager->inspect(QUrl::fromLocalFile(QStringLiteral("/nowhere/game.opkg")));
         QCOMPARE(manager->error(), reason);
         QCOMPARE(manager->phase(), reason.isEmpty() ? "Inspecting" : "Failed");
-        QTRY_VERIFY(!manager->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->busy(), kWait);
     }
 
     // The runtime coordinator exists in the managed mode only: it gives the package manager its
@@ -366,7 +370,7 @@ private slots:
             manager->resetDamagedRegistry();
             QVERIFY(manager->busy());
             QCOMPARE(external->importGuard("konami-viper"), QString("Wait for the current installation or update"));
-            QTRY_VERIFY(!manager->busy());
+            QTRY_VERIFY_WITH_TIMEOUT(!manager->busy(), kWait);
         }
     }
 
@@ -410,7 +414,7 @@ private slots:
         storage->clearDownloadCache();
         QCOMPARE(storage->error(), "Wait for the current operation before clearing downloads");
         QVERIFY(!storage->busy());
-        QTRY_VERIFY(!manager->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->busy(), kWait);
         QCOMPARE(storage->clearGuard(), QString());
     }
 
@@ -502,8 +506,8 @@ private slots:
         QCOMPARE(igsCatalogue.count() + viperCatalogue.count(), 0);
         QCoreApplication::processEvents();
         // Asked for, started and, the core being nowhere, ended: three changes each.
-        QTRY_COMPARE(igsCatalogue.count(), 3 * igsValidations);
-        QTRY_COMPARE(viperCatalogue.count(), 3 * viperValidations);
+        QTRY_COMPARE_WITH_TIMEOUT(igsCatalogue.count(), 3 * igsValidations, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(viperCatalogue.count(), 3 * viperValidations, kWait);
         if (igsValidations)
             QVERIFY(!igs->catalogErrorText().isEmpty());
     }
@@ -589,7 +593,7 @@ private slots:
         QCOMPARE(rescans.size(), 2);
         QVERIFY(settings->writeOverride(QStringLiteral("general.language"), QStringLiteral("chinese-simplified"), false,
                                         QStringLiteral("global")));
-        QTRY_COMPARE(feed->locale(), "zh-CN");
+        QTRY_COMPARE_WITH_TIMEOUT(feed->locale(), "zh-CN", kWait);
         GameDescriptor game;
         game.id = QStringLiteral("igspc.rf5-m102cn");
         game.systemId = QStringLiteral("igspc");
@@ -747,7 +751,7 @@ private slots:
 
         QCOMPARE(feed->locale(), "zh-CN");
         QVERIFY(settings->writeOverride(QStringLiteral("general.language"), QStringLiteral("english"), false, QStringLiteral("global")));
-        QTRY_COMPARE(feed->locale(), "en");
+        QTRY_COMPARE_WITH_TIMEOUT(feed->locale(), "en", kWait);
 
         // The package manager's work holds back a refresh.
         QVERIFY(feed->busyGuard);
@@ -756,7 +760,7 @@ private slots:
         QVERIFY(manager->busy());
         feed->refresh();
         QCOMPARE(feed->error(), "Wait for the current package operation");
-        QTRY_VERIFY(!manager->busy());
+        QTRY_VERIFY_WITH_TIMEOUT(!manager->busy(), kWait);
 
         // A downloaded core reaches the package manager, whose token check asks the feed.
         const QVariantMap token{{"source", feed->source()}, {"scope", feed->scope()}, {"packageId", "core.orvanel.igspc"}};
@@ -985,7 +989,7 @@ private slots:
         window->setProperty("inputPageOpen", false);
         QVERIFY(QMetaObject::invokeMethod(tray, "requestQuit"));
         QCOMPARE(window->property("asked").toInt(), 2);
-        QTRY_COMPARE(quitRequested.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(quitRequested.count(), 1, kWait);
     }
 
     // The main window gets a keyboard capture when it is handed over; a window that hosts the
@@ -1080,7 +1084,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(navigation->noticeDue());
         emit window->frameSwapped();
-        QTRY_VERIFY(!navigation->noticeDue());
+        QTRY_VERIFY_WITH_TIMEOUT(!navigation->noticeDue(), kWait);
     }
 
     // The problem report's text goes to the system clipboard.

@@ -4,7 +4,7 @@
 orvanel_add_selftest(selftest_input_smoke XVFB SCREEN 1920x1200x24
     ARGS --preview --input-smoke-test --input-layout-screenshot @WORK@/ --failure-screenshot @WORK@/failure.png
     PNG wide.png 1360x840 compact.png 1040x680 ABSENT failure.png
-    TIMEOUT 50)
+    TIMEOUT 90)
 # The editor moved into its floating window and back while a key capture is pending.
 orvanel_add_selftest(selftest_input_overlay XVFB SCREEN 1920x1200x24 ARGS --preview --input-overlay-smoke-test
     TIMEOUT 40)
