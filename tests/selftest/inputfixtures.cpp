@@ -134,6 +134,21 @@ bool writePrivateInventory(const QString &path)
     return write(path, QJsonObject{{"devices", devices}});
 }
 
+bool writeTuningInventory(const QString &path)
+{
+    const QList<QPair<int, int>> buttons{{ElementButton, 0}, {ElementButton, 1}, {ElementButton, 2}};
+    QJsonObject cursor = device(1, "system-cursor", "System cursor", Mouse,
+                                QList<QPair<int, int>>{{PointerAxis, 0}, {PointerAxis, 1}} + buttons, kGunDomain);
+    QJsonObject pointer = device(2, "pointer-2", "Fixture pointer", Mouse,
+                                 QList<QPair<int, int>>{{Relative, 0}, {Relative, 1}} + buttons);
+    cursor.insert("backend", "pointer");
+    pointer.insert("backend", "pointer");
+    pointer.insert("captured", true);
+    pointer.insert("control", true);
+    const QJsonArray devices{cursor, pointer, device(3, "buttons-3", "Button box", Joystick, buttons)};
+    return write(path, QJsonObject{{"devices", devices}});
+}
+
 bool writeWindowInventory(const QString &path)
 {
     QJsonObject window = device(41, "main", "Game window", Mouse,

@@ -23,4 +23,9 @@ bool writeWindowInventory(const QString &path);
 // and "Orvanel private position" (a joystick with two axes, also relative).
 bool writePrivateInventory(const QString &path);
 
+// The aim tuning core's inventory: the system cursor "d:1", the pointer "d:2" whose nature follows
+// "control.json" in the core's state folder (relative, or unidentified until it moves), and the
+// button-only "d:3".
+bool writeTuningInventory(const QString &path);
+
 } // namespace inputfixtures

@@ -22,7 +22,8 @@
 //                                                          Viper system ("orvanel_input_core", its
 //                                                          package and state folders) and
 //                                                          "private.json", the inventory of its
-//                                                          private aim and position sources
+//                                                          private aim and position sources, and
+//                                                          "tuning.json", the aim tuning inventory
 //   orvanel_selftest_fixtures addon-list FILE              an add-on list naming "konami-viper.wcombat",
 //                                                          and its resource folder beside it
 //   orvanel_selftest_fixtures oversized-addon-list FILE    an add-on list one byte over 1 MiB
@@ -179,7 +180,8 @@ bool privateInputCore(const QString &folder, const QString &mockCore)
            && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
            && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
            && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
-           && inputfixtures::writePrivateInventory(QDir(folder).filePath(QStringLiteral("private.json")));
+           && inputfixtures::writePrivateInventory(QDir(folder).filePath(QStringLiteral("private.json")))
+           && inputfixtures::writeTuningInventory(QDir(folder).filePath(QStringLiteral("tuning.json")));
 }
 
 // A developer IGS core: a copy of the mock core as "orvanel_igs_core" with its set-up file (the
