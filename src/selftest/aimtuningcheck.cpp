@@ -128,7 +128,7 @@ bool AimTuningCheck::run()
         return false;
     if (m_step <= 4)
         return opening();
-    return m_step >= 40 ? switching() : tuning();
+    return m_step >= 40 && m_step <= 48 ? switching() : tuning();
 }
 
 bool AimTuningCheck::opening()

@@ -56,7 +56,7 @@ orvanel_add_selftest(selftest_aim_tuning_core XVFB SCREEN 1920x1200x24 ${viper_c
     --aim-tuning-capture @WORK@/tuning.png PNG tuning.png 1920x1200
     ${tuning_fixtures} TIMEOUT 90 OUTPUT "${tuning_pass} true")
 orvanel_add_selftest(selftest_aim_tuning XVFB SCREEN 1920x1200x24 ${viper_core} --aim-tuning-check
-    FIXTURES viper-core-input viper WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/viper/window.json
+    FIXTURES viper-core-input viper WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/viper/aim-window.json
     TIMEOUT 90 OUTPUT "${tuning_pass} false")
 # The dialog's source going round the system cursor, the pointer and the button box, with the
 # editor floating; the pointer waits for motion while "control.json" says it is not relative, and
