@@ -41,6 +41,14 @@ bool BindingModelScenario::configured(const QString &group)
     return m_model->aimConfiguration().value(QStringLiteral("configured")).toBool();
 }
 
+bool BindingModelScenario::showGamePage(QObject *viperCore, QObject *gameLibraryModel, const QString &game)
+{
+    if (propertyFlag(viperCore, "busy") || !gameListed(gameLibraryModel, game))
+        return false;
+    showPage(QStringLiteral("input:") + game);
+    return true;
+}
+
 bool BindingModelScenario::clicked(const QString &name, const QString &failure)
 {
     const Opened result = open(name);

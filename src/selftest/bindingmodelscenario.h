@@ -27,6 +27,9 @@ protected:
 
     // Whether the model shows `group`'s aim as configured (the group is selected for it).
     bool configured(const QString &group);
+    // Shows the game's input page once the Viper core is idle and the library lists the game;
+    // false while it waits.
+    bool showGamePage(QObject *viperCore, QObject *gameLibraryModel, const QString &game);
     // A click that waits while its control is not shown; a failed click fails the step.
     bool clicked(const QString &name, const QString &failure);
 

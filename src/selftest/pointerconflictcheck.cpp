@@ -68,10 +68,7 @@ bool PointerConflictCheck::run()
 
     switch (m_step) {
     case 0:
-        if (propertyFlag(m_viperCore, "busy") || !gameListed(m_gameLibraryModel, kGame))
-            return false;
-        showPage(QStringLiteral("input:") + kGame);
-        return true;
+        return showGamePage(m_viperCore, m_gameLibraryModel, kGame);
     case 1: {
         if (floating) {
             QObject *page = namedObject(QStringLiteral("inputBindingPage"));

@@ -1,5 +1,6 @@
 #include "selftestdispatch.h"
 
+#include "aimtuningcheck.h"
 #include "autovipercheck.h"
 #include "cardcopyexportcheck.h"
 #include "cardperformancescenario.h"
@@ -418,7 +419,8 @@ std::optional<int> SelfTestDispatch::start()
     stepScenario(emulationModeScenario());
     timedCheck<PmInputCheck>("--pm-input-check", static_cast<QObject *>(m_objects.igsCore), m_objects.gameLibraryModel,
                              m_objects.inputBindingModel);
-    pendingScenario("--aim-tuning-check", 150, 1);
+    timedCheck<AimTuningCheck>("--aim-tuning-check", static_cast<QObject *>(m_objects.viperCore),
+                               static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
     timedCheck<PointerConflictCheck>("--pointer-conflict-check", static_cast<QObject *>(m_objects.viperCore),
                                      static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
     timedCheck<PlayerClearCheck>("--player-clear-check", static_cast<QObject *>(m_objects.viperCore),

@@ -12,9 +12,11 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <limits>
@@ -139,6 +141,8 @@ private slots:
     void refusesAnotherRole();
     void gameMode();
     void gameModeInput();
+    void controlledPointerFollowsItsFile();
+    void pointerPreviewShowsOnAbsoluteAxes();
     void gameSettingsAndEvidence();
     void gameTools();
     void coreWideSettingsPersist();
@@ -580,6 +584,150 @@ void tst_MockCore::gameModeInput()
             recorded.append(line.value("operation").toString());
     }
     QCOMPARE(recorded, (QStringList{"CATALOG", "MONITOR"}));
+}
+
+namespace {
+
+// A live request of the running game, answered through INPUT_LIVE.
+std::optional<protocol::InputReply> liveReply(RunningMock &mock, const protocol::InputRequest &request, std::uint64_t id)
+{
+    protocol::GameRequest live;
+    live.set_operation(protocol::GameRequest::INPUT_LIVE);
+    *live.mutable_input_request() = request;
+    mock.sendGame(live, id);
+    const std::optional<ipc::Frame> frame = mock.nextFrame();
+    if (!frame)
+        return std::nullopt;
+    return frame->envelope.game_reply().input_reply();
+}
+
+std::optional<protocol::InputMonitor> monitorOf(RunningMock &mock, quint64 device, std::uint64_t id)
+{
+    protocol::InputRequest request;
+    request.set_operation(protocol::InputRequest::MONITOR);
+    request.set_handle(device);
+    const std::optional<protocol::InputReply> reply = liveReply(mock, request, id);
+    if (!reply || reply->status() != protocol::InputReply::OK)
+        return std::nullopt;
+    return reply->monitor();
+}
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QSaveFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    QVERIFY(file.commit());
+}
+
+} // namespace
+
+// A device marked "control" is a relative pointer that keeps moving a little while its state
+// folder's "control.json" is absent or says so, an unidentified one without motion while it says
+// {"relative": false}; a file it cannot parse leaves the last state, and every change is seen.
+void tst_MockCore::controlledPointerFollowsItsFile()
+{
+    QTemporaryDir folder;
+    const QString state = folder.filePath(QStringLiteral("state"));
+    QVERIFY(QDir().mkpath(state));
+    const QString inventory = folder.filePath(QStringLiteral("inventory.json"));
+    writeText(inventory, R"({"devices":[{"id":2,"backend":"pointer","key":"pointer-2","kind":1,"control":true,"captured":true,
+                             "elements":[{"kind":3,"index":0},{"kind":3,"index":1},{"kind":1,"index":0}]},
+                            {"id":3,"backend":"raw","key":"buttons","kind":3,"elements":[{"kind":1,"index":0}]}]})");
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"},
+                                                 {"ORVANEL_GAME_PACKAGE", QFile::encodeName(folder.path())},
+                                                 {"ORVANEL_GAME_STATE", QFile::encodeName(state)},
+                                                 {"ORVANEL_MOCK_INPUT_INVENTORY", QFile::encodeName(inventory)}});
+    RunningMock mock(folder.path());
+    mock.sendHello(mock.token);
+    QVERIFY(mock.nextFrame());
+    std::uint64_t id = 1;
+    // The relative axes' samples of two MONITORs in a row: both axes, new each time, near 0.
+    const auto moving = [&]() {
+        const std::optional<protocol::InputMonitor> first = monitorOf(mock, 2, ++id);
+        const std::optional<protocol::InputMonitor> second = monitorOf(mock, 2, ++id);
+        if (!first || !second)
+            return -1;
+        if (first->samples_size() == 0 && second->samples_size() == 0)
+            return 0;
+        if (first->samples_size() != 2 || second->samples_size() != 2)
+            return -1;
+        for (const protocol::InputCoordinateSample &sample : second->samples()) {
+            if (sample.element().kind() != 3 || !sample.valid() || std::abs(sample.total()) > 1
+                || sample.sequence() <= first->samples(0).sequence())
+                return -1;
+        }
+        return 1;
+    };
+    const QString control = QDir(state).filePath(QStringLiteral("control.json"));
+    QCOMPARE(moving(), 1); // no file yet
+    writeText(control, R"({"relative":false})");
+    QCOMPARE(moving(), 0);
+    writeText(control, R"({"relative":)"); // half a document keeps the last state
+    QCOMPARE(moving(), 0);
+    writeText(control, R"({"relative":true})");
+    QCOMPARE(moving(), 1);
+    writeText(control, R"({"relative":false})");
+    QCOMPARE(moving(), 0);
+    QVERIFY(QFile::remove(control));
+    QCOMPARE(moving(), 1);
+
+    // Other devices never move on their own.
+    const std::optional<protocol::InputMonitor> buttons = monitorOf(mock, 3, ++id);
+    QVERIFY(buttons);
+    QCOMPARE(buttons->samples_size(), 0);
+}
+
+// A valid POINTER_PREVIEW of a pointer-domain-1 device shows as its absolute axes 0 and 1 in the
+// MONITOR replies after it, in place of what the inventory says; an invalid one takes it away.
+// Other devices refuse the preview.
+void tst_MockCore::pointerPreviewShowsOnAbsoluteAxes()
+{
+    QTemporaryDir folder;
+    const QString inventory = folder.filePath(QStringLiteral("inventory.json"));
+    writeText(inventory, R"({"devices":[{"id":41,"backend":"viper-window","key":"main","kind":1,"pointerDomain":1,
+                             "elements":[{"kind":4,"index":0},{"kind":4,"index":1},{"kind":1,"index":0}],
+                             "values":[{"element":{"kind":4,"index":0},"value":0.1},{"element":{"kind":1,"index":0},"value":1}]},
+                            {"id":21,"backend":"raw","key":"mouse","kind":1,
+                             "elements":[{"kind":3,"index":0},{"kind":3,"index":1}]}]})");
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"},
+                                                 {"ORVANEL_GAME_PACKAGE", QFile::encodeName(folder.path())},
+                                                 {"ORVANEL_GAME_STATE", QFile::encodeName(folder.path())},
+                                                 {"ORVANEL_MOCK_INPUT_INVENTORY", QFile::encodeName(inventory)}});
+    RunningMock mock(folder.path());
+    mock.sendHello(mock.token);
+    QVERIFY(mock.nextFrame());
+    std::uint64_t id = 1;
+    // The values of the window pointer as "kind:index=value".
+    const auto values = [&]() {
+        QStringList shown;
+        if (const std::optional<protocol::InputMonitor> monitor = monitorOf(mock, 41, ++id)) {
+            for (const protocol::InputValue &value : monitor->values())
+                shown << QStringLiteral("%1:%2=%3").arg(value.element().kind()).arg(value.element().index()).arg(value.value());
+        }
+        shown.sort();
+        return shown;
+    };
+    const auto preview = [&](quint64 device, float x, float y, bool valid) {
+        protocol::InputRequest request;
+        request.set_operation(protocol::InputRequest::POINTER_PREVIEW);
+        request.set_handle(device);
+        request.set_x(x);
+        request.set_y(y);
+        request.set_valid(valid);
+        const std::optional<protocol::InputReply> reply = liveReply(mock, request, ++id);
+        return reply ? int(reply->status()) : -1;
+    };
+
+    const QStringList inventoryValues{"1:0=1", "4:0=0.1"};
+    QCOMPARE(values(), inventoryValues);
+    QCOMPARE(preview(41, 0.25f, 0.75f, true), int(protocol::InputReply::OK));
+    QCOMPARE(values(), (QStringList{"1:0=1", "4:0=0.25", "4:1=0.75"}));
+    QCOMPARE(values(), (QStringList{"1:0=1", "4:0=0.25", "4:1=0.75"})); // it stays until the next preview
+    QCOMPARE(preview(41, 0.5f, 0.5f, false), int(protocol::InputReply::OK));
+    QCOMPARE(values(), inventoryValues);
+    QCOMPARE(preview(21, 0.25f, 0.75f, true), int(protocol::InputReply::INVALID));
+    QCOMPARE(preview(99, 0.25f, 0.75f, true), int(protocol::InputReply::UNAVAILABLE));
 }
 
 // What a game session keeps: AUDIO's values in the snapshot's audio, NATIVE_OPTIONS merged into

@@ -43,3 +43,25 @@ orvanel_add_selftest(selftest_overlay_dialogs_software
     ARGS --preview --overlay-dialog-check --overlay-dialog-capture overlay-
     PNG overlay-0-aim.png 768x800 overlay-1-menu.png 640x480 overlay-2-nested.png 1650x1104
     OUTPUT "Overlay dialogs PASS: geometry, Escape, nested menus/modals, software pixels and shutdown with open popups")
+
+# Player 1's aim test of jpark3 from the aim dialog: Ctrl tuning of the sight and sensitivity, then
+# discard, keep and discard the page, keep and save (at most 400 ticks of 150 ms). With the aim
+# tuning core its pointer "d:2" is bound as a relative aim first; without it the game window's
+# absolute pointer aims and offers no sensitivity.
+set(tuning_core --aim-tuning-core @WORK@/input/orvanel_input_core --aim-tuning-state @WORK@/input/state)
+set(tuning_fixtures FIXTURES viper-core-input viper private-input-core input
+    WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/input/tuning.json)
+set(tuning_pass "Unified settings, Ctrl toolbar/shortcuts, shot suppression, proportional size, sensitivity steps/ratio and draft discard/save PASS")
+orvanel_add_selftest(selftest_aim_tuning_core XVFB SCREEN 1920x1200x24 ${viper_core} --aim-tuning-check ${tuning_core}
+    --aim-tuning-capture @WORK@/tuning.png PNG tuning.png 1920x1200
+    ${tuning_fixtures} TIMEOUT 90 OUTPUT "${tuning_pass} true")
+orvanel_add_selftest(selftest_aim_tuning XVFB SCREEN 1920x1200x24 ${viper_core} --aim-tuning-check
+    FIXTURES viper-core-input viper WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/viper/aim-window.json
+    TIMEOUT 90 OUTPUT "${tuning_pass} false")
+# The dialog's source going round the system cursor, the pointer and the button box, with the
+# editor floating; the pointer waits for motion while "control.json" says it is not relative, and
+# the run leaves it relative again.
+orvanel_add_selftest(selftest_aim_source_switch_floating XVFB SCREEN 1920x1200x24 ${viper_core} --aim-tuning-check
+    ${tuning_core} --aim-source-switch-check --aim-source-switch-floating ${tuning_fixtures} TIMEOUT 90
+    OUTPUT "Repeated system/raw/button-only source switching, pending-motion reason, uncommitted raw test, cancel and apply/discard PASS"
+    CHECK "test \"$(cat input/state/control.json)\" = '{\"relative\":true}'")

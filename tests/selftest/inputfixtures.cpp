@@ -72,6 +72,19 @@ QJsonObject device(int id, const QString &key, const QString &name, int kind, co
                        {"mode", 0}};
 }
 
+// The one display of the fixture inventories; with a size, it names the screen at the origin.
+QJsonObject fixtureDisplay(const QSize &screen)
+{
+    QJsonObject display{{"id", "display-1"}, {"name", "Fixture screen"}, {"available", true}};
+    if (screen.isValid()) {
+        display.insert("x", 0);
+        display.insert("y", 0);
+        display.insert("width", screen.width());
+        display.insert("height", screen.height());
+    }
+    return display;
+}
+
 QString folder(const QString &package, const QString &game)
 {
     return QDir(package).filePath(QStringLiteral("input/") + game);
@@ -134,14 +147,28 @@ bool writePrivateInventory(const QString &path)
     return write(path, QJsonObject{{"devices", devices}});
 }
 
-bool writeWindowInventory(const QString &path)
+bool writeTuningInventory(const QString &path, const QSize &screen)
+{
+    const QList<QPair<int, int>> buttons{{ElementButton, 0}, {ElementButton, 1}, {ElementButton, 2}};
+    QJsonObject cursor = device(1, "system-cursor", "System cursor", Mouse,
+                                QList<QPair<int, int>>{{PointerAxis, 0}, {PointerAxis, 1}} + buttons, kGunDomain);
+    QJsonObject pointer = device(2, "pointer-2", "Fixture pointer", Mouse,
+                                 QList<QPair<int, int>>{{Relative, 0}, {Relative, 1}} + buttons);
+    cursor.insert("backend", "pointer");
+    pointer.insert("backend", "pointer");
+    pointer.insert("captured", true);
+    pointer.insert("control", true);
+    const QJsonArray devices{cursor, pointer, device(3, "buttons-3", "Button box", Joystick, buttons)};
+    return write(path, QJsonObject{{"devices", devices}, {"displays", QJsonArray{fixtureDisplay(screen)}}});
+}
+
+bool writeWindowInventory(const QString &path, const QSize &screen)
 {
     QJsonObject window = device(41, "main", "Game window", Mouse,
                                 {{PointerAxis, 0}, {PointerAxis, 1}, {ElementButton, 0}, {ElementButton, 1}, {ElementButton, 2}},
                                 kGunDomain);
     window.insert("backend", "viper-window");
-    const QJsonArray displays{QJsonObject{{"id", "display-1"}, {"name", "Fixture screen"}, {"available", true}}};
-    return write(path, QJsonObject{{"devices", QJsonArray{window}}, {"displays", displays}});
+    return write(path, QJsonObject{{"devices", QJsonArray{window}}, {"displays", QJsonArray{fixtureDisplay(screen)}}});
 }
 
 } // namespace inputfixtures

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 // Input documents written as a core's input service serves them: "actions.json" and
@@ -16,11 +17,17 @@ bool writeWorldCombat(const QString &package, bool secondMouse);
 bool writeMiceInventory(const QString &path);
 
 // An inventory of the Viper game window's pointer (the role "window" of wcombat's documents) and
-// one display.
-bool writeWindowInventory(const QString &path);
+// one display; with a size, the display names the screen of that size at the origin, where the
+// aim test can run.
+bool writeWindowInventory(const QString &path, const QSize &screen = {});
 
 // An inventory of the private sources: "Orvanel private gun" (two absolute axes and two buttons)
 // and "Orvanel private position" (a joystick with two axes, also relative).
 bool writePrivateInventory(const QString &path);
+
+// The aim tuning core's inventory: the system cursor "d:1", the pointer "d:2" whose nature follows
+// "control.json" in the core's state folder (relative, or unidentified until it moves), and the
+// button-only "d:3"; its display names the screen of that size at the origin.
+bool writeTuningInventory(const QString &path, const QSize &screen);
 
 } // namespace inputfixtures

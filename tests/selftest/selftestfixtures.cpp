@@ -15,6 +15,8 @@
 //                                                          input documents (inputfixtures.h) and
 //                                                          "window.json", an inventory of the game
 //                                                          window's pointer and one display
+//                                                          ("aim-window.json": that display is the
+//                                                          1920 x 1200 screen of the aim test runs)
 //   orvanel_selftest_fixtures viper-core-conflict FOLDER MOCK_CORE  the same, player 2 of wcombat
 //                                                          aiming with a mouse of its own, and
 //                                                          "mice.json", an inventory of two mice
@@ -22,7 +24,9 @@
 //                                                          Viper system ("orvanel_input_core", its
 //                                                          package and state folders) and
 //                                                          "private.json", the inventory of its
-//                                                          private aim and position sources
+//                                                          private aim and position sources, and
+//                                                          "tuning.json", the aim tuning inventory
+//                                                          (its display the 1920 x 1200 screen)
 //   orvanel_selftest_fixtures addon-list FILE              an add-on list naming "konami-viper.wcombat",
 //                                                          and its resource folder beside it
 //   orvanel_selftest_fixtures oversized-addon-list FILE    an add-on list one byte over 1 MiB
@@ -68,6 +72,8 @@ using namespace testkit;
 namespace {
 
 const QString kViper = QStringLiteral("konami-viper");
+// The screen of the aim test runs (their Xvfb display).
+const QSize kAimScreen(1920, 1200);
 
 testkit::ZipEntry zipEntry(const QString &name, const QByteArray &data)
 {
@@ -168,6 +174,7 @@ bool viperCore(const QString &folder, const QString &mockCore, const QString &em
     return inputServiceBeside(folder, mockCore, QStringLiteral("orvanel_viper_input"), kViper)
            && inputfixtures::writeWorldCombat(package, conflict)
            && inputfixtures::writeWindowInventory(QDir(folder).filePath(QStringLiteral("window.json")))
+           && inputfixtures::writeWindowInventory(QDir(folder).filePath(QStringLiteral("aim-window.json")), kAimScreen)
            && (!conflict || inputfixtures::writeMiceInventory(QDir(folder).filePath(QStringLiteral("mice.json"))));
 }
 
@@ -179,7 +186,8 @@ bool privateInputCore(const QString &folder, const QString &mockCore)
            && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
            && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
            && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
-           && inputfixtures::writePrivateInventory(QDir(folder).filePath(QStringLiteral("private.json")));
+           && inputfixtures::writePrivateInventory(QDir(folder).filePath(QStringLiteral("private.json")))
+           && inputfixtures::writeTuningInventory(QDir(folder).filePath(QStringLiteral("tuning.json")), kAimScreen);
 }
 
 // A developer IGS core: a copy of the mock core as "orvanel_igs_core" with its set-up file (the

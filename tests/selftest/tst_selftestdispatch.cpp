@@ -297,7 +297,6 @@ private slots:
     {
         QTest::addColumn<QString>("option");
         QTest::addColumn<int>("code");
-        QTest::newRow("aim tuning") << "--aim-tuning-check" << 1;
         QTest::newRow("fullscreen aim") << "--aim-fullscreen-check" << 1;
     }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sys/stat.h>
 
 namespace orvanel::mockcore {
@@ -189,6 +190,15 @@ void readPort(const QJsonObject &object, protocol::MidiPort &port)
     port.set_open(object.value("open").toBool());
     port.set_endpoint_id(unsignedNumber(object.value("endpointId")));
     port.set_is_virtual(object.value("isVirtual").toBool());
+}
+
+std::optional<MockInput::FileStamp> fileStamp(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return MockInput::FileStamp{quint64(status.st_ino), qint64(status.st_size),
+                                qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
 } // namespace
@@ -372,8 +382,8 @@ void MockInput::liveRequest(const InputRequest &request, InputReply &answer)
             refuse(InputReply::UNAVAILABLE, "Device is not connected");
         return;
     case InputRequest::MONITOR:
-        if (const LiveDevice *device = findDevice(request.handle()))
-            *answer.mutable_monitor() = device->monitor;
+        if (LiveDevice *device = findDevice(request.handle()))
+            *answer.mutable_monitor() = monitor(*device);
         else
             refuse(InputReply::UNAVAILABLE, "Device is not connected");
         return;
@@ -410,7 +420,7 @@ void MockInput::liveRequest(const InputRequest &request, InputReply &answer)
         for (const protocol::MidiPort &port : fileCatalog.midi_ports()) {
             if (port.key() == request.selector() && request.enabled()) {
                 openedPorts.insert(QString::fromStdString(port.key()), kMidiEndpointBase + quint64(openedPorts.size()) + 1);
-                inventorySize = -1; // read again, so that the port's MIDI device appears
+                inventoryStamp = {}; // read again, so that the port's MIDI device appears
                 return;
             }
         }
@@ -427,6 +437,10 @@ void MockInput::liveRequest(const InputRequest &request, InputReply &answer)
             return refuse(InputReply::UNAVAILABLE, "Device is not connected");
         if (device->device.pointer_domain() != 1)
             return refuse(InputReply::INVALID, "Device does not drive the window pointer");
+        if (request.valid())
+            previews.insert(request.handle(), PointerPreview{request.x(), request.y()});
+        else
+            previews.remove(request.handle());
         return;
     }
     default:
@@ -518,6 +532,64 @@ void MockInput::live(const InputRequest &request, protocol::GameReply &answer)
     *answer.mutable_input_reply() = inner;
 }
 
+void MockInput::loadControl()
+{
+    const QString path = state + QStringLiteral("/control.json");
+    const std::optional<FileStamp> stamp = fileStamp(path);
+    if (!stamp) {
+        // No file (again): the pointer is a relative one.
+        controlStamp = {};
+        controlRelative = true;
+        return;
+    }
+    if (*stamp == controlStamp)
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QJsonParseError error;
+    const QJsonDocument control = QJsonDocument::fromJson(file.read(kMaxDocumentBytes), &error);
+    if (error.error != QJsonParseError::NoError || !control.isObject())
+        return; // half a file, or none of ours: the state before it holds, and the next change is read
+    controlStamp = *stamp;
+    controlRelative = control.object().value("relative").toBool(true);
+}
+
+protocol::InputMonitor MockInput::monitor(LiveDevice &device)
+{
+    protocol::InputMonitor reply = device.monitor;
+    if (device.followsControl && controlRelative) {
+        // Small and steady: one count right or left in turn, so the totals stay near 0.
+        ++motionSequence;
+        const double total = motionSequence % 2 == 0 ? 0.0 : 1.0;
+        for (quint32 index = 0; index < 2; ++index) {
+            protocol::InputCoordinateSample *sample = reply.add_samples();
+            sample->mutable_element()->set_kind(3);
+            sample->mutable_element()->set_index(index);
+            sample->set_value(motionSequence % 2 == 0 ? -1.0f : 1.0f);
+            sample->set_sequence(motionSequence);
+            sample->set_total(total);
+            sample->set_valid(true);
+        }
+    }
+    const auto preview = previews.constFind(device.device.id());
+    if (preview == previews.constEnd())
+        return reply;
+    // The previewed position replaces whatever the absolute axes 0 and 1 said.
+    const auto previewed = [](const protocol::InputValue &value) {
+        return value.element().kind() == 4 && value.element().channel() == 0 && value.element().index() <= 1;
+    };
+    auto *values = reply.mutable_values();
+    values->erase(std::remove_if(values->begin(), values->end(), previewed), values->end());
+    for (const auto &[index, position] : {std::pair{0u, preview->x}, std::pair{1u, preview->y}}) {
+        protocol::InputValue *value = reply.add_values();
+        value->mutable_element()->set_kind(4);
+        value->mutable_element()->set_index(index);
+        value->set_value(position);
+    }
+    return reply;
+}
+
 MockInput::LiveDevice *MockInput::findDevice(quint64 id)
 {
     if (id == 0)
@@ -566,22 +638,18 @@ protocol::InputCatalog MockInput::catalog()
 
 void MockInput::loadInventory()
 {
+    loadControl();
     if (inventoryFile.isEmpty())
         return;
     // Tests swap the file in whole; its node, size and time tell a new version from the old.
-    struct stat status {};
-    if (::stat(QFile::encodeName(inventoryFile).constData(), &status) != 0)
-        return;
-    const qint64 modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    if (quint64(status.st_ino) == inventoryNode && qint64(status.st_size) == inventorySize && modified == inventoryModified)
+    const std::optional<FileStamp> stamp = fileStamp(inventoryFile);
+    if (!stamp || *stamp == inventoryStamp)
         return;
     QFile file(inventoryFile);
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QJsonObject root = QJsonDocument::fromJson(file.read(kMaxInventoryBytes)).object();
-    inventoryNode = quint64(status.st_ino);
-    inventorySize = qint64(status.st_size);
-    inventoryModified = modified;
+    inventoryStamp = *stamp;
 
     devices.clear();
     fileCatalog.Clear();
@@ -619,6 +687,7 @@ void MockInput::loadInventory()
             sample->set_total(number(sampleObject.value("total")));
             sample->set_valid(sampleObject.value("valid").toBool(true));
         }
+        live.followsControl = object.value("control").toBool();
         if (object.contains("learn")) {
             const QJsonObject learn = object.value("learn").toObject();
             live.hasLearn = true;

@@ -43,12 +43,18 @@ namespace orvanel::mockcore {
 //                   "open": false, "endpointId": 0, "isVirtual": false}],
 //    "midiEndpoints": [...], "providers": [{"name": "sdl3", "detail": "", "available": true}],
 //    "displays": [...]}
-// A number may be given as "nan", "inf" or "-inf". CATALOG lists the devices without elements;
+// A number may be given as "nan", "inf" or "-inf". A device with "control": true is a pointer
+// whose nature the test sets at run time through "<state>/control.json": absent or
+// {"relative": true}, a relative pointer that moves a little on every MONITOR (coordinate samples
+// of its relative axes 0 and 1, going back and forth); {"relative": false}, an unidentified pointer
+// that reports no motion. The file is read again when it changes; one that cannot be read or
+// parsed keeps the state before it. CATALOG lists the devices without elements;
 // DEVICE and MONITOR of a device that is not listed answer UNAVAILABLE. ASSIGN sets a role's device
 // (adding the role); MIDI_PORT opens a port (an endpoint and a MIDI device whose id is the port's
 // "deviceId" appear); MIDI_ENDPOINT accepts a listed endpoint; LEARN_BEGIN hands out tickets 1, 2,
 // ...; LEARN_POLL answers state 1 until the device names a "learn" result; POINTER_PREVIEW accepts
-// devices of pointer domain 1 only; CLOSE answers and ends the program with code 0.
+// devices of pointer domain 1 only, and while the preview is valid the device's MONITOR shows its
+// x and y as the values of its absolute axes 0 and 1 (an invalid preview takes them away); CLOSE answers and ends the program with code 0.
 //
 // Behaviour flags for input replies: reply-wrong-id, status-5, wrong-operation, stale-context,
 // invalid-utf8 (a message that is not UTF-8),
@@ -62,6 +68,14 @@ public:
         std::function<void(protocol::Envelope &envelope, std::uint64_t id)> send; // stamped and framed
         std::function<void(int code)> exit;                                         // at once, after a flush
         std::function<void()> close;                                                // the polite end
+    };
+
+    // How a file looked when it was last read: a new version has another node, size or time.
+    struct FileStamp {
+        quint64 node = 0;
+        qint64 size = -1;
+        qint64 modified = 0; // nanoseconds
+        bool operator==(const FileStamp &) const = default;
     };
 
     MockInput(const MockBehaviour &behaviour, MockRecord &record, Output output, const QString &package,
@@ -81,6 +95,12 @@ private:
         protocol::InputMonitor monitor;
         bool hasLearn = false;
         protocol::InputLearn learn;
+        bool followsControl = false; // "control": true
+    };
+    // The last valid POINTER_PREVIEW of a device.
+    struct PointerPreview {
+        float x = 0;
+        float y = 0;
     };
 
     void answerNext();
@@ -91,6 +111,8 @@ private:
     bool saveProfile(const std::string &game, const QByteArray &document, QString *error);
     QByteArray document(const std::string &game, const QString &name) const;
     void loadInventory();
+    void loadControl();
+    protocol::InputMonitor monitor(LiveDevice &device);
     LiveDevice *findDevice(quint64 id);
     protocol::InputCatalog catalog();
 
@@ -114,9 +136,13 @@ private:
     QString inventoryFile;
     QList<LiveDevice> devices;
     protocol::InputCatalog fileCatalog;
-    qint64 inventorySize = -1;
-    qint64 inventoryModified = 0; // nanoseconds
-    quint64 inventoryNode = 0;
+    FileStamp inventoryStamp;
+
+    // "<state>/control.json" as last read, and the motion of the pointers that follow it.
+    FileStamp controlStamp;
+    bool controlRelative = true;
+    quint64 motionSequence = 0;
+    QHash<quint64, PointerPreview> previews; // device id to its valid preview
 
     QObject timers; // context of the held-back answers
     std::deque<std::pair<protocol::InputRequest, std::uint64_t>> held;
