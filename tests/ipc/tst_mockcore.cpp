@@ -1038,6 +1038,11 @@ void tst_MockCore::gameTools()
     QVERIFY(frame->envelope.game_event().window_ready());
     QVERIFY(frame->envelope.game_event().fullscreen());
     QCOMPARE(frame->envelope.game_event().state(), protocol::RUNTIME_STATE_RUNNING);
+    // The frame clock's events report the window as it now is, not windowed again.
+    frame = mock.nextFrame();
+    QVERIFY(frame && frame->envelope.has_game_event());
+    QVERIFY(frame->envelope.game_event().source_frames() > 0);
+    QVERIFY(frame->envelope.game_event().fullscreen());
 }
 
 // The card documents of ORVANEL_MOCK_CARDS: previews replay the edits and add the overrides

@@ -72,6 +72,7 @@ void MockGame::sendFrameEvent()
     event->set_native_session(++lastEventId);
     event->set_state(protocol::RUNTIME_STATE_RUNNING);
     event->set_window_ready(true);
+    event->set_fullscreen(fullscreen);
     event->set_fps(60.0);
     const std::uint64_t frames = std::uint64_t(frameClock.elapsed()) * kFramesPerSecond / 1000;
     event->set_source_frames(frames);
@@ -229,6 +230,7 @@ QList<protocol::GameEvent> MockGame::events(const GameRequest &request)
     };
     if (request.operation() == GameRequest::START) {
         running = true;
+        fullscreen = false;
         next(protocol::RUNTIME_STATE_STARTING);
         protocol::GameEvent &running = next(protocol::RUNTIME_STATE_RUNNING);
         running.set_window_ready(true);
@@ -244,7 +246,8 @@ QList<protocol::GameEvent> MockGame::events(const GameRequest &request)
     } else if (request.operation() == GameRequest::WINDOW && running) {
         protocol::GameEvent &window = next(protocol::RUNTIME_STATE_RUNNING);
         window.set_window_ready(true);
-        window.set_fullscreen(request.fullscreen());
+        fullscreen = request.fullscreen();
+        window.set_fullscreen(fullscreen);
         window.set_fps(60.0);
     }
     return list;

@@ -99,6 +99,8 @@ private:
     std::uint64_t lastEventId = 0;
     bool coreScope = false;
     bool running = false;
+    // The game window's state, as every event while it runs reports it.
+    bool fullscreen = false;
     protocol::GameAudio audio;
     // The card documents of "ORVANEL_MOCK_CARDS", else the cards it keeps itself.
     std::unique_ptr<MockCardMode> cards;
