@@ -83,6 +83,28 @@ function(orvanel_add_library name)
     endif()
 endfunction()
 
+# CTest starts the tests of the highest COST first. tests/test-costs.txt records how many seconds
+# each longer test took in a CI run (scripts/update-test-costs.sh writes it from CTest's own record
+# of a run), so that those start first and the short ones fill the gaps at the end, instead of a
+# long one starting when the rest are done. Each test folder applies the record once it has made
+# its tests.
+function(orvanel_apply_test_costs)
+    get_directory_property(tests TESTS)
+    foreach(test IN LISTS tests)
+        if(DEFINED ORVANEL_TEST_COST_${test})
+            set_tests_properties(${test} PROPERTIES COST ${ORVANEL_TEST_COST_${test}})
+        endif()
+    endforeach()
+endfunction()
+
+function(orvanel_defer_test_costs)
+    get_directory_property(deferred ORVANEL_TEST_COSTS_DEFERRED)
+    if(NOT deferred)
+        set_directory_properties(PROPERTIES ORVANEL_TEST_COSTS_DEFERRED ON)
+        cmake_language(DEFER CALL orvanel_apply_test_costs)
+    endif()
+endfunction()
+
 # orvanel_add_test(tst_gamefilter LIBS orvanel_library [SOURCES extra.cpp] [QML] [TIMEOUT 120])
 # Builds tst_gamefilter.cpp (plus SOURCES) into a Qt Test executable and registers it with CTest.
 # Every test runs on the offscreen platform with its own temporary HOME and XDG folders, so no test
@@ -104,6 +126,7 @@ function(orvanel_add_test name)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;ORVANEL_BINARY_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+    orvanel_defer_test_costs()
 endfunction()
 
 # orvanel_add_benchmark(bench_frames LIBS orvanel_ipc)
@@ -224,4 +247,5 @@ function(orvanel_add_selftest name)
         COMMAND ${CMAKE_SOURCE_DIR}/tests/run-isolated.sh ${CMAKE_SOURCE_DIR}/tests/selftest/run-selftest.sh
             ${checks} -- $<TARGET_FILE:orvanel> ${ARG_ARGS})
     set_tests_properties(${name} PROPERTIES LABELS selftest TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}")
+    orvanel_defer_test_costs()
 endfunction()
