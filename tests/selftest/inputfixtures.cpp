@@ -140,7 +140,7 @@ bool writePercussionMaster3(const QString &package)
     QJsonObject zones;
     QJsonObject keypads;
     int usage = 4; // A
-    for (const QString player : {QStringLiteral("p1"), QStringLiteral("p2")}) {
+    for (const QString &player : {QStringLiteral("p1"), QStringLiteral("p2")}) {
         const QString prefix = player == u"p1" ? QString() : QStringLiteral("p2-");
         QJsonArray drumIds;
         for (const char *drum : drums) {
@@ -245,7 +245,7 @@ bool writePercussionMaster2008(const QString &package)
     QJsonArray bindings;
     addCabinetKeys(actions, bindings);
     QJsonObject zones;
-    for (const QString player : {QStringLiteral("p1"), QStringLiteral("p2")}) {
+    for (const QString &player : {QStringLiteral("p1"), QStringLiteral("p2")}) {
         const QString prefix = player == u"p1" ? QString() : QStringLiteral("p2-");
         QJsonArray ids;
         for (int zone = 0; zone < 6; ++zone) {
