@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPointer>
 #include <QWindow>
 
@@ -100,6 +101,12 @@ void resizeWindow(QObject *window, int width, int height)
 }
 
 } // namespace
+
+std::function<void(QDebug &)> editedGameDetails(InputBindingModel *model)
+{
+    QPointer<InputBindingModel> bindings(model);
+    return [bindings](QDebug &line) { line << (bindings ? bindings->gameId() : QString()); };
+}
 
 QVariantMap gamepadSampleDevice(const QString &id)
 {
@@ -235,8 +242,8 @@ StepScenario inputSummaryScenario(const QStringList &arguments, QObject *window,
                                           "cancellation, apply/save and staged clear");
     scenario.failureMessage = QStringLiteral("Input summary UI failed");
     scenario.timeoutMessage = scenario.failureMessage;
-    QPointer<InputBindingModel> bindings(model);
-    scenario.failureDetails = [bindings](QDebug &line) { line << (bindings ? bindings->gameId() : QString()); };
+    scenario.timeoutShowsDetails = true;
+    scenario.failureDetails = editedGameDetails(model);
 
     const QString prefix = optionValue(arguments, u"--summary-capture");
     const bool floating = optionValue(arguments, u"--summary-surface") == u"floating";
@@ -252,6 +259,37 @@ StepScenario inputSummaryScenario(const QStringList &arguments, QObject *window,
             }
         }
         actions::capture(source, prefix + QLatin1Char('-') + QString::number(step) + QStringLiteral(".png"));
+        return true;
+    };
+    return scenario;
+}
+
+StepScenario keypadScenario(const QStringList &arguments, QObject *window, InputBindingModel *model)
+{
+    StepScenario scenario;
+    scenario.option = QStringLiteral("--keypad-smoke-test");
+    scenario.stepFunction = "keypadSmokeStep";
+    scenario.kind = ResultKind::TriState;
+    scenario.intervalMs = 120;
+    scenario.lastStep = 18;
+    scenario.tickLimit = 100;
+    scenario.failureCode = 8;
+    scenario.passCodeOnWarnings = 9;
+    scenario.failureMessage = QStringLiteral("Keypad UI failed");
+    scenario.timeoutMessage = scenario.failureMessage;
+    scenario.timeoutShowsDetails = true;
+    scenario.failureDetails = editedGameDetails(model);
+
+    const QString prefix = optionValue(arguments, u"--keypad-capture");
+    QPointer<QObject> shown(window);
+    // Retaken on every tick at the step, so that the image shows the cabinet as the step left it.
+    scenario.beforeCall = [prefix, shown](int step) {
+        static const QHash<int, QString> kNames{{4, QStringLiteral("-pm3.png")},
+                                               {8, QStringLiteral("-wedo2.png")},
+                                               {13, QStringLiteral("-sd3.png")},
+                                               {17, QStringLiteral("-sd2.png")}};
+        if (!prefix.isEmpty() && kNames.contains(step))
+            actions::capture(shown, prefix + kNames.value(step));
         return true;
     };
     return scenario;

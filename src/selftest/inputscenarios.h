@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 class QObject;
 
 namespace orvanel {
@@ -14,6 +16,9 @@ class InputBindingModel;
 namespace orvanel::selftest {
 
 class SelfTestExit;
+
+// The failure details of the editor scenarios: the game the binding model edits.
+std::function<void(QDebug &)> editedGameDetails(InputBindingModel *model);
 
 // The device catalogues the editor walk hands the binding model: one sample gamepad, and the
 // layout fixture with 41 buttons whose labels test long and unbroken names.
@@ -37,5 +42,12 @@ StepScenario inputOverlayScenario();
 // 4, 6 and 11, taken from the editor's floating window when it floats. A failure names the step
 // and the edited game and ends with 8; a pass ends with 0 (9 after QML warnings).
 StepScenario inputSummaryScenario(const QStringList &arguments, QObject *window, InputBindingModel *model);
+
+// "--keypad-smoke-test": the keypad and cabinet diagrams of four IGS cabinets in 19 steps of 120 ms,
+// at most 100 ticks. While the run stands at a step that leaves a cabinet (4, 8, 13, 17), every
+// tick first saves the window to the "--keypad-capture" prefix followed by "-pm3.png", "-wedo2.png",
+// "-sd3.png" or "-sd2.png". A failure names the step and the edited game and ends with 8; a pass
+// ends with 0 (9 after QML warnings).
+StepScenario keypadScenario(const QStringList &arguments, QObject *window, InputBindingModel *model);
 
 } // namespace orvanel::selftest

@@ -6,6 +6,7 @@
 #include "cardperformancescenario.h"
 #include "controllerfixtures.h"
 #include "controllerprofilesdriver.h"
+#include "coreinputscenarios.h"
 #include "crosshairdialogchecks.h"
 #include "crosshairprofilechecks.h"
 #include "filepickercheck.h"
@@ -297,7 +298,8 @@ std::optional<int> SelfTestDispatch::start()
         (new ControllerProfilesDriver(previewControllerFixtures(), controllerProfileRecord, context(), m_exit, this))
             ->start();
     }
-    stepScenario(row("--keypad-smoke-test", "keypadSmokeStep", Kind::TriState, 120, 18, 8, 9));
+    if (present(u"--keypad-smoke-test"))
+        stepScenario(keypadScenario(m_objects.arguments, window, m_objects.inputBindingModel));
     stepScenario(noticeScenario());
     stepScenario(coreCatalogScenario());
     reportScenarios();
@@ -436,16 +438,14 @@ std::optional<int> SelfTestDispatch::start()
     if (present(u"--input-core-smoke-test")) {
         if (!m_objects.inputServiceConfigured)
             return 2;
-        stepScenario(present(u"--input-core-expect-failure")
-                         ? row("--input-core-smoke-test", "coreInputFailureSmokeStep", Kind::TriState, 100, 2, 1, 1)
-                         : row("--input-core-smoke-test", "coreInputSmokeStep", Kind::TriState, 100, 19, 1, 1));
+        stepScenario(coreInputScenario(m_objects.arguments, window, m_objects.inputBindingModel));
     }
     if (present(u"--input-live-smoke-test")) {
         if (!m_objects.inputServiceConfigured)
             return 2;
         if (!value(u"--input-live-screenshot").isEmpty() && window)
             window->setProperty("height", 1200);
-        stepScenario(row("--input-live-smoke-test", "liveInputSmokeStep", Kind::TriState, 100, 12, 1, 1));
+        stepScenario(liveInputScenario(m_objects.arguments, window, m_objects.inputBindingModel));
     }
 
     m_screenshotMode->armCapture();

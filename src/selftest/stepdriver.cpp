@@ -65,9 +65,12 @@ void StepDriver::tick()
     }
     ++m_ticks;
     if (m_scenario.tickLimit > 0 && m_ticks > m_scenario.tickLimit) {
-        if (!m_scenario.timeoutMessage.isEmpty())
-            qCritical().noquote() << m_scenario.timeoutMessage << m_step;
-        else
+        if (!m_scenario.timeoutMessage.isEmpty()) {
+            QDebug line = qCritical();
+            line.noquote() << m_scenario.timeoutMessage << m_step;
+            if (m_scenario.timeoutShowsDetails && m_scenario.failureDetails)
+                m_scenario.failureDetails(line.quote());
+        } else
             qCritical().noquote().nospace() << m_scenario.option << " timed out at step " << m_step << " after "
                                             << m_scenario.tickLimit << " ticks";
         m_timer.stop();

@@ -58,6 +58,7 @@ struct StepScenario {
     bool failureAsWarning = false;
     std::function<void(QDebug &)> failureDetails;
     QString timeoutMessage; // followed by the step
+    bool timeoutShowsDetails = false; // the failureDetails follow the step there too
 
     // A row may act around the call: before it, and after an advance (once the captures of the
     // step are taken, before the step moves on). A false result fails the step.

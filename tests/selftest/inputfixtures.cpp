@@ -8,11 +8,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QStringList>
 
 namespace inputfixtures {
 namespace {
 
-enum ActionKind { Button = 0, Axis = 3 };
+enum ActionKind { Button = 0, Steering = 1, Axis = 3, Pedal = 4 };
+enum BindingMode { Digital = 0, ContinuousButton = 5 };
 enum ElementKind { Key = 0, ElementButton = 1, ElementAxis = 2, Relative = 3, PointerAxis = 4 };
 enum DeviceKind { Mouse = 1, Joystick = 3, Other = 4 };
 constexpr int kGunDomain = 1; // positions on the desktop, like the system pointer
@@ -45,6 +47,14 @@ QJsonObject binding(const QString &action, const QString &role, int kind, int in
                        {"calibration", QJsonObject{{"enabled", false}, {"unipolar", false}, {"minimum", -1},
                                                    {"center", 0}, {"maximum", 1}}},
                        {"output", 1.0}};
+}
+
+// A key of the keyboard role; a continuous one moves its action towards the given output.
+QJsonObject keyBinding(const QString &action, int usage, int mode = Digital, double output = 1.0)
+{
+    QJsonObject entry = binding(action, QStringLiteral("keyboard"), Key, usage, mode);
+    entry.insert("output", output);
+    return entry;
 }
 
 QJsonObject role(const QString &id, const QString &backend, const QString &key, int kind, bool aggregate)
@@ -90,7 +100,173 @@ QString folder(const QString &package, const QString &game)
     return QDir(package).filePath(QStringLiteral("input/") + game);
 }
 
+// One game of the keypad cabinets: its catalogue with the presentation (layout, zones per group,
+// keypads per group) and its defaults on the keyboard alone.
+bool writeCabinetGame(const QString &package, const QString &game, const QJsonArray &actions,
+                      const QJsonObject &presentation, const QJsonArray &bindings)
+{
+    const QJsonObject catalogue{{"version", 1}, {"actions", actions}, {"presentation", presentation}};
+    const QJsonArray roles{role("keyboard", "keyboard", "", 0, true)};
+    return write(folder(package, game) + QStringLiteral("/actions.json"), catalogue)
+           && write(folder(package, game) + QStringLiteral("/defaults.json"), profile(game, roles, bindings));
+}
+
+// The cabinet keys every game has: coin, service and test on 5, 6 and 7.
+void addCabinetKeys(QJsonArray &actions, QJsonArray &bindings)
+{
+    int usage = 34;
+    for (const char *id : {"coin", "service", "test"}) {
+        actions.append(action(QLatin1String(id), Button, "cabinet", QString::fromLatin1(id).toUpper()));
+        bindings.append(keyBinding(QLatin1String(id), usage++));
+    }
+}
+
+const char *const kKeypadKeys[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "star", "0", "hash"};
+const char *const kKeypadNames[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "*", "0", "#"};
+
+QString keypadLabel(int key)
+{
+    return QStringLiteral("Keypad \u00B7 ") + QLatin1String(kKeypadNames[key]);
+}
+
+// PM3: six drum zones and a numeric keypad for each player; player 1 plays on letters and the
+// number pad, player 2's keypad is unbound.
+bool writePercussionMaster3(const QString &package)
+{
+    static const char *const drums[] = {"red1", "red2", "blue1", "blue2", "rim1", "rim2"};
+    QJsonArray actions;
+    QJsonArray bindings;
+    addCabinetKeys(actions, bindings);
+    QJsonObject zones;
+    QJsonObject keypads;
+    int usage = 4; // A
+    for (const QString &player : {QStringLiteral("p1"), QStringLiteral("p2")}) {
+        const QString prefix = player == u"p1" ? QString() : QStringLiteral("p2-");
+        QJsonArray drumIds;
+        for (const char *drum : drums) {
+            const QString id = prefix + QLatin1String(drum);
+            actions.append(action(id, Button, player, QString::fromLatin1(drum).toUpper()));
+            bindings.append(keyBinding(id, usage++));
+            drumIds.append(id);
+        }
+        QJsonArray keyIds;
+        for (int key = 0; key < 12; ++key) {
+            const QString id = prefix + QStringLiteral("keypad-") + QLatin1String(kKeypadKeys[key]);
+            actions.append(action(id, Button, player, keypadLabel(key)));
+            keyIds.append(id);
+        }
+        zones.insert(player, drumIds);
+        keypads.insert(player, keyIds);
+    }
+    // The number pad's 1 to 9 and 0 for player 1's keypad.
+    for (int key = 0; key < 9; ++key)
+        bindings.append(keyBinding(QStringLiteral("keypad-%1").arg(key + 1), 89 + key));
+    bindings.append(keyBinding(QStringLiteral("keypad-0"), 98));
+    const QJsonObject presentation{{"version", 1}, {"layout", "pm3"}, {"zones", zones}, {"keypads", keypads}};
+    return writeCabinetGame(package, QStringLiteral("pm3_m100cn"), actions, presentation, bindings);
+}
+
+// WEDO2: one player group for the whole cabinet, whose keypad keys are the cabinet's own buttons
+// (named by the key they sit on); nothing for player 2.
+bool writeWedo2(const QString &package)
+{
+    static const char *const keypadIds[] = {"start1",  "p2-blue3", "blue4",       "start2", "p2-red2", "p2-blue1",
+                                            "p2-pedal", "p2-blue4", "p2-red1", "keypad-star", "pedal",   "p2-blue2"};
+    static const char *const panel[] = {"blue1", "blue2", "blue3", "red1", "red2"};
+    QJsonArray actions;
+    QJsonArray bindings;
+    addCabinetKeys(actions, bindings);
+    QJsonArray keyIds;
+    int usage = 4; // A
+    for (int key = 0; key < 12; ++key) {
+        const QString id = QLatin1String(keypadIds[key]);
+        actions.append(action(id, Button, "p1", keypadLabel(key)));
+        bindings.append(keyBinding(id, usage++));
+        keyIds.append(id);
+    }
+    QJsonArray zoneIds;
+    for (const char *zone : panel) {
+        const QString id = QLatin1String(zone);
+        actions.append(action(id, Button, "p1", id.toUpper()));
+        bindings.append(keyBinding(id, usage++));
+        zoneIds.append(id);
+    }
+    const QJsonObject presentation{{"version", 1}, {"layout", "wedo2"}, {"zones", QJsonObject{{"p1", zoneIds}}},
+                                   {"keypads", QJsonObject{{"p1", keyIds}}}};
+    return writeCabinetGame(package, QStringLiteral("wedo2_m208tw"), actions, presentation, bindings);
+}
+
+// A driving cabinet: steering (one continuous action, steered by keys towards -1 and 1), gas and
+// brake pedals and the wheel's buttons; zone n of the "sd3" artwork is entry n - 1 of the zones.
+// HID usages: the arrows (79 to 82), A and D for a second pair of steering keys, Space and Q to T.
+bool writeDrivingGame(const QString &package, const QString &game, const QString &layout, bool menuButtons)
+{
+    QJsonArray actions;
+    QJsonArray bindings;
+    addCabinetKeys(actions, bindings);
+    actions.append(action("steering", Steering, "p1", "Steering"));
+    actions.append(action("gas", Pedal, "p1", "Gas"));
+    actions.append(action("brake", Pedal, "p1", "Brake"));
+    bindings.append(keyBinding("steering", 80, ContinuousButton, -1.0));
+    if (!menuButtons)
+        bindings.append(keyBinding("steering", 4, ContinuousButton, -1.0));
+    bindings.append(keyBinding("steering", 79, ContinuousButton, 1.0));
+    if (!menuButtons)
+        bindings.append(keyBinding("steering", 7, ContinuousButton, 1.0));
+    bindings.append(keyBinding("gas", 82, ContinuousButton));
+    bindings.append(keyBinding("brake", 81, ContinuousButton));
+    QStringList buttons{QStringLiteral("boost"), QStringLiteral("gear-up"), QStringLiteral("gear-down")};
+    if (menuButtons)
+        buttons << QStringLiteral("menu-up") << QStringLiteral("menu-down") << QStringLiteral("menu-left")
+                << QStringLiteral("menu-right");
+    buttons << QStringLiteral("start") << QStringLiteral("view");
+    int usage = 20; // Q
+    for (const QString &id : std::as_const(buttons)) {
+        actions.append(action(id, Button, "p1", id.toUpper()));
+        bindings.append(keyBinding(id, id == u"boost" ? 44 : usage++));
+    }
+    const auto menu = [menuButtons](const char *id) { return menuButtons ? QString::fromLatin1(id) : QString(); };
+    const QJsonArray zones{"steering",       "steering",        "steering",         "boost", "boost", "gear-up",
+                           "gear-down",      menu("menu-up"),   menu("menu-down"),  menu("menu-left"),
+                           menu("menu-right"), "start",         "view",             "brake", "gas"};
+    const QJsonObject presentation{{"version", 1}, {"layout", layout}, {"driving", true},
+                                   {"zones", QJsonObject{{"p1", zones}}}, {"keypads", QJsonObject{}}};
+    return writeCabinetGame(package, game, actions, presentation, bindings);
+}
+
 } // namespace
+
+bool writePercussionMaster2008(const QString &package)
+{
+    static const char *const drums[] = {"red1", "red2", "rim-left", "blue1", "blue2", "rim-right"};
+    // HID usages of player 1's drums: Z, X, C, F (for "blue1"), V and B; player 2 starts unbound.
+    static const int keys[] = {29, 27, 6, 9, 25, 5};
+    QJsonArray actions;
+    QJsonArray bindings;
+    addCabinetKeys(actions, bindings);
+    QJsonObject zones;
+    for (const QString &player : {QStringLiteral("p1"), QStringLiteral("p2")}) {
+        const QString prefix = player == u"p1" ? QString() : QStringLiteral("p2-");
+        QJsonArray ids;
+        for (int zone = 0; zone < 6; ++zone) {
+            const QString id = prefix + QLatin1String(drums[zone]);
+            actions.append(action(id, Button, player, QString::fromLatin1(drums[zone]).toUpper()));
+            if (prefix.isEmpty())
+                bindings.append(keyBinding(id, keys[zone]));
+            ids.append(id);
+        }
+        zones.insert(player, ids);
+    }
+    const QJsonObject presentation{{"version", 1}, {"layout", "pm2008"}, {"zones", zones}, {"keypads", QJsonObject{}}};
+    return writeCabinetGame(package, QStringLiteral("pm2008_m203cn"), actions, presentation, bindings);
+}
+
+bool writeKeypadCabinets(const QString &package)
+{
+    return writePercussionMaster3(package) && writeWedo2(package)
+           && writeDrivingGame(package, QStringLiteral("sd3_m109cn"), QStringLiteral("sd3"), true)
+           && writeDrivingGame(package, QStringLiteral("sd2_m207cnc"), QStringLiteral("sd2"), false);
+}
 
 bool writeWorldCombat(const QString &package, bool secondMouse)
 {

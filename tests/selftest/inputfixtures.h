@@ -12,6 +12,16 @@ namespace inputfixtures {
 // (role "mouse-2"), so player 1's system cursor overlaps a mouse that moves on its own.
 bool writeWorldCombat(const QString &package, bool secondMouse);
 
+// "pm2008_m203cn": six drum zones per player on the "pm2008" layout ("blue1" on zone 4, key F), the
+// cabinet's coin, service and test keys; player 2's drums start unbound.
+bool writePercussionMaster2008(const QString &package);
+
+// The four keypad and driving cabinets of the IGS PC system: "pm3_m100cn" (six drum zones and a
+// keypad per player), "wedo2_m208tw" (one player group whose keypad keys are cabinet buttons),
+// "sd3_m109cn" and "sd2_m207cnc" (split keyboard steering with fixed outputs, pedals, the wheel's
+// buttons; SD2 has no menu buttons and a second pair of steering keys).
+bool writeKeypadCabinets(const QString &package);
+
 // An inventory for the mock input service (ORVANEL_MOCK_INPUT_INVENTORY) with two mice, the
 // second the one that "mouse-2" names.
 bool writeMiceInventory(const QString &path);

@@ -5,11 +5,13 @@
 # run-selftest.sh [--exit-code N] [--xvfb SCREEN [--openbox]] [--png FILE WIDTHxHEIGHT]... [--absent FILE]...
 #                 [--output TEXT] [--fixtures MAKER MOCK_CORE] [--fixture KIND PATH]...
 #                 [--env NAME=VALUE]... [--contains FILE TEXT]... [--before ARGUMENT]...
-#                 [--check COMMAND]... -- PROGRAM [ARGUMENTS...]
+#                 [--check COMMAND]... [--feeder COMMAND] -- PROGRAM [ARGUMENTS...]
 #
 # With --before, PROGRAM runs first with those arguments on the same storage roots and must end
 # with 0 (a run that leaves what the checked run starts from). Each --check COMMAND runs with sh in
-# the working folder after the run and must succeed.
+# the working folder after the run and must succeed. A --feeder COMMAND runs with sh in the working
+# folder beside the run (it may follow the run's standard error in "stderr.txt") and is ended when
+# the run is over.
 #
 # Before the run, MAKER (orvanel_selftest_fixtures) makes each fixture in the working folder. In
 # the arguments, the --env values and the --contains texts "@WORK@" stands for the working folder. --contains checks
@@ -32,6 +34,7 @@ fixtures=
 contains=
 before=
 checks=
+feeder=
 newline='
 '
 while [ $# -gt 0 ]; do
@@ -49,6 +52,7 @@ $2	$3"; shift 3 ;;
         --output) output=$2; shift 2 ;;
         --before) before="$before$2$newline"; shift 2 ;;
         --check) checks="$checks$2$newline"; shift 2 ;;
+        --feeder) feeder=$2; shift 2 ;;
         --) shift; break ;;
         *) echo "run-selftest: unknown option $1" >&2; exit 2 ;;
     esac
@@ -103,8 +107,18 @@ if [ -n "$before" ]; then
     fi
 fi
 
+: >stderr.txt
+feeder_pid=
+if [ -n "$feeder" ]; then
+    sh -c "exec $(printf '%s' "$feeder" | sed "s|@WORK@|$PWD|g")" &
+    feeder_pid=$!
+fi
 launch "$@" 2>stderr.txt
 status=$?
+if [ -n "$feeder_pid" ]; then
+    kill "$feeder_pid" 2>/dev/null
+    wait "$feeder_pid" 2>/dev/null
+fi
 cat stderr.txt >&2
 
 failed=0

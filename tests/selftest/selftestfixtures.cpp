@@ -44,6 +44,10 @@
 //                                                          add the card tools, igs-card-documents-core
 //                                                          card documents, igs-pm2-input-core the PM2
 //                                                          game with its input documents
+//   orvanel_selftest_fixtures igs-input FOLDER MOCK_CORE   a developer input service of the IGS PC
+//                                                          system ("orvanel_igs_input", its package
+//                                                          and state folders) serving the PM2008,
+//                                                          PM3, WEDO2, SD3 and SD2 cabinets
 //
 // The runner passes the mock core to every kind; only the core package uses it. Exit code 0 when
 // every file was written, 1 otherwise (with the reason on standard error).
@@ -188,6 +192,16 @@ bool privateInputCore(const QString &folder, const QString &mockCore)
            && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
            && inputfixtures::writePrivateInventory(QDir(folder).filePath(QStringLiteral("private.json")))
            && inputfixtures::writeTuningInventory(QDir(folder).filePath(QStringLiteral("tuning.json")), kAimScreen);
+}
+
+// A developer input service of the IGS PC system alone ("orvanel_igs_input", its package and state
+// folders) with the input documents of PM2008 and of the four keypad and driving cabinets.
+bool igsInputService(const QString &folder, const QString &mockCore)
+{
+    const QString package = QDir(folder).filePath(QStringLiteral("package"));
+    return QDir().mkpath(package) && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state")))
+           && inputServiceBeside(folder, mockCore, QStringLiteral("orvanel_igs_input"), QStringLiteral("igspc"))
+           && inputfixtures::writePercussionMaster2008(package) && inputfixtures::writeKeypadCabinets(package);
 }
 
 // A developer IGS core: a copy of the mock core as "orvanel_igs_core" with its set-up file (the
@@ -584,6 +598,8 @@ int main(int argc, char *argv[])
         written = igsBackdropCore(target, arguments.value(2));
     else if (kind == u"igs-card-core" || kind == u"igs-card-core-without-raw-export")
         written = igsCardCore(target, arguments.value(2), kind == u"igs-card-core");
+    else if (kind == u"igs-input")
+        written = igsInputService(target, arguments.value(2));
     else if (kind == u"igs-pm2-input-core")
         written = igsPm2InputCore(target, arguments.value(2));
     else if (kind == u"igs-card-documents-core")

@@ -1,5 +1,6 @@
 // The dispatch of the scenario options: which driver each one gets, with which constants, how
 // options combine, what ends a run before the event loop, and that nothing outlives the dispatch.
+#include "coreinputscenarios.h"
 #include "scriptedwindow.h"
 #include "selftestdispatch.h"
 #include "selftestmode.h"
@@ -114,7 +115,7 @@ private slots:
                                        << QVariant(QStringLiteral("floating")) << 0 << kWait;
         QTest::newRow("position input") << QStringList{"--position-input-check"} << "positionInputCheck" << kTri << 180
                                         << 11 << 0 << 8 << 9 << 30000 << 8 << none << 0 << kWait;
-        QTest::newRow("keypad") << QStringList{"--keypad-smoke-test"} << "keypadSmokeStep" << kTri << 120 << 18 << 0 << 8
+        QTest::newRow("keypad") << QStringList{"--keypad-smoke-test"} << "keypadSmokeStep" << kTri << 120 << 18 << 100 << 8
                                 << 9 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("notice") << QStringList{"--notice-smoke-test"} << "noticeSmokeStep" << kBool << 200 << 1 << 0 << 8
                                 << 9 << 0 << 0 << none << 0 << kWait;
@@ -177,12 +178,12 @@ private slots:
         QTest::newRow("input smoke") << QStringList{"--input-smoke-test"} << "inputSmokeStep" << kBool << 180 << 87 << 0 << 1
                                      << 1 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("input core") << QStringList{"--input-core-smoke-test"} << "coreInputSmokeStep" << kTri << 100 << 19
-                                    << 0 << 1 << 1 << 0 << 0 << none << 0 << kWait;
+                                    << 250 << 1 << 1 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("input core, expected to fail")
             << QStringList{"--input-core-smoke-test", "--input-core-expect-failure"} << "coreInputFailureSmokeStep" << kTri
-            << 100 << 2 << 0 << 1 << 1 << 0 << 0 << none << 0 << kWait;
+            << 100 << 2 << 250 << 1 << 1 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("input live") << QStringList{"--input-live-smoke-test"} << "liveInputSmokeStep" << kTri << 100 << 12
-                                    << 0 << 1 << 1 << 0 << 0 << none << 0 << kWait;
+                                    << 300 << 1 << 1 << 0 << 0 << none << 0 << kWait;
     }
 
     // One step-function driver per option, with the constants of its row.
@@ -365,6 +366,29 @@ private slots:
         QCOMPARE(log.lines(), QStringList());
     }
 
+    void physicalKeyScanCodes_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("scanCode");
+        QTest::newRow("Windows, H") << "windows" << int(Qt::Key_H) << 35;
+        QTest::newRow("Windows, D") << "windows" << int(Qt::Key_D) << 32;
+        QTest::newRow("X11, H: the evdev code and 8") << "xcb" << int(Qt::Key_H) << 43;
+        QTest::newRow("X11, D") << "xcb" << int(Qt::Key_D) << 40;
+        QTest::newRow("any Wayland platform") << "wayland-egl" << int(Qt::Key_D) << 40;
+        QTest::newRow("another platform: none") << "offscreen" << int(Qt::Key_H) << 0;
+        QTest::newRow("names are compared exactly") << "Windows" << int(Qt::Key_H) << 0;
+    }
+
+    // The physical keys of the real input core run carry the scan codes of the platform's keyboard.
+    void physicalKeyScanCodes()
+    {
+        QFETCH(QString, platform);
+        QFETCH(int, key);
+        QFETCH(int, scanCode);
+        QCOMPARE(physicalScanCode(key, platform), quint32(scanCode));
+    }
+
     void inputLiveCaptureHeight()
     {
         Fixture fixture({"--input-live-smoke-test", "--input-live-screenshot", "live.png"}, true);
@@ -402,7 +426,7 @@ private slots:
         QCOMPARE(dispatch->start(), std::nullopt);
         QTRY_COMPARE(fixture.codes, QList<int>{8});
         QCOMPARE(log.lines(QStringLiteral("critical")),
-                 QStringList{"--keypad-smoke-test failed at step 0: keypadSmokeStep could not be called"});
+                 QStringList{"Keypad UI failed 0 \"\""});
     }
 
     // The PM2 card run's own texts and image, and its export after the last step: without a

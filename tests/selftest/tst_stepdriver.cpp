@@ -307,6 +307,36 @@ private slots:
         QCOMPARE(codes, QList<int>{8});
     }
 
+    void timeoutLine_data()
+    {
+        QTest::addColumn<bool>("showsDetails");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("the scenario's timeout text and the step") << false << "Keypad UI failed 1";
+        QTest::newRow("followed by the details where the row asks for them") << true
+                                                                              << "Keypad UI failed 1 \"igspc.sd2-m207cnc\"";
+    }
+
+    // A step that keeps waiting ends at the tick limit with the scenario's own timeout line.
+    void timeoutLine()
+    {
+        QFETCH(bool, showsDetails);
+        QFETCH(QString, line);
+        ScriptedWindow scripted(scriptedStep("[1, 2]"));
+        QList<int> codes;
+        SelfTestExit exit([&codes](int code) { codes << code; });
+        StepScenario row = scenario(ResultKind::TriState, 5);
+        row.tickLimit = 4;
+        row.failureMessage = QStringLiteral("Keypad UI failed");
+        row.timeoutMessage = row.failureMessage;
+        row.timeoutShowsDetails = showsDetails;
+        row.failureDetails = [](QDebug &details) { details << QStringLiteral("igspc.sd2-m207cnc"); };
+        StepDriver driver(row, {{}, scripted.window(), {}}, exit);
+        MessageLog log;
+        tickToEnd(driver, exit);
+        QCOMPARE(log.lines(QStringLiteral("critical")), QStringList{line});
+        QCOMPARE(codes, QList<int>{8});
+    }
+
     // Rows act around the call: before it, and after an advance; a false answer fails the step.
     void actionsAroundTheCall()
     {

@@ -37,6 +37,7 @@ Rectangle {
     // dialog shows it (else empty).
     property alias pendingSettingsEntry: settingsEntry.pending
     property alias settingsEntryError: settingsEntry.errorText
+    readonly property alias settingsEntryDialog: settingsEntry.dialog
 
     objectName: "shell"
     color: Theme.window
@@ -556,6 +557,28 @@ Rectangle {
         shell: root
         inputPage: inputPage
         state: selfTestSteps
+    }
+
+    function coreInputSmokeStep(step) { return coreInputSteps.coreInputSmokeStep(step) }
+    function coreInputFailureSmokeStep(step) { return coreInputSteps.coreInputFailureSmokeStep(step) }
+
+    CoreInputSteps {
+        id: coreInputSteps
+        shell: root
+    }
+
+    function liveInputSmokeStep(step) { return liveInputSteps.liveInputSmokeStep(step) }
+
+    LiveInputSteps {
+        id: liveInputSteps
+        shell: root
+    }
+
+    function keypadSmokeStep(step) { return keypadSteps.keypadSmokeStep(step) }
+
+    KeypadSteps {
+        id: keypadSteps
+        shell: root
     }
 
     ControllerProfileSteps {

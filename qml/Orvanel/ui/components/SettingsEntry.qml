@@ -16,6 +16,8 @@ Item {
     property var pending: null
     // The reason the last entry failed, shown until the user closes the dialog; else empty.
     property string errorText
+    // The dialog once it was first opened, else null.
+    readonly property var dialog: dialogLoader.item
 
     // The core is ready: push the page of `entry.kind` for it.
     signal pageReady(var entry)
