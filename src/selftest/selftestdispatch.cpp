@@ -75,13 +75,6 @@ StepScenario row(const char *option, const char *function, Kind kind, int interv
     return scenario;
 }
 
-StepScenario withWatchdog(StepScenario scenario, int ms, int code)
-{
-    scenario.watchdogMs = ms;
-    scenario.watchdogCode = code;
-    return scenario;
-}
-
 StepScenario withTickLimit(StepScenario scenario, int ticks)
 {
     scenario.tickLimit = ticks;
@@ -287,7 +280,8 @@ std::optional<int> SelfTestDispatch::start()
         return code;
     if (present(u"--input-summary-check"))
         stepScenario(inputSummaryScenario(m_objects.arguments, window, m_objects.inputBindingModel));
-    stepScenario(withWatchdog(row("--position-input-check", "positionInputCheck", Kind::TriState, 180, 11, 8, 9), 30000, 8));
+    if (present(u"--position-input-check"))
+        stepScenario(positionInputScenario(m_objects.arguments, window, m_objects.inputBindingModel));
     if (present(u"--controller-profiles-smoke-test") && window) {
         window->setProperty("height", 1100);
         window->setProperty("width", 1000);

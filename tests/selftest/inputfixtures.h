@@ -12,6 +12,11 @@ namespace inputfixtures {
 // (role "mouse-2"), so player 1's system cursor overlaps a mouse that moves on its own.
 bool writeWorldCombat(const QString &package, bool secondMouse);
 
+// "p9112-japan" (Police 911 2): a coin, player 1's gun aiming with the game window's pointer and
+// the body sensor as a head position ("body-lean", "body-crouch", recentered by the digital
+// "body-recenter"), and player 2's gun.
+bool writePolice911(const QString &package);
+
 // An inventory for the mock input service (ORVANEL_MOCK_INPUT_INVENTORY) with two mice, the
 // second the one that "mouse-2" names.
 bool writeMiceInventory(const QString &path);

@@ -558,6 +558,14 @@ Rectangle {
         state: selfTestSteps
     }
 
+    function positionInputCheck(step) { return positionSteps.positionInputCheck(step) }
+
+    PositionSteps {
+        id: positionSteps
+        shell: root
+        inputPage: inputPage
+    }
+
     ControllerProfileSteps {
         id: controllerProfileSteps
         shell: root
