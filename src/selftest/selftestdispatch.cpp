@@ -1,5 +1,7 @@
 #include "selftestdispatch.h"
 
+#include "aimfullscreencheck.h"
+#include "aiminputcheck.h"
 #include "aimtuningcheck.h"
 #include "autovipercheck.h"
 #include "cardcopyexportcheck.h"
@@ -421,8 +423,10 @@ std::optional<int> SelfTestDispatch::start()
                                  static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
     timedCheck<DisplayControlsCheck>("--input-display-controls-check", static_cast<QObject *>(m_objects.viperCore),
                                      static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
-    pendingScenario("--aim-fullscreen-check", 150, 1);
-    pendingScenario("--aim-input-smoke-test", 100, 1);
+    timedCheck<AimFullscreenCheck>("--aim-fullscreen-check", static_cast<QObject *>(m_objects.viperCore),
+                                   static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
+    timedCheck<AimInputCheck>("--aim-input-smoke-test", static_cast<QObject *>(m_objects.viperCore),
+                              static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
     if (present(u"--input-smoke-test"))
         stepScenario(inputSmokeScenario(m_objects.arguments, window, m_objects.inputBindingModel, m_exit));
     // The real input core scenarios end the run at once, without a message, when no input
