@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -24,11 +23,6 @@ const QString kDialog = QStringLiteral("aimSettingsDialog");
 const QString kTestWindow = QStringLiteral("aimTestWindow");
 constexpr double kTolerance = 0.001;
 constexpr double kBaseSensitivity = 0.0025;
-
-bool near(double value, double expected)
-{
-    return std::isfinite(value) && std::abs(value - expected) <= kTolerance;
-}
 
 } // namespace
 
@@ -64,12 +58,7 @@ QQuickWindow *AimTuningCheck::findTestWindow()
 {
     if (m_testWindow && m_testWindow->isVisible())
         return m_testWindow;
-    m_testWindow = nullptr;
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        auto *quick = qobject_cast<QQuickWindow *>(window);
-        if (quick && quick->objectName() == kTestWindow && quick->isVisible())
-            m_testWindow = quick;
-    }
+    m_testWindow = shownWindow(kTestWindow);
     return m_testWindow;
 }
 
@@ -289,7 +278,7 @@ bool AimTuningCheck::checkSight()
         const QVariantMap working = mapProperty(m_testWindow, "workingAim");
         const double x = working.value(QStringLiteral("sensitivityX")).toDouble();
         const double y = working.value(QStringLiteral("sensitivityY")).toDouble();
-        if (!near(x / kBaseSensitivity, 1.16) || y == 0 || !near(x / y, 2))
+        if (!within(x / kBaseSensitivity, 1.16, kTolerance) || y == 0 || !within(x / y, 2, kTolerance))
             return fail(QStringLiteral("sensitivity steps or XY ratio"));
     } else if (propertyFlag(m_testWindow, "canAdjustSensitivity")) {
         return fail(QStringLiteral("absolute input exposed sensitivity"));

@@ -2,7 +2,11 @@
 
 #include "inputbindingmodel.h"
 
+#include <QGuiApplication>
+#include <QQuickWindow>
 #include <QTimer>
+
+#include <cmath>
 
 namespace orvanel::selftest {
 
@@ -53,6 +57,24 @@ bool BindingModelScenario::clicked(const QString &name, const QString &failure)
 {
     const Opened result = open(name);
     return result == Opened::Done || (result == Opened::Failed && fail(failure));
+}
+
+bool BindingModelScenario::within(const QVariant &value, double expected, double tolerance)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok && std::isfinite(number) && std::abs(number - expected) <= tolerance;
+}
+
+QQuickWindow *BindingModelScenario::shownWindow(const QString &name)
+{
+    QQuickWindow *found = nullptr;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (quick && quick->objectName() == name && quick->isVisible())
+            found = quick;
+    }
+    return found;
 }
 
 } // namespace orvanel::selftest

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+class QQuickWindow;
+
 namespace orvanel {
 class InputBindingModel;
 }
@@ -32,6 +34,12 @@ protected:
     bool showGamePage(QObject *viperCore, QObject *gameLibraryModel, const QString &game);
     // A click that waits while its control is not shown; a failed click fails the step.
     bool clicked(const QString &name, const QString &failure);
+
+    // Whether a value read from the model is a finite number within the tolerance of the expected.
+    static bool within(const QVariant &value, double expected, double tolerance);
+    // The last visible window of the application with that object name (the aim test window),
+    // or null.
+    static QQuickWindow *shownWindow(const QString &name);
 
     QPointer<InputBindingModel> m_model;
 

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QWindow>
 
 namespace orvanel::selftest {
@@ -290,6 +291,49 @@ StepScenario keypadScenario(const QStringList &arguments, QObject *window, Input
                                                {17, QStringLiteral("-sd2.png")}};
         if (!prefix.isEmpty() && kNames.contains(step))
             actions::capture(shown, prefix + kNames.value(step));
+        return true;
+    };
+    return scenario;
+}
+
+StepScenario positionInputScenario(const QStringList &arguments, QObject *window, InputBindingModel *model)
+{
+    StepScenario scenario;
+    scenario.option = QStringLiteral("--position-input-check");
+    scenario.stepFunction = "positionInputCheck";
+    scenario.kind = ResultKind::TriState;
+    scenario.intervalMs = 180;
+    scenario.lastStep = 11;
+    scenario.failureCode = 8;
+    scenario.passCodeOnWarnings = 9;
+    scenario.watchdogMs = 30000;
+    scenario.watchdogCode = 8;
+    scenario.passMessage = QStringLiteral("Position UI PASS: source, absolute/rate modes, cancellation, apply/save, "
+                                          "recenter binding and reopen");
+    scenario.failureMessage = QStringLiteral("Position UI failed");
+    scenario.failureDetails = editedGameDetails(model);
+    QPointer<InputBindingModel> bindings(model);
+    scenario.onWait = [bindings](int step) {
+        const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+        QDebug line = qInfo().noquote();
+        line << "Position UI waiting" << step;
+        if (!bindings) {
+            line << "no input binding model";
+            return;
+        }
+        line << flag(bindings->available()) << flag(bindings->busy()) << flag(bindings->deviceCommandBusy())
+             << bindings->devices().size();
+        line.quote() << bindings->coreError();
+    };
+
+    const QString prefix = optionValue(arguments, u"--position-input-capture");
+    QPointer<QObject> shown(window);
+    scenario.afterAdvance = [prefix, shown](int step) {
+        if (prefix.isEmpty() || (step != 3 && step != 6) || !shown)
+            return true;
+        // A moment later, once the dialog has closed or taken the new mode.
+        const QString path = prefix + QLatin1Char('-') + QString::number(step) + QStringLiteral(".png");
+        QTimer::singleShot(80, shown, [shown, path] { actions::capture(shown, path); });
         return true;
     };
     return scenario;

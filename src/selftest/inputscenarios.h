@@ -50,4 +50,11 @@ StepScenario inputSummaryScenario(const QStringList &arguments, QObject *window,
 // ends with 0 (9 after QML warnings).
 StepScenario keypadScenario(const QStringList &arguments, QObject *window, InputBindingModel *model);
 
+// "--position-input-check": the head-position dialog of "konami-viper.p9112-japan" in 12 steps of
+// 180 ms with no tick limit; a 30 s watchdog ends a run that keeps waiting with 8. While a step
+// waits the model's state is logged. "--position-input-capture" names the prefix of the images
+// taken 80 ms after steps 3 and 6. A failure names the step and the edited game and ends with 8;
+// a pass ends with 0 (9 after QML warnings).
+StepScenario positionInputScenario(const QStringList &arguments, QObject *window, InputBindingModel *model);
+
 } // namespace orvanel::selftest

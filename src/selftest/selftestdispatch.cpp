@@ -1,5 +1,7 @@
 #include "selftestdispatch.h"
 
+#include "aimfullscreencheck.h"
+#include "aiminputcheck.h"
 #include "aimtuningcheck.h"
 #include "autovipercheck.h"
 #include "cardcopyexportcheck.h"
@@ -73,13 +75,6 @@ StepScenario row(const char *option, const char *function, Kind kind, int interv
     scenario.lastStep = lastStep;
     scenario.failureCode = failureCode;
     scenario.passCodeOnWarnings = passCodeOnWarnings;
-    return scenario;
-}
-
-StepScenario withWatchdog(StepScenario scenario, int ms, int code)
-{
-    scenario.watchdogMs = ms;
-    scenario.watchdogCode = code;
     return scenario;
 }
 
@@ -288,7 +283,8 @@ std::optional<int> SelfTestDispatch::start()
         return code;
     if (present(u"--input-summary-check"))
         stepScenario(inputSummaryScenario(m_objects.arguments, window, m_objects.inputBindingModel));
-    stepScenario(withWatchdog(row("--position-input-check", "positionInputCheck", Kind::TriState, 180, 11, 8, 9), 30000, 8));
+    if (present(u"--position-input-check"))
+        stepScenario(positionInputScenario(m_objects.arguments, window, m_objects.inputBindingModel));
     if (present(u"--controller-profiles-smoke-test") && window) {
         window->setProperty("height", 1100);
         window->setProperty("width", 1000);
@@ -429,8 +425,10 @@ std::optional<int> SelfTestDispatch::start()
                                  static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
     timedCheck<DisplayControlsCheck>("--input-display-controls-check", static_cast<QObject *>(m_objects.viperCore),
                                      static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
-    pendingScenario("--aim-fullscreen-check", 150, 1);
-    pendingScenario("--aim-input-smoke-test", 100, 1);
+    timedCheck<AimFullscreenCheck>("--aim-fullscreen-check", static_cast<QObject *>(m_objects.viperCore),
+                                   static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
+    timedCheck<AimInputCheck>("--aim-input-smoke-test", static_cast<QObject *>(m_objects.viperCore),
+                              static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
     if (present(u"--input-smoke-test"))
         stepScenario(inputSmokeScenario(m_objects.arguments, window, m_objects.inputBindingModel, m_exit));
     // The real input core scenarios end the run at once, without a message, when no input

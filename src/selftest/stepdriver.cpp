@@ -116,6 +116,8 @@ void StepDriver::tick()
         advance(read.record);
         return;
     case StepOutcome::Wait:
+        if (m_scenario.onWait)
+            m_scenario.onWait(m_step);
         return;
     }
 }

@@ -68,6 +68,8 @@ struct StepScenario {
     // transition drops presses). While it cannot, the ticks wait with the step advanced but its
     // actions held, at most kHeldActionTicks of them; then the actions run all the same.
     std::function<bool(int step)> actionsReady;
+    // Runs on every tick whose step asked to wait (a line that says what it waits for).
+    std::function<void(int step)> onWait;
     // Runs after the failure line, before the run ends (more lines, an image of the failure).
     std::function<void(int step)> afterFailure;
     // Logs a record result on advance; by default the option, the step and the record as JSON.

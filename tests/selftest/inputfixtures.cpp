@@ -306,6 +306,43 @@ bool writeWorldCombat(const QString &package, bool secondMouse)
            && write(folder(package, game) + QStringLiteral("/defaults.json"), profile(game, roles, bindings));
 }
 
+bool writePolice911(const QString &package)
+{
+    const QJsonArray actions{action("coin", Button, "cabinet", "Coin"),       action("trigger", Button, "p1", "Trigger"),
+                             action("p1-x", Axis, "p1", "Gun X"),            action("p1-y", Axis, "p1", "Gun Y"),
+                             action("body-lean", 1, "p1", "Lean"),           action("body-crouch", 4, "p1", "Crouch"),
+                             action("body-recenter", Button, "p1", "Recenter"), action("p2-trigger", Button, "p2", "Trigger"),
+                             action("p2-x", Axis, "p2", "Gun X"),            action("p2-y", Axis, "p2", "Gun Y")};
+    const QJsonObject test{{"version", 1}, {"width", 640}, {"height", 480}, {"region", QJsonArray{0, 0, 1, 1}}};
+    const QJsonObject aim{
+        {"version", 1},
+        {"surfaces", QJsonArray{QJsonObject{{"id", "main"}, {"name", "Main screen"}, {"test", test}}}},
+        {"players", QJsonArray{QJsonObject{{"id", "p1"}, {"surface", "main"}, {"station", 0}, {"endpoint", 0},
+                                           {"slot", 0}, {"x", "p1-x"}, {"y", "p1-y"}, {"trigger", "trigger"}},
+                               QJsonObject{{"id", "p2"}, {"surface", "main"}, {"station", 1}, {"endpoint", 1},
+                                           {"slot", 1}, {"x", "p2-x"}, {"y", "p2-y"}, {"trigger", "p2-trigger"}}}}};
+    const QJsonObject body{{"id", "body-p1"},    {"label", "Body"},         {"group", "p1"},
+                           {"x", "body-lean"},   {"y", "body-crouch"},      {"recenter", "body-recenter"}};
+    const QJsonObject catalogue{{"version", 1},
+                                {"actions", actions},
+                                {"presentation", QJsonObject{{"version", 1}, {"layout", "gun-cabinet"},
+                                                             {"zones", QJsonObject{{"p1", QJsonArray{"trigger"}},
+                                                                                   {"p2", QJsonArray{"p2-trigger"}}}},
+                                                             {"keypads", QJsonObject{{"cabinet", QJsonArray{"coin"}}}}}},
+                                {"aim", aim},
+                                {"position", QJsonObject{{"version", 1}, {"groups", QJsonArray{body}}}}};
+    // HID usages: "5" for the coin, Z and M for the triggers; the body sensor starts unbound.
+    const QJsonArray roles{role("keyboard", "keyboard", "", 0, true), role("window", "viper-window", "main", 1, false)};
+    const QJsonArray bindings{binding("coin", "keyboard", Key, 34),
+                              binding("trigger", "keyboard", Key, 29),
+                              binding("p1-x", "window", PointerAxis, 0, 3),
+                              binding("p1-y", "window", PointerAxis, 1, 3),
+                              binding("p2-trigger", "keyboard", Key, 16)};
+    const QString game = QStringLiteral("p9112-japan");
+    return write(folder(package, game) + QStringLiteral("/actions.json"), catalogue)
+           && write(folder(package, game) + QStringLiteral("/defaults.json"), profile(game, roles, bindings));
+}
+
 bool writeMiceInventory(const QString &path)
 {
     const QList<QPair<int, int>> mouse{{Relative, 0}, {Relative, 1}, {ElementButton, 0}, {ElementButton, 1}, {ElementButton, 2}};

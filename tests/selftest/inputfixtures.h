@@ -22,6 +22,11 @@ bool writePercussionMaster2008(const QString &package);
 // buttons; SD2 has no menu buttons and a second pair of steering keys).
 bool writeKeypadCabinets(const QString &package);
 
+// "p9112-japan" (Police 911 2): a coin, player 1's gun aiming with the game window's pointer and
+// the body sensor as a head position ("body-lean", "body-crouch", recentered by the digital
+// "body-recenter"), and player 2's gun.
+bool writePolice911(const QString &package);
+
 // An inventory for the mock input service (ORVANEL_MOCK_INPUT_INVENTORY) with two mice, the
 // second the one that "mouse-2" names.
 bool writeMiceInventory(const QString &path);

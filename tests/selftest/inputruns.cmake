@@ -45,6 +45,22 @@ orvanel_add_selftest(selftest_input_summary_compact XVFB SCREEN 1920x1200x24 ${p
 orvanel_add_selftest(selftest_input_summary_floating XVFB SCREEN 1920x1200x24 ${private_input}
     --summary-surface floating --summary-capture @WORK@/floating ${private_fixture})
 
+# The head-position dialog of "Police 911 2" on the same service: the private position source chosen
+# and cancelled, then in the incremental mode applied, the body's recenter bound to Home, saved and
+# reopened (no tick limit; a watchdog ends the run with 8 after 30 s). The saved profile holds both.
+# Without a private input service the run ends at once with 2.
+set(position_saved input/state/input/p9112-japan.json)
+orvanel_add_selftest(selftest_position_input XVFB SCREEN 1920x1200x24
+    ARGS --input-core @WORK@/input/orvanel_input_core --input-package @WORK@/input/package
+         --input-state @WORK@/input/state --position-input-check --position-input-capture @WORK@/position
+    FIXTURES private-input-core input WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/input/private.json TIMEOUT 45
+    PNG position-3.png 1360x840 position-6.png 1360x840
+    OUTPUT "Position UI PASS: source, absolute/rate modes, cancellation, apply/save, recenter binding and reopen"
+    CHECK "grep -qE '\"action\":\"body-recenter\",\"calibration\":\\{[^}]*\\},\"deadzone\":[^,]*,\"element\":\\{\"channel\":0,\"index\":74,\"kind\":0\\}' ${position_saved}"
+    CHECK "grep -qE '\"positions\":\\[[^]]*\"mode\":1[,}]' ${position_saved}")
+orvanel_add_selftest(selftest_position_input_without_service ARGS --position-input-check
+    EXIT_CODE 2 OUTPUT "Position UI check requires an explicit private input fixture")
+
 # The overlapping mouse input of wcombat (player 1 on the system cursor, player 2 on a mouse of its
 # own): keep, scoped clear, discard and save, docked and floating (at most 300 ticks of 150 ms). The
 # saved profile keeps player 2's mouse aim and has none of player 1's.

@@ -24,7 +24,8 @@
 //                                                          Viper system ("orvanel_input_core", its
 //                                                          package and state folders) and
 //                                                          "private.json", the inventory of its
-//                                                          private aim and position sources, and
+//                                                          private aim and position sources,
+//                                                          Police 911 2's input documents, and
 //                                                          "tuning.json", the aim tuning inventory
 //                                                          (its display the 1920 x 1200 screen)
 //   orvanel_selftest_fixtures addon-list FILE              an add-on list naming "konami-viper.wcombat",
@@ -190,6 +191,7 @@ bool privateInputCore(const QString &folder, const QString &mockCore)
            && QDir().mkpath(QDir(folder).filePath(QStringLiteral("state"))) && QFile::copy(mockCore, program)
            && QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
            && writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+           && inputfixtures::writePolice911(QDir(folder).filePath(QStringLiteral("package")))
            && inputfixtures::writePrivateInventory(QDir(folder).filePath(QStringLiteral("private.json")))
            && inputfixtures::writeTuningInventory(QDir(folder).filePath(QStringLiteral("tuning.json")), kAimScreen);
 }

@@ -298,7 +298,7 @@ private slots:
     {
         QTest::addColumn<QString>("option");
         QTest::addColumn<int>("code");
-        QTest::newRow("fullscreen aim") << "--aim-fullscreen-check" << 1;
+        QTest::newRow("overlay surface") << "--overlay-surface-smoke-test" << 1;
     }
 
     void pendingScenario()

@@ -355,6 +355,40 @@ private slots:
         QCOMPARE(driver.step(), 1);
     }
 
+    // A row hears of every tick whose step waits, with that step, and of none that advances or
+    // fails; a wait past the tick limit ends as a time-out.
+    void waitsReported_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("tickLimit");
+        QTest::addColumn<QList<int>>("waits");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("waits, then advances") << QByteArray("[2, 2, 1, 2, 1]") << 0 << QList<int>{0, 0, 1} << QList<int>{0};
+        QTest::newRow("no wait") << QByteArray("[1]") << 0 << QList<int>{} << QList<int>{0};
+        QTest::newRow("a failure after a wait") << QByteArray("[2, 0]") << 0 << QList<int>{0} << QList<int>{8};
+        QTest::newRow("waits until the limit") << QByteArray("[2]") << 3 << QList<int>{0, 0, 0} << QList<int>{8};
+    }
+
+    void waitsReported()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, tickLimit);
+        QFETCH(QList<int>, waits);
+        QFETCH(QList<int>, codes);
+        ScriptedWindow scripted(scriptedStep(script));
+        QList<int> exits;
+        SelfTestExit exit([&exits](int code) { exits << code; });
+        QList<int> seen;
+        StepScenario row = scenario(ResultKind::TriState, 1);
+        row.tickLimit = tickLimit;
+        row.onWait = [&seen](int step) { seen << step; };
+        StepDriver driver(row, {{}, scripted.window(), {}}, exit);
+        MessageLog log;
+        tickToEnd(driver, exit);
+        QCOMPARE(seen, waits);
+        QCOMPARE(exits, codes);
+    }
+
     void heldActions_data()
     {
         QTest::addColumn<int>("busyChecks"); // answers "not yet" before the window can take the actions

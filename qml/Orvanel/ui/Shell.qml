@@ -581,6 +581,14 @@ Rectangle {
         shell: root
     }
 
+    function positionInputCheck(step) { return positionSteps.positionInputCheck(step) }
+
+    PositionSteps {
+        id: positionSteps
+        shell: root
+        inputPage: inputPage
+    }
+
     ControllerProfileSteps {
         id: controllerProfileSteps
         shell: root
