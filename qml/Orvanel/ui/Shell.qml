@@ -528,6 +528,15 @@ Rectangle {
         state: selfTestSteps
     }
 
+    function cardEditorSmokeStep(step) { return cardEditorSteps.cardEditorSmokeStep(step) }
+
+    CardEditorSteps {
+        id: cardEditorSteps
+        shell: root
+        state: selfTestSteps
+        cards: cardSteps
+    }
+
     function cardPerformanceSmokeStep(step) { return cardPerformanceSteps.cardPerformanceSmokeStep(step) }
 
     CardPerformanceSteps {
