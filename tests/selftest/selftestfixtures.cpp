@@ -288,6 +288,26 @@ QJsonObject withKeys(QJsonObject field, const QJsonObject &keys)
     return field;
 }
 
+// The 43 glyphs of the PM2008, RF5 and SD1 name pickers: the capitals, the digits and seven signs.
+QJsonArray pickerAlphabet()
+{
+    QJsonArray alphabet;
+    for (char glyph = 'A'; glyph <= 'Z'; ++glyph)
+        alphabet.append(QString(QLatin1Char(glyph)));
+    for (const char *glyph : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-", "!", "?", "&", "+", "*"})
+        alphabet.append(QString::fromLatin1(glyph));
+    return alphabet;
+}
+
+// `count` flags of one group, "prefix.0" on.
+void appendFlags(QJsonArray &fields, const char *prefix, int count, const char *section, const char *group)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("%1.%2").arg(QLatin1String(prefix)).arg(i);
+        fields.append(withKeys(cardField("", section, group, 1), {{"id", id}, {"label", id}, {"toggle", true}}));
+    }
+}
+
 // A blank racing card of the SD1, SD2 or SD3 format: the driver's level and experience (SD3: the
 // player's and a partner's, and a text for the name), routes and hidden cars to unlock, recorded
 // times in steps of 10 ms and, on SD2 and SD3, the vehicle's setup. The SD3 card is the large one
@@ -342,17 +362,14 @@ QJsonObject racingCard(int generation)
     add(QStringLiteral("plays"), "Play records", "Totals", 65535);
     for (int i = 0; i < 4; ++i)
         add(QStringLiteral("time_ms.%1").arg(i), "Play records", "Time attack records", 5999999, time);
-    QJsonArray alphabet;
-    for (char glyph = 'A'; glyph <= 'Z'; ++glyph)
-        alphabet.append(QString(QLatin1Char(glyph)));
+    QJsonArray alphabet = generation == 2 ? QJsonArray() : pickerAlphabet();
     if (generation == 2) {
+        for (char glyph = 'A'; glyph <= 'Z'; ++glyph)
+            alphabet.append(QString(QLatin1Char(glyph)));
         for (char glyph = 'a'; glyph <= 'z'; ++glyph)
             alphabet.append(QString(QLatin1Char(glyph)));
         for (char glyph = '0'; glyph <= '7'; ++glyph)
             alphabet.append(QString(QLatin1Char(glyph)));
-    } else {
-        for (const char *glyph : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "-", "!", "?", "&", "+", "*"})
-            alphabet.append(QString::fromLatin1(glyph));
     }
     QJsonObject card{{"format", QStringLiteral("SD%1").arg(generation)}, {"revision", "1"}, {"fields", fields}};
     if (generation < 3) {
@@ -404,9 +421,55 @@ QJsonObject pm2Card(const QJsonArray &alphabet)
                        {"nameAlphabet", alphabet}, {"nameIndices", QJsonArray{255, 255, 255, 255}}, {"fields", fields}};
 }
 
+QJsonArray blankName(int length)
+{
+    QJsonArray indices;
+    for (int i = 0; i < length; ++i)
+        indices.append(255);
+    return indices;
+}
+
+// A blank PM2008 card: level, experience and title, the SPECIAL and MASTER records of 64 songs
+// each, and the play records, among them the continues and the win streak.
+QJsonObject pm2008Card()
+{
+    QJsonArray fields{cardField("card_region", "Basic details", "Basic details", 3, false),
+                      cardField("level", "Basic details", "Basic details", 36),
+                      cardField("experience_percent", "Basic details", "Basic details", 100),
+                      cardField("title", "Basic details", "Basic details", 20)};
+    appendFlags(fields, "special_1", 64, "Chart records", "special_1");
+    appendFlags(fields, "master_1", 64, "Chart records", "master_1");
+    for (const char *id : {"max_combo", "continues", "battles", "victories", "win_streak"})
+        fields.append(cardField(id, "Play records", "Play records", 65535));
+    fields.append(cardField("plays", "Play records", "Play records", 4294967295U));
+    return QJsonObject{{"format", "PM2008"}, {"revision", "1"}, {"nameSupported", true}, {"playerName", ""},
+                       {"nameAlphabet", pickerAlphabet()}, {"nameIndices", blankName(4)}, {"fields", fields}};
+}
+
+// A blank RF5 card: level (50 at the top) and experience, five abilities and the growth route,
+// the hidden options and 23 hidden songs to unlock, and the play records with 32 songs played.
+QJsonObject rf5Card()
+{
+    QJsonArray fields{cardField("player_area", "Basic details", "Basic details", 7, false),
+                      cardField("title", "Basic details", "Basic details", 20),
+                      cardField("level", "Basic details", "Basic details", 50),
+                      cardField("experience_percent", "Basic details", "Basic details", 100)};
+    for (const char *id : {"ability_1", "ability_2", "ability_3", "ability_4", "ability_5"})
+        fields.append(cardField(id, "Abilities", "Abilities", 100));
+    fields.append(cardField("growth_route", "Abilities", "Abilities", 4));
+    appendFlags(fields, "option", 12, "Stages and unlocks", "options");
+    appendFlags(fields, "secret_normal", 23, "Stages and unlocks", "secret_normal");
+    for (const char *id : {"max_combo", "battles", "victories", "plays"})
+        fields.append(cardField(id, "Play records", "Play records", 65535));
+    appendFlags(fields, "played_normal", 32, "Play records", "played_normal");
+    return QJsonObject{{"format", "RF5"}, {"revision", "1"}, {"nameSupported", true}, {"playerName", ""},
+                       {"nameAlphabet", pickerAlphabet()}, {"nameIndices", blankName(8)}, {"fields", fields}};
+}
+
 // The card IGS core above with card documents: a card created for the PM1+ game is a blank PM1+
-// card (basic details, level and experience, play records; no unlock options), named in the
-// set-up file as "cards".
+// card (basic details, level and experience, play records; no unlock options); the PM2008, RF5,
+// SD1, SD2, SD3 and PM2 games have blank cards of their own formats. The documents are named in
+// the set-up file as "cards".
 bool igsCardDocumentsCore(const QString &folder, const QString &mockCore)
 {
     if (!igsCardCore(folder, mockCore, true))
@@ -430,12 +493,13 @@ bool igsCardDocumentsCore(const QString &folder, const QString &mockCore)
     QJsonObject games = QJsonDocument::fromJson(readFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")))).object();
     QJsonArray list = games.value(QStringLiteral("games")).toArray();
     for (const auto &[id, title] : {std::pair{"sd1-m112cn", "Speed Driver"}, std::pair{"sd2-m207cnc", "Speed Driver 2"},
-                                    std::pair{"pm2-m103cn", "Percussion Master 2"}})
+                                    std::pair{"pm2-m103cn", "Percussion Master 2"}, std::pair{"rf5-m102cn", "Rock Fever 5"}})
         list.append(QJsonObject{{"nativeGameId", id}, {"title", title}, {"cardsSupported", true}, {"inputSupported", true}});
     games.insert(QStringLiteral("games"), list);
     const QJsonObject cards{{"templates", QJsonObject{{"pm1plus-m302nc", pm1plus}, {"sd1-m112cn", racingCard(1)},
                                                       {"sd2-m207cnc", racingCard(2)}, {"sd3-m109cn", racingCard(3)},
-                                                      {"pm2-m103cn", pm2Card(alphabet)}}}};
+                                                      {"pm2-m103cn", pm2Card(alphabet)}, {"pm2008-m203cn", pm2008Card()},
+                                                      {"rf5-m102cn", rf5Card()}}}};
     return writeFile(program + QStringLiteral(".mock.json"), compact(setup))
            && writeFile(QDir(folder).filePath(QStringLiteral("package/installed-games.json")), compact(games))
            && writeFile(QDir(folder).filePath(QStringLiteral("package/mock-cards.json")), compact(cards));

@@ -529,6 +529,15 @@ Rectangle {
         state: selfTestSteps
     }
 
+    function cardEditorSmokeStep(step) { return cardEditorSteps.cardEditorSmokeStep(step) }
+
+    CardEditorSteps {
+        id: cardEditorSteps
+        shell: root
+        state: selfTestSteps
+        cards: cardSteps
+    }
+
     function cardPerformanceSmokeStep(step) { return cardPerformanceSteps.cardPerformanceSmokeStep(step) }
 
     CardPerformanceSteps {
