@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QWindow>
 
@@ -101,6 +103,14 @@ void resizeWindow(QObject *window, int width, int height)
     window->setProperty("height", height);
 }
 
+// True once the window and its scene's root item both have the size.
+bool windowHasSize(QObject *window, QSize size)
+{
+    auto *quickWindow = qobject_cast<QQuickWindow *>(window);
+    return quickWindow && quickWindow->size() == size && quickWindow->contentItem()
+           && quickWindow->contentItem()->size() == QSizeF(size);
+}
+
 } // namespace
 
 std::function<void(QDebug &)> editedGameDetails(InputBindingModel *model)
@@ -157,12 +167,14 @@ StepScenario inputSmokeScenario(const QStringList &arguments, QObject *window, I
     const QString failureImage = optionValue(arguments, u"--failure-screenshot");
     const QString layoutImages = optionValue(arguments, u"--input-layout-screenshot");
 
-    scenario.beforeCall = [shown](int step) {
-        if (step == 54 || step == 83)
-            resizeWindow(shown, 1040, 680);
-        else if (step == 80)
-            resizeWindow(shown, 1360, 840);
-        return true;
+    // Steps 54 and 83 check the compact layout, step 80 the wide one. A window system applies a
+    // resize when it gets to it, so the step waits until the window and its scene have the size.
+    scenario.callReady = [shown](int step) {
+        const QSize size = step == 54 || step == 83 ? QSize(1040, 680) : step == 80 ? QSize(1360, 840) : QSize();
+        if (!size.isValid())
+            return true;
+        resizeWindow(shown, size.width(), size.height());
+        return windowHasSize(shown, size);
     };
     scenario.afterFailure = [shown, failureImage](int) {
         const std::optional<QVariant> state = actions::invoke(shown, "inputSmokeState");

@@ -86,6 +86,10 @@ void StepDriver::tick()
         return;
     }
 
+    if (m_scenario.callReady && !m_scenario.callReady(m_step) && ++m_callHeldTicks < StepScenario::kHeldActionTicks)
+        return;
+    m_callHeldTicks = 0;
+
     if (m_scenario.beforeCall && !m_scenario.beforeCall(m_step)) {
         fail(QVariant(), true);
         return;

@@ -65,6 +65,7 @@ private:
     int m_ticks = 0;
     bool m_actionsHeld = false;
     int m_heldTicks = 0;
+    int m_callHeldTicks = 0;
 };
 
 } // namespace orvanel::selftest

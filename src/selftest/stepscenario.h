@@ -68,6 +68,10 @@ struct StepScenario {
     // transition drops presses). While it cannot, the ticks wait with the step advanced but its
     // actions held, at most kHeldActionTicks of them; then the actions run all the same.
     std::function<bool(int step)> actionsReady;
+    // Whether the step may be called now (a window resize the step depends on has arrived). While
+    // it may not, the ticks wait, at most kHeldActionTicks of them; then the step is called all the
+    // same and its own checks decide.
+    std::function<bool(int step)> callReady;
     // Runs on every tick whose step asked to wait (a line that says what it waits for).
     std::function<void(int step)> onWait;
     // Runs after the failure line, before the run ends (more lines, an image of the failure).

@@ -438,6 +438,51 @@ private slots:
         QCOMPARE(codes, QList<int>{0});
     }
 
+    void heldCalls_data()
+    {
+        QTest::addColumn<int>("notReady"); // checks that answer "not yet" before step 1 may be called
+        QTest::addColumn<QStringList>("order");
+        const QStringList ready{QStringLiteral("call 0"), QStringLiteral("call 1"), QStringLiteral("call 2")};
+        QTest::newRow("ready at once") << 0 << ready;
+        QStringList three = ready;
+        three.insert(1, QStringLiteral("held"));
+        three.insert(1, QStringLiteral("held"));
+        three.insert(1, QStringLiteral("held"));
+        QTest::newRow("not ready for three ticks: the call waits") << 3 << three;
+        // One tick waits less than the bound; then the step is called all the same.
+        QStringList bounded = ready;
+        for (int i = 0; i < StepScenario::kHeldActionTicks; ++i)
+            bounded.insert(1, QStringLiteral("held"));
+        QTest::newRow("never ready: called after the bound") << 1000 << bounded;
+    }
+
+    // A step that depends on something the window applies later (a resize) waits for it, within a
+    // bound, and the other steps are called on their ticks.
+    void heldCalls()
+    {
+        QFETCH(int, notReady);
+        QFETCH(QStringList, order);
+        ScriptedWindow scripted(scriptedStep("[true]"));
+        QList<int> codes;
+        SelfTestExit exit([&codes](int code) { codes << code; });
+        QStringList seen;
+        int left = notReady;
+        StepScenario row = scenario(ResultKind::Boolean, 2);
+        row.callReady = [&seen, &left](int step) {
+            if (step != 1 || left-- <= 0)
+                return true;
+            seen << QStringLiteral("held");
+            return false;
+        };
+        row.beforeCall = [&seen](int step) { seen << QStringLiteral("call %1").arg(step); return true; };
+        StepDriver driver(row, {{}, scripted.window(), {}}, exit);
+        MessageLog log;
+        for (int i = 0; i < 100 && !exit.finished(); ++i)
+            driver.tick();
+        QCOMPARE(seen, order);
+        QCOMPARE(codes, QList<int>{0});
+    }
+
     void captures_data()
     {
         QTest::addColumn<QStringList>("arguments");
