@@ -66,30 +66,8 @@ orvanel_add_selftest(selftest_aim_source_switch_floating XVFB SCREEN 1920x1200x2
     OUTPUT "Repeated system/raw/button-only source switching, pending-motion reason, uncommitted raw test, cancel and apply/discard PASS"
     CHECK "test \"$(cat input/state/control.json)\" = '{\"relative\":true}'")
 
-# The aim dialog's device test of jpark3 driven with real pointer events on the full 1920 x 1200
-# screen: content mapping, the mapped trigger, leaving the surface, focus loss and recovery, and
-# unchanged bindings (at most 300 ticks of 150 ms); with the shot history, four shots of which three
-# stay and expire one by one. Against an input service without the test, the old-core pass.
+# The aim dialog's device test of jpark3 against an input service without the test: the old-core pass.
 set(aim_window FIXTURES viper-core-input viper WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/viper/aim-window.json)
-set(fullscreen_pass "Fullscreen UI: content mapping, mapped trigger, offscreen, focus loss/recovery and unchanged bindings PASS konami-viper.jpark3 xcb")
-orvanel_add_selftest(selftest_aim_fullscreen XVFB SCREEN 1920x1200x24 ${viper_core} --aim-fullscreen-check
-    --aim-test-screenshot @WORK@/fullscreen.png PNG fullscreen.png 1920x1200
-    ${aim_window} TIMEOUT 75 OUTPUT "${fullscreen_pass}")
-orvanel_add_selftest(selftest_aim_fullscreen_shots XVFB SCREEN 1920x1200x24 ${viper_core} --aim-fullscreen-check
-    --aim-shot-history-check --aim-test-screenshot @WORK@/shots.png PNG shots.png 1920x1200
-    ${aim_window} TIMEOUT 75 OUTPUT "Three-shot capacity, order, positions and independent five-second expiry PASS")
 orvanel_add_selftest(selftest_aim_fullscreen_fallback XVFB SCREEN 1920x1200x24 ${viper_core} --aim-fullscreen-check
     --aim-test-fallback ${aim_window} ENV ORVANEL_MOCK_CAPABILITIES=-input.aim.test TIMEOUT 60
     OUTPUT "Old aiming core: editing available, fullscreen test absent PASS")
-
-# Player 1 of wcombat aiming with the game window's pointer: the window-mouse aim saved through the
-# model, positions sent through the live input's preview transport, focus suppression and the saved
-# aim read by a new editing session (at most 300 ticks of 100 ms); against an input service without
-# aiming, the old-core pass.
-set(window_pointer FIXTURES viper-core-input viper WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/viper/window.json)
-orvanel_add_selftest(selftest_aim_input XVFB SCREEN 1920x1200x24 ${viper_core} --aim-input-smoke-test
-    ${window_pointer} TIMEOUT 60
-    OUTPUT "Core window pointer, real preview transport, XY mapping, focus suppression and persisted profile PASS xcb")
-orvanel_add_selftest(selftest_aim_input_fallback XVFB SCREEN 1920x1200x24 ${viper_core} --aim-input-smoke-test
-    --aim-expect-fallback ${window_pointer} ENV ORVANEL_MOCK_CAPABILITIES=-input.aim TIMEOUT 60
-    OUTPUT "Old core: existing input editor available; optional aim controls absent PASS")

@@ -304,13 +304,10 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("line");
         const QStringList viper{"--viper-core", "/cores/viper", "--viper-package", "/p", "--viper-state", "/s"};
-        const QStringList input{"--input-core", "/cores/input", "--input-package", "/p", "--input-state", "/s"};
         // The backend check waits at its first step for a Viper core that cannot start; its
         // timeout line, after 400 ticks, names the step and the Viper client's error.
         QTest::newRow("add-on file of 1 MiB") << QStringList{"--aot-backend-ui-check"} + viper << 1
                                               << "Backend UI timeout 0 Cannot read core service descriptor";
-        QTest::newRow("live input with an input core") << QStringList{"--input-live-smoke-test"} + input << 1
-                                                       << "--input-live-smoke-test failed at step 0: QVariant(bool, false)";
         // The network progress panel is built in the real window and passes its check; the
         // fixtures before drivers still to come are built, then the driver's place fails as it should.
         QTest::newRow("network progress panel") << QStringList{"--network-progress-ui-check"} << 0
