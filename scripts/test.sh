@@ -12,31 +12,13 @@ orvanel_fetch_fonts
 orvanel_build test all -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
     -DORVANEL_TEST_BUILD=ON -DORVANEL_BUILD_BENCHMARKS=ON -DORVANEL_QML_AOT=OFF
 
-# Most tests wait on timers, sockets and child processes more than they compute, so the fuzz
-# targets build meanwhile on the idle processor time, at the lowest priority so that the tests'
-# timing is not disturbed. Their log is shown when the build fails.
-fuzz_pid=
-fuzz_log="$ORVANEL_SOURCE_DIR/build/fuzz-build.log"
-if [ -d "$ORVANEL_SOURCE_DIR/fuzz" ] && command -v clang++ >/dev/null 2>&1; then
-    setsid nice -n 19 bash -c "source '$ORVANEL_SOURCE_DIR/scripts/common.sh' && orvanel_build fuzz orvanel_fuzzers \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DORVANEL_BUILD_TESTS=OFF -DORVANEL_BUILD_FUZZERS=ON" >"$fuzz_log" 2>&1 &
-    fuzz_pid=$!
-    # Its own process group, so that a failing test run stops the whole build with it.
-    trap '[ -n "$fuzz_pid" ] && kill -- "-$fuzz_pid" 2>/dev/null || true' EXIT
-fi
-
 (cd "$ORVANEL_SOURCE_DIR/build/test" && ctest --output-on-failure --parallel "$ORVANEL_JOBS" --timeout 600)
 
-if [ -n "$fuzz_pid" ]; then
-    if ! wait "$fuzz_pid"; then
-        fuzz_pid=
-        cat "$fuzz_log"
-        echo "The fuzz targets did not build" >&2
-        exit 1
-    fi
-    fuzz_pid=
-    tail -n 1 "$fuzz_log"
+# Built after the tests, not beside them: sharing the processors slows every test about as much as
+# the fuzz build takes on its own.
+if [ -d "$ORVANEL_SOURCE_DIR/fuzz" ] && command -v clang++ >/dev/null 2>&1; then
+    orvanel_build fuzz orvanel_fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DORVANEL_BUILD_TESTS=OFF -DORVANEL_BUILD_FUZZERS=ON
     (cd "$ORVANEL_SOURCE_DIR/build/fuzz" && ctest --output-on-failure -L fuzz --parallel "$ORVANEL_JOBS")
 fi
 echo "All tests passed"
