@@ -17,12 +17,15 @@ if(ORVANEL_LLD)
 endif()
 
 # One precompiled header of the Qt headers most files include (cmake/orvanel_pch.h), built once
-# and reused by every library, test and benchmark: most of the build is parsing Qt's headers
-# again for each small file. It is made without any of the targets' own macros, so GCC accepts
-# it wherever those add macros the headers never look at. Clang, stricter about macros, and the
-# fuzz build give each library a precompiled header of its own, made with its own flags; their
-# tests and fuzzers, one file each, compile without. Switch it off with -DORVANEL_PCH=OFF.
-option(ORVANEL_PCH "Precompile Qt's headers" ON)
+# and reused by every library, test and benchmark. It is made without any of the targets' own
+# macros, so GCC accepts it wherever those add macros the headers never look at. Clang, stricter
+# about macros, and the fuzz build give each library a precompiled header of its own, made with
+# its own flags; their tests and fuzzers, one file each, compile without.
+# It is off unless asked for with -DORVANEL_PCH=ON: the header is some 180 MB, and loading it for
+# each of the many small files costs more than parsing the few Qt headers each one includes. A
+# cold build of five libraries took 176 s with it and 118 s without; two test folders 239 s and
+# 163 s (8 jobs, GCC 12).
+option(ORVANEL_PCH "Precompile Qt's headers" OFF)
 set(ORVANEL_PCH_QT_TARGETS Qt6::Platform Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick)
 set(ORVANEL_PCH_HEADER ${CMAKE_CURRENT_LIST_DIR}/orvanel_pch.h)
 set(ORVANEL_PCH_PER_LIBRARY OFF)
