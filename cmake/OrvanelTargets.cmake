@@ -21,11 +21,16 @@ endif()
 # macros, so GCC accepts it wherever those add macros the headers never look at. Clang, stricter
 # about macros, and the fuzz build give each library a precompiled header of its own, made with
 # its own flags; their tests and fuzzers, one file each, compile without.
-# It is off unless asked for with -DORVANEL_PCH=ON: the header is some 180 MB, and loading it for
-# each of the many small files costs more than parsing the few Qt headers each one includes. A
-# cold build of five libraries took 176 s with it and 118 s without; two test folders 239 s and
-# 163 s (8 jobs, GCC 12).
-option(ORVANEL_PCH "Precompile Qt's headers" OFF)
+# With GCC it is off unless asked for with -DORVANEL_PCH=ON: GCC's header is some 180 MB, and
+# loading it for each of the many small files costs more than parsing the few Qt headers each one
+# includes (a cold build of five libraries took 176 s with it and 118 s without, two test folders
+# 239 s and 163 s, 8 jobs). Clang loads its own far faster: the fuzz build took 191 s with the
+# libraries' headers and 278 s without.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    option(ORVANEL_PCH "Precompile Qt's headers" OFF)
+else()
+    option(ORVANEL_PCH "Precompile Qt's headers" ON)
+endif()
 set(ORVANEL_PCH_QT_TARGETS Qt6::Platform Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick)
 set(ORVANEL_PCH_HEADER ${CMAKE_CURRENT_LIST_DIR}/orvanel_pch.h)
 set(ORVANEL_PCH_PER_LIBRARY OFF)
