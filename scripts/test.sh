@@ -9,7 +9,9 @@ orvanel_fetch_fonts
 # libraries, and with debug information the test folder grows past 12 GB, more than a CI runner's
 # disk may hold. Build a folder of your own with -DCMAKE_BUILD_TYPE=Debug to debug a test. The QML
 # is compiled to byte code only: its C++ form would be most of the build and is no faster unoptimised.
-orvanel_build test all -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
+# Built with clang and its precompiled headers: a cold build of the test folder took 753 s that way
+# and 1023 s with GCC (8 jobs); the program that scripts/run.sh starts is built with GCC.
+orvanel_build test all -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
     -DORVANEL_TEST_BUILD=ON -DORVANEL_BUILD_BENCHMARKS=ON -DORVANEL_QML_AOT=OFF
 
 (cd "$ORVANEL_SOURCE_DIR/build/test" && ctest --output-on-failure --parallel "$ORVANEL_JOBS" --timeout 600)

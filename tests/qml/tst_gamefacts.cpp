@@ -268,9 +268,9 @@ void tst_GameFacts::screenshot_data()
     QTest::addColumn<QString>("scheme");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("rating");
-    for (const QString scheme : {QStringLiteral("Silver fox"), QStringLiteral("Graphite")}) {
-        for (const QString language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
-            for (const QString rating : {QStringLiteral("perfect"), QStringLiteral("issues")}) {
+    for (const QString &scheme : {QStringLiteral("Silver fox"), QStringLiteral("Graphite")}) {
+        for (const QString &language : {QStringLiteral("en"), QStringLiteral("zh_CN")}) {
+            for (const QString &rating : {QStringLiteral("perfect"), QStringLiteral("issues")}) {
                 const QString row = (scheme == QLatin1String("Graphite") ? QStringLiteral("dark-") : QStringLiteral("light-"))
                                     + language + QLatin1Char('-') + rating;
                 QTest::newRow(qPrintable(row)) << scheme << language << rating;
