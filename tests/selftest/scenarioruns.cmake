@@ -263,6 +263,13 @@ orvanel_add_selftest(selftest_pm1_card ${gamecore} --pm1-card-smoke-test FIXTURE
 orvanel_add_selftest(selftest_racing_card ${gamecore} --racing-card-smoke-test FIXTURES igs-card-documents-core igs
     PNG gc-3.png 1360x840 gc-6.png 1360x840 gc-15.png 1360x840 gc-30.png 1360x840
     OUTPUT "Settings navigation UI passed" TIMEOUT 150)
+# The guided card editor on PM2008, RF5, SD2 and SD3 cards in turn: a card created, its target
+# field and the game's own fields edited under the card's rules (counters held at their limits, a
+# full experience bar becoming the next level, no experience at the top level), previewed, saved,
+# reopened and checked, its name erased and restored, then left through the leave confirmation.
+orvanel_add_selftest(selftest_card_editor ${gamecore} --card-editor-smoke-test FIXTURES igs-card-documents-core igs
+    PNG gc-3.png 1360x840 gc-8.png 1360x840 gc-19.png 1360x840 gc-31.png 1360x840 gc-43.png 1360x840 ABSENT gc-5.png
+    OUTPUT "Settings navigation UI passed" TIMEOUT 180)
 # A PM2 card: created, named, given progress and unlocks (the core counts the tiers), saved,
 # reopened, a draft discarded and the card cloned; the clone is exported as a 256-byte BIN.
 orvanel_add_selftest(selftest_pm2_card ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package

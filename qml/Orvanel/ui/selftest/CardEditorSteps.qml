@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Orvanel
 import "StepUtilities.js" as Steps
 
@@ -242,7 +243,8 @@ QtObject {
                 return Steps.FAIL
             return cards.textOf(editor.document.label) === smoke.label ? Steps.ADVANCE : Steps.FAIL
         }
-        if (editor.previewFields === null || !__caughtUp(editor))
+        __watchPreviewOrder(editor, smoke)
+        if (editor.previewFields === null || !__caughtUp(editor) || !__orderPreviewed(editor, smoke))
             return Steps.WAIT
         let result = Steps.ADVANCE
         if (entry.game === games[0].game)
@@ -260,6 +262,21 @@ QtObject {
         smoke.saved = true
         editor.save()
         return Steps.WAIT
+    }
+
+    // The edit order each preview replayed. Edits that only reorder the draft (a field set again
+    // to the value it already holds) leave `changes` equal to the previewed edits, yet the core
+    // replays them in the new order: the preview is current once one has answered that order too.
+    function __watchPreviewOrder(editor, smoke) {
+        if (smoke.previewOrderWatched === true || editor.racingCard === true)
+            return
+        smoke.previewOrderWatched = true
+        smoke.previewedOrder = JSON.stringify(editor.editOrder)
+        editor.previewFieldsChanged.connect(() => smoke.previewedOrder = JSON.stringify(editor.editOrder))
+    }
+
+    function __orderPreviewed(editor, smoke) {
+        return editor.racingCard === true || smoke.previewedOrder === JSON.stringify(editor.editOrder)
     }
 
     // One edit at a time, each checked once the preview has caught up with it. `stages` lists
@@ -437,8 +454,7 @@ QtObject {
         const popup = editor.confirmationPopup
         if (!popup || popup.opened !== true)
             return Steps.WAIT
-        const window = editor.Window.window
-        const layer = window && window.overlay ? window.overlay : null
+        const layer = editor.Overlay.overlay
         if (!layer || popup.parent !== layer
                 || !Steps.near(popup.x + popup.width / 2, layer.width / 2) || !Steps.near(popup.y + popup.height / 2, layer.height / 2)) {
             console.warn("Card editor confirmation", popup.parent === layer, popup.x, popup.y, popup.width, popup.height,
