@@ -1,6 +1,7 @@
 #include "aimfullscreencheck.h"
 
 #include "interfaceactions.h"
+#include "interfaceautomation.h"
 
 #include "inputbindingmodel.h"
 
@@ -72,7 +73,7 @@ bool AimFullscreenCheck::testFocused() const
 
 QQuickItem *AimFullscreenCheck::surface() const
 {
-    return m_testWindow ? qobject_cast<QQuickItem *>(findDescendant(m_testWindow->contentItem(), kSurface)) : nullptr;
+    return m_testWindow ? findNamedItem(m_testWindow->contentItem(), kSurface) : nullptr;
 }
 
 bool AimFullscreenCheck::pointer(double fx, double fy, Pointer kind) const
@@ -283,8 +284,8 @@ bool AimFullscreenCheck::checkShots()
 {
     if (propertyNumber(m_testWindow, "shotCount") != 3)
         return fail(QStringLiteral("shot history capacity"));
-    auto *oldest = qobject_cast<QQuickItem *>(findDescendant(m_testWindow->contentItem(), QStringLiteral("aimShot:0")));
-    auto *newest = qobject_cast<QQuickItem *>(findDescendant(m_testWindow->contentItem(), QStringLiteral("aimShot:2")));
+    auto *oldest = findNamedItem(m_testWindow->contentItem(), QStringLiteral("aimShot:0"));
+    auto *newest = findNamedItem(m_testWindow->contentItem(), QStringLiteral("aimShot:2"));
     const double width = m_testWindow->width();
     if (!oldest || !newest || width <= 0 || !within((oldest->x() + 8) / width, 0.35, kPositionTolerance)
         || !within((newest->x() + 8) / width, 0.65, kPositionTolerance) || newest->opacity() <= oldest->opacity())

@@ -71,3 +71,21 @@ set(aim_window FIXTURES viper-core-input viper WORK_ENV ORVANEL_MOCK_INPUT_INVEN
 orvanel_add_selftest(selftest_aim_fullscreen_fallback XVFB SCREEN 1920x1200x24 ${viper_core} --aim-fullscreen-check
     --aim-test-fallback ${aim_window} ENV ORVANEL_MOCK_CAPABILITIES=-input.aim.test TIMEOUT 60
     OUTPUT "Old aiming core: editing available, fullscreen test absent PASS")
+# The device test itself: full-screen coverage, content coordinates, the mapped trigger, leaving
+# the surface, focus loss and recovery; with the shot history, three shots and their expiry.
+set(fullscreen_pass "Fullscreen UI: content mapping, mapped trigger, offscreen, focus loss/recovery and unchanged bindings PASS konami-viper.jpark3 xcb")
+orvanel_add_selftest(selftest_aim_fullscreen XVFB SCREEN 1920x1200x24 ${viper_core} --aim-fullscreen-check
+    --aim-test-screenshot @WORK@/fullscreen.png PNG fullscreen.png 1920x1200
+    ${aim_window} TIMEOUT 75 OUTPUT "${fullscreen_pass}")
+orvanel_add_selftest(selftest_aim_fullscreen_shots XVFB SCREEN 1920x1200x24 ${viper_core} --aim-fullscreen-check
+    --aim-shot-history-check --aim-test-screenshot @WORK@/shots.png PNG shots.png 1920x1200
+    ${aim_window} TIMEOUT 75 OUTPUT "Three-shot capacity, order, positions and independent five-second expiry PASS")
+
+
+# Player 1 of wcombat aiming with the game window's pointer: the window-mouse aim saved through the
+# model, positions sent through the live input's preview transport, focus suppression and the saved
+# aim read by a new editing session (at most 300 ticks of 100 ms).
+set(window_pointer FIXTURES viper-core-input viper WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/viper/window.json)
+orvanel_add_selftest(selftest_aim_input XVFB SCREEN 1920x1200x24 ${viper_core} --aim-input-smoke-test
+    ${window_pointer} TIMEOUT 60
+    OUTPUT "Core window pointer, real preview transport, XY mapping, focus suppression and persisted profile PASS xcb")

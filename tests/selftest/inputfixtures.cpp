@@ -275,12 +275,13 @@ bool writeWorldCombat(const QString &package, bool secondMouse)
                              action("p2-trigger", Button, "p2", "Trigger"), action("p2-x", Axis, "p2", "Gun X"),
                              action("p2-y", Axis, "p2", "Gun Y")};
     const QJsonObject test{{"version", 1}, {"width", 640}, {"height", 480}, {"region", QJsonArray{0, 0, 1, 1}}};
+    // The game screen is "screen-0", the surface the window-mouse aim of the aim input run names.
     const QJsonObject aim{
         {"version", 1},
-        {"surfaces", QJsonArray{QJsonObject{{"id", "main"}, {"name", "Main screen"}, {"test", test}}}},
-        {"players", QJsonArray{QJsonObject{{"id", "p1"}, {"surface", "main"}, {"station", 0}, {"endpoint", 0},
+        {"surfaces", QJsonArray{QJsonObject{{"id", "screen-0"}, {"name", "Main screen"}, {"test", test}}}},
+        {"players", QJsonArray{QJsonObject{{"id", "p1"}, {"surface", "screen-0"}, {"station", 0}, {"endpoint", 0},
                                            {"slot", 0}, {"x", "p1-x"}, {"y", "p1-y"}, {"trigger", "trigger"}},
-                               QJsonObject{{"id", "p2"}, {"surface", "main"}, {"station", 1}, {"endpoint", 1},
+                               QJsonObject{{"id", "p2"}, {"surface", "screen-0"}, {"station", 1}, {"endpoint", 1},
                                            {"slot", 1}, {"x", "p2-x"}, {"y", "p2-y"}, {"trigger", "p2-trigger"}}}}};
     const QJsonObject catalogue{{"version", 1},
                                 {"actions", actions},
@@ -381,6 +382,8 @@ bool writeWindowInventory(const QString &path, const QSize &screen)
                                 {{PointerAxis, 0}, {PointerAxis, 1}, {ElementButton, 0}, {ElementButton, 1}, {ElementButton, 2}},
                                 kGunDomain);
     window.insert("backend", "viper-window");
+    // The core follows the window's pointer while the game window has it: its readings count.
+    window.insert("captured", true);
     return write(path, QJsonObject{{"devices", QJsonArray{window}}, {"displays", QJsonArray{fixtureDisplay(screen)}}});
 }
 
