@@ -84,8 +84,13 @@ orvanel_add_selftest(selftest_aim_fullscreen_shots XVFB SCREEN 1920x1200x24 ${vi
 
 # Player 1 of wcombat aiming with the game window's pointer: the window-mouse aim saved through the
 # model, positions sent through the live input's preview transport, focus suppression and the saved
-# aim read by a new editing session (at most 300 ticks of 100 ms).
+# aim read by a new editing session (at most 300 ticks of 100 ms); against an input service from
+# before aiming (no "input.aim", version 5 profiles), the old-core pass.
 set(window_pointer FIXTURES viper-core-input viper WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/viper/window.json)
 orvanel_add_selftest(selftest_aim_input XVFB SCREEN 1920x1200x24 ${viper_core} --aim-input-smoke-test
     ${window_pointer} TIMEOUT 60
     OUTPUT "Core window pointer, real preview transport, XY mapping, focus suppression and persisted profile PASS xcb")
+orvanel_add_selftest(selftest_aim_input_fallback XVFB SCREEN 1920x1200x24 ${viper_core} --aim-input-smoke-test
+    --aim-expect-fallback ${window_pointer} ENV ORVANEL_MOCK_CAPABILITIES=-input.aim ORVANEL_MOCK_BEHAVIOUR=profile-before-aim
+    TIMEOUT 60
+    OUTPUT "Old core: existing input editor available; optional aim controls absent PASS")

@@ -55,8 +55,9 @@ namespace orvanel::mockcore {
 //              probe-flood, probe-other-media-key
 //   input:     reply-wrong-id, status-5, wrong-operation, stale-context, invalid-utf8, catalog-native-choice,
 //              native-choice-invalid, native-choice-other, keys-257, save-not-durable, save-conflict,
-//              exit:N (exits with code N right after opening an input session), ignore-close
-//              (mockinput.h)
+//              exit:N (exits with code N right after opening an input session), ignore-close,
+//              profile-before-aim (profiles served as version 5, without screens, aims and
+//              positions) (mockinput.h)
 //   game:      event-wrong-id (events under frame id 7), ignore-close (neither CLOSE nor the front
 //              end hanging up ends it), patches-fail (PATCHES refused, mocktools.h),
 //              display-readonly, audio-readonly (a core-wide session's display and audio settings

@@ -42,6 +42,20 @@ QByteArray compact(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+// An input service from before aiming writes its profiles in the last format without it (version
+// 5): no game screens, aims or head positions.
+QByteArray withoutAim(const QByteArray &profile)
+{
+    constexpr int kLastVersionWithoutAim = 5;
+    QJsonObject object = QJsonDocument::fromJson(profile).object();
+    if (object.value(QLatin1String("version")).toInt() <= kLastVersionWithoutAim)
+        return profile;
+    object.insert(QStringLiteral("version"), kLastVersionWithoutAim);
+    for (const char *key : {"displays", "aims", "positions"})
+        object.remove(QLatin1String(key));
+    return compact(object);
+}
+
 // The built-in light-gun game: a cabinet, one gun player with aiming and a head position, a second
 // gun player, bound to the keyboard and the game window's pointer.
 QJsonObject action(const char *id, int kind, const char *group = nullptr)
@@ -450,6 +464,15 @@ void MockInput::liveRequest(const InputRequest &request, InputReply &answer)
 
 QByteArray MockInput::document(const std::string &gameId, const QString &name) const
 {
+    const QByteArray bytes = currentDocument(gameId, name);
+    // "profile-before-aim": an input service from before aiming, whose profiles have none.
+    if (name == QLatin1String("actions") || !behaviour.has("profile-before-aim"))
+        return bytes;
+    return withoutAim(bytes);
+}
+
+QByteArray MockInput::currentDocument(const std::string &gameId, const QString &name) const
+{
     const QString folder = package + QStringLiteral("/input/") + QString::fromStdString(gameId);
     const auto readFile = [](const QString &path) -> QByteArray {
         QFile file(path);
@@ -467,7 +490,7 @@ QByteArray MockInput::document(const std::string &gameId, const QString &name) c
         return compact(builtInActions());
     if (name == QLatin1String("defaults"))
         return compact(builtInProfile(gameId));
-    return document(gameId, QStringLiteral("defaults"));
+    return currentDocument(gameId, QStringLiteral("defaults"));
 }
 
 bool MockInput::saveProfile(const std::string &gameId, const QByteArray &profile, QString *error)

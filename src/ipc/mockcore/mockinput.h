@@ -110,6 +110,7 @@ private:
     void liveRequest(const protocol::InputRequest &request, protocol::InputReply &reply);
     bool saveProfile(const std::string &game, const QByteArray &document, QString *error);
     QByteArray document(const std::string &game, const QString &name) const;
+    QByteArray currentDocument(const std::string &game, const QString &name) const;
     void loadInventory();
     void loadControl();
     protocol::InputMonitor monitor(LiveDevice &device);
