@@ -108,3 +108,17 @@ orvanel_add_selftest(selftest_input_core XVFB SCREEN 1920x1200x24 ${igs_input} -
 orvanel_add_selftest(selftest_input_core_failure XVFB SCREEN 1920x1200x24 ${igs_input} --input-core-smoke-test
     --input-core-expect-failure FIXTURES igs-input igs WORK_ENV ORVANEL_MOCK_BEHAVIOUR=exit:3,stderr:256 TIMEOUT 55)
 orvanel_add_selftest(selftest_input_core_without_service ARGS --input-core-smoke-test EXIT_CODE 2)
+
+# Live device values and learning from the service's private test devices, which a feeder plays
+# step by step through the service's inventory (at most 300 ticks of 100 ms); the window is 1200
+# high for its images. The saved profile binds the pad's east button (button 1) and the raw
+# device's button 73 to "blue1".
+set(live_profile igs/state/input/pm2008_m203cn.json)
+set(live_binding "grep -qE '\"action\":\"blue1\",\"calibration\":\\{[^}]*\\},\"deadzone\":[0-9.]+,\"element\":\\{\"channel\":0,\"index\":")
+orvanel_add_selftest(selftest_input_live XVFB SCREEN 1920x1200x24 ${igs_input} --input-live-smoke-test
+    --input-live-screenshot @WORK@/live FIXTURES igs-input igs
+    WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/live.json
+    FEEDER "python3 ${CMAKE_CURRENT_SOURCE_DIR}/live-feeder.py stderr.txt @WORK@/live.json"
+    PNG live2.png 1360x1200 live5.png 1360x1200 live9.png 1360x1200 TIMEOUT 60
+    CHECK "${live_binding}1,\"kind\":1\\}' ${live_profile}" "${live_binding}73,\"kind\":1\\}' ${live_profile}")
+

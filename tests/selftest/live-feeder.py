@@ -5,7 +5,8 @@ live-feeder.py STDERR INVENTORY
 
 Follows the run's standard error (a file the run writes) and, on each "ORVANEL_LIVE_STEP n" line,
 rewrites the mock input service's inventory (ORVANEL_MOCK_INPUT_INVENTORY) for that step, atomically:
-"Orvanel private pad" (a PlayStation pad) and a raw device with 81 buttons throughout; the pad's
+"Orvanel private pad" (a PlayStation pad) and a raw device with 81 buttons throughout, both captured
+by the service (the editor reads only captured devices); the pad's
 left stick x axis at 0.5 from step 2 and back at 0 from step 3; the pad's east button as the learn
 result from step 5 and button 73 of the raw device from step 9. Lines it does not know are skipped.
 It ends when the file has not grown for a while after the run's last step, or when killed.
@@ -29,7 +30,7 @@ def pad(step):
         "id": 51, "backend": "sdl3", "key": "private-pad", "name": "Orvanel private pad", "kind": 2,
         "reportedType": "ps5", "vendorId": 0, "productId": 0, "pointerDomain": 0,
         "elements": [element(1, i) for i in range(16)] + [element(2, i) for i in range(6)],
-        "connected": True, "captured": False, "mode": 0,
+        "connected": True, "captured": True, "mode": 0,
         "values": [{"element": element(2, 0), "value": 0.5 if step == 2 else 0.0}],
     }
     if 5 <= step < 9:
@@ -42,7 +43,7 @@ def raw(step):
         "id": 52, "backend": "raw", "key": "raw-buttons", "name": "Orvanel raw buttons", "kind": 3,
         "reportedType": "", "vendorId": 1, "productId": 52, "pointerDomain": 0,
         "elements": [element(1, i) for i in range(81)],
-        "connected": True, "captured": False, "mode": 0,
+        "connected": True, "captured": True, "mode": 0,
     }
     if step >= 9:
         device["learn"] = {"state": 2, "element": element(1, 73), "value": 1.0}

@@ -94,7 +94,7 @@ QtObject {
         editor.showRawInput = true
         const raw = __list(editor.previewRows).find(row => String(row.id) === stickAxis)
         editor.showRawInput = false
-        if (!raw || String(raw.label) !== "Axis 0")
+        if (!raw || String(raw.rawLabel) !== "Axis 0")
             return Steps.FAIL
         return left.xValue > 0.4 && left.xValue < 0.6 && model.dirty !== true ? Steps.ADVANCE : Steps.FAIL
     }
