@@ -152,6 +152,9 @@ bool OverlayDialogCheck::runStep()
     }
     case 4: {
         QObject *aim = overlayObject(QStringLiteral("aimSettingsDialog"));
+        // The overlay takes the ring's events on its own timer; judge Escape once it has.
+        if (!eventsDelivered(surface))
+            return false;
         if (!m_overlay->active() || !aim || propertyFlag(aim, "visible"))
             return fail(QStringLiteral("Escape did not close only aim popup"));
         QObject *crosshairs = overlayObject(QStringLiteral("gameCrosshairDialog"));
@@ -179,6 +182,8 @@ bool OverlayDialogCheck::runStep()
         return true;
     }
     case 7: {
+        if (!eventsDelivered(surface))
+            return false;
         if (!geometryHolds(overlayObject(QStringLiteral("gameCrosshairDialog"))))
             return fail(QStringLiteral("menu Escape closed parent"));
         QQuickWindow *window = m_overlay->overlayWindow();
@@ -244,6 +249,11 @@ void OverlayDialogCheck::requestOverlay()
     // A core shows its overlay in front, with the keyboard.
     surface.store(header::input_focus, 1);
     surface.store(header::overlay_requested, 1);
+}
+
+bool OverlayDialogCheck::eventsDelivered(harlix::overlay_surface &surface)
+{
+    return surface.load(header::event_read) == surface.load(header::event_write);
 }
 
 void OverlayDialogCheck::sendEscape()

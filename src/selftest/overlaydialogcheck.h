@@ -11,6 +11,10 @@ class InputBindingModel;
 class OverlayController;
 } // namespace orvanel
 
+namespace harlix {
+class overlay_surface;
+} // namespace harlix
+
 namespace orvanel::selftest {
 
 // "--overlay-dialog-check": the aim dialog, the per-game crosshair dialog, its template menu and
@@ -49,6 +53,8 @@ private:
     void requestOverlay();
     // Escape pressed and released, as the core forwards keys through the ring.
     void sendEscape();
+    // The overlay has taken every event the ring held.
+    static bool eventsDelivered(harlix::overlay_surface &surface);
     // The popup fills nothing beyond the overlay, which renders something.
     bool geometryHolds(QObject *popup) const;
     QObject *overlayRoot() const;
