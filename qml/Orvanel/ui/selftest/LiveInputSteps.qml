@@ -49,9 +49,16 @@ QtObject {
         return !!__page() && model.available === true && model.busy !== true
     }
 
+    // The section's height as laid out now: a step can run between a model change and the polish
+    // that lays the page out again, and would read the old height. The section lays itself out
+    // first, so that the page's column then gives it its new height.
     function __sectionHeight() {
         const section = __find("inputDeviceSection")
-        return section ? section.height : -1
+        if (!section)
+            return -1
+        section.ensurePolished()
+        section.parent.ensurePolished()
+        return section.height
     }
 
     function __lastBinding() {
