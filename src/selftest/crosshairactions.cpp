@@ -1,5 +1,6 @@
 #include "crosshairactions.h"
 
+#include "interfaceactions.h"
 #include "interfaceautomation.h"
 #include "stepresult.h"
 
@@ -129,6 +130,9 @@ CrosshairScenario::Opened CrosshairScenario::open(const QString &name) const
     const bool aimShown = propertyFlag(aimDialog, "visible");
     if (name == adjust && aimShown)
         return Opened::Done;
+    // A page still in its transition drops every press: the click waits for it to end.
+    if (actions::pageStackBusy(window()))
+        return Opened::Waiting;
     if (name == QLatin1String("openGameCrosshairs") && !aimShown)
         return shownAnywhere(adjust) ? (click(adjust) ? Opened::Waiting : Opened::Failed) : Opened::Waiting;
     // A control that is not on screen yet (a window or dialog still opening) is waited for.

@@ -69,7 +69,8 @@ protected:
     // The aim-aware click. `adjustPlayerAim` is done without a click while the aim dialog shows;
     // `openGameCrosshairs` first opens the aim dialog and waits until it shows the entry (the
     // dialog fills in its source first); any other name is clicked.
-    // A control that is not shown yet in any shown window is waited for.
+    // A control that is not shown yet in any shown window is waited for, and so is any click while
+    // the page stack is in a transition.
     enum class Opened { Done, Waiting, Failed };
     Opened open(const QString &name) const;
     // Whether a shown window shows the named item.

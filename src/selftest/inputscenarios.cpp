@@ -1,6 +1,7 @@
 #include "inputscenarios.h"
 
 #include "interfaceactions.h"
+#include "interfaceautomation.h"
 #include "selftestexit.h"
 
 #include "commandline.h"
@@ -170,6 +171,12 @@ StepScenario inputSmokeScenario(const QStringList &arguments, QObject *window, I
     // Steps 54 and 83 check the compact layout, step 80 the wide one. A window system applies a
     // resize when it gets to it, so the step waits until the window and its scene have the size.
     scenario.callReady = [shown](int step) {
+        // Step 84 reads the expanded grid of step 83, whose cells are made when the grid next
+        // lays itself out.
+        if (step == 84) {
+            auto *window = qobject_cast<QQuickWindow *>(shown.data());
+            return window && findNamedItem(window->contentItem(), QStringLiteral("inputControl:binding-40"));
+        }
         const QSize size = step == 54 || step == 83 ? QSize(1040, 680) : step == 80 ? QSize(1360, 840) : QSize();
         if (!size.isValid())
             return true;

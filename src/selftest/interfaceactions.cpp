@@ -78,6 +78,12 @@ std::optional<QVariant> invoke(QObject *window, const char *function, const QVar
     return result;
 }
 
+bool pageStackBusy(QObject *window)
+{
+    const std::optional<QVariant> busy = invoke(window, "pageStackBusy");
+    return busy && busy->toBool();
+}
+
 bool capture(QObject *window, const QString &path)
 {
     return captureWindow(window, path);

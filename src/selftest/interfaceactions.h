@@ -34,6 +34,10 @@ void keyTap(QObject *window, int key, const QString &text = QString(), quint32 n
 // or no such function.
 std::optional<QVariant> invoke(QObject *window, const char *function, const QVariantList &arguments = {});
 
+// True while the shell's page stack is in a transition: the stack drops every press until it is
+// over. False for a window without the shell's function.
+bool pageStackBusy(QObject *window);
+
 // Saves an image of the window; false when it cannot be taken or written.
 bool capture(QObject *window, const QString &path);
 

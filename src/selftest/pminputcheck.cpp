@@ -148,8 +148,11 @@ void PmInputCheck::nextZone()
         return;
     }
     model.select(zones.at(m_zone).toString());
+    // The input page may still be on its way in: its diagram is waited for.
     QQuickItem *diagram = item(QStringLiteral("inputCabinetDiagram"));
-    if (!diagram || !diagram->isVisible() || propertyNumber(diagram, "selectedZone") != m_zone + 1) {
+    if (!diagram || !diagram->isVisible())
+        return;
+    if (propertyNumber(diagram, "selectedZone") != m_zone + 1) {
         fail("drum diagram/action mapping");
         return;
     }

@@ -124,10 +124,7 @@ StepScenario smokeScenario(QObject *window, SelfTestExit &exit)
     // A page pushed by the step may still be fading in when the tick ends, and the page stack drops
     // every press until its transition is over: the pointer waits for it, as a person's would.
     scenario.actionsReady = [target](int step) {
-        if (smokePointerActions(step).isEmpty())
-            return true;
-        const std::optional<QVariant> busy = actions::invoke(target, "pageStackBusy");
-        return !busy || !busy->toBool();
+        return smokePointerActions(step).isEmpty() || !actions::pageStackBusy(target);
     };
     scenario.afterAdvance = [target, &exit](int step) {
         for (const PointerAction &action : smokePointerActions(step)) {

@@ -125,7 +125,8 @@ void UpdatePresentationCheck::step()
         if (!hint)
             hint = item(QStringLiteral("titleUpdateHint"));
         if (!hint || !hint->isVisible() || hint->mapToScene(QPointF(0, 0)).y() < 40) {
-            fail("hover hint missing or above title bar");
+            if (m_ticks - m_hoverTick > 3 + kHintTicks)
+                fail("hover hint missing or above title bar");
             return;
         }
         const QString prefix = value(u"--update-presentation-capture");

@@ -19,8 +19,9 @@ StepScenario gpuSelectionScenario(const QStringList &arguments, QObject *window,
 StepScenario backendScenario(QObject *viperCore, SelfTestExit &exit);
 
 // "--update-presentation-check", every 250 ms, at most 200 ticks: the step function with a hover
-// over the title bar's update button after steps 6 and 8; four ticks later the hint must be shown
-// below the title bar, and is captured. Failures log "Update presentation UI failed", the step and
+// over the title bar's update button after steps 6 and 8; from four ticks later the hint must be
+// shown below the title bar within kHintTicks more ticks (a tool tip takes its place when the
+// window next lays itself out), and is captured. Failures log "Update presentation UI failed", the step and
 // the reason and end the run with 1.
 class UpdatePresentationCheck : public TimedCheck
 {
@@ -30,6 +31,7 @@ public:
     static constexpr int kIntervalMs = 250;
     static constexpr int kTickLimit = 200;
     static constexpr int kLastStep = 9;
+    static constexpr int kHintTicks = 12;
 
     UpdatePresentationCheck(DriverContext context, SelfTestExit &exit, QObject *parent = nullptr);
 
