@@ -23,10 +23,11 @@ StepDriver::StepDriver(StepScenario scenario, DriverContext context, SelfTestExi
     , m_scenario(std::move(scenario))
     , m_context(std::move(context))
     , m_exit(exit)
+    , m_frames(m_context.window)
 {
     m_timer.setInterval(m_scenario.intervalMs);
     m_timer.setTimerType(m_scenario.timerType);
-    connect(&m_timer, &QTimer::timeout, this, &StepDriver::tick);
+    m_frames.drive(m_timer, [this] { tick(); });
     m_watchdog.setSingleShot(true);
     m_watchdog.setTimerType(Qt::CoarseTimer);
     connect(&m_watchdog, &QTimer::timeout, this, [this] { m_exit.exit(m_scenario.watchdogCode); });

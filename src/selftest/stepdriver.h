@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framegate.h"
 #include "stepscenario.h"
 
 #include <QObject>
@@ -29,7 +30,9 @@ struct DriverContext {
 //    run ends with the pass line and the pass code;
 // 5. a wait does nothing: the next tick calls the same step again;
 // 6. actions after an advance that the window cannot take yet are held: the following ticks run
-//    them once it can (or after the bound), and call the next step only on the tick after that.
+//    them once it can (or after the bound), and call the next step only on the tick after that;
+// 7. the timer's ticks wait until the window has laid out what the previous tick changed (see
+//    FrameGate); a tick held so is no tick at all and does not count against the tick limit.
 class StepDriver : public QObject
 {
     Q_OBJECT
@@ -39,7 +42,7 @@ public:
 
     // Starts the timer and arms the watchdog.
     void start();
-    // One tick; the timer calls it.
+    // One tick; the timer calls it once the window has laid out the previous one.
     void tick();
 
     const StepScenario &scenario() const { return m_scenario; }
@@ -61,6 +64,7 @@ private:
     SelfTestExit &m_exit;
     QTimer m_timer;
     QTimer m_watchdog;
+    FrameGate m_frames;
     int m_step = 0;
     int m_ticks = 0;
     bool m_actionsHeld = false;

@@ -16,9 +16,10 @@ TimedCheck::TimedCheck(DriverContext context, SelfTestExit &exit, int intervalMs
     : QObject(parent)
     , m_context(std::move(context))
     , m_exit(exit)
+    , m_frames(m_context.window)
 {
     m_timer.setInterval(intervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &TimedCheck::tick);
+    m_frames.drive(m_timer, [this] { tick(); });
     m_watchdog.setSingleShot(true);
     m_watchdog.setTimerType(Qt::CoarseTimer);
     m_exit.track(&m_timer);

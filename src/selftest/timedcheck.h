@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framegate.h"
 #include "stepdriver.h"
 
 #include <QObject>
@@ -13,7 +14,7 @@ class SelfTestExit;
 
 // A scenario driven by its own code rather than a step function: a repeating timer whose ticks
 // read the main window's named items and the back end's objects, and the run's one exit. Each
-// check derives from it and answers tick().
+// check derives from it and answers step().
 class TimedCheck : public QObject
 {
     Q_OBJECT
@@ -23,7 +24,8 @@ public:
 
     // Starts the repeating timer (and the watchdog, when one is set).
     virtual void start();
-    // One tick; the timer calls it, tests call it directly.
+    // One tick; the timer calls it once the window has laid out the previous one (see FrameGate),
+    // tests call it directly.
     void tick();
 
     QTimer *timer() { return &m_timer; }
@@ -56,6 +58,7 @@ protected:
     SelfTestExit &m_exit;
     QTimer m_timer;
     QTimer m_watchdog;
+    FrameGate m_frames;
     int m_watchdogMs = 0;
     int m_ticks = 0;
 };

@@ -122,3 +122,9 @@ orvanel_add_selftest(selftest_input_live XVFB SCREEN 1920x1200x24 ${igs_input} -
     PNG live2.png 1360x1200 live5.png 1360x1200 live9.png 1360x1200 TIMEOUT 60
     CHECK "${live_binding}1,\"kind\":1\\}' ${live_profile}" "${live_binding}73,\"kind\":1\\}' ${live_profile}")
 
+
+# The keypad and cabinet diagrams of PM3, WEDO2, SD3 and SD2 on the same service (at most 100 ticks
+# of 120 ms), with an image of each cabinet as its last step left it.
+orvanel_add_selftest(selftest_keypad XVFB SCREEN 1920x1200x24 ${igs_input} --keypad-smoke-test
+    --keypad-capture @WORK@/cabinet FIXTURES igs-input igs TIMEOUT 42
+    PNG cabinet-pm3.png 1360x840 cabinet-wedo2.png 1360x840 cabinet-sd3.png 1360x840 cabinet-sd2.png 1360x840)

@@ -114,6 +114,10 @@ QtObject {
         return true
     }
 
+    function __laidOut(item) {
+        return !!item && item.width > 0 && item.height > 0
+    }
+
     function __bottom(item) {
         return item.mapToItem(null, 0, item.height).y
     }
@@ -170,6 +174,9 @@ QtObject {
         if (step === 5 || step === 10 || step === 14 || step === 18)
             return __page() || model.busy === true ? Steps.WAIT : Steps.ADVANCE
         if (!__page() || model.available !== true || model.busy === true)
+            return Steps.WAIT
+        // The keypad takes its size when the page next lays itself out after the model is ready.
+        if ((step === 1 || step === 3 || step === 7) && !__laidOut(__find("inputKeypadDiagram")))
             return Steps.WAIT
         switch (step) {
         case 1:
