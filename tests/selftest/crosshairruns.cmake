@@ -52,12 +52,14 @@ set(tuning_core --aim-tuning-core @WORK@/input/orvanel_input_core --aim-tuning-s
 set(tuning_fixtures FIXTURES viper-core-input viper private-input-core input
     WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/input/tuning.json)
 set(tuning_pass "Unified settings, Ctrl toolbar/shortcuts, shot suppression, proportional size, sensitivity steps/ratio and draft discard/save PASS")
+# Player 1's saved crosshair, read from the front end's database: the built-in cross's size 24, plus one.
+set(tuning_saved CHECK [[test "$(sqlite3 roots/config/orvanel.db "select json_extract(payload, '$.games.\"konami-viper.jpark3/p1\".size') from documents where key = 'crosshairs/library'")" = 25]])
 orvanel_add_selftest(selftest_aim_tuning_core XVFB SCREEN 1920x1200x24 ${viper_core} --aim-tuning-check ${tuning_core}
     --aim-tuning-capture @WORK@/tuning.png PNG tuning.png 1920x1200
-    ${tuning_fixtures} TIMEOUT 90 OUTPUT "${tuning_pass} true")
+    ${tuning_fixtures} TIMEOUT 90 OUTPUT "${tuning_pass} true" ${tuning_saved})
 orvanel_add_selftest(selftest_aim_tuning XVFB SCREEN 1920x1200x24 ${viper_core} --aim-tuning-check
     FIXTURES viper-core-input viper WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/viper/aim-window.json
-    TIMEOUT 90 OUTPUT "${tuning_pass} false")
+    TIMEOUT 90 OUTPUT "${tuning_pass} false" ${tuning_saved})
 # The dialog's source going round the system cursor, the pointer and the button box, with the
 # editor floating; the pointer waits for motion while "control.json" says it is not relative, and
 # the run leaves it relative again.
