@@ -26,11 +26,11 @@ QList<QWindow *> visibleBadges()
 
 } // namespace
 
-DisplayControlsCheck::DisplayControlsCheck(DriverContext context, QObject *viperCore, QObject *gameLibraryModel,
+DisplayControlsCheck::DisplayControlsCheck(DriverContext context, QObject *gameCore, QObject *gameLibraryModel,
                                            InputBindingModel *inputBindingModel, SelfTestExit &exit, QObject *parent)
     : BindingModelScenario(std::move(context), StepReporter::DisplayDefaultControls, kIntervalMs, kTickLimit,
                            inputBindingModel, exit, parent)
-    , m_viperCore(viperCore)
+    , m_gameCore(gameCore)
     , m_gameLibraryModel(gameLibraryModel)
 {
     m_game = value(u"--input-defaults-game");
@@ -119,7 +119,7 @@ bool DisplayControlsCheck::run()
 
     switch (m_step) {
     case 0:
-        if (propertyFlag(m_viperCore, "busy") || !gameListed(m_gameLibraryModel, m_game))
+        if (propertyFlag(m_gameCore, "busy") || !gameListed(m_gameLibraryModel, m_game))
             return false;
         showPage(QStringLiteral("input:") + m_game);
         return true;

@@ -27,7 +27,8 @@ public:
     static constexpr int kBadgeTicks = 35;
     static constexpr int kFocusTicks = 45;
 
-    DisplayControlsCheck(DriverContext context, QObject *viperCore, QObject *gameLibraryModel,
+    // gameCore: the core of the game's system, which must be idle before the game's page opens.
+    DisplayControlsCheck(DriverContext context, QObject *gameCore, QObject *gameLibraryModel,
                          InputBindingModel *inputBindingModel, SelfTestExit &exit, QObject *parent = nullptr);
 
 private:
@@ -40,7 +41,7 @@ private:
     // Step 15: the badges gone and the focus back.
     bool badgesExpired();
 
-    QObject *m_viperCore;
+    QObject *m_gameCore;
     QObject *m_gameLibraryModel;
     QString m_game;
     QString m_defaultKey;

@@ -423,7 +423,9 @@ std::optional<int> SelfTestDispatch::start()
                                      static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
     timedCheck<PlayerClearCheck>("--player-clear-check", static_cast<QObject *>(m_objects.viperCore),
                                  static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
-    timedCheck<DisplayControlsCheck>("--input-display-controls-check", static_cast<QObject *>(m_objects.viperCore),
+    GameCoreClient *defaultsCore =
+        value(u"--input-defaults-game").startsWith(u"igspc.") ? m_objects.igsCore : m_objects.viperCore;
+    timedCheck<DisplayControlsCheck>("--input-display-controls-check", static_cast<QObject *>(defaultsCore),
                                      static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);
     timedCheck<AimFullscreenCheck>("--aim-fullscreen-check", static_cast<QObject *>(m_objects.viperCore),
                                    static_cast<QObject *>(m_objects.gameLibraryModel), m_objects.inputBindingModel);

@@ -93,6 +93,12 @@ orvanel_add_selftest(selftest_input_display_controls XVFB SCREEN 1920x1200x24 ${
     PNG state-dirty.png 1360x840 state-saved.png 1360x840 identify-1.png 1920x1200
     FIXTURES viper-core-input viper WORK_ENV ORVANEL_MOCK_INPUT_INVENTORY=@WORK@/viper/window.json TIMEOUT 90
     OUTPUT "${restore_pass} and display identification with restored focus and unchanged profile PASS")
+# The same restore on PM2008 of a developer IGS core with its input service beside it: the
+# cabinet's coin key (no aiming, so no display identification).
+orvanel_add_selftest(selftest_input_display_controls_igs XVFB SCREEN 1920x1200x24
+    ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package --game-work @WORK@/igs/package
+         --game-state @WORK@/igs/state --input-display-controls-check --input-defaults-game igspc.pm2008-m203cn
+    FIXTURES igs-core-input igs TIMEOUT 60 OUTPUT "${restore_pass} PASS igspc.pm2008-m203cn")
 
 # The developer input service of the IGS PC system, alone: PM2008 and the keypad and driving cabinets.
 set(igs_input ARGS --input-core @WORK@/igs/orvanel_igs_input --input-package @WORK@/igs/package
@@ -128,3 +134,4 @@ orvanel_add_selftest(selftest_input_live XVFB SCREEN 1920x1200x24 ${igs_input} -
 orvanel_add_selftest(selftest_keypad XVFB SCREEN 1920x1200x24 ${igs_input} --keypad-smoke-test
     --keypad-capture @WORK@/cabinet FIXTURES igs-input igs TIMEOUT 42
     PNG cabinet-pm3.png 1360x840 cabinet-wedo2.png 1360x840 cabinet-sd3.png 1360x840 cabinet-sd2.png 1360x840)
+
