@@ -234,6 +234,31 @@ bool writeDrivingGame(const QString &package, const QString &game, const QString
     return writeCabinetGame(package, game, actions, presentation, bindings);
 }
 
+// The aim of a two-gun cabinet on one game screen: each player's gun (X, Y and trigger) on a
+// station of its own, tested on the whole 640 x 480 screen.
+QJsonObject twoGunAim(const QString &screen)
+{
+    const QJsonObject test{{"version", 1}, {"width", 640}, {"height", 480}, {"region", QJsonArray{0, 0, 1, 1}}};
+    const auto player = [&screen](int index, const char *trigger) {
+        const QString id = QStringLiteral("p%1").arg(index + 1);
+        return QJsonObject{{"id", id},         {"surface", screen}, {"station", index},
+                           {"endpoint", index}, {"slot", index},     {"x", id + QStringLiteral("-x")},
+                           {"y", id + QStringLiteral("-y")},        {"trigger", trigger}};
+    };
+    return QJsonObject{{"version", 1},
+                       {"surfaces", QJsonArray{QJsonObject{{"id", screen}, {"name", "Main screen"}, {"test", test}}}},
+                       {"players", QJsonArray{player(0, "trigger"), player(1, "p2-trigger")}}};
+}
+
+// The gun cabinet's diagram: each player's trigger, the coin on the cabinet's keypad.
+QJsonObject gunCabinetPresentation()
+{
+    return QJsonObject{{"version", 1},
+                       {"layout", "gun-cabinet"},
+                       {"zones", QJsonObject{{"p1", QJsonArray{"trigger"}}, {"p2", QJsonArray{"p2-trigger"}}}},
+                       {"keypads", QJsonObject{{"cabinet", QJsonArray{"coin"}}}}};
+}
+
 } // namespace
 
 bool writePercussionMaster2008(const QString &package)
@@ -274,22 +299,11 @@ bool writeWorldCombat(const QString &package, bool secondMouse)
                              action("p1-x", Axis, "p1", "Gun X"),          action("p1-y", Axis, "p1", "Gun Y"),
                              action("p2-trigger", Button, "p2", "Trigger"), action("p2-x", Axis, "p2", "Gun X"),
                              action("p2-y", Axis, "p2", "Gun Y")};
-    const QJsonObject test{{"version", 1}, {"width", 640}, {"height", 480}, {"region", QJsonArray{0, 0, 1, 1}}};
     // The game screen is "screen-0", the surface the window-mouse aim of the aim input run names.
-    const QJsonObject aim{
-        {"version", 1},
-        {"surfaces", QJsonArray{QJsonObject{{"id", "screen-0"}, {"name", "Main screen"}, {"test", test}}}},
-        {"players", QJsonArray{QJsonObject{{"id", "p1"}, {"surface", "screen-0"}, {"station", 0}, {"endpoint", 0},
-                                           {"slot", 0}, {"x", "p1-x"}, {"y", "p1-y"}, {"trigger", "trigger"}},
-                               QJsonObject{{"id", "p2"}, {"surface", "screen-0"}, {"station", 1}, {"endpoint", 1},
-                                           {"slot", 1}, {"x", "p2-x"}, {"y", "p2-y"}, {"trigger", "p2-trigger"}}}}};
     const QJsonObject catalogue{{"version", 1},
                                 {"actions", actions},
-                                {"presentation", QJsonObject{{"version", 1}, {"layout", "gun-cabinet"},
-                                                             {"zones", QJsonObject{{"p1", QJsonArray{"trigger"}},
-                                                                                   {"p2", QJsonArray{"p2-trigger"}}}},
-                                                             {"keypads", QJsonObject{{"cabinet", QJsonArray{"coin"}}}}}},
-                                {"aim", aim}};
+                                {"presentation", gunCabinetPresentation()},
+                                {"aim", twoGunAim(QStringLiteral("screen-0"))}};
     // HID usages: "5" for the coin, Z and M for the triggers.
     QJsonArray roles{role("keyboard", "keyboard", "", 0, true), role("window", "viper-window", "main", 1, false)};
     const QString secondAim = secondMouse ? QStringLiteral("mouse-2") : QStringLiteral("window");
@@ -314,23 +328,12 @@ bool writePolice911(const QString &package)
                              action("body-lean", 1, "p1", "Lean"),           action("body-crouch", 4, "p1", "Crouch"),
                              action("body-recenter", Button, "p1", "Recenter"), action("p2-trigger", Button, "p2", "Trigger"),
                              action("p2-x", Axis, "p2", "Gun X"),            action("p2-y", Axis, "p2", "Gun Y")};
-    const QJsonObject test{{"version", 1}, {"width", 640}, {"height", 480}, {"region", QJsonArray{0, 0, 1, 1}}};
-    const QJsonObject aim{
-        {"version", 1},
-        {"surfaces", QJsonArray{QJsonObject{{"id", "main"}, {"name", "Main screen"}, {"test", test}}}},
-        {"players", QJsonArray{QJsonObject{{"id", "p1"}, {"surface", "main"}, {"station", 0}, {"endpoint", 0},
-                                           {"slot", 0}, {"x", "p1-x"}, {"y", "p1-y"}, {"trigger", "trigger"}},
-                               QJsonObject{{"id", "p2"}, {"surface", "main"}, {"station", 1}, {"endpoint", 1},
-                                           {"slot", 1}, {"x", "p2-x"}, {"y", "p2-y"}, {"trigger", "p2-trigger"}}}}};
     const QJsonObject body{{"id", "body-p1"},    {"label", "Body"},         {"group", "p1"},
                            {"x", "body-lean"},   {"y", "body-crouch"},      {"recenter", "body-recenter"}};
     const QJsonObject catalogue{{"version", 1},
                                 {"actions", actions},
-                                {"presentation", QJsonObject{{"version", 1}, {"layout", "gun-cabinet"},
-                                                             {"zones", QJsonObject{{"p1", QJsonArray{"trigger"}},
-                                                                                   {"p2", QJsonArray{"p2-trigger"}}}},
-                                                             {"keypads", QJsonObject{{"cabinet", QJsonArray{"coin"}}}}}},
-                                {"aim", aim},
+                                {"presentation", gunCabinetPresentation()},
+                                {"aim", twoGunAim(QStringLiteral("main"))},
                                 {"position", QJsonObject{{"version", 1}, {"groups", QJsonArray{body}}}}};
     // HID usages: "5" for the coin, Z and M for the triggers; the body sensor starts unbound.
     const QJsonArray roles{role("keyboard", "keyboard", "", 0, true), role("window", "viper-window", "main", 1, false)};
