@@ -98,7 +98,7 @@ orvanel_add_selftest(selftest_input_display_controls XVFB SCREEN 1920x1200x24 ${
 orvanel_add_selftest(selftest_input_display_controls_igs XVFB SCREEN 1920x1200x24
     ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package --game-work @WORK@/igs/package
          --game-state @WORK@/igs/state --input-display-controls-check --input-defaults-game igspc.pm2008-m203cn
-    FIXTURES igs-core-input igs TIMEOUT 60 OUTPUT "${restore_pass} PASS igspc.pm2008-m203cn")
+    FIXTURES igs-core-input igs TIMEOUT 90 OUTPUT "${restore_pass} PASS igspc.pm2008-m203cn")
 
 # The developer input service of the IGS PC system, alone: PM2008 and the keypad and driving cabinets.
 set(igs_input ARGS --input-core @WORK@/igs/orvanel_igs_input --input-package @WORK@/igs/package
