@@ -15,19 +15,14 @@
 namespace orvanel::selftest {
 namespace {
 
+// The editor row against a real input service: a three-way result every 100 ms and a tick limit,
+// whose timeout line is the failure line with its details.
 StepScenario realCoreRow(const char *option, const char *function, int lastStep, int tickLimit, const char *failure)
 {
-    StepScenario scenario;
-    scenario.option = QString::fromLatin1(option);
-    scenario.stepFunction = function;
+    StepScenario scenario = editorRow(option, function, lastStep, failure);
     scenario.kind = ResultKind::TriState;
     scenario.intervalMs = 100;
-    scenario.lastStep = lastStep;
     scenario.tickLimit = tickLimit;
-    scenario.failureCode = 1;
-    scenario.passCodeOnWarnings = 1;
-    scenario.failureMessage = QString::fromLatin1(failure);
-    scenario.failureAsWarning = true;
     scenario.timeoutMessage = scenario.failureMessage;
     scenario.timeoutShowsDetails = true;
     return scenario;

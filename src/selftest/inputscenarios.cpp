@@ -79,23 +79,6 @@ QVariantList catalogue(const QString &ids)
     return devices;
 }
 
-// The editor scenarios tick every 180 ms, advance on true and fail with 1 (also when QML warnings
-// were seen at the end), warning with the step.
-StepScenario editorRow(const char *option, const char *function, int lastStep, const char *failureMessage)
-{
-    StepScenario scenario;
-    scenario.option = QString::fromLatin1(option);
-    scenario.stepFunction = function;
-    scenario.kind = ResultKind::Boolean;
-    scenario.intervalMs = 180;
-    scenario.lastStep = lastStep;
-    scenario.failureCode = 1;
-    scenario.passCodeOnWarnings = 1;
-    scenario.failureMessage = QString::fromLatin1(failureMessage);
-    scenario.failureAsWarning = true;
-    return scenario;
-}
-
 void resizeWindow(QObject *window, int width, int height)
 {
     if (!window)
@@ -113,6 +96,21 @@ bool windowHasSize(QObject *window, QSize size)
 }
 
 } // namespace
+
+StepScenario editorRow(const char *option, const char *function, int lastStep, const char *failureMessage)
+{
+    StepScenario scenario;
+    scenario.option = QString::fromLatin1(option);
+    scenario.stepFunction = function;
+    scenario.kind = ResultKind::Boolean;
+    scenario.intervalMs = 180;
+    scenario.lastStep = lastStep;
+    scenario.failureCode = 1;
+    scenario.passCodeOnWarnings = 1;
+    scenario.failureMessage = QString::fromLatin1(failureMessage);
+    scenario.failureAsWarning = true;
+    return scenario;
+}
 
 std::function<void(QDebug &)> editedGameDetails(InputBindingModel *model)
 {

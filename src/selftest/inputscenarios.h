@@ -17,6 +17,11 @@ namespace orvanel::selftest {
 
 class SelfTestExit;
 
+// The row the binding editor scenarios share: the option and its step function, a true/false
+// result every 180 ms, a failure logged as a warning with the message and the step, and code 1
+// for a failure and for QML warnings at the pass.
+StepScenario editorRow(const char *option, const char *function, int lastStep, const char *failureMessage);
+
 // The failure details of the editor scenarios: the game the binding model edits.
 std::function<void(QDebug &)> editedGameDetails(InputBindingModel *model);
 
