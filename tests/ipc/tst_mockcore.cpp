@@ -440,9 +440,15 @@ void tst_MockCore::gameMode()
     QVERIFY(catalogue.open(QIODevice::WriteOnly));
     catalogue.write(R"({"formatVersion":1,"core":"igspc","games":[
         {"nativeGameId":"rf5_m102cn","title":"Racing 5","region":"china","inputSupported":true,"browser":{"tile":1}},
-        {"nativeGameId":"p2"}]})");
+        {"nativeGameId":"p2"},{"nativeGameId":"p3"}]})");
     catalogue.close();
-    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"}});
+    // A game the list says nothing of input for supports it when the package has its documents.
+    QVERIFY(QDir(work.path()).mkpath(QStringLiteral("input/p3")));
+    QFile documents(work.filePath(QStringLiteral("input/p3/actions.json")));
+    QVERIFY(documents.open(QIODevice::WriteOnly));
+    documents.close();
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"},
+                                                 {"ORVANEL_GAME_PACKAGE", QFile::encodeName(work.path())}});
     RunningMock mock(work.path());
     mock.sendHello(mock.token);
     std::optional<ipc::Frame> frame = mock.nextFrame();
@@ -468,13 +474,15 @@ void tst_MockCore::gameMode()
     frame = mock.nextFrame();
     QVERIFY(frame);
     const auto &games = frame->envelope.game_reply().games();
-    QCOMPARE(games.size(), 2);
+    QCOMPARE(games.size(), 3);
     QCOMPARE(games.at(0).id(), std::string("rf5_m102cn"));
     QCOMPARE(games.at(0).title(), std::string("Racing 5"));
     QCOMPARE(games.at(0).region(), std::string("china"));
     QVERIFY(games.at(0).input_supported());
     QCOMPARE(games.at(0).browser_metadata(), std::string(R"({"tile":1})"));
     QCOMPARE(games.at(1).id(), std::string("p2"));
+    QVERIFY(!games.at(1).input_supported());
+    QVERIFY(games.at(2).input_supported());
 
     const std::pair<GameRequest::Operation, QList<protocol::RuntimeState>> steps[] = {
         {GameRequest::START, {protocol::RUNTIME_STATE_STARTING, protocol::RUNTIME_STATE_RUNNING}},

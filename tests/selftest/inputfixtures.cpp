@@ -286,6 +286,28 @@ bool writePercussionMaster2008(const QString &package)
     return writeCabinetGame(package, QStringLiteral("pm2008_m203cn"), actions, presentation, bindings);
 }
 
+bool writePercussionMaster2(const QString &package)
+{
+    static const char *const drums[] = {"blue1", "blue2", "red1", "red2", "rim-left", "rim-right"};
+    QJsonArray actions;
+    QJsonArray bindings;
+    addCabinetKeys(actions, bindings);
+    QJsonObject zones;
+    int usage = 4; // A, B, C, ... in zone order, player 1 first
+    for (const QString &player : {QStringLiteral("p1"), QStringLiteral("p2")}) {
+        QJsonArray ids;
+        for (const char *drum : drums) {
+            const QString id = player + QLatin1Char('-') + QLatin1String(drum);
+            actions.append(action(id, Button, player, id.toUpper()));
+            bindings.append(keyBinding(id, usage++));
+            ids.append(id);
+        }
+        zones.insert(player, ids);
+    }
+    const QJsonObject presentation{{"version", 1}, {"layout", "pm2008"}, {"zones", zones}, {"keypads", QJsonObject{}}};
+    return writeCabinetGame(package, QStringLiteral("pm2_m103cn"), actions, presentation, bindings);
+}
+
 bool writeKeypadCabinets(const QString &package)
 {
     return writePercussionMaster3(package) && writeWedo2(package)

@@ -16,6 +16,10 @@ bool writeWorldCombat(const QString &package, bool secondMouse);
 // cabinet's coin, service and test keys; player 2's drums start unbound.
 bool writePercussionMaster2008(const QString &package);
 
+// "pm2_m103cn": six drum zones per player on the "pm2008" layout ("p1-blue1" ... "p2-rim-right"),
+// the cabinet's coin, service and test keys, and keyboard defaults for every action.
+bool writePercussionMaster2(const QString &package);
+
 // The four keypad and driving cabinets of the IGS PC system: "pm3_m100cn" (six drum zones and a
 // keypad per player), "wedo2_m208tw" (one player group whose keypad keys are cabinet buttons),
 // "sd3_m109cn" and "sd2_m207cnc" (split keyboard steering with fixed outputs, pedals, the wheel's

@@ -290,6 +290,21 @@ orvanel_add_selftest(selftest_pm_input ARGS --game-core @WORK@/igs/orvanel_igs_c
     --game-work @WORK@/igs/package --game-state @WORK@/igs/state --pm-input-check --pm-input-capture @WORK@/pm-input
     FIXTURES igs-pm2-input-core igs PNG pm-input-p1.png 1360x840 pm-input-p2.png 1360x840
     OUTPUT "PM2 six zones for both players, cabinet defaults, P2 edit/discard/save/reopen/reset PASS" TIMEOUT 90)
+# The same page on installed packages: the install dialog first installs an IGS PC core package
+# (its input service serving the PM2 cabinet) and a folder of two game packages, PM2 with its
+# packaged banner and game information; on the same roots the check then also asks that the game
+# is a managed one whose artwork is the packaged local file.
+orvanel_add_selftest(selftest_pm_input_managed
+    BEFORE_ARGS --install-dialog-check --install-dialog-core @WORK@/igs-core.opkg --install-dialog-folder @WORK@/games
+    ARGS --pm-input-check --pm-managed-check --pm-input-capture @WORK@/pm-managed
+    FIXTURES igs-core-package igs-core.opkg igs-game-folder games
+    PNG pm-managed-p1.png 1360x840 pm-managed-p2.png 1360x840
+    OUTPUT "PM2 six zones for both players, cabinet defaults, P2 edit/discard/save/reopen/reset PASS" TIMEOUT 120)
+# A developer core's game is no managed one: the same check fails at once.
+orvanel_add_selftest(selftest_pm_input_managed_on_developer_core ARGS --game-core @WORK@/igs/orvanel_igs_core
+    --game-package @WORK@/igs/package --game-work @WORK@/igs/package --game-state @WORK@/igs/state --pm-input-check
+    --pm-managed-check FIXTURES igs-pm2-input-core igs
+    EXIT_CODE 1 OUTPUT "PM input check 0 packaged offline artwork missing")
 # The settings entry points of a library game without a developer core: the input bindings from
 # the game's menu, the frontend-only settings.
 orvanel_add_selftest(selftest_settings_navigation ARGS --preview --settings-nav-smoke-test

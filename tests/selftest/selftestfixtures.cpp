@@ -5,6 +5,10 @@
 //   orvanel_selftest_fixtures signed-core-package FILE MOCK_CORE  the same, signed with a key made
 //                                                         now; "publisher-keys.json" beside it
 //                                                         trusts it (ORVANEL_TEST_PUBLISHER_KEYS)
+//   orvanel_selftest_fixtures igs-core-package FILE MOCK_CORE  an IGS PC core package, unsigned,
+//                                                         whose input service serves the PM2 cabinet
+//   orvanel_selftest_fixtures igs-game-folder FOLDER       a folder of two IGS PC game packages, PM2
+//                                                         with its banner and game information
 //   orvanel_selftest_fixtures addon-package FILE           an AOT add-on package, unsigned
 //   orvanel_selftest_fixtures game-package FILE            one game package
 //   orvanel_selftest_fixtures game-folder FOLDER           a folder of two Viper game packages
@@ -61,6 +65,7 @@
 
 #include <QCryptographicHash>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -69,6 +74,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -95,27 +101,80 @@ bool gamePackage(const QString &path, const QString &nativeId, const QString &sy
     return writePackage(path, compact(manifest), files);
 }
 
-// The mock core as the Viper core's two programs: the set-up file beside each names the system and
-// its service and declares what the manifest does.
-bool corePackage(const QString &path, const QString &mockCore, bool signedBy)
+// A folder of two IGS PC game packages: Percussion Master 2 with its packaged banner (its focal
+// point at 0.4) and game information, and Percussion Master 2008 with neither.
+bool igsGameFolder(const QString &folder)
+{
+    QImage banner(480, 270, QImage::Format_RGB32);
+    banner.fill(QColor(40, 90, 160));
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!QDir().mkpath(folder) || !buffer.open(QIODevice::WriteOnly) || !banner.save(&buffer, "PNG"))
+        return false;
+    QList<PackageFile> files = gameFiles();
+    files.append({QStringLiteral("art/banner.png"), png, false});
+    files.append({QStringLiteral("information.json"), compact(QJsonObject{{"year", 2006}, {"players", 2}}), false});
+    QJsonObject manifest = gameManifest(files, QStringLiteral("pm2_m103cn"), QStringLiteral("igspc"));
+    manifest.insert(QStringLiteral("name"), QStringLiteral("Percussion Master 2"));
+    manifest.insert(QStringLiteral("titleId"), QStringLiteral("pm2"));
+    manifest.insert(QStringLiteral("presentation"),
+                    QJsonObject{{"banner", "art/banner.png"}, {"focalY", 0.4}, {"fallback", "information.json"}});
+    return writePackage(QDir(folder).filePath(QStringLiteral("pm2.opkg")), compact(manifest), files)
+           && gamePackage(QDir(folder).filePath(QStringLiteral("pm2008.opkg")), QStringLiteral("pm2008_m203cn"));
+}
+
+// The input documents a core package carries for its input service, as package files under
+// "<runtime directory>/input/".
+bool packagedInputDocuments(const QString &runtimeDirectory, QList<PackageFile> &files)
+{
+    QTemporaryDir scratch;
+    if (!scratch.isValid() || !inputfixtures::writePercussionMaster2(scratch.path()))
+        return false;
+    for (const QString &name : {QStringLiteral("actions.json"), QStringLiteral("defaults.json")}) {
+        const QString relative = QStringLiteral("input/pm2_m103cn/") + name;
+        const QByteArray bytes = readFile(QDir(scratch.path()).filePath(relative));
+        if (bytes.isEmpty())
+            return false;
+        files.append({runtimeDirectory + u'/' + relative, bytes, false});
+    }
+    return true;
+}
+
+// The mock core as a core package's two programs: the set-up file beside each names the system and
+// its service and declares what the manifest does. The Viper core's programs are "bin/runtime" and
+// "bin/input"; the IGS PC core's are named apart, because its input service finds the PM2
+// cabinet's input documents in "bin/input/", the folder it runs games out of.
+bool corePackage(const QString &path, const QString &mockCore, bool signedBy, const QString &system = kViper)
 {
     const QByteArray program = readFile(mockCore);
     if (program.isEmpty())
         return false;
-    const QJsonObject declared = coreManifest({}, QStringLiteral("0.1.3"), QStringLiteral("konami-viper"));
-    QJsonObject setup{{"systemId", "konami-viper"},
+    const bool igs = system == u"igspc";
+    const QString runtime = igs ? QStringLiteral("bin/orvanel_igs_core") : QStringLiteral("bin/runtime");
+    const QString input = igs ? QStringLiteral("bin/orvanel_igs_input") : QStringLiteral("bin/input");
+    const QJsonObject declared = coreManifest({}, QStringLiteral("0.1.3"), system);
+    QJsonObject setup{{"systemId", system},
                       {"capabilities", QJsonObject{{"input.configuration", 1}, {"package.catalog", 1}, {"package.validation", 1}}},
                       {"dataSchemas", declared.value(QLatin1String("dataSchemas"))},
                       {"hostRequirements", declared.value(QLatin1String("hostRequirements"))}};
     const QByteArray runtimeSetup = compact(setup);
     setup.insert(QStringLiteral("service"), QStringLiteral("input"));
     const QByteArray inputSetup = compact(setup);
-    const QList<PackageFile> files{{QStringLiteral("bin/runtime"), program, true},
-                                   {QStringLiteral("bin/runtime.mock.json"), runtimeSetup, false},
-                                   {QStringLiteral("bin/input"), program, true},
-                                   {QStringLiteral("bin/input.mock.json"), inputSetup, false},
-                                   {QStringLiteral("share/readme.txt"), "Mock core for the self-test\n", false}};
-    const QByteArray manifest = compact(coreManifest(files, QStringLiteral("0.1.3"), QStringLiteral("konami-viper")));
+    QList<PackageFile> files{{runtime, program, true},
+                             {runtime + QStringLiteral(".mock.json"), runtimeSetup, false},
+                             {input, program, true},
+                             {input + QStringLiteral(".mock.json"), inputSetup, false},
+                             {QStringLiteral("share/readme.txt"), "Mock core for the self-test\n", false}};
+    if (igs && !packagedInputDocuments(QStringLiteral("bin"), files))
+        return false;
+    QJsonObject manifestObject = coreManifest(files, QStringLiteral("0.1.3"), system);
+    manifestObject.insert(QStringLiteral("services"), QJsonObject{{"runtime", runtime}, {"input", input}});
+    // The mock core announces service initialisation in its hello; an installed core's manifest
+    // must say what its programs do.
+    QJsonObject capabilities = manifestObject.value(QLatin1String("capabilities")).toObject();
+    capabilities.insert(QStringLiteral("service.initialization"), 1);
+    manifestObject.insert(QStringLiteral("capabilities"), capabilities);
+    const QByteArray manifest = compact(manifestObject);
     if (!signedBy)
         return writePackage(path, manifest, files);
     // The key stays in the run's working folder; the run trusts it through the keys file beside it.
@@ -506,67 +565,14 @@ bool igsCardDocumentsCore(const QString &folder, const QString &mockCore)
 }
 
 // A developer IGS core whose one game is the PM2 drum cabinet, with its input service beside it
-// and its input documents in the package (the core names the game "pm2_m103cn"): six drum zones for each player on the pm2008 layout, the cabinet's coin, service and
-// test keys, and keyboard defaults for every action.
+// and its input documents in the package (the core names the game "pm2_m103cn").
 bool igsPm2InputCore(const QString &folder, const QString &mockCore)
 {
-    if (!igsCore(folder, mockCore, QJsonObject{{"nativeGameId", "pm2-m103cn"}, {"title", "Percussion Master 2"},
-                                               {"inputSupported", true}, {"browser", QJsonObject{{"family", "pm2"}}}}))
-        return false;
-    static const char *const zones[] = {"blue1", "blue2", "red1", "red2", "rim-left", "rim-right"};
-    QJsonArray actions;
-    QJsonArray bindings;
-    const auto add = [&](const QString &id, const char *group, int usage) {
-        actions.append(QJsonObject{{"id", id}, {"kind", 0}, {"label", id.toUpper()}, {"group", group}});
-        bindings.append(QJsonObject{{"action", id},
-                                    {"role", "keyboard"},
-                                    {"element", QJsonObject{{"kind", 0}, {"index", usage}, {"channel", 0}}},
-                                    {"mode", 0},
-                                    {"scale", 1.0},
-                                    {"deadzone", 0.0},
-                                    {"press", 0.5},
-                                    {"release", 0.25},
-                                    {"pulse_us", 0},
-                                    {"calibration", QJsonObject{{"enabled", false}, {"unipolar", false}, {"minimum", -1},
-                                                                {"center", 0}, {"maximum", 1}}},
-                                    {"output", 1.0}});
-    };
-    add(QStringLiteral("coin"), "cabinet", 34);
-    add(QStringLiteral("service"), "cabinet", 35);
-    add(QStringLiteral("test"), "cabinet", 36);
-    QJsonObject playerZones;
-    int usage = 4;
-    for (const char *player : {"p1", "p2"}) {
-        QJsonArray ids;
-        for (const char *zone : zones) {
-            const QString id = QLatin1String(player) + QLatin1Char('-') + QLatin1String(zone);
-            add(id, player, usage++);
-            ids.append(id);
-        }
-        playerZones.insert(QLatin1String(player), ids);
-    }
-    const QJsonObject catalogue{{"version", 1},
-                                {"actions", actions},
-                                {"presentation", QJsonObject{{"version", 1}, {"layout", "pm2008"}, {"zones", playerZones},
-                                                             {"keypads", QJsonObject{}}}}};
-    const QJsonObject defaults{{"version", 7},
-                               {"game", "pm2_m103cn"},
-                               {"roles", QJsonArray{QJsonObject{{"id", "keyboard"}, {"backend", "keyboard"}, {"key", ""},
-                                                                {"kind", 0}, {"aggregate", true}, {"manual", false}}}},
-                               {"bindings", bindings},
-                               {"displays", QJsonArray{}},
-                               {"aims", QJsonArray{}},
-                               {"positions", QJsonArray{}}};
-    const QDir input(QDir(folder).filePath(QStringLiteral("package/input/pm2_m103cn")));
-    // The input service: the mock core again, in the input mode.
-    const QString service = QDir(folder).filePath(QStringLiteral("orvanel_igs_input"));
-    const QJsonObject serviceSetup{{"systemId", "igspc"}, {"service", "input"},
-                                   {"capabilities", QJsonObject{{"input.configuration", 1}}}};
-    return QDir().mkpath(input.path()) && writeFile(input.filePath(QStringLiteral("actions.json")), compact(catalogue))
-           && writeFile(input.filePath(QStringLiteral("defaults.json")), compact(defaults))
-           && QFile::copy(mockCore, service)
-           && QFile::setPermissions(service, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-           && writeFile(service + QStringLiteral(".mock.json"), compact(serviceSetup));
+    return igsCore(folder, mockCore,
+                   QJsonObject{{"nativeGameId", "pm2-m103cn"}, {"title", "Percussion Master 2"}, {"inputSupported", true},
+                               {"browser", QJsonObject{{"family", "pm2"}}}},
+                   true)
+           && inputfixtures::writePercussionMaster2(QDir(folder).filePath(QStringLiteral("package")));
 }
 
 // Screenshots of the screenshot library's two fixture games (two of the IGS one, one of the Viper
@@ -632,6 +638,10 @@ int main(int argc, char *argv[])
     bool written = false;
     if (kind == u"core-package" || kind == u"signed-core-package")
         written = corePackage(target, arguments.value(2), kind == u"signed-core-package");
+    else if (kind == u"igs-core-package")
+        written = corePackage(target, arguments.value(2), false, QStringLiteral("igspc"));
+    else if (kind == u"igs-game-folder")
+        written = igsGameFolder(target);
     else if (kind == u"addon-package")
         written = addonPackage(target);
     else if (kind == u"game-package")

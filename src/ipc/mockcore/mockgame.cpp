@@ -270,7 +270,10 @@ void MockGame::addCatalog(protocol::GameReply &answer) const
         installed->set_version(text(game, "version"));
         installed->set_compatibility(text(game, "compatibility"));
         installed->set_description(text(game, "description"));
-        installed->set_input_supported(game.value(QLatin1String("inputSupported")).toBool());
+        // The front end's list of installed packages says nothing of input: a game supports it
+        // when the core's package holds its input documents.
+        const QJsonValue declared = game.value(QLatin1String("inputSupported"));
+        installed->set_input_supported(declared.isBool() ? declared.toBool() : input && input->hasDocuments(installed->id()));
         installed->set_cards_supported(game.value(QLatin1String("cardsSupported")).toBool());
         installed->set_patches_supported(game.value(QLatin1String("patchesSupported")).toBool());
         installed->set_native_settings_supported(game.value(QLatin1String("nativeSettingsSupported")).toBool());

@@ -37,7 +37,8 @@ namespace orvanel::mockcore {
 //   STOP   then the events "stopping" and "stopped" (with stop-hang only the answer: the game goes on)
 //   CLOSE  then the process exits with code 0 (not with ignore-close)
 //   CATALOG  one installed game per entry of "games" in "installed-games.json" of its work folder
-//            ("nativeGameId" is the id; "title" and the other members of an installed game copied)
+//            ("nativeGameId" is the id; "title" and the other members of an installed game copied;
+//            without "inputSupported", input is supported when the package has the game's documents)
 //   AUDIO    stores the volume and mute in the snapshot's audio (writable, playback open)
 //   NATIVE_OPTIONS  merges the request's JSON object into the native options of the session's
 //            scope ("@core" after OPEN_CORE, else the game), which the snapshots carry and

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -469,6 +470,13 @@ QByteArray MockInput::document(const std::string &gameId, const QString &name) c
     if (name == QLatin1String("actions") || !behaviour.has("profile-before-aim"))
         return bytes;
     return withoutAim(bytes);
+}
+
+bool MockInput::hasDocuments(const std::string &gameId) const
+{
+    return !package.isEmpty()
+           && QFileInfo(package + QStringLiteral("/input/") + QString::fromStdString(gameId) + QStringLiteral("/actions.json"))
+                  .isFile();
 }
 
 QByteArray MockInput::currentDocument(const std::string &gameId, const QString &name) const

@@ -89,6 +89,9 @@ public:
     void save(const protocol::GameRequest &request, protocol::GameReply &reply);
     void live(const protocol::InputRequest &request, protocol::GameReply &reply);
 
+    // Whether the package holds the game's own input documents (its "actions.json").
+    bool hasDocuments(const std::string &game) const;
+
 private:
     struct LiveDevice {
         protocol::InputDevice device;
