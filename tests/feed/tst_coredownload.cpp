@@ -386,7 +386,16 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Core artifact source"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Core package download failed: "));
         download();
-        QCOMPARE(posted, (QList<double>{0.0, 1.0 / 3, 2.0 / 3, 1.0}));
+        // Each byte is sent on its own, but a busy reader may take two at once: the progress
+        // starts at 0, rises through whole thirds only and ends at 1.
+        QVERIFY2(posted.size() >= 2, qPrintable(QString::number(posted.size())));
+        QCOMPARE(posted.first(), 0.0);
+        QCOMPARE(posted.last(), 1.0);
+        const QList<double> thirds{0.0, 1.0 / 3, 2.0 / 3, 1.0};
+        for (qsizetype i = 0; i < posted.size(); ++i) {
+            QVERIFY(thirds.contains(posted.at(i)));
+            QVERIFY(i == 0 || posted.at(i) > posted.at(i - 1));
+        }
         QCOMPARE(m_feed->phase(), "Download failed"); // three bytes are no package
     }
 
