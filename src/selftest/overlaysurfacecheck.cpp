@@ -63,7 +63,7 @@ bool OverlaySurfaceCheck::runStep()
     InputBindingModel &model = *m_model;
     switch (m_step) {
     case 0: {
-        QObject *root = overlayRoot();
+        QObject *root = overlayRootItem(m_overlay);
         if (!m_overlay->active() || !root)
             return false;
         actions::invoke(root, "open", {QStringLiteral("input")});
@@ -84,13 +84,13 @@ bool OverlaySurfaceCheck::runStep()
     case 3:
         if (!model.dirty())
             return fail(QStringLiteral("forwarded key did not edit shared draft"));
-        capture(QStringLiteral("512.png"));
+        captureOverlayFrame(m_overlay, QStringLiteral("512.png"));
         request(320, 240);
         return true;
     case 4:
         if (!model.dirty())
             return fail(QStringLiteral("tiny window lost draft"));
-        actions::invoke(overlayRoot(), "requestClose");
+        actions::invoke(overlayRootItem(m_overlay), "requestClose");
         return true;
     case 5:
         if (!m_overlay->active() || !model.dirty())
@@ -100,7 +100,7 @@ bool OverlaySurfaceCheck::runStep()
     case 6: {
         if (!model.dirty())
             return fail(QStringLiteral("resize lost draft"));
-        capture(QStringLiteral("640.png"));
+        captureOverlayFrame(m_overlay, QStringLiteral("640.png"));
         QQuickWindow *window = m_overlay->overlayWindow();
         if (!window || !scrollAndClickItem(window, QStringLiteral("overlaySaveBindings"), int(PointerMode::Press)))
             return fail(QStringLiteral("Save not reachable"));
@@ -116,7 +116,7 @@ bool OverlaySurfaceCheck::runStep()
         request(1280, 800, 1250);
         return true;
     case 9:
-        capture(QStringLiteral("1280.png"));
+        captureOverlayFrame(m_overlay, QStringLiteral("1280.png"));
         request(3840, 2160, 1000);
         return true;
     case 10:
@@ -132,7 +132,7 @@ bool OverlaySurfaceCheck::runStep()
     case 12:
         if (!frameIs({2200, 1600}))
             return fail(QStringLiteral("200% panel lost native pixels"));
-        capture(QStringLiteral("4k-200.png"));
+        captureOverlayFrame(m_overlay, QStringLiteral("4k-200.png"));
         request(960, 540, 4000);
         return true;
     case 13:
@@ -187,18 +187,5 @@ bool OverlaySurfaceCheck::frameIs(QSize size) const
     return m_overlay->lastFrame.size() == size;
 }
 
-QObject *OverlaySurfaceCheck::overlayRoot() const
-{
-    QQuickWindow *window = m_overlay ? m_overlay->overlayWindow() : nullptr;
-    return window ? findNamedItem(window->contentItem(), QStringLiteral("gameOverlay")) : nullptr;
-}
-
-void OverlaySurfaceCheck::capture(const QString &name) const
-{
-    const QString prefix = qEnvironmentVariable("ORVANEL_OVERLAY_CAPTURE_PREFIX");
-    // An image that cannot be saved does not fail the run.
-    if (!prefix.isEmpty() && !m_overlay->lastFrame.isNull())
-        m_overlay->lastFrame.save(prefix + name);
-}
 
 } // namespace orvanel::selftest

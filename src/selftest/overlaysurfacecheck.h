@@ -52,8 +52,6 @@ private:
     // A key press forwarded through the ring.
     void pushKey(quint32 usage);
     bool frameIs(QSize size) const;
-    QObject *overlayRoot() const;
-    void capture(const QString &name) const;
 
     OverlayFixture m_fixture;
     QPointer<OverlayController> m_overlay;

@@ -224,7 +224,7 @@ orvanel_add_selftest(selftest_overlay_surface ARGS --preview --overlay-surface-s
     WORK_ENV ORVANEL_OVERLAY_CAPTURE_PREFIX=@WORK@/overlay- TMPDIR=@WORK@
     PNG overlay-512.png 512x384 overlay-640.png 640x480 overlay-1280.png 1375x920 overlay-4k-200.png 2200x1600
     OUTPUT "Shared QML surface 512/640/1280/4K at 100/150/200/400%, forwarded keyboard, draft preservation and Save PASS"
-    CHECK "! ls -d orvanel-* >/dev/null 2>&1")
+    CHECK "! ls -d orvanel-* >/dev/null 2>&1" TIMEOUT 90)
 
 # The card tools of a developer IGS core: a card created in reader 0 and cloned twice from the game
 # tools page, the second clone and its source exported as raw images that must be equal, and a
