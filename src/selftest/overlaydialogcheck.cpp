@@ -287,8 +287,7 @@ bool OverlayDialogCheck::geometryHolds(QObject *popup) const
 
 QObject *OverlayDialogCheck::overlayRoot() const
 {
-    QQuickWindow *window = m_overlay ? m_overlay->overlayWindow() : nullptr;
-    return window ? findNamedItem(window->contentItem(), QStringLiteral("gameOverlay")) : nullptr;
+    return overlayRootItem(m_overlay);
 }
 
 QObject *OverlayDialogCheck::overlayObject(const QString &name) const

@@ -1,6 +1,12 @@
 #include "overlayframes.h"
 
+#include "interfaceautomation.h"
+
 #include "overlay_surface.h"
+#include "overlaycontroller.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <atomic>
 #include <cstring>
@@ -76,6 +82,19 @@ void releaseReadyOverlayFrames(harlix::overlay_surface &surface)
         if (state->compare_exchange_strong(expected, slotWord::reading, std::memory_order_acq_rel))
             state->store(slotWord::free, std::memory_order_release);
     }
+}
+
+QQuickItem *overlayRootItem(const OverlayController *overlay)
+{
+    QQuickWindow *window = overlay ? overlay->overlayWindow() : nullptr;
+    return window ? findNamedItem(window->contentItem(), QStringLiteral("gameOverlay")) : nullptr;
+}
+
+void captureOverlayFrame(const OverlayController *overlay, const QString &fileName)
+{
+    const QString prefix = qEnvironmentVariable("ORVANEL_OVERLAY_CAPTURE_PREFIX");
+    if (!prefix.isEmpty() && overlay && !overlay->lastFrame.isNull())
+        overlay->lastFrame.save(prefix + fileName);
 }
 
 } // namespace orvanel::selftest

@@ -1,7 +1,14 @@
 #pragma once
 
+class QQuickItem;
+class QString;
+
 namespace harlix {
 class overlay_surface;
+}
+
+namespace orvanel {
+class OverlayController;
 }
 
 namespace orvanel::selftest {
@@ -20,5 +27,13 @@ OverlayFrames scanOverlayFrames(const harlix::overlay_surface &surface);
 // What a core does with the frames it composites: each ready slot taken (2 to 3 by
 // compare-and-swap, so a slot still being written is left alone) and freed.
 void releaseReadyOverlayFrames(harlix::overlay_surface &surface);
+
+// The root item of the shown overlay's scene ("gameOverlay"); null while none is shown.
+QQuickItem *overlayRootItem(const OverlayController *overlay);
+
+// Saves the overlay's newest frame under the value of "ORVANEL_OVERLAY_CAPTURE_PREFIX" followed by
+// the file name, when the variable has one and there is a frame. An image that cannot be saved is
+// ignored.
+void captureOverlayFrame(const OverlayController *overlay, const QString &fileName);
 
 } // namespace orvanel::selftest

@@ -66,10 +66,7 @@ void OverlayStopCheck::requestOverlay()
 
 void OverlayStopCheck::capture(const QString &name) const
 {
-    const QString prefix = qEnvironmentVariable("ORVANEL_OVERLAY_CAPTURE_PREFIX");
-    // An image that cannot be saved does not fail the run.
-    if (!prefix.isEmpty() && m_overlay && !m_overlay->lastFrame.isNull())
-        m_overlay->lastFrame.save(prefix + name + QStringLiteral(".png"));
+    captureOverlayFrame(m_overlay, name + QStringLiteral(".png"));
 }
 
 bool OverlayStopCheck::clickOverlay(const QString &name) const

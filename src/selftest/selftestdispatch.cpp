@@ -24,6 +24,7 @@
 #include "overlaydialogcheck.h"
 #include "pm2cardscenario.h"
 #include "overlaystopcheck.h"
+#include "overlaysurfacecheck.h"
 #include "playerclearcheck.h"
 #include "pminputcheck.h"
 #include "pointerconflictcheck.h"
@@ -383,7 +384,8 @@ std::optional<int> SelfTestDispatch::start()
             return code;
         overlay->openForTest(512, 384);
     }
-    pendingScenario("--overlay-surface-smoke-test", 180, 1);
+    timedCheck<OverlaySurfaceCheck>("--overlay-surface-smoke-test", m_overlayFixture, overlay,
+                                    m_objects.inputBindingModel);
     if (present(u"--session-settings-smoke-test")) {
         if (!qEnvironmentVariableIsEmpty("ORVANEL_STATS_SMOKE") && m_objects.settingsModel)
             seedStatisticsFixture(*m_objects.settingsModel);

@@ -215,6 +215,17 @@ orvanel_add_selftest(selftest_overlay_stop ARGS --overlay-stop-smoke-test
 orvanel_add_selftest(selftest_overlay_stop_without_core ARGS --overlay-stop-smoke-test EXIT_CODE 1
     ENV ORVANEL_TEST_OVERLAY_GAME=igspc.pm2008-m203cn)
 
+# The overlay opened for test on a file of its own, the run acting as the core: a key forwarded
+# through the ring edits the binding page's draft, which a tiny window, a close request there and
+# a resize keep and Save takes; each viewport and scale from 1280×800 at 125 % to a portrait strip
+# gives its frame in native pixels; Escape ends the overlay. The overlay file (about 124 MB,
+# sparse) goes into the run's working folder through TMPDIR and is gone when the run is over.
+orvanel_add_selftest(selftest_overlay_surface ARGS --preview --overlay-surface-smoke-test
+    WORK_ENV ORVANEL_OVERLAY_CAPTURE_PREFIX=@WORK@/overlay- TMPDIR=@WORK@
+    PNG overlay-512.png 512x384 overlay-640.png 640x480 overlay-1280.png 1375x920 overlay-4k-200.png 2200x1600
+    OUTPUT "Shared QML surface 512/640/1280/4K at 100/150/200/400%, forwarded keyboard, draft preservation and Save PASS"
+    CHECK "! ls -d orvanel-* >/dev/null 2>&1" TIMEOUT 90)
+
 # The card tools of a developer IGS core: a card created in reader 0 and cloned twice from the game
 # tools page, the second clone and its source exported as raw images that must be equal, and a
 # stale export refused. On a core without raw export only the clones run; a core that offers it

@@ -12,6 +12,7 @@
 #include "settingsmodel.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -298,13 +299,24 @@ private slots:
     {
         QTest::addColumn<QString>("option");
         QTest::addColumn<int>("code");
-        QTest::newRow("overlay surface") << "--overlay-surface-smoke-test" << 1;
+        QTest::addColumn<QStringList>("environment");
+        // The session settings' overlay path waits for a person at the machine.
+        QTest::newRow("session settings, overlay path")
+            << "--session-settings-smoke-test" << 1
+            << QStringList{"ORVANEL_SESSION_SMOKE_GAME=igspc.pm2008-m203cn", "ORVANEL_SESSION_SMOKE_OVERLAY=1"};
     }
 
     void pendingScenario()
     {
         QFETCH(QString, option);
         QFETCH(int, code);
+        QFETCH(QStringList, environment);
+        for (const QString &setting : environment)
+            qputenv(qPrintable(setting.section(u'=', 0, 0)), setting.section(u'=', 1).toUtf8());
+        const auto restore = qScopeGuard([environment] {
+            for (const QString &setting : environment)
+                qunsetenv(qPrintable(setting.section(u'=', 0, 0)));
+        });
         Fixture fixture({option});
         std::unique_ptr<SelfTestDispatch> dispatch = fixture.dispatch();
         MessageLog log;

@@ -308,12 +308,13 @@ private slots:
         // timeout line, after 400 ticks, names the step and the Viper client's error.
         QTest::newRow("add-on file of 1 MiB") << QStringList{"--aot-backend-ui-check"} + viper << 1
                                               << "Backend UI timeout 0 Cannot read core service descriptor";
-        // The network progress panel is built in the real window and passes its check; the
-        // fixtures before drivers still to come are built, then the driver's place fails as it should.
+        // The network progress panel is built in the real window and passes its check.
         QTest::newRow("network progress panel") << QStringList{"--network-progress-ui-check"} << 0
                                                 << "Operation progress UI PASS";
-        QTest::newRow("overlay surface opened for test") << QStringList{"--overlay-surface-smoke-test"} << 1
-                                                         << "--overlay-surface-smoke-test failed at step 0: this build has no driver";
+        // The overlay opened for test on the fixture's file: its draft, sizes, scales and Escape.
+        QTest::newRow("overlay surface opened for test")
+            << QStringList{"--preview", "--overlay-surface-smoke-test"} << 0
+            << "Shared QML surface 512/640/1280/4K at 100/150/200/400%, forwarded keyboard, draft preservation and Save PASS";
         // The overlay opens on the fixture's file with the main window hidden; Escape from the
         // file's ring reaches its popups, and the check passes.
         QTest::newRow("overlay alone, window hidden") << QStringList{"--preview", "--overlay-dialog-check"} << 0
