@@ -153,7 +153,7 @@ bool OverlayDialogCheck::runStep()
     case 4: {
         QObject *aim = overlayObject(QStringLiteral("aimSettingsDialog"));
         // The overlay takes the ring's events on its own timer; judge Escape once it has.
-        if (!eventsDelivered(surface))
+        if (!overlayEventsDelivered(surface))
             return false;
         if (!m_overlay->active() || !aim || propertyFlag(aim, "visible"))
             return fail(QStringLiteral("Escape did not close only aim popup"));
@@ -182,7 +182,7 @@ bool OverlayDialogCheck::runStep()
         return true;
     }
     case 7: {
-        if (!eventsDelivered(surface))
+        if (!overlayEventsDelivered(surface))
             return false;
         if (!geometryHolds(overlayObject(QStringLiteral("gameCrosshairDialog"))))
             return fail(QStringLiteral("menu Escape closed parent"));
@@ -249,11 +249,6 @@ void OverlayDialogCheck::requestOverlay()
     // A core shows its overlay in front, with the keyboard.
     surface.store(header::input_focus, 1);
     surface.store(header::overlay_requested, 1);
-}
-
-bool OverlayDialogCheck::eventsDelivered(harlix::overlay_surface &surface)
-{
-    return surface.load(header::event_read) == surface.load(header::event_write);
 }
 
 void OverlayDialogCheck::sendEscape()

@@ -53,8 +53,6 @@ private:
     void requestOverlay();
     // Escape pressed and released, as the core forwards keys through the ring.
     void sendEscape();
-    // The overlay has taken every event the ring held.
-    static bool eventsDelivered(harlix::overlay_surface &surface);
     // The popup fills nothing beyond the overlay, which renders something.
     bool geometryHolds(QObject *popup) const;
     QObject *overlayRoot() const;

@@ -71,6 +71,11 @@ OverlayFrames scanOverlayFrames(const harlix::overlay_surface &surface)
     return frames;
 }
 
+bool overlayEventsDelivered(const harlix::overlay_surface &surface)
+{
+    return surface.load(harlix::overlay_header::event_read) == surface.load(harlix::overlay_header::event_write);
+}
+
 void releaseReadyOverlayFrames(harlix::overlay_surface &surface)
 {
     if (!surface.is_open())

@@ -28,6 +28,10 @@ OverlayFrames scanOverlayFrames(const harlix::overlay_surface &surface);
 // compare-and-swap, so a slot still being written is left alone) and freed.
 void releaseReadyOverlayFrames(harlix::overlay_surface &surface);
 
+// The overlay has taken every event the ring held: it reads the ring on a timer of its own, so
+// what a pushed key does shows only after that.
+bool overlayEventsDelivered(const harlix::overlay_surface &surface);
+
 // The root item of the shown overlay's scene ("gameOverlay"); null while none is shown.
 QQuickItem *overlayRootItem(const OverlayController *overlay);
 

@@ -82,6 +82,8 @@ bool OverlaySurfaceCheck::runStep()
         pushKey(kLearnedUsage);
         return true;
     case 3:
+        if (!overlayEventsDelivered(m_fixture.client->surface()))
+            return false;
         if (!model.dirty())
             return fail(QStringLiteral("forwarded key did not edit shared draft"));
         captureOverlayFrame(m_overlay, QStringLiteral("512.png"));
