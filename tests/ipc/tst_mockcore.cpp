@@ -953,6 +953,8 @@ void tst_MockCore::coreSettingsSessionEvents()
     } while (frame->envelope.has_game_event());
     QCOMPARE(frame->envelope.game_reply().operation(), GameRequest::OPEN);
     QCOMPARE(mock.framesWithin(600).size(), 0);
+    mock.sendGame(GameRequest::CLOSE, 4);
+    QVERIFY(mock.process.waitForFinished(5000));
 }
 
 void tst_MockCore::readOnlyCoreSettings()

@@ -41,6 +41,11 @@ QtObject {
         return !core || core.busy === true || core.commandBusy === true
     }
 
+    // A page is current and its push has finished: until then the page is not wholly shown.
+    function __pageSettled() {
+        return !!__page() && !shell.pageStackBusy()
+    }
+
     function __coreError() {
         return !!core && String(core.error || "") !== ""
     }
@@ -74,7 +79,7 @@ QtObject {
         }
 
         const page = __page()
-        if (!page || !core || core.ready !== true)
+        if (!__pageSettled() || !core || core.ready !== true)
             return Steps.WAIT
         const output = find("coreOutput")
         const mode = find("coreWindowMode")
@@ -222,7 +227,7 @@ QtObject {
             return Steps.ADVANCE
         }
         case 1: {
-            if (!__page() || !core || core.ready !== true || __busy())
+            if (!__pageSettled() || !core || core.ready !== true || __busy())
                 return Steps.WAIT
             const view = find("sd1ViewMode")
             if (!Steps.shown(view) || view.enabled !== true || view.count !== 4 || __snapshot().sd1ViewSupported !== true)
@@ -277,7 +282,7 @@ QtObject {
 
     function __editorReady(model) {
         const page = __page()
-        return !!page && page.objectName === "inputBindingPage" && model.available === true && model.busy !== true
+        return __pageSettled() && page.objectName === "inputBindingPage" && model.available === true && model.busy !== true
                && !!page.editor && page.editor.width > 0
     }
 
