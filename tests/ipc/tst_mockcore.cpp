@@ -97,6 +97,23 @@ public:
         QVERIFY(socket.waitForBytesWritten(5000));
     }
 
+    // Every frame that arrives within the time.
+    QList<ipc::Frame> framesWithin(int milliseconds)
+    {
+        QList<ipc::Frame> frames;
+        QDeadlineTimer deadline(milliseconds);
+        while (!deadline.hasExpired()) {
+            if (std::optional<ipc::Frame> frame = ipc::decodeFrame(inbox, nullptr)) {
+                frames.append(*frame);
+                continue;
+            }
+            if (socket.bytesAvailable() == 0)
+                socket.waitForReadyRead(20);
+            inbox += socket.readAll();
+        }
+        return frames;
+    }
+
     std::optional<ipc::Frame> nextFrame()
     {
         QDeadlineTimer deadline(5000);
@@ -146,6 +163,8 @@ private slots:
     void gameSettingsAndEvidence();
     void gameTools();
     void coreWideSettingsPersist();
+    void coreSettingsSessionEvents_data();
+    void coreSettingsSessionEvents();
     void readOnlyCoreSettings();
     void gameToolsPatchesFail();
     void cardDocuments();
@@ -896,6 +915,54 @@ void tst_MockCore::coreWideSettingsPersist()
     frame = mock.nextFrame();
     QVERIFY(frame);
     QCOMPARE(options(frame->envelope.game_reply().snapshot()), (QJsonObject{{"scale", 3}}));
+}
+
+// With settings-events the core-wide settings session reports the idle core on its own, as
+// "stopped" events under frame id 0, and stops once a game's session opens; without the flag it
+// speaks only when asked.
+void tst_MockCore::coreSettingsSessionEvents_data()
+{
+    QTest::addColumn<QByteArray>("behaviour");
+    QTest::addColumn<bool>("events");
+    QTest::newRow("settings-events") << QByteArray("info-no-service-init,settings-events") << true;
+    QTest::newRow("quiet by default") << QByteArray("info-no-service-init") << false;
+}
+
+void tst_MockCore::coreSettingsSessionEvents()
+{
+    QFETCH(QByteArray, behaviour);
+    QFETCH(bool, events);
+    QTemporaryDir work;
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", behaviour}});
+    RunningMock mock(work.path());
+    mock.sendHello(mock.token);
+    QVERIFY(mock.nextFrame());
+    using protocol::GameRequest;
+    mock.sendGame(GameRequest::OPEN_CORE, 2, "@core");
+    std::optional<ipc::Frame> frame = mock.nextFrame();
+    QVERIFY(frame && frame->envelope.has_game_reply());
+
+    const QList<ipc::Frame> idle = mock.framesWithin(900);
+    if (events)
+        QVERIFY2(idle.size() >= 2, qPrintable(QString::number(idle.size())));
+    else
+        QCOMPARE(idle.size(), 0);
+    for (const ipc::Frame &event : idle) {
+        QCOMPARE(event.id, quint64(0));
+        QVERIFY(event.envelope.has_game_event());
+        QCOMPARE(event.envelope.game_event().state(), protocol::RUNTIME_STATE_STOPPED);
+    }
+
+    // Events already under way come before the answer; after it the core is quiet.
+    mock.sendGame(GameRequest::OPEN, 3, "g");
+    do {
+        frame = mock.nextFrame();
+        QVERIFY(frame);
+    } while (frame->envelope.has_game_event());
+    QCOMPARE(frame->envelope.game_reply().operation(), GameRequest::OPEN);
+    QCOMPARE(mock.framesWithin(600).size(), 0);
+    mock.sendGame(GameRequest::CLOSE, 4);
+    QVERIFY(mock.process.waitForFinished(5000));
 }
 
 void tst_MockCore::readOnlyCoreSettings()

@@ -308,6 +308,56 @@ bool writePercussionMaster2(const QString &package)
     return writeCabinetGame(package, QStringLiteral("pm2_m103cn"), actions, presentation, bindings);
 }
 
+// SD1: two players, each at a wheel of their own (steering towards -1 and 1 on two keys, gas and
+// brake pedals, two gears, the two buttons beside the wheel and a start button), and a coin slot
+// each on the cabinet. The zones are given where the "sd3" artwork has them: the buttons beside
+// the wheel on its menu-left and menu-right places, which the "sd1" drawing moves onto the boost
+// and view buttons.
+bool writeSpeedDriver1(const QString &package)
+{
+    QJsonArray actions{action("coin", Button, "cabinet", "P1 Coin"), action("p2-coin", Button, "cabinet", "P2 Coin"),
+                       action("service", Button, "cabinet", "SERVICE"), action("test", Button, "cabinet", "TEST")};
+    QJsonArray bindings;
+    int cabinetKey = 34; // 5 to 8
+    for (const QJsonValue &entry : std::as_const(actions))
+        bindings.append(keyBinding(entry.toObject().value("id").toString(), cabinetKey++));
+    // HID usages: the arrows and Q, W, E, R, 1 for player 1; A and D, J to O and 2 for player 2.
+    struct Player {
+        const char *group;
+        QString prefix;
+        QString start;
+        int left, right, gas, brake, buttons[4], startKey;
+    };
+    const Player players[] = {{"p1", QString(), QStringLiteral("start1"), 80, 79, 82, 81, {20, 26, 8, 21}, 30},
+                              {"p2", QStringLiteral("p2-"), QStringLiteral("start2"), 4, 7, 13, 14, {15, 16, 17, 18}, 31}};
+    static const char *const buttons[] = {"gear-up", "gear-down", "menu-left", "menu-right"};
+    static const char *const buttonLabels[] = {"Gear up", "Gear down", "Menu left", "Menu right"};
+    QJsonObject zones;
+    for (const Player &player : players) {
+        const QString group = QLatin1String(player.group);
+        const auto id = [&player](const char *name) { return player.prefix + QLatin1String(name); };
+        actions.append(action(id("steering"), Steering, group, "Steering"));
+        actions.append(action(id("gas"), Pedal, group, "Gas"));
+        actions.append(action(id("brake"), Pedal, group, "Brake"));
+        bindings.append(keyBinding(id("steering"), player.left, ContinuousButton, -1.0));
+        bindings.append(keyBinding(id("steering"), player.right, ContinuousButton, 1.0));
+        bindings.append(keyBinding(id("gas"), player.gas, ContinuousButton));
+        bindings.append(keyBinding(id("brake"), player.brake, ContinuousButton));
+        for (int i = 0; i < 4; ++i) {
+            actions.append(action(id(buttons[i]), Button, group, QLatin1String(buttonLabels[i])));
+            bindings.append(keyBinding(id(buttons[i]), player.buttons[i]));
+        }
+        actions.append(action(player.start, Button, group, "Start"));
+        bindings.append(keyBinding(player.start, player.startKey));
+        zones.insert(group, QJsonArray{id("steering"), id("steering"), id("steering"), "", "", id("gear-up"),
+                                       id("gear-down"), "", "", id("menu-left"), id("menu-right"), player.start, "",
+                                       id("brake"), id("gas")});
+    }
+    const QJsonObject presentation{{"version", 1}, {"layout", "sd1"}, {"driving", true}, {"zones", zones},
+                                   {"keypads", QJsonObject{}}};
+    return writeCabinetGame(package, QStringLiteral("sd1_m112cn"), actions, presentation, bindings);
+}
+
 bool writeKeypadCabinets(const QString &package)
 {
     return writePercussionMaster3(package) && writeWedo2(package)

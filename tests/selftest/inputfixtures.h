@@ -26,6 +26,12 @@ bool writePercussionMaster2(const QString &package);
 // buttons; SD2 has no menu buttons and a second pair of steering keys).
 bool writeKeypadCabinets(const QString &package);
 
+// "sd1_m112cn" (Speed Driver): the cabinet's coins ("coin", "p2-coin"), service and test, and for
+// each player eight actions on the "sd1" layout: steering on two keys with outputs -1 and 1, gas,
+// brake, two gears, the buttons "menu-left" and "menu-right" beside the wheel and a start button
+// ("start1", "start2"); player 2's ids begin with "p2-". Player 2's start is on the key "2".
+bool writeSpeedDriver1(const QString &package);
+
 // "p9112-japan" (Police 911 2): a coin, player 1's gun aiming with the game window's pointer and
 // the body sensor as a head position ("body-lean", "body-crouch", recentered by the digital
 // "body-recenter"), and player 2's gun.

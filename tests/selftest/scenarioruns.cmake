@@ -263,6 +263,17 @@ orvanel_add_selftest(selftest_game_core ${gamecore} --game-core-smoke-test FIXTU
 orvanel_add_selftest(selftest_sd3_fps ${gamecore} --sd3-fps-smoke-test --game-core-smoke-test FIXTURES igs-card-core igs
     PNG gc-1.png 1360x840 gc-13.png 1360x840 ABSENT gc-4.png
     OUTPUT "Settings navigation UI passed" TIMEOUT 90)
+# The IGS core settings while the core reports on its own: the output popup keeps its rows and
+# both choices stay enabled, then the start-up window flips and the automatic output replaces the
+# saved device. And SD1: its view mode saved, the two driving cabinets of its bindings (the
+# cabinet's two coins, steering on two keys with opposite outputs, the buttons beside each wheel
+# on their diagram places) and player 2's start key saved and read back.
+orvanel_add_selftest(selftest_core_refresh ${gamecore} --core-refresh-smoke-test FIXTURES igs-settings-core igs
+    PNG gc-1.png 1360x840 gc-4.png 1360x840 gc-7.png 1360x840 ABSENT gc-2.png
+    OUTPUT "Settings navigation UI passed" TIMEOUT 90)
+orvanel_add_selftest(selftest_sd1 ${gamecore} --sd1-ui-smoke-test FIXTURES igs-sd1-core igs
+    PNG gc-2.png 1360x840 gc-5.png 1360x840 gc-8.png 1360x840 ABSENT gc-1.png
+    OUTPUT "Settings navigation UI passed" TIMEOUT 90)
 # A PM1+ card on a core with card documents: created, named, levelled up by its experience,
 # saved, reopened, reset, then deleted after one cancelled deletion.
 orvanel_add_selftest(selftest_pm1_card ${gamecore} --pm1-card-smoke-test FIXTURES igs-card-documents-core igs

@@ -49,6 +49,13 @@
 //                                                          add the card tools, igs-card-documents-core
 //                                                          card documents, igs-pm2-input-core the PM2
 //                                                          game with its input documents
+//   orvanel_selftest_fixtures igs-settings-core FOLDER MOCK_CORE  the card IGS core whose core-wide
+//                                                          settings session reports the idle core
+//                                                          on its own, its saved output the device
+//   orvanel_selftest_fixtures igs-sd1-core FOLDER MOCK_CORE  a developer IGS core whose one game is
+//                                                          SD1 with its view setting, its input
+//                                                          service beside it and the game's input
+//                                                          documents
 //   orvanel_selftest_fixtures igs-input FOLDER MOCK_CORE   a developer input service of the IGS PC
 //                                                          system ("orvanel_igs_input", its package
 //                                                          and state folders) serving the PM2008,
@@ -575,6 +582,37 @@ bool igsPm2InputCore(const QString &folder, const QString &mockCore)
            && inputfixtures::writePercussionMaster2(QDir(folder).filePath(QStringLiteral("package")));
 }
 
+// The card IGS core above for the core settings under refresh: its core-wide settings session
+// reports the idle core on its own (the flag settings-events in its set-up file), and the output
+// saved by an earlier run is the device, so that choosing the automatic output changes it.
+bool igsSettingsCore(const QString &folder, const QString &mockCore)
+{
+    if (!igsCardCore(folder, mockCore, true))
+        return false;
+    const QString program = QDir(folder).filePath(QStringLiteral("orvanel_igs_core"));
+    QJsonObject setup = QJsonDocument::fromJson(readFile(program + QStringLiteral(".mock.json"))).object();
+    setup.insert(QStringLiteral("behaviour"), QJsonArray{"settings-events"});
+    return writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+           && writeFile(QDir(folder).filePath(QStringLiteral("state/mock-state.json")),
+                        compact(QJsonObject{{"output", "speakers"}}));
+}
+
+// A developer IGS core whose one game is SD1 ("sd1-m112cn"): a tools file with the SD1 view
+// supported at view 0 and the display writable, the input service beside it and the game's
+// input documents (inputfixtures.h) in its package.
+bool igsSd1Core(const QString &folder, const QString &mockCore)
+{
+    const QJsonObject game{{"nativeGameId", "sd1-m112cn"}, {"title", "Speed Driver"}, {"inputSupported", true}};
+    if (!igsCore(folder, mockCore, game, true))
+        return false;
+    const QString program = QDir(folder).filePath(QStringLiteral("orvanel_igs_core"));
+    const QJsonObject setup{{"systemId", "igspc"}, {"tools", "package/mock-tools.json"}};
+    const QJsonObject tools{{"sd1ViewSupported", true}, {"sd1View", 0}, {"displayWritable", true}};
+    return writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+           && writeFile(QDir(folder).filePath(QStringLiteral("package/mock-tools.json")), compact(tools))
+           && inputfixtures::writeSpeedDriver1(QDir(folder).filePath(QStringLiteral("package")));
+}
+
 // Screenshots of the screenshot library's two fixture games (two of the IGS one, one of the Viper
 // one) and one of a game that is not installed, weeks apart, so that the period filter and the
 // sort tell them apart.
@@ -680,6 +718,10 @@ int main(int argc, char *argv[])
         written = igsPm2InputCore(target, arguments.value(2));
     else if (kind == u"igs-card-documents-core")
         written = igsCardDocumentsCore(target, arguments.value(2));
+    else if (kind == u"igs-settings-core")
+        written = igsSettingsCore(target, arguments.value(2));
+    else if (kind == u"igs-sd1-core")
+        written = igsSd1Core(target, arguments.value(2));
     else if (kind == u"stale-export") // what an earlier export run left behind
         written = QDir().mkpath(QFileInfo(target).absolutePath()) && writeFile(target, "left by an earlier run\n");
     else if (kind == u"oversized-addon-list")

@@ -518,6 +518,16 @@ Rectangle {
         state: selfTestSteps
     }
 
+    // The core settings under the core's own reports, and the SD1 view and driving bindings.
+    function coreRefreshSmokeStep(step) { return igsCoreSteps.coreRefreshSmokeStep(step) }
+    function sd1SmokeStep(step) { return igsCoreSteps.sd1SmokeStep(step) }
+
+    IgsCoreSteps {
+        id: igsCoreSteps
+        shell: root
+        state: selfTestSteps
+    }
+
     // The player card scenarios.
     function pm1CardSmokeStep(step) { return cardSteps.pm1CardSmokeStep(step) }
     function racingCardSmokeStep(step) { return cardSteps.racingCardSmokeStep(step) }

@@ -63,7 +63,9 @@ namespace orvanel::mockcore {
 //              display-readonly, audio-readonly (a core-wide session's display and audio settings
 //              cannot be changed, mocksettings.h), controls-after-150-frames (once 150 frames
 //              have run, one event asks for the controls action 1, the in-game settings),
-//              clone-image-off-by-one (a clone's raw card image differs in its first byte)
+//              clone-image-off-by-one (a clone's raw card image differs in its first byte),
+//              settings-events (a core-wide settings session reports the idle core every 250 ms,
+//              mockgame.h)
 //   "--orvanel-data-locations" (mocklocations.h):
 //              locations-exit:N (exits with code N after printing), locations-hang (never answers)
 //   "ORVANEL_STOP_FIXTURE" "hang" (set by the program's stop regression, not by a flag): stop-hang

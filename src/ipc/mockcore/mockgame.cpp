@@ -21,6 +21,7 @@ constexpr qint64 kEvidenceChunkBytes = 65536;
 constexpr std::uint64_t kEvidenceSession = 1;
 constexpr std::uint64_t kWrongEventId = 7;
 constexpr int kFrameEventMs = 100;
+constexpr int kSettingsEventMs = 250;
 constexpr std::uint64_t kFramesPerSecond = 60;
 constexpr std::uint64_t kControlsAfterFrames = 150;
 
@@ -63,6 +64,17 @@ MockGame::MockGame(const MockBehaviour &behaviour, MockScript &script, Output ou
     }
     frameTimer.setInterval(kFrameEventMs);
     QObject::connect(&frameTimer, &QTimer::timeout, &timers, [this] { sendFrameEvent(); });
+    settingsEventTimer.setInterval(kSettingsEventMs);
+    QObject::connect(&settingsEventTimer, &QTimer::timeout, &timers, [this] { sendSettingsEvent(); });
+}
+
+void MockGame::sendSettingsEvent()
+{
+    protocol::Envelope envelope;
+    protocol::GameEvent *event = envelope.mutable_game_event();
+    event->set_native_session(++lastEventId);
+    event->set_state(protocol::RUNTIME_STATE_STOPPED);
+    output.send(envelope, behaviour.has("event-wrong-id") ? kWrongEventId : 0);
 }
 
 void MockGame::sendFrameEvent()
@@ -160,6 +172,16 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
         coreScope = false;
         settings.enter(QString::fromStdString(request.game_id()), false);
         tools.enterGame(request.game_id());
+    }
+    // With settings-events the core-wide settings session reports the idle core on its own, until
+    // a game's session or the end.
+    if (behaviour.has("settings-events")) {
+        if (coreScope && request.operation() != GameRequest::CLOSE && request.operation() != GameRequest::CATALOG) {
+            if (!settingsEventTimer.isActive())
+                settingsEventTimer.start();
+        } else {
+            settingsEventTimer.stop();
+        }
     }
     if (request.operation() == GameRequest::AUDIO) {
         audio.set_volume(request.volume());

@@ -56,6 +56,9 @@ namespace orvanel::mockcore {
 //            (mocktools.h); every snapshot carries it
 //   WINDOW   while a game runs (after START, before STOP), then a "running" event with the window
 //            ready and the fullscreen flag asked for
+// With settings-events, a session that OPEN_CORE opened also sends a "stopped" event every 250 ms
+// of its own accord, as a core that reports its idle state while its settings are open, until
+// OPEN, CATALOG or CLOSE.
 //   CROSSHAIR_ASSET  accepted as it comes (the record keeps every piece)
 // Events go under frame id 0 (7 with event-wrong-id) and count their own ids from 1. A script
 // step of the operation replaces the reply, the events or both, and says what happens next; a
@@ -88,6 +91,8 @@ private:
     void addEvidence(protocol::GameReply &reply, std::uint64_t offset) const;
     // The event of a running game's frame clock.
     void sendFrameEvent();
+    // The idle event of a core-wide settings session (settings-events).
+    void sendSettingsEvent();
     std::string cardLabel(const std::string &id) const;
 
     const MockBehaviour &behaviour;
@@ -114,6 +119,8 @@ private:
     // The running game's frame clock: started by START, stopped by STOP.
     QTimer frameTimer;
     QElapsedTimer frameClock;
+    // The idle events of a core-wide settings session: started by OPEN_CORE, stopped by OPEN.
+    QTimer settingsEventTimer;
     std::uint64_t controlsRequests = 0;
 };
 

@@ -67,19 +67,8 @@ QtObject {
         return true
     }
 
-    // The bindings scrolled to their end: the actions pane in the two-pane layout, else the page.
     function __scrollToEnd() {
-        const editor = __editor()
-        if (editor.independentPanels) {
-            editor.scrollBindingsToEnd()
-            return true
-        }
-        const scroll = __find("inputScroll")
-        const flick = scroll ? scroll.contentItem : null
-        if (!flick)
-            return false
-        flick.contentY = Math.max(0, flick.contentHeight - flick.height)
-        return true
+        return Steps.scrollBindingsToEnd(__editor(), __find)
     }
 
     // The keypad of the group: every zone selects its action and marks itself, with the group and

@@ -61,6 +61,21 @@ function focusBy(item, keyboard) {
     item.forceActiveFocus(keyboard ? Qt.TabFocusReason : Qt.MouseFocusReason)
 }
 
+// The binding editor's bindings scrolled to their end: the actions pane in the two-pane layout,
+// else the page's scroll view; false when there is nothing to scroll.
+function scrollBindingsToEnd(editor, find) {
+    if (editor.independentPanels) {
+        editor.scrollBindingsToEnd()
+        return true
+    }
+    const scroll = find("inputScroll")
+    const flick = scroll ? scroll.contentItem : null
+    if (!flick)
+        return false
+    flick.contentY = Math.max(0, flick.contentHeight - flick.height)
+    return true
+}
+
 // ---- Focus decorations -------------------------------------------------------------------
 
 function descendant(item, name) {
