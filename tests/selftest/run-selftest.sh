@@ -58,6 +58,10 @@ $2	$3"; shift 3 ;;
     esac
 done
 
+# Every mock core the runs start notes its process id here (a row may name a file of its own).
+: "${ORVANEL_MOCK_PID_FILE:=$PWD/mock-pids}"
+export ORVANEL_MOCK_PID_FILE
+
 for root in config state cache library cores; do
     mkdir -p "roots/$root" || exit 1
 done
@@ -128,6 +132,31 @@ fail() {
 }
 
 [ "$status" -eq "$expected" ] || fail "exit code $status, expected $expected"
+
+# No mock core outlives the run that started it, whether it passed or failed: one still closing
+# gets three seconds; one left after that is killed and fails the run. A process counts as that
+# core only while it runs a program of the working folder or the mock core itself, so a process
+# id taken again by another process is never touched.
+mock_core_running() {
+    program=$(readlink "/proc/$1/exe" 2>/dev/null) || return 1
+    case "$program" in
+        "$PWD"/*|*/orvanel_mock_core) return 0 ;;
+    esac
+    return 1
+}
+if [ -s "$ORVANEL_MOCK_PID_FILE" ]; then
+    for pid in $(cat "$ORVANEL_MOCK_PID_FILE"); do
+        tries=0
+        while mock_core_running "$pid" && [ "$tries" -lt 30 ]; do
+            sleep 0.1
+            tries=$((tries + 1))
+        done
+        if mock_core_running "$pid"; then
+            kill -9 "$pid" 2>/dev/null
+            fail "mock core $pid outlived the run"
+        fi
+    done
+fi
 
 # The PNG signature, then the width and height of its header chunk (big-endian).
 png_size() {
