@@ -294,3 +294,18 @@ orvanel_add_selftest(selftest_pm_input ARGS --game-core @WORK@/igs/orvanel_igs_c
 # the game's menu, the frontend-only settings.
 orvanel_add_selftest(selftest_settings_navigation ARGS --preview --settings-nav-smoke-test
     OUTPUT "Settings navigation UI passed")
+
+# The Viper core's settings while it is polled, on a developer Viper core with linked-cabinet
+# racing games: open popups, a focused box and a count chosen during a refresh survive the queries
+# on the cabinet, audio and core settings pages and in the input editor's group picker; four linked
+# cabinets with exchanged ids and separate windows are kept across a reopening, with a fourth
+# player's bindings.
+set(viper_settings ARGS --viper-core @WORK@/viper/orvanel_viper_core --viper-package @WORK@/viper/package
+                        --viper-state @WORK@/viper/state --viper-ui-screenshot @WORK@/viper-ui.png)
+orvanel_add_selftest(selftest_settings_poll ${viper_settings} --settings-poll-smoke-test
+    FIXTURES viper-core-settings viper PNG viper-ui.png 1360x840
+    OUTPUT "Settings polling popups, focus and queued selection PASS" TIMEOUT 90)
+orvanel_add_selftest(selftest_viper_link ${viper_settings} --viper-link-ui-smoke-test
+    FIXTURES viper-core-settings viper PNG viper-ui.png 1360x840
+    OUTPUT "Linked cabinet UI count/IDs/display/input/persistence PASS"
+    CONTAINS viper/state/mock-state.json "\"separateWindows\":true" TIMEOUT 90)
