@@ -308,4 +308,5 @@ orvanel_add_selftest(selftest_settings_poll ${viper_settings} --settings-poll-sm
 orvanel_add_selftest(selftest_viper_link ${viper_settings} --viper-link-ui-smoke-test
     FIXTURES viper-core-settings viper PNG viper-ui.png 1360x840
     OUTPUT "Linked cabinet UI count/IDs/display/input/persistence PASS"
-    CONTAINS viper/state/mock-state.json "\"separateWindows\":true" TIMEOUT 90)
+    CHECK [[python3 -c "exit((lambda o: o['linkedCabinets'] != 4 or o['cabinetIds'] != [4, 2, 3, 1] or o['separateWindows'] is not True)(__import__('json').load(open('viper/state/mock-state.json'))['nativeOptions']['gticlub2']))"]]
+    TIMEOUT 90)
