@@ -318,3 +318,8 @@ orvanel_add_selftest(selftest_viper_link ${viper_settings} --viper-link-ui-smoke
 orvanel_add_selftest(selftest_viper_link_input_service_exits ${viper_settings} --viper-link-ui-smoke-test
     FIXTURES viper-core-settings viper ${no_core_left} ENV ORVANEL_MOCK_BEHAVIOUR=exit:3
     PNG viper-ui.png 1360x840 EXIT_CODE 5 OUTPUT "Viper linked cabinet UI failed at 7 \"\" \"konami-viper.gticlub2\"")
+# A core whose display settings cannot be changed keeps the scale box disabled: the watch of the
+# settings polling run fails there.
+orvanel_add_selftest(selftest_settings_poll_display_readonly ${viper_settings} --settings-poll-smoke-test
+    FIXTURES viper-core-settings viper ${no_core_left} ENV ORVANEL_MOCK_BEHAVIOUR=display-readonly
+    EXIT_CODE 5 OUTPUT "Settings polling failed at 11 \"\" \"\"")
