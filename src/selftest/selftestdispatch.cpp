@@ -39,6 +39,7 @@
 #include "statisticscheck.h"
 #include "testbuildcheck.h"
 #include "updatescenarios.h"
+#include "vipersettingsscenarios.h"
 
 #include "commandline.h"
 #include "coremanager.h"
@@ -305,8 +306,8 @@ std::optional<int> SelfTestDispatch::start()
     if (const std::optional<int> code = autoViper())
         return code;
     stepScenario(withTickLimit(row("--viper-launch-smoke-test", "viperLaunchSmokeStep", Kind::TriState, 100, 11, 5, 6), 1500));
-    stepScenario(row("--settings-poll-smoke-test", "settingsPollSmokeStep", Kind::TriState, 120, 16, 5, 6));
-    stepScenario(row("--viper-link-ui-smoke-test", "viperLinkSmokeStep", Kind::TriState, 120, 11, 5, 6));
+    stepScenario(settingsPollScenario(m_objects.viperCore, m_objects.inputBindingModel));
+    stepScenario(viperLinkScenario(m_objects.viperCore, m_objects.inputBindingModel));
     stepScenario(row("--viper-ui-smoke-test", "viperSmokeStep", Kind::TriState, 120, 9, 5, 6));
     gameCoreGroup();
     stepScenario(backdropScenario(m_objects.arguments, window, m_exit));

@@ -165,6 +165,7 @@ private slots:
     void coreWideSettingsPersist();
     void coreSettingsSessionEvents_data();
     void coreSettingsSessionEvents();
+    void gameOptionsFromTheCatalogue();
     void readOnlyCoreSettings();
     void gameToolsPatchesFail();
     void cardDocuments();
@@ -963,6 +964,66 @@ void tst_MockCore::coreSettingsSessionEvents()
     QCOMPARE(mock.framesWithin(600).size(), 0);
     mock.sendGame(GameRequest::CLOSE, 4);
     QVERIFY(mock.process.waitForFinished(5000));
+}
+
+// A game's own options come from its catalogue entry, under what the scope stored; a game the
+// catalogue does not list, and the core scope, start from the common options. Linking cabinets
+// links their boards.
+void tst_MockCore::gameOptionsFromTheCatalogue()
+{
+    QTemporaryDir work;
+    QFile catalogue(work.filePath(QStringLiteral("installed-games.json")));
+    QVERIFY(catalogue.open(QIODevice::WriteOnly));
+    catalogue.write(R"({"games":[{"nativeGameId":"linked","nativeOptions":{"maxLinkedCabinets":4,"linkedCabinets":1,"boards":1}},
+        {"nativeGameId":"alone"}]})");
+    catalogue.close();
+    const QString state = work.filePath(QStringLiteral("state"));
+    QVERIFY(QDir().mkpath(state));
+    QFile stored(state + QStringLiteral("/mock-state.json"));
+    QVERIFY(stored.open(QIODevice::WriteOnly));
+    stored.write(R"({"nativeOptions":{"linked":{"separateWindows":true,"boards":3}}})");
+    stored.close();
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init"},
+                                                 {"ORVANEL_GAME_STATE", QFile::encodeName(state)},
+                                                 {"ORVANEL_MOCK_NATIVE_OPTIONS", R"({"scale":2,"boards":9})"}});
+    RunningMock mock(work.path());
+    mock.sendHello(mock.token);
+    QVERIFY(mock.nextFrame());
+    using protocol::GameRequest;
+    std::uint64_t id = 2;
+    const auto options = [&](GameRequest::Operation operation, const std::string &game) {
+        mock.sendGame(operation, id++, game);
+        const std::optional<ipc::Frame> frame = mock.nextFrame();
+        return frame ? QJsonDocument::fromJson(QByteArray::fromStdString(frame->envelope.game_reply().snapshot().native_options())).object()
+                     : QJsonObject();
+    };
+    QCOMPARE(options(GameRequest::OPEN, "linked"),
+             (QJsonObject{{"scale", 2}, {"maxLinkedCabinets", 4}, {"linkedCabinets", 1}, {"boards", 3}, {"separateWindows", true}}));
+
+    GameRequest change;
+    change.set_operation(GameRequest::NATIVE_OPTIONS);
+    change.set_native_options(R"({"linkedCabinets":4,"cabinetIds":[1,2,3,4]})");
+    mock.sendGame(change, id++);
+    std::optional<ipc::Frame> frame = mock.nextFrame();
+    QVERIFY(frame);
+    const QJsonObject linked = QJsonDocument::fromJson(QByteArray::fromStdString(frame->envelope.game_reply().snapshot().native_options())).object();
+    QCOMPARE(linked.value(QStringLiteral("linkedCabinets")).toInt(), 4);
+    QCOMPARE(linked.value(QStringLiteral("boards")).toInt(), 4);
+    // Another change leaves the boards where they are.
+    change.set_native_options(R"({"separateWindows":false})");
+    mock.sendGame(change, id++);
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(frame->envelope.game_reply().snapshot().native_options()))
+                 .object().value(QStringLiteral("boards")).toInt(), 4);
+
+    QCOMPARE(options(GameRequest::OPEN, "alone"), (QJsonObject{{"scale", 2}, {"boards", 9}}));
+    QCOMPARE(options(GameRequest::OPEN_CORE, ""), (QJsonObject{{"scale", 2}, {"boards", 9}}));
+    // The next opening of the linked game reads back what it stored.
+    const QJsonObject reopened = options(GameRequest::OPEN, "linked");
+    QCOMPARE(reopened.value(QStringLiteral("boards")).toInt(), 4);
+    QCOMPARE(reopened.value(QStringLiteral("cabinetIds")).toArray(), (QJsonArray{1, 2, 3, 4}));
+    QCOMPARE(reopened.value(QStringLiteral("separateWindows")).toBool(), false);
 }
 
 void tst_MockCore::readOnlyCoreSettings()

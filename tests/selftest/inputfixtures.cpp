@@ -393,6 +393,24 @@ bool writeWorldCombat(const QString &package, bool secondMouse)
            && write(folder(package, game) + QStringLiteral("/defaults.json"), profile(game, roles, bindings));
 }
 
+bool writeLinkedRacing(const QString &package, const QString &game, int players)
+{
+    QJsonArray actions{action("coin", Button, "cabinet", "Coin")};
+    // HID usages: "5" for the coin, "1" to "4" for the starts.
+    QJsonArray bindings{keyBinding("coin", 34)};
+    for (int player = 1; player <= players; ++player) {
+        const QString group = QStringLiteral("p%1").arg(player);
+        const QString prefix = player == 1 ? QString() : group + QLatin1Char('-');
+        actions.append(action(prefix + QStringLiteral("start"), Button, group, QStringLiteral("Start")));
+        actions.append(action(prefix + QStringLiteral("gas"), Pedal, group, QStringLiteral("Gas")));
+        bindings.append(keyBinding(prefix + QStringLiteral("start"), 29 + player));
+    }
+    const QJsonObject catalogue{{"version", 1}, {"actions", actions}};
+    const QJsonArray roles{role("keyboard", "keyboard", "", 0, true)};
+    return write(folder(package, game) + QStringLiteral("/actions.json"), catalogue)
+           && write(folder(package, game) + QStringLiteral("/defaults.json"), profile(game, roles, bindings));
+}
+
 bool writePolice911(const QString &package)
 {
     const QJsonArray actions{action("coin", Button, "cabinet", "Coin"),       action("trigger", Button, "p1", "Trigger"),

@@ -32,6 +32,10 @@ bool writeKeypadCabinets(const QString &package);
 // ("start1", "start2"); player 2's ids begin with "p2-". Player 2's start is on the key "2".
 bool writeSpeedDriver1(const QString &package);
 
+// A racing game of linked cabinets, one player a cabinet: the coin, and per player ("p1" to
+// "p<players>") a start button and the gas pedal; the starts on the keys 1 to 4, the pedals unbound.
+bool writeLinkedRacing(const QString &package, const QString &game, int players);
+
 // "p9112-japan" (Police 911 2): a coin, player 1's gun aiming with the game window's pointer and
 // the body sensor as a head position ("body-lean", "body-crouch", recentered by the digital
 // "body-recenter"), and player 2's gun.

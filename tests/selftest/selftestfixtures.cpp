@@ -24,6 +24,10 @@
 //   orvanel_selftest_fixtures viper-core-conflict FOLDER MOCK_CORE  the same, player 2 of wcombat
 //                                                          aiming with a mouse of its own, and
 //                                                          "mice.json", an inventory of two mice
+//   orvanel_selftest_fixtures viper-core-settings FOLDER MOCK_CORE  the same with its input service,
+//                                                          audio outputs and the linked-cabinet
+//                                                          games "xtrial" and "gticlub2" beside
+//                                                          "jpark3", with their input documents
 //   orvanel_selftest_fixtures private-input-core FOLDER MOCK_CORE  a developer input service of the
 //                                                          Viper system ("orvanel_input_core", its
 //                                                          package and state folders) and
@@ -247,6 +251,47 @@ bool viperCore(const QString &folder, const QString &mockCore, const QString &em
            && inputfixtures::writeWindowInventory(QDir(folder).filePath(QStringLiteral("window.json")))
            && inputfixtures::writeWindowInventory(QDir(folder).filePath(QStringLiteral("aim-window.json")), kAimScreen)
            && (!conflict || inputfixtures::writeMiceInventory(QDir(folder).filePath(QStringLiteral("mice.json"))));
+}
+
+// A developer Viper core for the cabinet settings runs: the Viper core above with its input service,
+// an outputs file (the automatic output and one device) and the games "jpark3" (no cabinet
+// settings), "xtrial" and "gticlub2" (up to four linked cabinets, whose boards follow the linked
+// count in the mock core), with the two racing games' input documents: "xtrial" for one player,
+// "gticlub2" for a player on each of four cabinets.
+bool viperSettingsCore(const QString &folder, const QString &mockCore)
+{
+    if (!viperCore(folder, mockCore, QStringLiteral("accurate"), ViperInput::Service))
+        return false;
+    const QString program = QDir(folder).filePath(QStringLiteral("orvanel_viper_core"));
+    const QString package = QDir(folder).filePath(QStringLiteral("package"));
+    const QJsonObject setup{
+        {"systemId", kViper},
+        {"capabilities", QJsonObject{{"game.window-placement", 1}}},
+        {"outputs", "package/mock-outputs.json"},
+        {"nativeOptions", QJsonObject{{"emulationMode", "accurate"}, {"gpuSelection", "automatic"},
+                                      {"displayMode", "fit"}, {"scale", 2}}}};
+    // What the catalogue says of the cabinets, and the options the core starts each game with.
+    const QJsonObject cabinets{{"maxLinkedCabinets", 4}, {"linkedCabinets", 1}, {"boards", 1},
+                               {"cabinetIds", QJsonArray{1, 2, 3, 4}}, {"separateWindows", false},
+                               {"audioStretch", true}};
+    const auto linkedGame = [&](const char *id, const char *title) {
+        return QJsonObject{{"nativeGameId", id}, {"title", title}, {"inputSupported", true},
+                           {"nativeSettingsSupported", true},
+                           {"browser", QJsonObject{{"selected", QJsonObject{{"maxLinkedCabinets", 4}}}}},
+                           {"nativeOptions", cabinets}};
+    };
+    const QJsonObject games{{"games", QJsonArray{QJsonObject{{"nativeGameId", "jpark3"}, {"title", "Jurassic Park 3"},
+                                                             {"inputSupported", true}},
+                                                 linkedGame("xtrial", "Xtrial Racing"),
+                                                 linkedGame("gticlub2", "GTI Club 2")}}};
+    const QJsonArray outputs{QJsonObject{{"id", ""}, {"name", "Automatic"}},
+                             QJsonObject{{"id", "speakers"}, {"name", "Speakers"}}};
+    return writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+           && writeFile(QDir(package).filePath(QStringLiteral("installed-games.json")), compact(games))
+           && writeFile(QDir(package).filePath(QStringLiteral("mock-outputs.json")),
+                        QJsonDocument(outputs).toJson(QJsonDocument::Compact))
+           && inputfixtures::writeLinkedRacing(package, QStringLiteral("xtrial"), 1)
+           && inputfixtures::writeLinkedRacing(package, QStringLiteral("gticlub2"), 4);
 }
 
 bool privateInputCore(const QString &folder, const QString &mockCore)
@@ -693,6 +738,8 @@ int main(int argc, char *argv[])
         written = viperCore(target, arguments.value(2), QStringLiteral("accurate"), ViperInput::Service);
     else if (kind == u"viper-core-conflict")
         written = viperCore(target, arguments.value(2), QStringLiteral("accurate"), ViperInput::Conflict);
+    else if (kind == u"viper-core-settings")
+        written = viperSettingsCore(target, arguments.value(2));
     else if (kind == u"viper-core-fast")
         written = viperCore(target, arguments.value(2), QStringLiteral("fast"));
     else if (kind == u"private-input-core")

@@ -130,9 +130,9 @@ private slots:
         QTest::newRow("viper launch") << QStringList{"--viper-launch-smoke-test"} << "viperLaunchSmokeStep" << kTri << 100
                                       << 11 << 1500 << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("settings poll") << QStringList{"--settings-poll-smoke-test"} << "settingsPollSmokeStep" << kTri << 120
-                                       << 16 << 0 << 5 << 6 << 0 << 0 << none << 0 << kWait;
+                                       << 16 << 500 << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("viper link") << QStringList{"--viper-link-ui-smoke-test"} << "viperLinkSmokeStep" << kTri << 120
-                                    << 11 << 0 << 5 << 6 << 0 << 0 << none << 0 << kWait;
+                                    << 11 << 500 << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("viper UI") << QStringList{"--viper-ui-smoke-test"} << "viperSmokeStep" << kTri << 120 << 9 << 0 << 5
                                   << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("game core") << QStringList{"--game-core-smoke-test"} << "gameCoreSmokeStep" << kTri << 120 << 27

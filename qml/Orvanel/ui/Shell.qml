@@ -528,6 +528,16 @@ Rectangle {
         state: selfTestSteps
     }
 
+    // The Viper core's settings under polling and its linked cabinets.
+    function settingsPollSmokeStep(step) { return viperSettingsSteps.settingsPollSmokeStep(step) }
+    function viperLinkSmokeStep(step) { return viperSettingsSteps.viperLinkSmokeStep(step) }
+
+    ViperSettingsSteps {
+        id: viperSettingsSteps
+        shell: root
+        state: selfTestSteps
+    }
+
     // The player card scenarios.
     function pm1CardSmokeStep(step) { return cardSteps.pm1CardSmokeStep(step) }
     function racingCardSmokeStep(step) { return cardSteps.racingCardSmokeStep(step) }

@@ -170,7 +170,7 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
         settings.enter(QStringLiteral("@core"), true);
     } else if (request.operation() == GameRequest::OPEN) {
         coreScope = false;
-        settings.enter(QString::fromStdString(request.game_id()), false);
+        settings.enter(QString::fromStdString(request.game_id()), false, catalogOptions(request.game_id()));
         tools.enterGame(request.game_id());
     }
     // With settings-events the core-wide settings session reports the idle core on its own, until
@@ -275,14 +275,26 @@ QList<protocol::GameEvent> MockGame::events(const GameRequest &request)
     return list;
 }
 
-void MockGame::addCatalog(protocol::GameReply &answer) const
+QJsonArray MockGame::catalogGames() const
 {
     QFile file(QDir(workFolder).filePath(QStringLiteral("installed-games.json")));
     if (workFolder.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonArray games =
-        QJsonDocument::fromJson(file.read(kMaxCatalogBytes)).object().value(QLatin1String("games")).toArray();
-    for (const QJsonValue entry : games) {
+        return {};
+    return QJsonDocument::fromJson(file.read(kMaxCatalogBytes)).object().value(QLatin1String("games")).toArray();
+}
+
+QJsonObject MockGame::catalogOptions(const std::string &game) const
+{
+    for (const QJsonValue entry : catalogGames()) {
+        if (text(entry.toObject(), "nativeGameId") == game)
+            return entry.toObject().value(QLatin1String("nativeOptions")).toObject();
+    }
+    return {};
+}
+
+void MockGame::addCatalog(protocol::GameReply &answer) const
+{
+    for (const QJsonValue entry : catalogGames()) {
         const QJsonObject game = entry.toObject();
         protocol::InstalledGame *installed = answer.add_games();
         installed->set_id(text(game, "nativeGameId"));

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -38,7 +39,8 @@ namespace orvanel::mockcore {
 //   CLOSE  then the process exits with code 0 (not with ignore-close)
 //   CATALOG  one installed game per entry of "games" in "installed-games.json" of its work folder
 //            ("nativeGameId" is the id; "title" and the other members of an installed game copied;
-//            without "inputSupported", input is supported when the package has the game's documents)
+//            without "inputSupported", input is supported when the package has the game's documents;
+//            an entry's "nativeOptions" are the game's own, which OPEN starts the game's scope with)
 //   AUDIO    stores the volume and mute in the snapshot's audio (writable, playback open)
 //   NATIVE_OPTIONS  merges the request's JSON object into the native options of the session's
 //            scope ("@core" after OPEN_CORE, else the game), which the snapshots carry and
@@ -88,6 +90,9 @@ private:
     protocol::GameReply reply(const protocol::GameRequest &request);
     QList<protocol::GameEvent> events(const protocol::GameRequest &request);
     void addCatalog(protocol::GameReply &reply) const;
+    QJsonArray catalogGames() const;
+    // The native options a game's catalogue entry gives it; empty for a game it does not list.
+    QJsonObject catalogOptions(const std::string &game) const;
     void addEvidence(protocol::GameReply &reply, std::uint64_t offset) const;
     // The event of a running game's frame clock.
     void sendFrameEvent();

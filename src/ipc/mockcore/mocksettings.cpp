@@ -33,21 +33,24 @@ MockSettings::MockSettings(const MockBehaviour &behaviour, const QString &stateF
         nativeOptions = QJsonDocument::fromJson(behaviour.nativeOptions->toUtf8()).object();
 }
 
-void MockSettings::enter(const QString &newScope, bool core)
+void MockSettings::enter(const QString &newScope, bool core, const QJsonObject &gameOptions)
 {
     scope = newScope;
     coreScope = core;
     nativeOptions.reset();
     if (behaviour.nativeOptions)
         nativeOptions = QJsonDocument::fromJson(behaviour.nativeOptions->toUtf8()).object();
-    const QJsonValue stored = readState().value(QLatin1String("nativeOptions")).toObject().value(scope);
-    if (stored.isObject()) {
+    const auto mergeOver = [this](const QJsonObject &values) {
         QJsonObject merged = nativeOptions.value_or(QJsonObject());
-        const QJsonObject values = stored.toObject();
         for (auto it = values.begin(); it != values.end(); ++it)
             merged.insert(it.key(), it.value());
         nativeOptions = merged;
-    }
+    };
+    if (!gameOptions.isEmpty())
+        mergeOver(gameOptions);
+    const QJsonValue stored = readState().value(QLatin1String("nativeOptions")).toObject().value(scope);
+    if (stored.isObject())
+        mergeOver(stored.toObject());
 }
 
 void MockSettings::handle(const protocol::GameRequest &request)
@@ -56,7 +59,9 @@ void MockSettings::handle(const protocol::GameRequest &request)
     switch (request.operation()) {
     case GameRequest::NATIVE_OPTIONS: {
         QJsonObject merged = nativeOptions.value_or(QJsonObject());
-        const QJsonObject changes = QJsonDocument::fromJson(QByteArray::fromStdString(request.native_options())).object();
+        QJsonObject changes = QJsonDocument::fromJson(QByteArray::fromStdString(request.native_options())).object();
+        if (changes.contains(QLatin1String("linkedCabinets")))
+            changes.insert(QStringLiteral("boards"), changes.value(QLatin1String("linkedCabinets")));
         for (auto it = changes.begin(); it != changes.end(); ++it)
             merged.insert(it.key(), it.value());
         nativeOptions = merged;

@@ -15,8 +15,10 @@ namespace orvanel::mockcore {
 // and across restarts, in "mock-state.json" of its state folder:
 //   {"nativeOptions": {"@core": {...}, "<game>": {...}}, "fullscreen": bool, "output": "<id>"}
 // Other members of the file are kept as they are, so later additions can share it. Without a
-// state folder nothing is kept. A scope's native options start from "ORVANEL_MOCK_NATIVE_OPTIONS"
-// with the stored ones merged over it; without either the snapshots carry none.
+// state folder nothing is kept. A scope's native options start from "ORVANEL_MOCK_NATIVE_OPTIONS",
+// with a game's own options from its catalogue entry and then the stored ones merged over it;
+// without any of them the snapshots carry none. A change of "linkedCabinets" takes "boards" with
+// it: every linked cabinet is a board of its own.
 //
 // When a scope's options carry "executionBackend" (a core with a choice of execution backend; null
 // for no choice) and do not say themselves what it comes to, its snapshots add:
@@ -37,8 +39,9 @@ class MockSettings
 public:
     MockSettings(const MockBehaviour &behaviour, const QString &stateFolder);
 
-    // The scope of the requests that follow: "@core" for OPEN_CORE, the game id for OPEN.
-    void enter(const QString &scope, bool coreScope);
+    // The scope of the requests that follow: "@core" for OPEN_CORE, the game id for OPEN, with
+    // the game's own options from its catalogue entry.
+    void enter(const QString &scope, bool coreScope, const QJsonObject &gameOptions = {});
     // NATIVE_OPTIONS, DISPLAY, OUTPUT and OUTPUTS; other requests change nothing.
     void handle(const protocol::GameRequest &request);
     void describe(protocol::GameSnapshot &snapshot) const;
