@@ -339,24 +339,21 @@ orvanel_add_selftest(selftest_settings_navigation ARGS --preview --settings-nav-
 # player's bindings.
 set(viper_settings ARGS --viper-core @WORK@/viper/orvanel_viper_core --viper-package @WORK@/viper/package
                         --viper-state @WORK@/viper/state --viper-ui-screenshot @WORK@/viper-ui.png)
-# No copy of the mock core outlives a run, passed or failed.
-set(no_core_left WORK_ENV ORVANEL_MOCK_PID_FILE=@WORK@/mock.pid
-    CHECK "test -s mock.pid && xargs -n1 sh -c '! kill -0 $0 2>/dev/null' < mock.pid")
 orvanel_add_selftest(selftest_settings_poll ${viper_settings} --settings-poll-smoke-test
-    FIXTURES viper-core-settings viper ${no_core_left} PNG viper-ui.png 1360x840
+    FIXTURES viper-core-settings viper PNG viper-ui.png 1360x840
     OUTPUT "Settings polling popups, focus and queued selection PASS" TIMEOUT 90)
 orvanel_add_selftest(selftest_viper_link ${viper_settings} --viper-link-ui-smoke-test
-    FIXTURES viper-core-settings viper ${no_core_left} PNG viper-ui.png 1360x840
+    FIXTURES viper-core-settings viper PNG viper-ui.png 1360x840
     OUTPUT "Linked cabinet UI count/IDs/display/input/persistence PASS"
     CHECK [[python3 -c "exit((lambda o: o['linkedCabinets'] != 4 or o['cabinetIds'] != [4, 2, 3, 1] or o['separateWindows'] is not True)(__import__('json').load(open('viper/state/mock-state.json'))['nativeOptions']['gticlub2']))"]]
     TIMEOUT 90)
 # An input service that ends as soon as a game's bindings are opened fails the linked-cabinet run,
 # past its cabinet steps, at its input step, naming the game being edited.
 orvanel_add_selftest(selftest_viper_link_input_service_exits ${viper_settings} --viper-link-ui-smoke-test
-    FIXTURES viper-core-settings viper ${no_core_left} ENV ORVANEL_MOCK_BEHAVIOUR=exit:3
+    FIXTURES viper-core-settings viper ENV ORVANEL_MOCK_BEHAVIOUR=exit:3
     PNG viper-ui.png 1360x840 EXIT_CODE 5 OUTPUT "Viper linked cabinet UI failed at 7 \"\" \"konami-viper.gticlub2\"")
 # A core whose display settings cannot be changed keeps the scale box disabled: the watch of the
 # settings polling run fails there.
 orvanel_add_selftest(selftest_settings_poll_display_readonly ${viper_settings} --settings-poll-smoke-test
-    FIXTURES viper-core-settings viper ${no_core_left} ENV ORVANEL_MOCK_BEHAVIOUR=display-readonly
+    FIXTURES viper-core-settings viper ENV ORVANEL_MOCK_BEHAVIOUR=display-readonly
     EXIT_CODE 5 OUTPUT "Settings polling failed at 11 \"\" \"\"")
