@@ -56,7 +56,11 @@ void MockSettings::handle(const protocol::GameRequest &request)
     switch (request.operation()) {
     case GameRequest::NATIVE_OPTIONS: {
         QJsonObject merged = nativeOptions.value_or(QJsonObject());
-        const QJsonObject changes = QJsonDocument::fromJson(QByteArray::fromStdString(request.native_options())).object();
+        QJsonObject changes = QJsonDocument::fromJson(QByteArray::fromStdString(request.native_options())).object();
+        if (behaviour.has("launch-options-dropped")) {
+            changes.remove(QLatin1String("region"));
+            changes.remove(QLatin1String("configuration"));
+        }
         for (auto it = changes.begin(); it != changes.end(); ++it)
             merged.insert(it.key(), it.value());
         nativeOptions = merged;
