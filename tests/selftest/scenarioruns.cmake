@@ -301,19 +301,21 @@ orvanel_add_selftest(selftest_settings_navigation ARGS --preview --settings-nav-
 # Then the routing of a Viper game's settings: the core's start-up window, the game's audio
 # without cards, a one-player input page, and the core settings of the IGS PC system beside a
 # developer IGS core, or of the Viper system alone. A core that drops the launch options fails
-# the launch check where the running game is judged.
+# the launch check where the running game is judged. No copy of the mock core outlives a run.
 set(viper_launch ARGS --viper-core @WORK@/viper/orvanel_viper_core --viper-package @WORK@/viper/package
                       --viper-state @WORK@/viper/state --viper-ui-screenshot @WORK@/viper-ui.png)
+set(viper_cores_gone WORK_ENV ORVANEL_MOCK_PID_FILE=@WORK@/mock.pid
+                     CHECK "test -s mock.pid && xargs -n1 sh -c '! kill -0 $0 2>/dev/null' < mock.pid")
 set(viper_launch_pass "Viper grouped selection, background switching, no countdown, launch options, persistence and pre-launch settings passed")
-orvanel_add_selftest(selftest_viper_launch ${viper_launch} --viper-launch-smoke-test FIXTURES viper-core-launch viper
-    PNG viper-ui.png 1360x840 OUTPUT "${viper_launch_pass}" TIMEOUT 120)
-orvanel_add_selftest(selftest_viper_launch_options_dropped ${viper_launch} --viper-launch-smoke-test
+orvanel_add_selftest(selftest_viper_launch ${viper_launch} --viper-launch-smoke-test ${viper_cores_gone}
+    FIXTURES viper-core-launch viper PNG viper-ui.png 1360x840 OUTPUT "${viper_launch_pass}" TIMEOUT 120)
+orvanel_add_selftest(selftest_viper_launch_options_dropped ${viper_launch} --viper-launch-smoke-test ${viper_cores_gone}
     FIXTURES viper-core-launch viper ENV ORVANEL_MOCK_BEHAVIOUR=launch-options-dropped
     EXIT_CODE 5 OUTPUT "Viper inline launch selection failed at 4" TIMEOUT 120)
-orvanel_add_selftest(selftest_viper_routing ${viper_launch} --viper-ui-smoke-test FIXTURES viper-core-launch viper
-    PNG viper-ui.png 1360x840 OUTPUT "Viper and IGS settings/input routing passed"
+orvanel_add_selftest(selftest_viper_routing ${viper_launch} --viper-ui-smoke-test ${viper_cores_gone}
+    FIXTURES viper-core-launch viper PNG viper-ui.png 1360x840 OUTPUT "Viper and IGS settings/input routing passed"
     CONTAINS viper/state/mock-state.json "\"fullscreen\": true" TIMEOUT 90)
 orvanel_add_selftest(selftest_viper_routing_with_igs ${viper_launch} --viper-ui-smoke-test
     --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package --game-work @WORK@/igs/package
-    --game-state @WORK@/igs/state FIXTURES viper-core-launch viper igs-core igs
+    --game-state @WORK@/igs/state ${viper_cores_gone} FIXTURES viper-core-launch viper igs-core igs
     PNG viper-ui.png 1360x840 OUTPUT "Viper and IGS settings/input routing passed" TIMEOUT 90)
