@@ -40,6 +40,7 @@
 #include "testbuildcheck.h"
 #include "updatescenarios.h"
 #include "vipersettingsscenarios.h"
+#include "viperlaunchscenario.h"
 
 #include "commandline.h"
 #include "coremanager.h"
@@ -305,10 +306,14 @@ std::optional<int> SelfTestDispatch::start()
 
     if (const std::optional<int> code = autoViper())
         return code;
-    stepScenario(withTickLimit(row("--viper-launch-smoke-test", "viperLaunchSmokeStep", Kind::TriState, 100, 11, 5, 6), 1500));
+    stepScenario(withViperLaunchReport(
+        withTickLimit(row("--viper-launch-smoke-test", "viperLaunchSmokeStep", Kind::TriState, 100, 11, 5, 6), 1500),
+        m_objects.viperCore));
     stepScenario(settingsPollScenario(m_objects.viperCore, m_objects.inputBindingModel));
     stepScenario(viperLinkScenario(m_objects.viperCore, m_objects.inputBindingModel));
-    stepScenario(row("--viper-ui-smoke-test", "viperSmokeStep", Kind::TriState, 120, 9, 5, 6));
+    stepScenario(withViperRoutingReport(
+        withTickLimit(row("--viper-ui-smoke-test", "viperSmokeStep", Kind::TriState, 120, 9, 5, 6), 350),
+        m_objects.viperCore, m_objects.inputBindingModel));
     gameCoreGroup();
     stepScenario(backdropScenario(m_objects.arguments, window, m_exit));
     if (present(u"--grid-view-smoke-test") && m_objects.coreManager) {

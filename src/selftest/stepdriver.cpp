@@ -171,9 +171,10 @@ void StepDriver::advance(const QVariantMap &record)
         if (!capture.afterSteps.contains(m_step))
             continue;
         const QString path = capturePath(capture, m_context.arguments, m_step);
-        // A capture that cannot be taken does not fail the scenario.
-        if (!path.isEmpty() && !captureWindow(m_context.window, path))
-            qCInfo(lcSelfTest) << "Capture not saved:" << path;
+        if (!path.isEmpty() && capture.delayMs > 0)
+            deferCapture(path, capture.delayMs);
+        else
+            saveCapture(path);
     }
     if (m_scenario.afterAdvance && m_scenario.actionsReady && !m_scenario.actionsReady(m_step)) {
         m_actionsHeld = true;
@@ -181,6 +182,24 @@ void StepDriver::advance(const QVariantMap &record)
         return;
     }
     finishAdvance();
+}
+
+void StepDriver::saveCapture(const QString &path) const
+{
+    // A capture that cannot be taken does not fail the scenario.
+    if (!path.isEmpty() && !captureWindow(m_context.window, path))
+        qCInfo(lcSelfTest) << "Capture not saved:" << path;
+}
+
+void StepDriver::deferCapture(const QString &path, int delayMs)
+{
+    m_timer.stop();
+    QTimer::singleShot(delayMs, this, [this, path] {
+        if (m_exit.finished())
+            return;
+        saveCapture(path);
+        m_timer.start();
+    });
 }
 
 void StepDriver::finishAdvance()

@@ -27,7 +27,8 @@ struct DriverContext {
 // 2. the step function is called with the current step;
 // 3. a failed call or a failing result ends the run with the failure line and code;
 // 4. an advance takes the step's captures, then moves to the next step; after the last step the
-//    run ends with the pass line and the pass code;
+//    run ends with the pass line and the pass code; a deferred capture stops the timer until its
+//    image is saved;
 // 5. a wait does nothing: the next tick calls the same step again;
 // 6. actions after an advance that the window cannot take yet are held: the following ticks run
 //    them once it can (or after the bound), and call the next step only on the tick after that;
@@ -58,6 +59,8 @@ private:
     void advance(const QVariantMap &record);
     void finishAdvance();
     void logPass() const;
+    void saveCapture(const QString &path) const;
+    void deferCapture(const QString &path, int delayMs);
 
     StepScenario m_scenario;
     DriverContext m_context;

@@ -25,6 +25,9 @@ struct StepCapture {
     QList<int> afterSteps;
     QString option;
     Naming naming = Naming::Path;
+    // Above 0: the image is taken this long after the step, with the timer stopped meanwhile (the
+    // step has moved on; the next tick runs once the image is saved).
+    int delayMs = 0;
 };
 
 // One scenario driven through a step function of the main window: the row of the scenario table

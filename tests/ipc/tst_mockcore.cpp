@@ -167,6 +167,8 @@ private slots:
     void coreSettingsSessionEvents();
     void gameOptionsFromTheCatalogue();
     void readOnlyCoreSettings();
+    void launchOptionsAndCards_data();
+    void launchOptionsAndCards();
     void gameToolsPatchesFail();
     void cardDocuments();
     void cardTemplatesAndFormatRules();
@@ -1038,6 +1040,45 @@ void tst_MockCore::readOnlyCoreSettings()
     QVERIFY(frame);
     QVERIFY(!frame->envelope.game_reply().snapshot().display_writable());
     QVERIFY(!frame->envelope.game_reply().snapshot().audio().writable());
+}
+
+void tst_MockCore::launchOptionsAndCards_data()
+{
+    QTest::addColumn<QByteArray>("flags");
+    QTest::addColumn<QJsonObject>("kept");
+    QTest::addColumn<bool>("cards");
+    QTest::newRow("as sent, with cards") << QByteArray("info-no-service-init")
+                                         << QJsonObject{{"region", "EUR"}, {"configuration", "EAA"}, {"scale", 2}} << true;
+    QTest::newRow("a core that drops the version and has no card readers")
+        << QByteArray("info-no-service-init,launch-options-dropped,no-cards") << QJsonObject{{"scale", 2}} << false;
+}
+
+// A game's launch options (its region and configuration) are kept like any other native option,
+// unless the core drops them; a core without card readers says nothing of cards.
+void tst_MockCore::launchOptionsAndCards()
+{
+    QFETCH(QByteArray, flags);
+    QFETCH(QJsonObject, kept);
+    QFETCH(bool, cards);
+    QTemporaryDir work;
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", flags}});
+    RunningMock mock(work.path());
+    mock.sendHello(mock.token);
+    QVERIFY(mock.nextFrame());
+    using protocol::GameRequest;
+    mock.sendGame(GameRequest::OPEN, 2, "g");
+    std::optional<ipc::Frame> frame = mock.nextFrame();
+    QVERIFY(frame);
+    QCOMPARE(frame->envelope.game_reply().snapshot().cards_supported(), cards);
+    GameRequest change;
+    change.set_operation(GameRequest::NATIVE_OPTIONS);
+    change.set_native_options(R"({"region":"EUR","configuration":"EAA","scale":2})");
+    mock.sendGame(change, 3);
+    frame = mock.nextFrame();
+    QVERIFY(frame);
+    const QByteArray stored = QByteArray::fromStdString(frame->envelope.game_reply().snapshot().native_options());
+    QCOMPARE(QJsonDocument::fromJson(stored).object(), kept);
+    QCOMPARE(frame->envelope.game_reply().snapshot().cards_supported(), cards);
 }
 
 // The tools state seeded by "ORVANEL_MOCK_TOOLS" in every snapshot, and what the tools requests

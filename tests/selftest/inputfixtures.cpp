@@ -437,6 +437,23 @@ bool writePolice911(const QString &package)
            && write(folder(package, game) + QStringLiteral("/defaults.json"), profile(game, roles, bindings));
 }
 
+bool writeSoloPolice911(const QString &package)
+{
+    QJsonArray actions;
+    QJsonArray bindings;
+    addCabinetKeys(actions, bindings);
+    actions.append(action(QStringLiteral("trigger"), Button, QStringLiteral("p1"), QStringLiteral("Trigger")));
+    actions.append(action(QStringLiteral("start"), Button, QStringLiteral("p1"), QStringLiteral("Start")));
+    // HID usages: Z for the trigger, 1 for start.
+    bindings.append(keyBinding(QStringLiteral("trigger"), 29));
+    bindings.append(keyBinding(QStringLiteral("start"), 30));
+    const QJsonObject presentation{{"version", 1},
+                                   {"layout", "gun-cabinet"},
+                                   {"zones", QJsonObject{{"p1", QJsonArray{"trigger"}}}},
+                                   {"keypads", QJsonObject{{"cabinet", QJsonArray{"coin"}}}}};
+    return writeCabinetGame(package, QStringLiteral("p9112-japan"), actions, presentation, bindings);
+}
+
 bool writeMiceInventory(const QString &path)
 {
     const QList<QPair<int, int>> mouse{{Relative, 0}, {Relative, 1}, {ElementButton, 0}, {ElementButton, 1}, {ElementButton, 2}};

@@ -41,6 +41,10 @@ bool writeLinkedRacing(const QString &package, const QString &game, int players)
 // "body-recenter"), and player 2's gun.
 bool writePolice911(const QString &package);
 
+// "p9112-japan" as a one-player cabinet on the keyboard alone: the cabinet keys and player 1's
+// trigger and start, no group "p2".
+bool writeSoloPolice911(const QString &package);
+
 // An inventory for the mock input service (ORVANEL_MOCK_INPUT_INVENTORY) with two mice, the
 // second the one that "mouse-2" names.
 bool writeMiceInventory(const QString &path);

@@ -337,23 +337,44 @@ orvanel_add_selftest(selftest_settings_navigation ARGS --preview --settings-nav-
 # on the cabinet, audio and core settings pages and in the input editor's group picker; four linked
 # cabinets with exchanged ids and separate windows are kept across a reopening, with a fourth
 # player's bindings.
-set(viper_settings ARGS --viper-core @WORK@/viper/orvanel_viper_core --viper-package @WORK@/viper/package
-                        --viper-state @WORK@/viper/state --viper-ui-screenshot @WORK@/viper-ui.png)
-orvanel_add_selftest(selftest_settings_poll ${viper_settings} --settings-poll-smoke-test
+set(viper_ui ARGS --viper-core @WORK@/viper/orvanel_viper_core --viper-package @WORK@/viper/package
+                  --viper-state @WORK@/viper/state --viper-ui-screenshot @WORK@/viper-ui.png)
+orvanel_add_selftest(selftest_settings_poll ${viper_ui} --settings-poll-smoke-test
     FIXTURES viper-core-settings viper PNG viper-ui.png 1360x840
     OUTPUT "Settings polling popups, focus and queued selection PASS" TIMEOUT 90)
-orvanel_add_selftest(selftest_viper_link ${viper_settings} --viper-link-ui-smoke-test
+orvanel_add_selftest(selftest_viper_link ${viper_ui} --viper-link-ui-smoke-test
     FIXTURES viper-core-settings viper PNG viper-ui.png 1360x840
     OUTPUT "Linked cabinet UI count/IDs/display/input/persistence PASS"
     CHECK [[python3 -c "exit((lambda o: o['linkedCabinets'] != 4 or o['cabinetIds'] != [4, 2, 3, 1] or o['separateWindows'] is not True)(__import__('json').load(open('viper/state/mock-state.json'))['nativeOptions']['gticlub2']))"]]
     TIMEOUT 90)
 # An input service that ends as soon as a game's bindings are opened fails the linked-cabinet run,
 # past its cabinet steps, at its input step, naming the game being edited.
-orvanel_add_selftest(selftest_viper_link_input_service_exits ${viper_settings} --viper-link-ui-smoke-test
+orvanel_add_selftest(selftest_viper_link_input_service_exits ${viper_ui} --viper-link-ui-smoke-test
     FIXTURES viper-core-settings viper ENV ORVANEL_MOCK_BEHAVIOUR=exit:3
     PNG viper-ui.png 1360x840 EXIT_CODE 5 OUTPUT "Viper linked cabinet UI failed at 7 \"\" \"konami-viper.gticlub2\"")
 # A core whose display settings cannot be changed keeps the scale box disabled: the watch of the
 # settings polling run fails there.
-orvanel_add_selftest(selftest_settings_poll_display_readonly ${viper_settings} --settings-poll-smoke-test
+orvanel_add_selftest(selftest_settings_poll_display_readonly ${viper_ui} --settings-poll-smoke-test
     FIXTURES viper-core-settings viper ENV ORVANEL_MOCK_BEHAVIOUR=display-readonly
     EXIT_CODE 5 OUTPUT "Settings polling failed at 11 \"\" \"\"")
+
+# The Viper core's versions: another version of World Combat chosen (nothing starts, the backdrop
+# stays), played with that version's region and configuration, still chosen after a trip through
+# the settings, and a third version's options handed to the core before its game settings open.
+# Then the routing of a Viper game's settings: the core's start-up window, the game's audio
+# without cards, a one-player input page, and the core settings of the IGS PC system beside a
+# developer IGS core, or of the Viper system alone. A core that drops the launch options fails
+# the launch check where the running game is judged.
+set(viper_launch_pass "Viper grouped selection, background switching, no countdown, launch options, persistence and pre-launch settings passed")
+orvanel_add_selftest(selftest_viper_launch ${viper_ui} --viper-launch-smoke-test
+    FIXTURES viper-core-launch viper PNG viper-ui.png 1360x840 OUTPUT "${viper_launch_pass}" TIMEOUT 120)
+orvanel_add_selftest(selftest_viper_launch_options_dropped ${viper_ui} --viper-launch-smoke-test
+    FIXTURES viper-core-launch viper ENV ORVANEL_MOCK_BEHAVIOUR=launch-options-dropped
+    EXIT_CODE 5 OUTPUT "Viper inline launch selection failed at 4" TIMEOUT 120)
+orvanel_add_selftest(selftest_viper_routing ${viper_ui} --viper-ui-smoke-test
+    FIXTURES viper-core-launch viper PNG viper-ui.png 1360x840 OUTPUT "Viper and IGS settings/input routing passed"
+    CONTAINS viper/state/mock-state.json "\"fullscreen\": true" TIMEOUT 90)
+orvanel_add_selftest(selftest_viper_routing_with_igs ${viper_ui} --viper-ui-smoke-test
+    --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package --game-work @WORK@/igs/package
+    --game-state @WORK@/igs/state FIXTURES viper-core-launch viper igs-core igs
+    PNG viper-ui.png 1360x840 OUTPUT "Viper and IGS settings/input routing passed" TIMEOUT 90)

@@ -28,6 +28,9 @@
 //                                                          audio outputs and the linked-cabinet
 //                                                          games "xtrial" and "gticlub2" beside
 //                                                          "jpark3", with their input documents
+//   orvanel_selftest_fixtures viper-core-launch FOLDER MOCK_CORE  the input core above with World
+//                                                          Combat in two versions of several regions
+//                                                          and a one-player Police 911 2
 //   orvanel_selftest_fixtures private-input-core FOLDER MOCK_CORE  a developer input service of the
 //                                                          Viper system ("orvanel_input_core", its
 //                                                          package and state folders) and
@@ -292,6 +295,43 @@ bool viperSettingsCore(const QString &folder, const QString &mockCore)
                         QJsonDocument(outputs).toJson(QJsonDocument::Compact))
            && inputfixtures::writeLinkedRacing(package, QStringLiteral("xtrial"), 1)
            && inputfixtures::writeLinkedRacing(package, QStringLiteral("gticlub2"), 4);
+}
+
+// The Viper core of the launch and routing runs: the input core above, its catalogue World Combat
+// in two versions of one family (the export release "wcombat" in three regions, the Japanese
+// "wcombatj" in two; each choice a region and a configuration the core applies at launch) and a
+// one-player Police 911 2 with its input documents. Its core settings start windowed at scale 1;
+// like a real Viper core it has no card readers.
+bool viperLaunchCore(const QString &folder, const QString &mockCore)
+{
+    if (!viperCore(folder, mockCore, QStringLiteral("accurate"), ViperInput::Service))
+        return false;
+    const QString program = QDir(folder).filePath(QStringLiteral("orvanel_viper_core"));
+    const QJsonObject setup{
+        {"systemId", kViper},
+        {"capabilities", QJsonObject{{"game.window-placement", 1}}},
+        {"behaviour", QJsonArray{"no-cards"}},
+        {"nativeOptions", QJsonObject{{"executionBackend", QJsonValue::Null}, {"emulationMode", "accurate"},
+                                      {"gpuSelection", "automatic"}, {"displayMode", "fit"}, {"scale", 1}}}};
+    const auto choice = [](const char *region, const char *configuration) {
+        return QJsonObject{{"region", region}, {"configuration", configuration}};
+    };
+    const auto worldCombat = [](const char *id, const char *region, const char *version, const QJsonArray &choices) {
+        return QJsonObject{{"nativeGameId", id},      {"title", "World Combat"}, {"region", region},
+                           {"version", version},      {"inputSupported", true},
+                           {"browser", QJsonObject{{"family", "wcombat"}, {"mediaKey", id}, {"choices", choices}}}};
+    };
+    const QJsonObject games{
+        {"games",
+         QJsonArray{worldCombat("wcombat", "USA", "Ver. UAA",
+                                QJsonArray{choice("USA", "UAA"), choice("EUR", "EAA"), choice("ASI", "AAA")}),
+                    worldCombat("wcombatj", "JPN", "Ver. JAA", QJsonArray{choice("JPN", "JAA"), choice("JPN", "JAB")}),
+                    QJsonObject{{"nativeGameId", "p9112-japan"}, {"title", "Police 911 2"}, {"region", "JPN"},
+                                {"inputSupported", true}}}}};
+    const QString package = QDir(folder).filePath(QStringLiteral("package"));
+    return writeFile(program + QStringLiteral(".mock.json"), compact(setup))
+           && writeFile(QDir(package).filePath(QStringLiteral("installed-games.json")), compact(games))
+           && inputfixtures::writeSoloPolice911(package);
 }
 
 bool privateInputCore(const QString &folder, const QString &mockCore)
@@ -738,6 +778,8 @@ int main(int argc, char *argv[])
         written = viperCore(target, arguments.value(2), QStringLiteral("accurate"), ViperInput::Service);
     else if (kind == u"viper-core-conflict")
         written = viperCore(target, arguments.value(2), QStringLiteral("accurate"), ViperInput::Conflict);
+    else if (kind == u"viper-core-launch")
+        written = viperLaunchCore(target, arguments.value(2));
     else if (kind == u"viper-core-settings")
         written = viperSettingsCore(target, arguments.value(2));
     else if (kind == u"viper-core-fast")

@@ -133,7 +133,7 @@ private slots:
                                        << 16 << 500 << 5 << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("viper link") << QStringList{"--viper-link-ui-smoke-test"} << "viperLinkSmokeStep" << kTri << 120
                                     << 11 << 500 << 5 << 6 << 0 << 0 << none << 0 << kWait;
-        QTest::newRow("viper UI") << QStringList{"--viper-ui-smoke-test"} << "viperSmokeStep" << kTri << 120 << 9 << 0 << 5
+        QTest::newRow("viper UI") << QStringList{"--viper-ui-smoke-test"} << "viperSmokeStep" << kTri << 120 << 9 << 350 << 5
                                   << 6 << 0 << 0 << none << 0 << kWait;
         QTest::newRow("game core") << QStringList{"--game-core-smoke-test"} << "gameCoreSmokeStep" << kTri << 120 << 27
                                    << 350 << 5 << 6 << 0 << 0 << none << 0 << kWait;
@@ -427,6 +427,46 @@ private slots:
         QCOMPARE(dispatch->start(), std::nullopt);
         emit fixture.viper.catalogReceived(QVariantList(35, QVariantMap{{"id", "konami-viper.x"}}));
         QTRY_COMPARE(fixture.codes, QList<int>{0});
+    }
+
+    void viperReports_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("captureStep");
+        QTest::addColumn<int>("captureDelay");
+        QTest::addColumn<QString>("pass");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("launch") << "--viper-launch-smoke-test" << 2 << 0
+                                << "Viper grouped selection, background switching, no countdown, launch options, "
+                                   "persistence and pre-launch settings passed"
+                                << "Viper inline launch selection failed at 0 \"\"";
+        QTest::newRow("routing: the edited game follows the error") << "--viper-ui-smoke-test" << 7 << 500
+                                                                    << "Viper and IGS settings/input routing passed"
+                                                                    << "Viper UI failed at 0 \"\" \"\"";
+    }
+
+    // The Viper rows' image after their step, their pass line, and the failure line with the
+    // client's error (and the edited game); this window has no such step function.
+    void viperReports()
+    {
+        QFETCH(QString, option);
+        QFETCH(int, captureStep);
+        QFETCH(int, captureDelay);
+        QFETCH(QString, pass);
+        QFETCH(QString, failure);
+        Fixture fixture({option, "--viper-ui-screenshot", "viper.png"});
+        std::unique_ptr<SelfTestDispatch> dispatch = fixture.dispatch();
+        QCOMPARE(dispatch->start(), std::nullopt);
+        const StepScenario &row = dispatch->stepDrivers().constFirst()->scenario();
+        QCOMPARE(row.captures.size(), 1);
+        QCOMPARE(row.captures.first().afterSteps, QList<int>{captureStep});
+        QCOMPARE(row.captures.first().option, QStringLiteral("--viper-ui-screenshot"));
+        QCOMPARE(row.captures.first().naming, StepCapture::Naming::Path);
+        QCOMPARE(row.captures.first().delayMs, captureDelay);
+        QCOMPARE(row.passMessage, pass);
+        MessageLog log;
+        QTRY_COMPARE(fixture.codes, QList<int>{5});
+        QCOMPARE(log.lines(QStringLiteral("critical")), QStringList{failure});
     }
 
     // A step function that is missing ends its scenario as a failed call.

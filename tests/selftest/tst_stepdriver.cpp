@@ -530,6 +530,44 @@ private slots:
         QVERIFY(QDir::setCurrent(QDir::tempPath()));
     }
 
+    // A deferred image: the step moves on at once, the timer stands still until the image is saved,
+    // then runs again; without a value for its option nothing is deferred and nothing stops.
+    void deferredCapture_data()
+    {
+        QTest::addColumn<bool>("withPath");
+        QTest::newRow("with a path") << true;
+        QTest::newRow("option without a value") << false;
+    }
+
+    void deferredCapture()
+    {
+        QFETCH(bool, withPath);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("late.png"));
+        ScriptedWindow scripted(scriptedStep("[1, 2]"));
+        QVERIFY(QTest::qWaitForWindowExposed(scripted.window()));
+        QList<int> codes;
+        SelfTestExit exit([&codes](int code) { codes << code; });
+        StepScenario row = scenario(ResultKind::TriState, 3);
+        row.intervalMs = 10;
+        row.captures = {{{0}, QStringLiteral("--shot"), StepCapture::Naming::Path, 300}};
+        const QStringList arguments = withPath ? QStringList{"orvanel", "--shot", path} : QStringList{"orvanel", "--shot"};
+        StepDriver driver(row, {arguments, scripted.window(), {}}, exit);
+        driver.start();
+        driver.tick();
+        QCOMPARE(driver.step(), 1);
+        QCOMPARE(driver.timer()->isActive(), !withPath);
+        QVERIFY(!QFileInfo::exists(path));
+        if (withPath) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 10000);
+            QVERIFY(driver.timer()->isActive());
+        }
+        const int ticks = driver.ticks();
+        QTRY_VERIFY_WITH_TIMEOUT(driver.ticks() > ticks, 10000);
+        QCOMPARE(driver.step(), 1);
+        QCOMPARE(codes, QList<int>());
+    }
+
     // A step object that is no Qt Quick window is driven, but never grabbed.
     void captureNeedsAQuickWindow()
     {

@@ -538,6 +538,16 @@ Rectangle {
         state: selfTestSteps
     }
 
+    // The Viper scenarios: version choice and launch options, and settings routing.
+    function viperLaunchSmokeStep(step) { return viperLaunchSteps.viperLaunchSmokeStep(step) }
+    function viperSmokeStep(step) { return viperLaunchSteps.viperSmokeStep(step) }
+
+    ViperLaunchSteps {
+        id: viperLaunchSteps
+        shell: root
+        state: selfTestSteps
+    }
+
     // The player card scenarios.
     function pm1CardSmokeStep(step) { return cardSteps.pm1CardSmokeStep(step) }
     function racingCardSmokeStep(step) { return cardSteps.racingCardSmokeStep(step) }

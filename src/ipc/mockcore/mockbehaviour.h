@@ -65,7 +65,10 @@ namespace orvanel::mockcore {
 //              have run, one event asks for the controls action 1, the in-game settings),
 //              clone-image-off-by-one (a clone's raw card image differs in its first byte),
 //              settings-events (a core-wide settings session reports the idle core every 250 ms,
-//              mockgame.h)
+//              mockgame.h),
+//              launch-options-dropped (native options keep no region and configuration sent,
+//              mocksettings.h), no-cards (snapshots say nothing of cards: a core without card
+//              readers)
 //   "--orvanel-data-locations" (mocklocations.h):
 //              locations-exit:N (exits with code N after printing), locations-hang (never answers)
 //   "ORVANEL_STOP_FIXTURE" "hang" (set by the program's stop regression, not by a flag): stop-hang

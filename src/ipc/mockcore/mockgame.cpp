@@ -203,7 +203,9 @@ protocol::GameReply MockGame::reply(const GameRequest &request)
     if (cards->handle(request, answer) && request.operation() == GameRequest::CARD_DELETE
         && answer.status() == protocol::ServiceResult::OK)
         tools.forget(request.card());
-    cards->describe(*snapshot);
+    // A core without card readers reports no cards at all.
+    if (!behaviour.has("no-cards"))
+        cards->describe(*snapshot);
     if (!answer.created_card().empty())
         tools.selectCreated(answer.created_slot(), answer.created_card(), cardLabel(answer.created_card()));
     tools.describe(*snapshot);

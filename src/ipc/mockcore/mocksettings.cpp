@@ -62,6 +62,10 @@ void MockSettings::handle(const protocol::GameRequest &request)
         QJsonObject changes = QJsonDocument::fromJson(QByteArray::fromStdString(request.native_options())).object();
         if (changes.contains(QLatin1String("linkedCabinets")))
             changes.insert(QStringLiteral("boards"), changes.value(QLatin1String("linkedCabinets")));
+        if (behaviour.has("launch-options-dropped")) {
+            changes.remove(QLatin1String("region"));
+            changes.remove(QLatin1String("configuration"));
+        }
         for (auto it = changes.begin(); it != changes.end(); ++it)
             merged.insert(it.key(), it.value());
         nativeOptions = merged;

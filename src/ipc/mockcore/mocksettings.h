@@ -33,7 +33,9 @@ namespace orvanel::mockcore {
 // is an output like any other), or from the file a copy's set-up file names as "outputs", read
 // again by OUTPUTS; "ORVANEL_MOCK_OUTPUTS_WARNING" is the
 // outputs warning. In a core-wide session the display and audio settings are writable unless
-// the flags "display-readonly" and "audio-readonly" are given.
+// the flags "display-readonly" and "audio-readonly" are given. With "launch-options-dropped" the
+// native options keep no "region" and "configuration" sent to them (a core that ignores the
+// version chosen at launch).
 class MockSettings
 {
 public:
