@@ -35,7 +35,8 @@ def main(build, cores):
 
     records = []
     for line in run.stdout.splitlines():
-        at = line.find(MARK)
+        # The run's own lines; the test's command line names the mark too.
+        at = line.find(MARK + "{")
         if at >= 0:
             records.append(json.loads(line[at + len(MARK):]))
     if run.returncode != 0 or not records:

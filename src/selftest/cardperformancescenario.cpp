@@ -64,7 +64,7 @@ StepScenario cardPerformanceScenario()
         line.insert(QStringLiteral("step"), step);
         line.insert(QStringLiteral("invokeMs"), milliseconds(invoke));
         line.insert(QStringLiteral("maxTickGapMs"), milliseconds(timing->largestGap));
-        qInfo().noquote() << "CARD_PERF " << QJsonDocument(line).toJson(QJsonDocument::Compact);
+        qInfo().noquote().nospace() << "CARD_PERF " << QJsonDocument(line).toJson(QJsonDocument::Compact);
         timing->largestGap = 0;
     };
     return scenario;

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Checks the card performance run's log: every "CARD_PERF " line is a JSON object with "step",
-"invokeMs" and "maxTickGapMs", and the steps 0 to 26 each have one line, in order.
+"""Checks the card performance run's log: every "CARD_PERF " line is that mark directly followed by a
+JSON object with "step", "invokeMs" and "maxTickGapMs", and the steps 0 to 26 each have one line, in
+order.
 
 check-card-perf.py LOG
 """
 import json
 import sys
 
-MARK = "CARD_PERF "
+MARK = "CARD_PERF {"
 LAST_STEP = 26
 
 
@@ -19,7 +20,7 @@ def main(path):
             if at < 0:
                 continue
             try:
-                record = json.loads(line[at + len(MARK):])
+                record = json.loads(line[at + len(MARK) - 1:])
             except ValueError as error:
                 print(f"line {number}: not JSON: {error}", file=sys.stderr)
                 return 1

@@ -101,8 +101,10 @@ private slots:
         for (const QString &line : std::as_const(info)) {
             if (!line.startsWith(QStringLiteral("CARD_PERF ")))
                 continue;
+            // The mark, then the record at once.
+            QVERIFY2(line.startsWith(QStringLiteral("CARD_PERF {")), qPrintable(line));
             QJsonParseError error;
-            const QJsonDocument json = QJsonDocument::fromJson(line.mid(10).trimmed().toUtf8(), &error);
+            const QJsonDocument json = QJsonDocument::fromJson(line.mid(10).toUtf8(), &error);
             QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(line));
             lines << json.object();
         }
