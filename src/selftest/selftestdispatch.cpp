@@ -39,8 +39,7 @@
 #include "statisticscheck.h"
 #include "testbuildcheck.h"
 #include "updatescenarios.h"
-#include "vipersettingsscenarios.h"
-#include "viperlaunchscenario.h"
+#include "viperscenarios.h"
 
 #include "commandline.h"
 #include "coremanager.h"
@@ -78,12 +77,6 @@ StepScenario row(const char *option, const char *function, Kind kind, int interv
     scenario.lastStep = lastStep;
     scenario.failureCode = failureCode;
     scenario.passCodeOnWarnings = passCodeOnWarnings;
-    return scenario;
-}
-
-StepScenario withTickLimit(StepScenario scenario, int ticks)
-{
-    scenario.tickLimit = ticks;
     return scenario;
 }
 
@@ -306,14 +299,10 @@ std::optional<int> SelfTestDispatch::start()
 
     if (const std::optional<int> code = autoViper())
         return code;
-    stepScenario(withViperLaunchReport(
-        withTickLimit(row("--viper-launch-smoke-test", "viperLaunchSmokeStep", Kind::TriState, 100, 11, 5, 6), 1500),
-        m_objects.viperCore));
+    stepScenario(viperLaunchScenario(m_objects.viperCore));
     stepScenario(settingsPollScenario(m_objects.viperCore, m_objects.inputBindingModel));
     stepScenario(viperLinkScenario(m_objects.viperCore, m_objects.inputBindingModel));
-    stepScenario(withViperRoutingReport(
-        withTickLimit(row("--viper-ui-smoke-test", "viperSmokeStep", Kind::TriState, 120, 9, 5, 6), 350),
-        m_objects.viperCore, m_objects.inputBindingModel));
+    stepScenario(viperRoutingScenario(m_objects.viperCore, m_objects.inputBindingModel));
     gameCoreGroup();
     stepScenario(backdropScenario(m_objects.arguments, window, m_exit));
     if (present(u"--grid-view-smoke-test") && m_objects.coreManager) {
