@@ -64,11 +64,6 @@ QtObject {
         return true
     }
 
-    function __firstDelegate(popup) {
-        const list = popup ? popup.contentItem : null
-        return list && typeof list.itemAtIndex === "function" ? list.itemAtIndex(0) : null
-    }
-
     // ---- Game core ---------------------------------------------------------------------
 
     function gameCoreSmokeStep(step) {
@@ -242,7 +237,7 @@ QtObject {
             console.warn("Card polling stability", check.disabled, check.models, check.closed)
             return Steps.FAIL
         }
-        const first = __firstDelegate(picker.popup)
+        const first = Steps.firstDelegate(picker.popup)
         if (!first || (check.delegate !== null && check.delegate !== first)) {
             console.warn("Card popup delegate", first ? "replaced" : "missing")
             return Steps.FAIL

@@ -50,11 +50,6 @@ QtObject {
         return !!core && String(core.error || "") !== ""
     }
 
-    function __firstDelegate(popup) {
-        const list = popup ? popup.contentItem : null
-        return list && typeof list.itemAtIndex === "function" ? list.itemAtIndex(0) : null
-    }
-
     // ---- Core refresh ------------------------------------------------------------------
 
     function coreRefreshSmokeStep(step) {
@@ -182,7 +177,7 @@ QtObject {
         if (!check)
             return Steps.FAIL
         const elapsed = Date.now() - check.start
-        const first = __firstDelegate(output.popup)
+        const first = Steps.firstDelegate(output.popup)
         if (__busy() || output.popup.visible !== true || output.enabled !== true || mode.enabled !== true
                 || check.disabled !== 0 || check.models !== 0 || check.closed !== 0
                 || (check.delegate !== null && first !== check.delegate) || (mode.currentIndex === 1) !== check.fullscreen) {

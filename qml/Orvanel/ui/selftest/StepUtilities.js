@@ -144,6 +144,12 @@ function openCombo(combo) {
     return true
 }
 
+// The first row a popup's list has made; null before it has made one.
+function firstDelegate(popup) {
+    const list = popup ? popup.contentItem : null
+    return list && typeof list.itemAtIndex === "function" ? list.itemAtIndex(0) : null
+}
+
 // Every entry of the open popup list is a full-width, opaque row with text.
 function popupRowsIntact(combo) {
     if (!combo || !combo.popup || combo.popup.visible !== true)

@@ -83,11 +83,6 @@ QtObject {
         return true
     }
 
-    function __firstDelegate(popup) {
-        const list = popup ? popup.contentItem : null
-        return list && typeof list.itemAtIndex === "function" ? list.itemAtIndex(0) : null
-    }
-
     function __hasGroup(groups, id) {
         return Array.prototype.some.call(groups || [], group => String(__map(group).id) === id)
     }
@@ -235,7 +230,7 @@ QtObject {
                          check ? check.closed : -1)
             return Steps.FAIL
         }
-        const first = __firstDelegate(picker.popup)
+        const first = Steps.firstDelegate(picker.popup)
         if (!first)
             return Steps.WAIT
         if (check.delegate === null)
