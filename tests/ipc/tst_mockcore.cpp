@@ -604,7 +604,12 @@ void tst_MockCore::overlayPresenter()
 
     // A stopped game asks for nothing.
     mock.sendGame(GameRequest::STOP, 4, "wcombat");
-    QTRY_VERIFY_WITH_TIMEOUT(!mock.framesWithin(50).isEmpty(), 1000);
+    bool stopped = false;
+    for (QDeadlineTimer stopping(5000); !stopped && !stopping.hasExpired();) {
+        for (const ipc::Frame &event : mock.framesWithin(20))
+            stopped = stopped || event.envelope.game_event().state() == protocol::RUNTIME_STATE_STOPPED;
+    }
+    QVERIFY(stopped);
     surface.store(header::overlay_requested, 0);
     mock.framesWithin(1000);
     QCOMPARE(surface.load(header::overlay_requested), 0u);
