@@ -53,6 +53,14 @@ orvanel_add_selftest(selftest_overlay_dialogs_native ${viper_core} --overlay-dia
     WORK_ENV ORVANEL_MOCK_BEHAVIOUR=overlay-presenter
              ORVANEL_MOCK_CAPABILITIES=game.input.reload:1,game.input.live:1,game.input.aim:1
     OUTPUT "Native overlay dialogs PASS: konami-viper.wcombat geometry, nested popups, repeated close/reopen, consumed frames and game stop with open dialogs")
+# The Viper core killed as the second overlay is awaited: the run fails at once.
+orvanel_add_selftest(selftest_overlay_dialogs_native_core_killed ${viper_core} --overlay-dialog-check
+    --overlay-dialog-game konami-viper.wcombat
+    FIXTURES viper-core-input viper TIMEOUT 90 EXIT_CODE 1
+    WORK_ENV ORVANEL_MOCK_BEHAVIOUR=overlay-presenter
+             ORVANEL_MOCK_CAPABILITIES=game.input.reload:1,game.input.live:1,game.input.aim:1
+    FEEDER "sh ${CMAKE_CURRENT_SOURCE_DIR}/kill-on-line.sh stderr.txt 'Overlay dialog waiting F10 1 '"
+    OUTPUT "native runtime error")
 
 # Player 1's aim test of jpark3 from the aim dialog: Ctrl tuning of the sight and sensitivity, then
 # discard, keep and discard the page, keep and save (at most 400 ticks of 150 ms). With the aim
