@@ -214,6 +214,19 @@ void overlay_surface::publish_slot(std::size_t slot_offset) noexcept
     store(slot_offset + overlay_slot_word::state, overlay_slot_word::ready);
 }
 
+bool overlay_surface::take_slot(std::size_t slot_offset) noexcept
+{
+    std::uint32_t expected = overlay_slot_word::ready;
+    return std::atomic_ref<std::uint32_t>(*word(m_view, slot_offset))
+        .compare_exchange_strong(expected, overlay_slot_word::reading, std::memory_order_acq_rel,
+                                 std::memory_order_acquire);
+}
+
+void overlay_surface::release_slot(std::size_t slot_offset) noexcept
+{
+    store(slot_offset + overlay_slot_word::state, overlay_slot_word::free);
+}
+
 bool overlay_surface::reserve(std::size_t offset, std::size_t length) noexcept
 {
     if (m_handles->fd < 0 || offset > layout::file_size || length > layout::file_size - offset)

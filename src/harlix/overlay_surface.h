@@ -127,6 +127,10 @@ public:
     // publication (state 2, stored after everything else written to the slot).
     bool claim_slot(std::size_t slot_offset) noexcept;
     void publish_slot(std::size_t slot_offset) noexcept;
+    // The reader's side (the core): a ready slot taken for copying (state 2 to 3, one
+    // compare-and-swap; false when it holds no ready image), and handed back free (state 0).
+    bool take_slot(std::size_t slot_offset) noexcept;
+    void release_slot(std::size_t slot_offset) noexcept;
 
     // Reserves file space for a range before a writer first fills it (a frame's rows in an
     // overlay slot): false when the file system cannot give it, and the range must not be written.

@@ -81,11 +81,8 @@ void releaseReadyOverlayFrames(harlix::overlay_surface &surface)
     if (!surface.is_open())
         return;
     for (int index = 0; index < 2; ++index) {
-        auto *state = reinterpret_cast<std::atomic<std::uint32_t> *>(surface.view() + layout::overlay_slot(index)
-                                                                     + slotWord::state);
-        std::uint32_t expected = slotWord::ready;
-        if (state->compare_exchange_strong(expected, slotWord::reading, std::memory_order_acq_rel))
-            state->store(slotWord::free, std::memory_order_release);
+        if (surface.take_slot(layout::overlay_slot(index)))
+            surface.release_slot(layout::overlay_slot(index));
     }
 }
 

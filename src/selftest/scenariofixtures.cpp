@@ -181,6 +181,29 @@ std::optional<int> openOverlayFixture(GameCoreClient &client, OverlayController 
     return std::nullopt;
 }
 
+namespace {
+
+// A running game's window has the keyboard, so no window of ours is active while its overlay is
+// shown, or Qt Quick gives the overlay's off-screen scene none of the keys. The game here has no
+// window of its own: a stand-in takes the activation from the main window, which stays shown, and
+// is released with it.
+void handActivationToGame(QObject *window)
+{
+    auto *mainWindow = qobject_cast<QWindow *>(window);
+    if (!mainWindow)
+        return;
+    auto *standIn = new QWindow(mainWindow->screen());
+    standIn->setGeometry(0, 0, 1, 1);
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, standIn, [standIn](QWindow *focused) {
+        if (focused == standIn)
+            standIn->deleteLater();
+    }, Qt::QueuedConnection);
+    standIn->show();
+    standIn->requestActivate();
+}
+
+} // namespace
+
 std::optional<int> prepareOverlayDialogFixture(const QString &game, GameCoreClient &igsCore, GameCoreClient &viperCore,
                                                OverlayController &overlay, QObject *window, OverlayFixture &fixture)
 {
@@ -189,7 +212,10 @@ std::optional<int> prepareOverlayDialogFixture(const QString &game, GameCoreClie
         fixture.client = &client;
         fixture.game = game;
         fixture.folder = std::make_shared<QTemporaryDir>();
-        return fixture.folder->isValid() ? std::nullopt : std::optional<int>(kOverlayFailure);
+        if (!fixture.folder->isValid())
+            return kOverlayFailure;
+        handActivationToGame(window);
+        return std::nullopt;
     }
     if (window)
         window->setProperty("visible", false);

@@ -276,10 +276,15 @@ private slots:
         surface.publish_slot(slot);
         QCOMPARE(surface.load(slot), overlay_slot_word::ready);
         QVERIFY(!surface.claim_slot(slot)); // waits for the reader
-        surface.store(slot, overlay_slot_word::reading);
+        QVERIFY(surface.take_slot(slot));
+        QCOMPARE(surface.load(slot), overlay_slot_word::reading);
+        QVERIFY(!surface.take_slot(slot)); // taken once
         QVERIFY(!surface.claim_slot(slot));
-        surface.store(slot, overlay_slot_word::free); // the reader gives it back
+        surface.release_slot(slot); // the reader gives it back
+        QCOMPARE(surface.load(slot), overlay_slot_word::free);
+        QVERIFY(!surface.take_slot(slot)); // nothing ready
         QVERIFY(surface.claim_slot(slot));
+        QVERIFY(!surface.take_slot(slot)); // still being written
         QVERIFY(surface.claim_slot(overlay_layout::overlay_slot(0)));
     }
 

@@ -3,6 +3,7 @@
 #include "compatibility.h"
 #include "frame.h"
 #include "mockcorefixture.h"
+#include "overlay_surface.h"
 #include "serviceclient.h"
 #include "serviceenvironment.h"
 
@@ -158,6 +159,7 @@ private slots:
     void refusesAnotherRole();
     void gameMode();
     void gameModeInput();
+    void overlayPresenter();
     void controlledPointerFollowsItsFile();
     void pointerPreviewShowsOnAbsoluteAxes();
     void gameSettingsAndEvidence();
@@ -533,6 +535,85 @@ void tst_MockCore::gameMode()
     QVERIFY(mock.process.waitForFinished(5000));
     QCOMPARE(mock.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(mock.process.exitCode(), 0);
+}
+
+// With overlay-presenter the running game asks for its overlay only after an event past 60
+// frames, takes every ready frame, asks again half a second after the front end ends the overlay
+// (a new generation each time) and never once the game has stopped.
+void tst_MockCore::overlayPresenter()
+{
+    namespace header = harlix::overlay_header;
+    QTemporaryDir work;
+    const QString overlayPath = work.filePath(QStringLiteral("overlay"));
+    harlix::overlay_surface surface;
+    QVERIFY(surface.open(overlayPath.toStdString(), true));
+    surface.store(header::overlay_generation, 4);
+    const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init,overlay-presenter"},
+                                                 {"ORVANEL_OVERLAY_FILE", QFile::encodeName(overlayPath)}});
+    RunningMock mock(work.path());
+    mock.sendHello(mock.token);
+    std::optional<ipc::Frame> frame = mock.nextFrame();
+    QVERIFY(frame && frame->envelope.has_server_hello());
+
+    using protocol::GameRequest;
+    mock.sendGame(GameRequest::OPEN, 2, "wcombat");
+    QVERIFY(mock.nextFrame());
+    QCOMPARE(surface.load(header::overlay_requested), 0u);
+    mock.sendGame(GameRequest::START, 3, "wcombat");
+    // The events up to the request, and those already sent when it is seen (the next comes
+    // 100 ms later): the event that reports the game past 60 frames goes out before the request.
+    quint64 reportedFrames = 0;
+    bool windowReady = false;
+    const auto readEvents = [&](int milliseconds) {
+        for (const ipc::Frame &event : mock.framesWithin(milliseconds)) {
+            reportedFrames = std::max<quint64>(reportedFrames, event.envelope.game_event().source_frames());
+            windowReady = windowReady || event.envelope.game_event().window_ready();
+        }
+    };
+    QDeadlineTimer deadline(5000);
+    while (surface.load(header::overlay_requested) == 0 && !deadline.hasExpired())
+        readEvents(10);
+    QCOMPARE(surface.load(header::overlay_requested), 1u);
+    readEvents(20);
+    QVERIFY(windowReady);
+    QVERIFY2(reportedFrames > 60, QByteArray::number(reportedFrames));
+    QCOMPARE(surface.load(header::surface_width), 1024u);
+    QCOMPARE(surface.load(header::surface_height), 768u);
+    QCOMPARE(surface.load(header::scale_milli), 1000u);
+    QCOMPARE(surface.load(header::overlay_generation), 5u);
+    QCOMPARE(surface.load(header::input_focus), 1u);
+
+    // Both slots published: both are taken and handed back free; a slot being written is left.
+    const std::size_t first = harlix::overlay_layout::overlay_slot(0);
+    const std::size_t second = harlix::overlay_layout::overlay_slot(1);
+    QVERIFY(surface.claim_slot(first));
+    surface.publish_slot(first);
+    QVERIFY(surface.claim_slot(second));
+    QTRY_COMPARE_WITH_TIMEOUT(surface.load(first), harlix::overlay_slot_word::free, 1000);
+    QCOMPARE(surface.load(second), harlix::overlay_slot_word::writing);
+    surface.publish_slot(second);
+    QTRY_COMPARE_WITH_TIMEOUT(surface.load(second), harlix::overlay_slot_word::free, 1000);
+
+    // The front end ends the overlay: asked again after half a second, not before.
+    QElapsedTimer cleared;
+    surface.store(header::overlay_requested, 0);
+    cleared.start();
+    QTRY_COMPARE_WITH_TIMEOUT(surface.load(header::overlay_requested), 1u, 2000);
+    QVERIFY2(cleared.elapsed() >= 500, QByteArray::number(cleared.elapsed()));
+    QCOMPARE(surface.load(header::overlay_generation), 6u);
+
+    // A stopped game asks for nothing.
+    mock.sendGame(GameRequest::STOP, 4, "wcombat");
+    bool stopped = false;
+    for (QDeadlineTimer stopping(5000); !stopped && !stopping.hasExpired();) {
+        for (const ipc::Frame &event : mock.framesWithin(20))
+            stopped = stopped || event.envelope.game_event().state() == protocol::RUNTIME_STATE_STOPPED;
+    }
+    QVERIFY(stopped);
+    surface.store(header::overlay_requested, 0);
+    mock.framesWithin(1000);
+    QCOMPARE(surface.load(header::overlay_requested), 0u);
+    QCOMPARE(surface.load(header::overlay_generation), 6u);
 }
 
 void tst_MockCore::gameModeInput()

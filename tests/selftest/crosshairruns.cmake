@@ -44,6 +44,24 @@ orvanel_add_selftest(selftest_overlay_dialogs_software
     PNG overlay-0-aim.png 768x800 overlay-1-menu.png 640x480 overlay-2-nested.png 1650x1104
     OUTPUT "Overlay dialogs PASS: geometry, Escape, nested menus/modals, software pixels and shutdown with open popups")
 
+# The same dialogs over World Combat run by the developer Viper core, which shows the overlay as a
+# running game does, takes its frames and reloads input while the game runs; the main window stays
+# shown and the last cycle stops the game with the dialogs open.
+orvanel_add_selftest(selftest_overlay_dialogs_native ${viper_core} --overlay-dialog-check
+    --overlay-dialog-game konami-viper.wcombat
+    FIXTURES viper-core-input viper TIMEOUT 90
+    WORK_ENV ORVANEL_MOCK_BEHAVIOUR=overlay-presenter
+             ORVANEL_MOCK_CAPABILITIES=game.input.reload:1,game.input.live:1,game.input.aim:1
+    OUTPUT "Native overlay dialogs PASS: konami-viper.wcombat geometry, nested popups, repeated close/reopen, consumed frames and game stop with open dialogs")
+# The Viper core killed as the second overlay is awaited: the run fails at once.
+orvanel_add_selftest(selftest_overlay_dialogs_native_core_killed ${viper_core} --overlay-dialog-check
+    --overlay-dialog-game konami-viper.wcombat
+    FIXTURES viper-core-input viper TIMEOUT 90 EXIT_CODE 1
+    WORK_ENV ORVANEL_MOCK_BEHAVIOUR=overlay-presenter
+             ORVANEL_MOCK_CAPABILITIES=game.input.reload:1,game.input.live:1,game.input.aim:1
+    FEEDER "sh ${CMAKE_CURRENT_SOURCE_DIR}/kill-on-line.sh stderr.txt 'Overlay dialog waiting F10 1 '"
+    OUTPUT "native runtime error")
+
 # Player 1's aim test of jpark3 from the aim dialog: Ctrl tuning of the sight and sensitivity, then
 # discard, keep and discard the page, keep and save (at most 400 ticks of 150 ms). With the aim
 # tuning core its pointer "d:2" is bound as a relative aim first; without it the game window's

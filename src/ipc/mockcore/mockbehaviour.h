@@ -68,7 +68,8 @@ namespace orvanel::mockcore {
 //              mockgame.h),
 //              launch-options-dropped (native options keep no region and configuration sent,
 //              mocksettings.h), no-cards (snapshots say nothing of cards: a core without card
-//              readers)
+//              readers), overlay-presenter (a running game shows its overlay and takes its frames,
+//              mockgame.h)
 //   "--orvanel-data-locations" (mocklocations.h):
 //              locations-exit:N (exits with code N after printing), locations-hang (never answers)
 //   "ORVANEL_STOP_FIXTURE" "hang" (set by the program's stop regression, not by a flag): stop-hang

@@ -24,6 +24,12 @@ constexpr int kFrameEventMs = 100;
 constexpr int kSettingsEventMs = 250;
 constexpr std::uint64_t kFramesPerSecond = 60;
 constexpr std::uint64_t kControlsAfterFrames = 150;
+// overlay-presenter: the overlay it asks for, and how long it waits to ask again once the front
+// end has ended one.
+constexpr std::uint32_t kOverlayWidth = 1024;
+constexpr std::uint32_t kOverlayHeight = 768;
+constexpr std::uint32_t kOverlayScaleMilli = 1000;
+constexpr qint64 kOverlayReopenMs = 500;
 
 std::string text(const QJsonObject &game, const char *key)
 {
@@ -93,12 +99,46 @@ void MockGame::sendFrameEvent()
         event->set_controls_action(1);
     }
     output.send(envelope, behaviour.has("event-wrong-id") ? kWrongEventId : 0);
+    if (behaviour.has("overlay-presenter"))
+        presentOverlay(frames);
     if (!behaviour.pausedMarker.isEmpty() && surface.is_open()
         && surface.load(harlix::overlay_header::overlay_requested) == 1) {
         QFile marker(behaviour.pausedMarker);
         if (!marker.exists())
             marker.open(QIODevice::WriteOnly);
     }
+}
+
+void MockGame::presentOverlay(std::uint64_t frames)
+{
+    namespace header = harlix::overlay_header;
+    // The front end has been told of a game past its first second before the overlay shows.
+    if (!surface.is_open() || frames <= kFramesPerSecond)
+        return;
+    for (int index = 0; index < 2; ++index) {
+        const std::size_t slot = harlix::overlay_layout::overlay_slot(index);
+        if (surface.take_slot(slot))
+            surface.release_slot(slot);
+    }
+    if (surface.load(header::overlay_requested) != 0) {
+        overlayCleared.invalidate();
+        return;
+    }
+    if (overlayAsked) {
+        if (!overlayCleared.isValid())
+            overlayCleared.start();
+        if (overlayCleared.elapsed() < kOverlayReopenMs)
+            return;
+    }
+    surface.store(header::surface_width, kOverlayWidth);
+    surface.store(header::surface_height, kOverlayHeight);
+    surface.store(header::scale_milli, kOverlayScaleMilli);
+    surface.store(header::overlay_generation, surface.load(header::overlay_generation) + 1);
+    // The game window has the keyboard, which it lends its overlay.
+    surface.store(header::input_focus, 1);
+    surface.store(header::overlay_requested, 1);
+    overlayAsked = true;
+    overlayCleared.invalidate();
 }
 
 std::string MockGame::cardLabel(const std::string &id) const
@@ -261,6 +301,7 @@ QList<protocol::GameEvent> MockGame::events(const GameRequest &request)
         running.set_fps(60.0);
         frameClock.start();
         controlsRequests = 0;
+        overlayAsked = false;
         frameTimer.start();
     } else if (request.operation() == GameRequest::STOP && !behaviour.has("stop-hang")) {
         running = false;

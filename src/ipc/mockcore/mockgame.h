@@ -34,7 +34,11 @@ namespace orvanel::mockcore {
 //          while the game runs, a "running" event about every 100 ms whose source frame count
 //          rises 60 a second (with controls-after-150-frames, the first at 150 frames or more
 //          also asks for the controls action 1); the file "ORVANEL_TEST_OVERLAY_PAUSED" names is
-//          made once the overlay file asks for the overlay
+//          made once the overlay file asks for the overlay; with overlay-presenter, once an event
+//          has reported more than 60 frames, the game shows its overlay as a core does: it writes
+//          the overlay file's header (1024 x 768 at scale 1000, the next generation, the keyboard
+//          lent) and raises the open request, again 500 ms after the front end has cleared it,
+//          and takes every ready overlay frame (state 2 to 3, then free), about every 100 ms
 //   STOP   then the events "stopping" and "stopped" (with stop-hang only the answer: the game goes on)
 //   CLOSE  then the process exits with code 0 (not with ignore-close)
 //   CATALOG  one installed game per entry of "games" in "installed-games.json" of its work folder
@@ -96,6 +100,8 @@ private:
     void addEvidence(protocol::GameReply &reply, std::uint64_t offset) const;
     // The event of a running game's frame clock.
     void sendFrameEvent();
+    // overlay-presenter: the overlay asked for and its frames taken, on the frame clock.
+    void presentOverlay(std::uint64_t frames);
     // The idle event of a core-wide settings session (settings-events).
     void sendSettingsEvent();
     std::string cardLabel(const std::string &id) const;
@@ -127,6 +133,10 @@ private:
     // The idle events of a core-wide settings session: started by OPEN_CORE, stopped by OPEN.
     QTimer settingsEventTimer;
     std::uint64_t controlsRequests = 0;
+    // overlay-presenter: whether this run of the game has asked for its overlay, and since when
+    // the front end has left the request cleared.
+    bool overlayAsked = false;
+    QElapsedTimer overlayCleared;
 };
 
 } // namespace orvanel::mockcore
