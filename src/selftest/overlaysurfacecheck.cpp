@@ -54,8 +54,27 @@ void OverlaySurfaceCheck::step()
         return;
     }
     releaseReadyOverlayFrames(m_fixture.client->surface());
-    if (runStep())
+    if (m_requested.isValid()) {
+        if (!settled(viewportTaken(), QStringLiteral("viewport %1x%2 not taken")
+                                          .arg(m_requested.width())
+                                          .arg(m_requested.height())))
+            return;
+        m_requested = QSize();
+        m_waited = 0;
+    }
+    if (runStep()) {
         ++m_step;
+        m_waited = 0;
+    }
+}
+
+bool OverlaySurfaceCheck::settled(bool condition, const QString &reason)
+{
+    if (condition)
+        return true;
+    if (++m_waited < kSettleTicks)
+        return false;
+    return fail(reason);
 }
 
 bool OverlaySurfaceCheck::runStep()
@@ -113,8 +132,8 @@ bool OverlaySurfaceCheck::runStep()
         scrollAndClickItem(m_overlay->overlayWindow(), QStringLiteral("overlaySaveBindings"), int(PointerMode::Release));
         return true;
     case 8:
-        if (model.dirty())
-            return fail(QStringLiteral("Save did not acknowledge draft"));
+        if (!settled(!model.dirty(), QStringLiteral("Save did not acknowledge draft")))
+            return false;
         request(1280, 800, 1250);
         return true;
     case 9:
@@ -169,6 +188,7 @@ bool OverlaySurfaceCheck::runStep()
 void OverlaySurfaceCheck::request(quint32 width, quint32 height, std::optional<quint32> scaleMilli)
 {
     harlix::overlay_surface &surface = m_fixture.client->surface();
+    m_requested = QSize(int(width), int(height));
     surface.store(header::surface_width, width);
     surface.store(header::surface_height, height);
     if (scaleMilli)
@@ -184,10 +204,18 @@ void OverlaySurfaceCheck::pushKey(quint32 usage)
     m_fixture.client->surface().push(key);
 }
 
+bool OverlaySurfaceCheck::viewportTaken() const
+{
+    // The controller sets these as it lays the scene out for a new viewport, and renders that
+    // frame on the same turn.
+    const QObject *root = overlayRootItem(m_overlay);
+    return root && root->property("viewportWidth").toInt() == m_requested.width()
+           && root->property("viewportHeight").toInt() == m_requested.height();
+}
+
 bool OverlaySurfaceCheck::frameIs(QSize size) const
 {
     return m_overlay->lastFrame.size() == size;
 }
-
 
 } // namespace orvanel::selftest

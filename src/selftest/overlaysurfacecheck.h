@@ -33,6 +33,9 @@ public:
     static constexpr int kIntervalMs = 180;
     static constexpr int kTickLimit = 160;
     static constexpr int kCode = 1;
+    // A new viewport, or a Save, reaches the overlay at its own next poll and render, which a
+    // loaded machine delays past one tick: the check waits up to this many ticks for it.
+    static constexpr int kSettleTicks = 20;
 
     OverlaySurfaceCheck(DriverContext context, OverlayFixture fixture, OverlayController *overlay,
                         InputBindingModel *inputBindingModel, SelfTestExit &exit, QObject *parent = nullptr);
@@ -46,17 +49,24 @@ private:
     // True advances to the next step; false waits, or has failed.
     bool runStep();
     bool fail(const QString &reason);
+    // True once the condition holds; false while it may still come, then the failure.
+    bool settled(bool condition, const QString &reason);
     // A new viewport (and scale, when given) in the file's header, as a core writes it when its
     // window changes.
     void request(quint32 width, quint32 height, std::optional<quint32> scaleMilli = std::nullopt);
     // A key press forwarded through the ring.
     void pushKey(quint32 usage);
     bool frameIs(QSize size) const;
+    // The overlay has laid out and rendered the last requested viewport.
+    bool viewportTaken() const;
 
     OverlayFixture m_fixture;
     QPointer<OverlayController> m_overlay;
     QPointer<InputBindingModel> m_model;
     int m_step = 0;
+    int m_waited = 0;
+    // The viewport of the last request until the overlay has taken it.
+    QSize m_requested;
 };
 
 } // namespace orvanel::selftest

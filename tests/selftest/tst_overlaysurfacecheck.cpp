@@ -39,15 +39,22 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<int>("ticks");
-        QTest::newRow("sound scene") << QStringList() << 0 << QString() << 17;
+        // The overlay ticks between every `lag` ticks of the check.
+        QTest::addColumn<int>("lag");
+        QTest::newRow("sound scene") << QStringList() << 0 << QString() << 17 << 1;
+        // A loaded machine: the overlay takes each change three ticks of the check late.
+        QTest::newRow("sound scene, overlay late") << QStringList() << 0 << QString() << 45 << 4;
         QTest::newRow("close request drops the hidden draft")
-            << QStringList{"close-when-tiny"} << 1 << "Overlay surface regression 5 tiny close discarded draft" << 6;
+            << QStringList{"close-when-tiny"} << 1 << "Overlay surface regression 5 tiny close discarded draft" << 6
+            << 1;
+        // The Save is judged over 20 ticks before it fails.
         QTest::newRow("Save does nothing") << QStringList{"no-save"} << 1
-                                           << "Overlay surface regression 8 Save did not acknowledge draft" << 9;
+                                           << "Overlay surface regression 8 Save did not acknowledge draft" << 28 << 1;
         QTest::newRow("compact panel at 4K") << QStringList{"stay-home"} << 1
-                                             << "Overlay surface regression 10 4K panel was rescaled" << 11;
+                                             << "Overlay surface regression 10 4K panel was rescaled" << 11 << 1;
         // The check waits for the overlay to end; the 161st tick is the one that fails.
-        QTest::newRow("Escape unheard") << QStringList{"deaf"} << 1 << "Overlay surface regression 16 timeout" << 161;
+        QTest::newRow("Escape unheard") << QStringList{"deaf"} << 1 << "Overlay surface regression 16 timeout" << 161
+                                        << 1;
     }
 
     void run()
@@ -56,6 +63,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, failure);
         QFETCH(int, ticks);
+        QFETCH(int, lag);
 
         QTemporaryDir captures;
         QVERIFY(captures.isValid());
@@ -89,7 +97,7 @@ private slots:
         // between two of 180 ms; the events it posts (a close on a later turn) are delivered.
         int tick = 0;
         while (codes.isEmpty() && tick < 200) {
-            for (int i = 0; i < 2; ++i) {
+            for (int i = 0; i < 2 && tick % lag == 0; ++i) {
                 overlay.tick();
                 QCoreApplication::processEvents();
             }

@@ -335,7 +335,7 @@ private slots:
         QProcessEnvironment env = environment(true);
         env.insert(QStringLiteral("ORVANEL_PROBE_ADDON_RESOURCES"), file.fileName());
         const Finished finished = run(arguments, env, kProgram, 120000);
-        QCOMPARE(finished.code, code);
+        QVERIFY2(finished.code == code, qPrintable(finished.errors));
         QVERIFY2(finished.errors.contains(line), qPrintable(finished.errors));
         QVERIFY2(!finished.errors.contains(QLatin1String("fixture")), qPrintable(finished.errors));
     }
