@@ -2,6 +2,7 @@
 
 #include "stepdriver.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <functional>
@@ -10,14 +11,20 @@ namespace orvanel::selftest {
 
 // The delays of the file picker check, in milliseconds.
 struct FilePickerTimings {
+    // The first look for the button, then every pollMs until it is shown, at most buttonMs.
     int clickMs = 800;
+    int pollMs = 100;
+    int buttonMs = 8000;
+    // How long a native picker is watched, and the most Qt's fallback dialog may take to show.
     int pickerMs = 6000;
-    int persistMs = 200;
+    // The most the settings may take to keep the chosen folder.
+    int persistMs = 2000;
 };
 
-// "--file-picker-ui-smoke": a real pointer click on the storage page's screenshot folder button;
-// 6 s later either the native picker is closed (no "ORVANEL_PICKER_TEST_PATH") or Qt's fallback
-// dialog is given that path and accepted, and 200 ms later the capture folder must be that path.
+// "--file-picker-ui-smoke": a real pointer click on the storage page's screenshot folder button,
+// once it is shown; then either the native picker is closed 6 s later (no
+// "ORVANEL_PICKER_TEST_PATH") or Qt's fallback dialog, once shown, is given that path and
+// accepted, and the capture folder must become that path.
 class FilePickerCheck : public QObject
 {
     Q_OBJECT
@@ -30,16 +37,21 @@ public:
                     QObject *parent = nullptr, Timings timings = {});
 
     void start();
-    void clickChooser();
-    void answerPicker();
-    void judge();
 
 private:
+    // Calls `step` every pollMs, from pollMs on, until it returns true; each step reads the time
+    // since its wait began.
+    void poll(std::function<bool()> step);
+    bool clickChooser();
+    bool answerPicker();
+    bool judge();
+
     DriverContext m_context;
     std::function<QString()> m_captureDirectory;
     SelfTestExit &m_exit;
     Timings m_timings;
     QString m_path;
+    QElapsedTimer m_waited;
 };
 
 } // namespace orvanel::selftest
