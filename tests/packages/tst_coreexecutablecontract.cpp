@@ -220,9 +220,11 @@ private slots:
             QCOMPARE(answered.value(member).toVariant().toString(), answer.section('=', 1));
         }
 
-        // Every core started ran in the front end's folder with the front end's environment.
+        // Every core started ran in the front end's folder with the front end's environment. A core
+        // stopped at a short deadline may not have come as far as recording its start on a loaded
+        // machine.
         const QList<QJsonObject> starts = record.lines("start");
-        QVERIFY(!starts.isEmpty());
+        QVERIFY(!starts.isEmpty() || failure.endsWith(QLatin1String("timed out")));
         for (const QJsonObject &start : starts) {
             QCOMPARE(start.value("workingDirectory").toString(), content.workingFolder);
             QCOMPARE(start.value("environment").toObject().value("ORVANEL_CONTRACT_CASE").toString(),

@@ -78,7 +78,7 @@ private slots:
         ScriptedWindow scripted("property int waits: 0\n"
                                 "function cardPerformanceSmokeStep(step) {\n"
                                 "    if (step === 0 && waits < 2) { ++waits; return { status: 2 } }\n"
-                                "    if (step === 3) { const end = Date.now() + 30; while (Date.now() < end) {} }\n"
+                                "    if (step === 3) { const end = Date.now() + 300; while (Date.now() < end) {} }\n"
                                 "    if (step === 5 && waits === 2) { ++waits; return { status: 2 } }\n"
                                 "    return step === 9 && failing ? { status: 0, error: \"gone\" } : { status: 1, fields: step }\n"
                                 "}\n"
@@ -115,11 +115,14 @@ private slots:
             QVERIFY(lines.at(step).value(QStringLiteral("invokeMs")).isDouble());
             QVERIFY(lines.at(step).value(QStringLiteral("maxTickGapMs")).isDouble());
         }
-        QVERIFY(lines.at(3).value(QStringLiteral("invokeMs")).toDouble() >= 29);
-        QVERIFY(lines.at(4).value(QStringLiteral("invokeMs")).toDouble() < 29);
+        // The slow call is far slower than the 20 ms ticks, so that a loaded machine's late ticks do
+        // not read as one.
+        const double slow = 299; // the script's step 3 takes 300 ms
+        QVERIFY(lines.at(3).value(QStringLiteral("invokeMs")).toDouble() >= slow);
+        QVERIFY(lines.at(4).value(QStringLiteral("invokeMs")).toDouble() < slow);
         // The slow call delays the next tick: the gap shows on the next line, then is gone again.
-        QVERIFY(lines.at(4).value(QStringLiteral("maxTickGapMs")).toDouble() >= 29);
-        QVERIFY(lines.at(6).value(QStringLiteral("maxTickGapMs")).toDouble() < 29);
+        QVERIFY(lines.at(4).value(QStringLiteral("maxTickGapMs")).toDouble() >= slow);
+        QVERIFY(lines.at(6).value(QStringLiteral("maxTickGapMs")).toDouble() < slow);
         QCOMPARE(lines.at(0).value(QStringLiteral("maxTickGapMs")).toDouble() > 0, true);
 
         scripted.window()->setProperty("failing", true);
