@@ -34,6 +34,14 @@ std::uint32_t *word(unsigned char *view, std::size_t offset) noexcept
     return reinterpret_cast<std::uint32_t *>(view + offset);
 }
 
+// Moves a frame slot from one state to the next when it is in the first; the two sides of the file
+// race for a slot only through this.
+bool exchange_slot_state(unsigned char *view, std::size_t slot_offset, std::uint32_t from, std::uint32_t to) noexcept
+{
+    return std::atomic_ref<std::uint32_t>(*word(view, slot_offset))
+        .compare_exchange_strong(from, to, std::memory_order_acq_rel, std::memory_order_acquire);
+}
+
 // A path the front end gave as UTF-8, made absolute; empty when it cannot be one.
 std::string resolved_path(std::string_view path_utf8)
 {
@@ -203,10 +211,7 @@ bool overlay_surface::pop(overlay_event &event)
 
 bool overlay_surface::claim_slot(std::size_t slot_offset) noexcept
 {
-    std::uint32_t expected = overlay_slot_word::free;
-    return std::atomic_ref<std::uint32_t>(*word(m_view, slot_offset))
-        .compare_exchange_strong(expected, overlay_slot_word::writing, std::memory_order_acq_rel,
-                                 std::memory_order_acquire);
+    return exchange_slot_state(m_view, slot_offset, overlay_slot_word::free, overlay_slot_word::writing);
 }
 
 void overlay_surface::publish_slot(std::size_t slot_offset) noexcept
@@ -216,10 +221,7 @@ void overlay_surface::publish_slot(std::size_t slot_offset) noexcept
 
 bool overlay_surface::take_slot(std::size_t slot_offset) noexcept
 {
-    std::uint32_t expected = overlay_slot_word::ready;
-    return std::atomic_ref<std::uint32_t>(*word(m_view, slot_offset))
-        .compare_exchange_strong(expected, overlay_slot_word::reading, std::memory_order_acq_rel,
-                                 std::memory_order_acquire);
+    return exchange_slot_state(m_view, slot_offset, overlay_slot_word::ready, overlay_slot_word::reading);
 }
 
 void overlay_surface::release_slot(std::size_t slot_offset) noexcept
