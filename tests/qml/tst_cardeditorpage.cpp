@@ -23,6 +23,7 @@ private slots:
     void previewCycle();
     void staleAndForeignPreviews();
     void previewKeepsScrollAndRows();
+    void longSectionBuildsRowsNearTheView();
     void leaveRules_data();
     void leaveRules();
     void dialogs();
@@ -296,6 +297,59 @@ void tst_CardEditorPage::previewKeepsScrollAndRows()
     QTRY_COMPARE(run("igsCore.calls.length").toInt(), 3);
     run("igsCore.answer(true, {card: 'card-1', fields: igsCore.cardDocument.fields})");
     QTRY_COMPARE(view->property("contentY").toReal(), end);
+}
+
+// A long section builds only the rows within reach of the shown part. Scrolling to its end builds
+// the last rows, in view, and lets go of the rows far above; a row that holds the focus stays
+// built (the same item) while the view is away from it.
+void tst_CardEditorPage::longSectionBuildsRowsNearTheView()
+{
+    constexpr int kRows = 400;
+    QByteArray many = "{card: 'card-1', label: 'Many', view: '1', format: 'Generic', fields: [";
+    for (int i = 0; i < kRows; ++i)
+        many += "{id: 'f" + QByteArray::number(i) + "', label: 'F', group: 'G" + QByteArray::number(i / 20)
+                + "', value: '" + QByteArray::number(i) + "', maximum: '999', editable: true"
+                + (i % 7 == 0 ? ", help: 'Help'" : "") + "},";
+    many += "]}";
+    QVERIFY(open(many));
+    QQuickItem *view = item("cardEditorFields");
+    QVERIFY(view);
+    QTRY_VERIFY(item("cardEditorField:f0"));
+    const auto built = [this] {
+        QStringList names;
+        QList<QQuickItem *> pending{m_kit->window()->contentItem()};
+        while (!pending.isEmpty()) {
+            QQuickItem *next = pending.takeFirst();
+            if (next->objectName().startsWith(QLatin1String("cardEditorField:")))
+                names << next->objectName();
+            pending += next->childItems();
+        }
+        return names;
+    };
+    QVERIFY2(built().size() < kRows / 2, qPrintable(built().join(' ')));
+    QVERIFY(!built().contains(QStringLiteral("cardEditorField:f399")));
+    // Every row has its place: the section is as tall as its rows.
+    QTRY_VERIFY(view->property("contentHeight").toReal() > kRows * 40);
+
+    QQuickItem *first = item("cardEditorField:f0");
+    first->forceActiveFocus(Qt::TabFocusReason);
+    const qreal end = view->property("contentHeight").toReal() - view->height();
+    view->setProperty("contentY", end);
+    QTRY_VERIFY(item("cardEditorField:f399"));
+    QTRY_COMPARE(view->property("contentY").toReal(), view->property("contentHeight").toReal() - view->height());
+    QQuickItem *last = item("cardEditorField:f399");
+    const QPointF at = last->mapToItem(view, QPointF(0, 0));
+    QVERIFY2(at.y() >= 0 && at.y() + last->height() <= view->height(), qPrintable(QString::number(at.y())));
+    const QStringList far = built();
+    QVERIFY(!far.contains(QStringLiteral("cardEditorField:f100")));
+    QVERIFY(far.contains(QStringLiteral("cardEditorField:f0")));
+    QVERIFY(!far.contains(QStringLiteral("cardEditorField:f1")));
+
+    view->setProperty("contentY", 0);
+    QTRY_VERIFY(item("cardEditorField:f1"));
+    QCOMPARE(item("cardEditorField:f0"), first);
+    QVERIFY(first->hasActiveFocus());
+    QTRY_VERIFY(!built().contains(QStringLiteral("cardEditorField:f399")));
 }
 
 void tst_CardEditorPage::leaveRules_data()

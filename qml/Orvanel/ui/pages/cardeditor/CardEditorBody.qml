@@ -52,15 +52,16 @@ Column {
         editor: body.editor
     }
 
-    // The generic field rows of the selected section, one slot per field id. A card may have
-    // thousands of fields: only the rows within reach of the shown part of the field view are built,
-    // every other slot is an empty item of the row's last measured (or estimated) height, so the view
-    // scrolls over the whole section while the script engine keeps a few dozen rows alive. A row that
-    // holds the keyboard focus stays built, and a row that takes it is scrolled into view, so Tab
-    // walks through every field.
-    Column {
+    // The generic field rows of the selected section. A card may have thousands of fields: only the
+    // rows within reach of the shown part of the field view are built, each at the top of its slot.
+    // A slot is only a number, its row's last measured (or estimated) height, so the view scrolls
+    // over the whole section while the script engine keeps a few dozen rows alive. A row that holds
+    // the keyboard focus stays built, and a row that takes it is scrolled into view, so Tab walks
+    // through every field.
+    Item {
         id: rows
         width: body.width
+        height: tops[tops.length - 1]
         visible: body.generic
 
         readonly property var editor: body.editor
@@ -69,14 +70,22 @@ Column {
         readonly property Flickable view: body.view
         // How far above and below the shown part rows are kept built, in pixels.
         property real reach: 2400
-        // The range of built slots, and the slot that holds the focus (-1 for none).
+        readonly property real gap: 18
+        // The range of slots built, and the slot that holds the focus (-1 for none).
         property int firstBuilt: 0
         property int lastBuilt: -1
         property int focusedIndex: -1
         // The measured height of a row of each kind (with or without heading and help), for the slots
         // not built yet.
         property var kindHeights: ({})
+        // Per slot: its kind, and its row's measured height (-1 until the row was built).
+        property var kinds: []
+        property var measured: []
+        // The top of each slot, then the rows' whole height.
+        property var tops: [0]
         property bool __settling: false
+        // The list of ids the slots were made for.
+        property var __slotsOf: null
 
         function estimate(kind) {
             return Rules.has(kindHeights, kind) ? kindHeights[kind] : 46
@@ -90,9 +99,43 @@ Column {
             }
         }
 
+        function slotHeight(index) {
+            return measured[index] >= 0 ? measured[index] : estimate(kinds[index])
+        }
+
+        // Whether each row has a heading and a help line; read when the ids change, as a preview
+        // rarely changes either.
+        function __readKinds() {
+            const s = editor.__state()
+            const count = rowIds.length
+            const next = new Array(count)
+            let previousGroup = ""
+            for (let index = 0; index < count; ++index) {
+                const entry = Rules.field(s, rowIds[index])
+                const group = Rules.text(entry.group)
+                next[index] = (index === 0 || group !== previousGroup ? "h" : "-")
+                              + (Rules.text(entry.help) !== "" ? "?" : "-")
+                previousGroup = group
+            }
+            kinds = next
+            measured = new Array(count).fill(-1)
+        }
+
+        function __place() {
+            const count = rowIds.length
+            const next = new Array(count + 1)
+            let top = 0
+            for (let index = 0; index < count; ++index) {
+                next[index] = top
+                top += slotHeight(index) + (index + 1 < count ? gap : 0)
+            }
+            next[count] = top
+            tops = next
+        }
+
         // The slots from the first whose bottom reaches `top` to the last whose top lies above `bottom`.
         function __range() {
-            const count = repeater.count
+            const count = rowIds.length
             if (count === 0 || !view)
                 return [0, -1]
             const top = view.contentY - y - reach
@@ -101,8 +144,7 @@ Column {
             let high = count
             while (low < high) {
                 const middle = (low + high) >> 1
-                const slot = repeater.itemAt(middle)
-                if (slot && slot.y + slot.height < top)
+                if (tops[middle] + slotHeight(middle) < top)
                     low = middle + 1
                 else
                     high = middle
@@ -111,13 +153,41 @@ Column {
             high = count
             while (low < high) {
                 const middle = (low + high) >> 1
-                const slot = repeater.itemAt(middle)
-                if (!slot || slot.y <= bottom)
+                if (tops[middle] <= bottom)
                     low = middle + 1
                 else
                     high = middle
             }
             return [first, low - 1]
+        }
+
+        // Builds the slots in range and the focused one, and lets go of the others; a row that
+        // stays keeps its item.
+        function __sync() {
+            const wanted = []
+            for (let index = firstBuilt; index <= lastBuilt; ++index)
+                wanted.push(index)
+            if (focusedIndex >= 0 && focusedIndex < rowIds.length
+                    && (focusedIndex < firstBuilt || focusedIndex > lastBuilt)) {
+                wanted.push(focusedIndex)
+                wanted.sort((a, b) => a - b)
+            }
+            const keep = new Set(wanted)
+            for (let at = built.count - 1; at >= 0; --at) {
+                if (!keep.has(built.get(at).slot))
+                    built.remove(at)
+            }
+            let at = 0
+            for (const index of wanted) {
+                while (at < built.count && built.get(at).slot < index)
+                    ++at
+                if (at < built.count && built.get(at).slot === index) {
+                    ++at
+                    continue
+                }
+                built.insert(at, { slot: index, fieldId: rowIds[index] })
+                ++at
+            }
         }
 
         function __reach() {
@@ -126,6 +196,7 @@ Column {
                 firstBuilt = range[0]
             if (range[1] !== lastBuilt)
                 lastBuilt = range[1]
+            __sync()
         }
 
         // Builds the rows within reach at once: slots are placed, rows built, the slots placed again
@@ -136,15 +207,39 @@ Column {
             __settling = true
             try {
                 for (let pass = 0; pass < 8; ++pass) {
-                    forceLayout()
+                    __place()
                     const before = firstBuilt + ":" + lastBuilt
                     __reach()
                     if (before === firstBuilt + ":" + lastBuilt)
                         break
                 }
+                __place()
             } finally {
                 __settling = false
             }
+        }
+
+        // A built row's height, kept for its slot; the slots move once the current turn is over.
+        function __measure(index, height) {
+            if (height <= 0 || index >= measured.length || measured[index] === height)
+                return
+            measured[index] = height
+            learn(kinds[index], height)
+            if (!__settling)
+                Qt.callLater(settle)
+        }
+
+        function __reset() {
+            // The body hands on the same list again when its ids did not change.
+            if (__slotsOf === rowIds)
+                return
+            __slotsOf = rowIds
+            built.clear()
+            focusedIndex = -1
+            firstBuilt = 0
+            lastBuilt = -1
+            __readKinds()
+            settle()
         }
 
         // Keeps the focused row built and scrolls it into view when the focus moves to it.
@@ -162,12 +257,14 @@ Column {
                     break
                 }
             }
-            focusedIndex = index
+            if (index !== focusedIndex) {
+                focusedIndex = index
+                __sync()
+            }
         }
 
-        spacing: 18
-        onPositioningComplete: if (!__settling) __reach()
-        Component.onCompleted: settle()
+        onRowIdsChanged: __reset()
+        Component.onCompleted: __reset()
 
         Connections {
             target: rows.view
@@ -180,56 +277,26 @@ Column {
             function onActiveFocusItemChanged() { rows.__focusMoved(rows.Window.activeFocusItem) }
         }
 
+        ListModel {
+            id: built
+        }
+
         Repeater {
-            id: repeater
-            model: rows.rowIds
-            // The repeater has made the new slots by now.
-            onModelChanged: rows.settle()
+            model: built
 
-            Item {
-                id: slot
+            CardEditorGenericRow {
+                id: row
 
-                required property int index
-                required property string modelData
-                readonly property int slotIndex: index
-                readonly property string previousId: index > 0 ? rows.rowIds[index - 1] : ""
-                // Whether the row has a heading and a help line, for the height of an empty slot;
-                // read once, as a preview rarely changes either.
-                property string kind
-                property real measured: -1
+                required property int slot
+                readonly property int slotIndex: slot
 
-                function __readKind() {
-                    const s = rows.editor.__state()
-                    const entry = Rules.field(s, modelData)
-                    const heading = index === 0
-                                    || Rules.text(entry.group) !== Rules.text(Rules.field(s, previousId).group)
-                    kind = (heading ? "h" : "-") + (Rules.text(entry.help) !== "" ? "?" : "-")
-                }
-
+                y: rows.tops[slot] || 0
                 width: rows.width
-                height: loader.item ? loader.item.height : measured >= 0 ? measured : rows.estimate(kind)
-                onHeightChanged: {
-                    if (loader.item) {
-                        measured = height
-                        rows.learn(kind, height)
-                    }
-                }
-                Component.onCompleted: __readKind()
-                onModelDataChanged: __readKind()
-
-                Loader {
-                    id: loader
-                    width: parent.width
-                    active: (slot.index >= rows.firstBuilt && slot.index <= rows.lastBuilt)
-                            || slot.index === rows.focusedIndex
-                    sourceComponent: CardEditorGenericRow {
-                        width: slot.width
-                        editor: rows.editor
-                        fieldId: slot.modelData
-                        previousId: slot.previousId
-                        first: slot.index === 0
-                    }
-                }
+                editor: rows.editor
+                previousId: slot > 0 ? rows.rowIds[slot - 1] : ""
+                first: slot === 0
+                onHeightChanged: rows.__measure(slot, height)
+                Component.onCompleted: rows.__measure(slot, height)
             }
         }
     }
