@@ -37,11 +37,12 @@ QByteArray records(const char *prefix, int first, int count, const char *keys)
     return list.join(", ");
 }
 
-QByteArray scene(const QByteArray &fields, const QByteArray &groups)
+// `document` is the card's, as a member of the stand-in's settings ("document: {...}, "), or empty.
+QByteArray scene(const QByteArray &fields, const QByteArray &groups, const QByteArray &document = {})
 {
     return "import QtQuick\nimport Orvanel\nRectangle {\n id: root\n color: Theme.window\n"
            " function run(source) { return eval(source) }\n"
-           + cardEditorStub("fieldsModel: [" + fields + "]")
+           + cardEditorStub(document + "fieldsModel: [" + fields + "]")
            + "\n Flickable { anchors.fill: parent; contentHeight: column.height\n"
              "  Column { id: column; width: parent.width; spacing: 12\n"
            + groups + " } } }";
@@ -82,7 +83,7 @@ QByteArray sd3Scene()
                              "title: '") + prefix + "'; entries: editor.matching('" + prefix + "') }\n";
     return scene(records("tuning.", 1, 10, choice) + ", " + records("totals.", 1, 20, "maximum:'65535'") + ", "
                      + records("stage.", 1, 30, toggle) + ", " + records("lap.", 1, 12, "format:'duration-ms', maximum:'599999'"),
-                 groups);
+                 groups, "document: { card: 'c', format: 'SD3' }, ");
 }
 
 // The same three cards in their card contents, as the card editor page shows them: the selected

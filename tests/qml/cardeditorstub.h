@@ -52,7 +52,15 @@ inline QByteArray cardEditorStub(const QByteArray &settings = {})
                 return undefined
             return Object.prototype.hasOwnProperty.call(values, f.id) ? values[f.id] : f.value
         }
-        function matching(prefix) { return fieldsModel.filter(f => String(f.id).startsWith(prefix)) }
+        // As the page does it: a loop over the records.
+        function matching(prefix) {
+            const found = []
+            for (let i = 0; i < fieldsModel.length; ++i) {
+                if (String(fieldsModel[i].id).startsWith(prefix))
+                    found.push(fieldsModel[i])
+            }
+            return found
+        }
         function value(id) { const v = fieldValue(field(id)); return v === undefined ? 0 : v }
         function fieldLimit(f) {
             const n = Number(f && f.maximum)

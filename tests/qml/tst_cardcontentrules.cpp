@@ -38,6 +38,33 @@ void tst_CardContentRules::rules_data()
     row("num: absent", "R.num(undefined)", "0");
     row("num: beyond 2^53 stays finite", "R.num('18446744073709551615') > 9007199254740992", "true");
 
+    // A control's record without its value: kept, with its generation, while only the value changes.
+    // Each row follows a first record, then a second, and reports the generations and whether the
+    // entry object was kept.
+    auto follow = [](const char *first, const char *second) {
+        return QByteArray("(c => { const g1 = R.followShape(c, ") + first + "); const e1 = c.entry;"
+               " const g2 = R.followShape(c, " + second + "); return [g1, g2, c.entry === e1, 'value' in c.entry] })"
+               "({ entry: undefined, size: 0, generation: 0 })";
+    };
+    QTest::newRow("shape: a new value keeps the entry")
+        << follow("{id:'a', label:'A', value:'1', choices:['x','y']}", "{id:'a', label:'A', value:'2', choices:['x','y']}")
+        << QByteArray("[1,1,true,false]");
+    QTest::newRow("shape: a new label replaces it")
+        << follow("{id:'a', label:'A', value:'1'}", "{id:'a', label:'B', value:'1'}") << QByteArray("[1,2,false,false]");
+    QTest::newRow("shape: a new choice list replaces it")
+        << follow("{id:'a', choices:['x','y']}", "{id:'a', choices:['x','z']}") << QByteArray("[1,2,false,false]");
+    QTest::newRow("shape: a key more replaces it")
+        << follow("{id:'a', value:'1'}", "{id:'a', value:'1', help:'h'}") << QByteArray("[1,2,false,false]");
+    QTest::newRow("shape: a key less replaces it")
+        << follow("{id:'a', help:'h'}", "{id:'a'}") << QByteArray("[1,2,false,false]");
+    QTest::newRow("shape: a key now undefined replaces it")
+        << follow("{id:'a'}", "{id:'a', help:undefined}") << QByteArray("[1,2,false,false]");
+    QTest::newRow("shape: nested objects compare by content")
+        << follow("{id:'a', range:{from:1, to:[2]}}", "{id:'a', range:{from:1, to:[2]}, value:'3'}")
+        << QByteArray("[1,1,true,false]");
+    QTest::newRow("shape: no record is an empty one")
+        << follow("null", "undefined") << QByteArray("[1,1,true,false]");
+
     // The decision table: which sub-editors a record shows (C R T P B L M).
     const char *shown = "(k => ['showChoice','showToggle','showSlider','showSpin','showLarge','showReadOnlyText',"
                         "'showSuffix'].filter(n => k[n]).join(' '))";
@@ -277,6 +304,13 @@ void tst_CardContentRules::rules_data()
     row("group entries in model order",
         "R.groupEntries([{id:'b', section:'Play records'}, {id:'crash.a', section:'Play records'}, {id:'a', section:'Play records'}], "
         "'Play records', 'Totals').map(f => f.id)", "[\"b\",\"a\"]");
+    row("section groups: names and entries in one pass, a group named like an object key",
+        "(g => [g.names, g.names.map(n => g.entries[n].map(f => f.id))])(R.sectionGroups(["
+        "{id:'a', group:'constructor'}, {id:'03_CarType'}, {id:'b', group:'toString'}, {id:'c', group:'constructor'}], "
+        "'Vehicle setup'))",
+        "[[\"Vehicle configuration\",\"constructor\",\"toString\"],[[\"03_CarType\"],[\"a\",\"c\"],[\"b\"]]]");
+    row("section groups: a group that does not occur has no entries",
+        "R.groupEntries([{id:'a', section:'Play records'}], 'Play records', 'hasOwnProperty')", "[]");
     row("expanded groups", "['Vehicle configuration', 'Vehicle tuning', 'Performance allocation', 'Modification workshop', "
                            "'Driving controls', 'Totals', 'Time attack records', 'Crash records', 'Custom'].map(R.groupExpanded)",
         "[true,true,true,true,true,true,false,false,false]");

@@ -269,9 +269,17 @@ void tst_CardGroups::songTileNumbers()
     QTRY_COMPARE(shownToolTip(root->window()), QStringLiteral("Song 1"));
     moveAway(root->window());
 
-    // A tile toggles its field; the check mark and the colours follow the editor.
+    // A tile toggles its field; the check mark and the colours follow the editor, and ticking
+    // resizes nothing.
+    QQuickItem *tick = named(tile, QStringLiteral("cardTileTick"));
+    QVERIFY(!tick->isVisible());
+    const QSizeF size(tile->implicitWidth(), tile->implicitHeight());
+    const QSizeF content(tile->property("implicitContentWidth").toReal(), tile->property("implicitContentHeight").toReal());
     click(tile);
     QCOMPARE(tile->property("on").toBool(), true);
+    QVERIFY(tick->isVisible());
+    QCOMPARE(QSizeF(tile->implicitWidth(), tile->implicitHeight()), size);
+    QCOMPARE(QSizeF(tile->property("implicitContentWidth").toReal(), tile->property("implicitContentHeight").toReal()), content);
     click(tile);
     QCOMPARE(calls(root), QByteArray("[[\"setField\",\"secret_normal.1\",1],[\"setField\",\"secret_normal.1\",0]]"));
     QCOMPARE(kit.unexpectedWarnings(), QString());

@@ -394,7 +394,8 @@ void tst_CardValueControls::previewKeepsControls()
 }
 
 // A new value reaches the bindings that show it; which sub-editors show and whether they are
-// enabled is the record's, and stays untouched.
+// enabled is the record's, and stays untouched, also when a preview then brings the record anew
+// with that value.
 void tst_CardValueControls::newValueLeavesTheShape()
 {
     KitFixture kit;
@@ -403,8 +404,14 @@ void tst_CardValueControls::newValueLeavesTheShape()
     QQuickItem *control = itemByName(root, QStringLiteral("control"));
     QSignalSpy shape(control, SIGNAL(shapeChanged()));
     QSignalSpy enables(control, SIGNAL(enablesChanged()));
+    QSignalSpy entry(control, SIGNAL(entryChanged()));
     run(root, "editor.values = ({ f: '8' })");
     QCOMPARE(describe(root), QStringLiteral("Level | spin 0..99=8"));
+    QCOMPARE(shape.count(), 0);
+    QCOMPARE(enables.count(), 0);
+    run(root, "editor.preview()");
+    QCOMPARE(describe(root), QStringLiteral("Level | spin 0..99=8"));
+    QCOMPARE(entry.count(), 0);
     QCOMPARE(shape.count(), 0);
     QCOMPARE(enables.count(), 0);
     run(root, "editor.preview({ editable: false })");

@@ -52,12 +52,14 @@ QtObject {
         "api-error": QT_TRANSLATE_NOOP("Orvanel", "The Vulkan graphics driver failed to initialize. Check the driver installation.")
     })
 
-    // Reading the revision makes the calling binding depend on it. The manager is published by
-    // the start-up code and may not exist yet (or at all, in tools and tests).
+    // The manager is published by the start-up code and may not exist yet (or at all, in tools
+    // and tests). It is looked up once here: a name that does not resolve costs an exception on
+    // every lookup, and every translated text looks.
+    readonly property QtObject __manager: typeof translationManager !== "undefined" ? translationManager : null
+
+    // Reading the revision makes the calling binding depend on it.
     function __followLanguage() {
-        if (typeof translationManager !== "undefined" && translationManager)
-            return translationManager.revision
-        return 0
+        return __manager ? __manager.revision : 0
     }
 
     function __text(source) {

@@ -35,6 +35,65 @@ function clamp(value, low, high) {
     return Math.min(Math.max(value, low), high)
 }
 
+// Whether two key values of records are the same: equal values, lists of the same items, or
+// objects with the same JSON (lists of texts, the usual case, are compared without making any).
+function sameKeyValue(x, y) {
+    if (x === y)
+        return true
+    if (typeof x !== "object" || typeof y !== "object" || x === null || y === null)
+        return false
+    if (Array.isArray(x) && Array.isArray(y) && x.length === y.length) {
+        let i = 0
+        while (i < x.length && x[i] === y[i])
+            ++i
+        if (i === x.length)
+            return true
+    }
+    return JSON.stringify(x) === JSON.stringify(y)
+}
+
+// Whether `record` has the keys and key values of `entry` (which has `size` keys), its value aside.
+// Keys are walked with Object.keys: a for-in loop allocates a string per key in this engine, and
+// previews compare every record.
+function sameShape(entry, size, record) {
+    const keys = Object.keys(record)
+    let count = 0
+    for (let i = 0; i < keys.length; ++i) {
+        const key = keys[i]
+        if (key === "value")
+            continue
+        const x = entry[key]
+        const y = record[key]
+        if (x === y ? x === undefined && !Object.prototype.hasOwnProperty.call(entry, key) : !sameKeyValue(x, y))
+            return false
+        ++count
+    }
+    return count === size
+}
+
+// Follows a control's record in `cache` ({ entry, generation }): `entry` is the record without its
+// value, replaced, and the generation counted up, only when a key other than the value changed.
+// A preview brings every record anew; a control whose record-only bindings read the entry through
+// the generation rebinds only what a changed value shows.
+function followShape(cache, record) {
+    const f = record && typeof record === "object" ? record : {}
+    if (cache.entry === undefined || !sameShape(cache.entry, cache.size, f)) {
+        const entry = {}
+        const keys = Object.keys(f)
+        let size = 0
+        for (let i = 0; i < keys.length; ++i) {
+            if (keys[i] !== "value") {
+                entry[keys[i]] = f[keys[i]]
+                ++size
+            }
+        }
+        cache.entry = entry
+        cache.size = size
+        ++cache.generation
+    }
+    return cache.generation
+}
+
 // ---- Value control ----
 
 const largeLimit = 2147483647
@@ -200,15 +259,23 @@ function millisecondStep(field) {
 function keepList(previous, next) {
     const old = list(previous)
     const fresh = list(next)
-    if (fresh.length === old.length && fresh.every((item, i) => item === old[i]))
-        return previous
-    return fresh
+    if (fresh.length !== old.length)
+        return fresh
+    for (let i = 0; i < fresh.length; ++i) {
+        if (fresh[i] !== old[i])
+            return fresh
+    }
+    return previous
 }
 
 // The ids of the entries; the previous list itself when they are the same ids in the same order,
 // so that what is built from it is kept.
 function fieldIds(previous, entries) {
-    return keepList(previous, list(entries).map(e => text(e && e.id)))
+    const all = list(entries)
+    const ids = new Array(all.length)
+    for (let i = 0; i < all.length; ++i)
+        ids[i] = all[i] ? text(all[i].id) : ""
+    return keepList(previous, ids)
 }
 
 // A field value compared as a number; a missing or non-numeric value counts as 0.
@@ -217,8 +284,10 @@ function valueNumber(value) {
 }
 
 function selectedCount(entries, unlocks, valueOf, unlockValueOf) {
+    const all = list(entries)
     let count = 0
-    for (const entry of list(entries)) {
+    for (let i = 0; i < all.length; ++i) {
+        const entry = all[i]
         const value = num(valueOf(entry))
         if (unlocks) {
             const target = unlockValueOf(entry)
@@ -232,11 +301,23 @@ function selectedCount(entries, unlocks, valueOf, unlockValueOf) {
 }
 
 function fragments(unlocks, entries) {
-    return unlocks === true && list(entries).some(e => !(e && e.toggle === true))
+    if (unlocks !== true)
+        return false
+    const all = list(entries)
+    for (let i = 0; i < all.length; ++i) {
+        if (!(all[i] && all[i].toggle === true))
+            return true
+    }
+    return false
 }
 
 function anyEditable(entries) {
-    return list(entries).some(e => e && e.editable === true)
+    const all = list(entries)
+    for (let i = 0; i < all.length; ++i) {
+        if (all[i] && all[i].editable === true)
+            return true
+    }
+    return false
 }
 
 function fragmentColumns(width) {
@@ -283,23 +364,51 @@ function complete(value, unlockValue) {
 }
 
 // Racing field group: the editable flags that the clear button resets, and the editable flags and
-// choice fields with the value "1" that the unlock button sets.
+// choice fields with the value "1" that the unlock button sets. A preview brings every record anew
+// and the group's lists follow each time: plain loops, no call per record.
 function toggles(entries) {
-    return list(entries).filter(e => e && e.editable === true && e.toggle === true)
+    const all = list(entries)
+    const found = []
+    for (let i = 0; i < all.length; ++i) {
+        const e = all[i]
+        if (e && e.editable === true && e.toggle === true)
+            found.push(e)
+    }
+    return found
 }
 
 function states(entries) {
-    return list(entries).filter(e => e && e.editable === true
-                                 && (e.toggle === true || list(e.choiceValues).indexOf("1") >= 0))
+    const all = list(entries)
+    const found = []
+    for (let i = 0; i < all.length; ++i) {
+        const e = all[i]
+        if (e && e.editable === true && (e.toggle === true || list(e.choiceValues).indexOf("1") >= 0))
+            found.push(e)
+    }
+    return found
 }
 
 function allFlags(entries) {
     const all = list(entries)
-    return all.length > 0 && all.every(e => e && e.toggle === true)
+    for (let i = 0; i < all.length; ++i) {
+        if (!(all[i] && all[i].toggle === true))
+            return false
+    }
+    return all.length > 0
 }
 
 function usesTimeControl(entry) {
     return !!entry && entry.format === "duration-ms"
+}
+
+function timeFieldIds(entries) {
+    const all = list(entries)
+    const ids = []
+    for (let i = 0; i < all.length; ++i) {
+        if (all[i] && all[i].format === "duration-ms")
+            ids.push(text(all[i].id))
+    }
+    return ids
 }
 
 // ---- Rhythm contents ----
@@ -464,7 +573,12 @@ function chartValue(values, index) {
 }
 
 function anyNotEditable(entries) {
-    return list(entries).some(e => !(e && e.editable === true))
+    const all = list(entries)
+    for (let i = 0; i < all.length; ++i) {
+        if (!(all[i] && all[i].editable === true))
+            return true
+    }
+    return false
 }
 
 // ---- Racing content ----
@@ -479,18 +593,24 @@ const groupedPlayPrefixes = ["15_Multi", "16_Multi", "17_Multi", "18_Multi", "19
 const teamIds = ["01_Region", "05_City", "15_TeamLeader"]
 
 function sectionOf(field) {
-    const section = text((field || {}).section)
-    return section === "" ? basicSection : section
+    const section = field ? field.section : undefined
+    return section === undefined || section === null || section === "" ? basicSection : String(section)
 }
 
 function sectionFields(fields, section) {
-    return list(fields).filter(f => sectionOf(f) === section)
+    const all = list(fields)
+    const found = []
+    for (let i = 0; i < all.length; ++i) {
+        if (sectionOf(all[i]) === section)
+            found.push(all[i])
+    }
+    return found
 }
 
 // The group of a field of the selected section; every test is exact, case included.
 function groupFor(field, section) {
     const f = field || {}
-    const id = text(f.id)
+    const id = f.id === undefined || f.id === null ? "" : String(f.id)
     if (section === "Vehicle setup"
             && (vehicleIds.indexOf(id) >= 0 || id.startsWith("01_Engine.") || id.indexOf("License") >= 0))
         return "Vehicle configuration"
@@ -502,25 +622,36 @@ function groupFor(field, section) {
         if (!groupedPlayPrefixes.some(prefix => id.startsWith(prefix)))
             return "Totals"
     }
-    const group = text(f.group)
+    const group = f.group === undefined || f.group === null ? "" : String(f.group)
     return group === "" ? section : group
 }
 
-// The section's group names: its priority groups that occur, in priority order, then the others
-// in the order they are first seen.
-function groupOrder(fields, section) {
+// The section's groups from its fields (sectionFields): `names`, its priority groups that occur, in
+// priority order, then the others in the order they are first seen; `entries`, each group's
+// fields by name, in field order. One pass, as a preview brings every record anew.
+function sectionGroups(fields, section) {
     const seen = []
-    for (const f of sectionFields(fields, section)) {
+    const entries = Object.create(null) // a group may be called "constructor"
+    for (const f of list(fields)) {
         const name = groupFor(f, section)
-        if (seen.indexOf(name) < 0)
+        if (entries[name] !== undefined) {
+            entries[name].push(f)
+        } else {
+            entries[name] = [f]
             seen.push(name)
+        }
     }
     const priority = section === "Vehicle setup" ? vehicleGroups : section === "Play records" ? playGroups : []
-    return priority.filter(name => seen.indexOf(name) >= 0).concat(seen.filter(name => priority.indexOf(name) < 0))
+    const names = priority.filter(name => seen.indexOf(name) >= 0).concat(seen.filter(name => priority.indexOf(name) < 0))
+    return { names: names, entries: entries }
+}
+
+function groupOrder(fields, section) {
+    return sectionGroups(sectionFields(fields, section), section).names
 }
 
 function groupEntries(fields, section, name) {
-    return sectionFields(fields, section).filter(f => groupFor(f, section) === name)
+    return sectionGroups(sectionFields(fields, section), section).entries[name] || []
 }
 
 function groupExpanded(name) {

@@ -105,23 +105,18 @@ function withRecords(previous, records, positions) {
     return result
 }
 
+// Keys are walked with Object.keys: a for-in loop allocates a string per key in this engine, and a
+// preview compares every record.
 function sameEntry(a, b) {
-    let count = 0
-    for (const key in a) {
-        ++count
-        if (!has(b, key))
-            return false
-        const x = a[key]
-        const y = b[key]
-        if (x === y)
-            continue
-        if (typeof x !== "object" || typeof y !== "object" || x === null || y === null
-                || JSON.stringify(x) !== JSON.stringify(y))
+    const keys = Object.keys(a)
+    if (keys.length !== Object.keys(b).length)
+        return false
+    for (let i = 0; i < keys.length; ++i) {
+        const key = keys[i]
+        if (!has(b, key) || !Content.sameKeyValue(a[key], b[key]))
             return false
     }
-    for (const key in b)
-        --count
-    return count === 0
+    return true
 }
 
 function field(s, id) {
@@ -183,8 +178,18 @@ function value(s, id) {
     return v === undefined ? 0 : v
 }
 
+// The records whose id starts with `prefix`. Every group of a card asks on every preview: a plain
+// loop, no call per record.
 function matching(s, prefix) {
-    return list(s.fieldsModel).filter(entry => hasId(entry) && String(entry.id).startsWith(prefix))
+    const all = list(s.fieldsModel)
+    const found = []
+    for (let i = 0; i < all.length; ++i) {
+        const entry = all[i]
+        if (entry !== null && entry !== undefined && entry.id !== undefined && entry.id !== null
+                && String(entry.id).startsWith(prefix))
+            found.push(entry)
+    }
+    return found
 }
 
 function pad(n, width) {

@@ -15,14 +15,20 @@ ColumnLayout {
     property bool expanded: false
     property bool allowUnlock: false
     property var fieldIds: []
+    property var timeFieldIds: [] // the fields shown by a time control
 
     readonly property var toggles: Rules.toggles(entries)
     readonly property var states: Rules.states(entries)
 
+    // The lists are replaced only when their ids change, so a preview keeps every cell and the
+    // control chosen for it.
     function followEntries() {
         const next = Rules.fieldIds(fieldIds, entries)
         if (next !== fieldIds)
             fieldIds = next
+        const times = Rules.keepList(timeFieldIds, Rules.timeFieldIds(entries))
+        if (times !== timeFieldIds)
+            timeFieldIds = times
     }
 
     onEntriesChanged: followEntries()
@@ -103,25 +109,24 @@ ColumnLayout {
                         id: cell
 
                         required property string modelData
-                        readonly property var entry: group.editor.field(modelData)
 
                         Layout.fillWidth: true
                         Layout.minimumWidth: 0
                         Layout.alignment: Qt.AlignTop
-                        sourceComponent: Rules.usesTimeControl(entry) ? timeControl : valueControl
+                        sourceComponent: group.timeFieldIds.indexOf(modelData) >= 0 ? timeControl : valueControl
 
                         Component {
                             id: timeControl
                             CardTimeControl {
                                 editor: group.editor
-                                field: cell.entry
+                                field: group.editor.field(cell.modelData)
                             }
                         }
                         Component {
                             id: valueControl
                             CardValueControl {
                                 editor: group.editor
-                                field: cell.entry
+                                field: group.editor.field(cell.modelData)
                             }
                         }
                     }

@@ -12,8 +12,13 @@ Rectangle {
     required property var editor
     required property string fieldId
 
-    readonly property var entry: editor.field(fieldId)
-    readonly property var stored: editor.fieldValue(entry)
+    readonly property var record: editor.field(fieldId)
+    readonly property var stored: editor.fieldValue(record)
+    // The record without its value: a preview that brings a record differing only in its value
+    // leaves the name and the choice list alone.
+    readonly property var __shape: ({ entry: undefined, generation: 0 })
+    readonly property int __shapeGeneration: Rules.followShape(__shape, record)
+    readonly property var entry: __shapeGeneration > 0 ? __shape.entry : ({})
     readonly property bool complete: Rules.complete(stored, editor.unlockValue(entry))
     readonly property string name: I18n.t(entry.label)
 
@@ -60,7 +65,7 @@ Rectangle {
             onActivated: index => {
                 const value = Rules.list(card.entry.choiceValues)[index]
                 if (value !== undefined && value !== null)
-                    card.editor.setField(card.entry, String(value))
+                    card.editor.setField(card.record, String(value))
                 choiceBox.currentIndex = Qt.binding(() => Rules.choiceIndex(card.entry.choiceValues, card.stored))
             }
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel
+import "CardContentRules.js" as Rules
 
 // One numbered on/off tile of a card song group. It is built per field id and looks its record
 // up through the editor, so a preview rebinds it instead of replacing it.
@@ -12,8 +13,13 @@ AppButton {
     required property string fieldId
     required property string number
 
-    readonly property var entry: editor.field(fieldId)
-    readonly property bool on: Number(editor.fieldValue(entry)) > 0
+    readonly property var record: editor.field(fieldId)
+    readonly property bool on: Number(editor.fieldValue(record)) > 0
+    // The record without its value: a preview that brings a record differing only in its value
+    // changes only `on`.
+    readonly property var __shape: ({ entry: undefined, generation: 0 })
+    readonly property int __shapeGeneration: Rules.followShape(__shape, record)
+    readonly property var entry: __shapeGeneration > 0 ? __shape.entry : ({})
     readonly property string name: I18n.t(entry.label)
 
     objectName: "cardEditorToggle:" + fieldId
@@ -26,19 +32,32 @@ AppButton {
     ToolTip.text: name
     ToolTip.visible: hovered && name !== ""
     ToolTip.delay: 400
-    onClicked: editor.setField(entry, on ? 0 : 1)
+    onClicked: editor.setField(record, on ? 0 : 1)
 
     contentItem: ColumnLayout {
         spacing: 4
 
         AppText {
+            id: numberText
+
             Layout.fillWidth: true
-            text: tile.number + (tile.on ? "  \u2713" : "")
+            text: tile.number
             textFormat: Text.PlainText
             font.pixelSize: 13
             font.weight: Font.DemiBold
             color: tile.on ? Theme.accent : Theme.text
             elide: Text.ElideRight
+
+            // The tick follows the number outside the layout: ticking a tile resizes nothing, so a
+            // preview that ticks every tile lays none of them out again.
+            AppText {
+                objectName: "cardTileTick"
+                x: numberText.contentWidth + 7
+                visible: tile.on
+                text: "\u2713"
+                font: numberText.font
+                color: Theme.accent
+            }
         }
 
         AppText {

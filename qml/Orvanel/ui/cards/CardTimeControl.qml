@@ -12,10 +12,17 @@ ColumnLayout {
     required property var editor
     required property var field
 
-    readonly property var record: field || ({})
-    readonly property string fieldId: Rules.text(record.id)
+    // The record as given: the editor hands every control a record object (an empty one for a
+    // field it does not have).
+    readonly property alias record: control.field
     readonly property real timeValue: Rules.num(editor ? editor.fieldValue(record) : undefined)
-    readonly property real emptyValue: Rules.timeEmptyValue(record, editor && editor.document ? editor.document.format : "")
+    // The record without its value: a preview that brings a record differing only in its value
+    // rebinds none of the bindings that read it.
+    readonly property var __shape: ({ entry: undefined, generation: 0 })
+    readonly property int __shapeGeneration: Rules.followShape(__shape, record)
+    readonly property var entry: __shapeGeneration > 0 ? __shape.entry : ({})
+    readonly property string fieldId: Rules.text(entry.id)
+    readonly property real emptyValue: Rules.timeEmptyValue(entry, editor && editor.document ? editor.document.format : "")
     readonly property bool empty: timeValue === emptyValue
     readonly property var parts: Rules.timeParts(timeValue)
     readonly property bool canEditValues: editor ? editor.canEditValues === true : false
@@ -29,7 +36,7 @@ ColumnLayout {
     AppText {
         objectName: "cardTimeCaption"
         Layout.fillWidth: true
-        text: I18n.t(control.record.label)
+        text: I18n.t(control.entry.label)
         textFormat: Text.PlainText
         color: Theme.textMuted
         wrapMode: Text.Wrap
@@ -47,7 +54,7 @@ ColumnLayout {
             Layout.preferredWidth: 1
             editable: true
             from: 0
-            to: Rules.minutesRange(control.record)
+            to: Rules.minutesRange(control.entry)
             value: control.parts.minutes
             enabled: control.canEditValues
             onValueModified: {
@@ -90,7 +97,7 @@ ColumnLayout {
             editable: true
             from: 0
             to: 999
-            stepSize: Rules.millisecondStep(control.record)
+            stepSize: Rules.millisecondStep(control.entry)
             value: control.parts.milliseconds
             enabled: control.canEditValues
             onValueModified: {
@@ -125,7 +132,7 @@ ColumnLayout {
     AppText {
         objectName: "cardTimeHelp"
         Layout.fillWidth: true
-        text: Rules.text(control.record.help) !== "" ? I18n.t(control.record.help)
+        text: Rules.text(control.entry.help) !== "" ? I18n.t(control.entry.help)
                                                      : qsTranslate("Orvanel", "Minutes / seconds / milliseconds")
         textFormat: Text.PlainText
         color: Theme.textFaint

@@ -13,14 +13,24 @@ ColumnLayout {
     property var field: ({})
     property string label: ""
 
-    readonly property var record: field || ({})
-    readonly property string fieldId: Rules.text(record.id)
-    readonly property var stored: editor ? editor.fieldValue(record) : undefined
-    // What the record alone decides (which sub-editors, their switches) is kept apart from what the
-    // value decides, so that a new value reaches only the bindings that show it.
-    readonly property var shape: Rules.valueKind(record)
-    readonly property var kind: Rules.valueKind(record, stored)
-    readonly property var enables: Rules.valueEnabled(record, shape, editor ? editor.canEditValues : false)
+    // The record as given: the editor hands every control a record object (an empty one for a
+    // field it does not have).
+    readonly property alias record: control.field
+    // The value as text ("" for none): a new record holding the same value changes nothing here.
+    readonly property string stored: Rules.text(editor ? editor.fieldValue(record) : undefined)
+    // The record without its value. Bindings that read it, not `record`, stay put when a preview
+    // brings a record that differs only in its value; what the value decides is kept apart, so that
+    // a new value reaches only the bindings that show it.
+    readonly property var __shape: ({ entry: undefined, generation: 0 })
+    readonly property int __shapeGeneration: Rules.followShape(__shape, record)
+    readonly property var entry: __shapeGeneration > 0 ? __shape.entry : ({})
+    readonly property string fieldId: Rules.text(entry.id)
+    readonly property var shape: Rules.valueKind(entry)
+    // Only the slider, the large value and the read-only text show more of the value than its
+    // number; the other controls leave `kind` alone when the value changes.
+    readonly property var kind: shape.showSlider || shape.showLarge || shape.showReadOnlyText
+                                ? Rules.valueKind(entry, stored) : shape
+    readonly property var enables: Rules.valueEnabled(entry, shape, editor ? editor.canEditValues : false)
 
     readonly property bool percentage: shape.percentage
     readonly property bool allocation: shape.allocation
@@ -31,7 +41,6 @@ ColumnLayout {
     readonly property bool distance: shape.distance
     readonly property bool large: shape.large
     readonly property bool maximumProgress: kind.maximumProgress
-    readonly property real current: kind.current
 
     spacing: 6
 
@@ -43,7 +52,7 @@ ColumnLayout {
             objectName: "cardValueCaption"
             Layout.preferredWidth: 150
             Layout.alignment: Qt.AlignVCenter
-            text: Rules.caption(control.record, control.label, control.distance, I18n.t,
+            text: Rules.caption(control.entry, control.label, control.distance, I18n.t,
                                 qsTranslate("Orvanel", "Distance (km)"))
             textFormat: Text.PlainText
             color: Theme.textMuted
@@ -60,8 +69,8 @@ ColumnLayout {
 
                 objectName: "cardEditorChoice:" + control.fieldId
                 optionLabels: false
-                model: Rules.list(control.record.choices).map(choice => I18n.t(choice))
-                currentIndex: Rules.choiceIndex(control.record.choiceValues, control.stored)
+                model: Rules.list(control.entry.choices).map(choice => I18n.t(choice))
+                currentIndex: Rules.choiceIndex(control.entry.choiceValues, control.stored)
                 displayText: currentIndex < 0 ? qsTranslate("Orvanel", "Unknown value (preserved)") : currentText
                 enabled: control.enables.choice
                 onActivated: index => {
@@ -69,7 +78,7 @@ ColumnLayout {
                     if (value !== undefined && value !== null)
                         control.editor.setField(control.record, String(value))
                     // The box shows what the editor holds, also when it refuses the pick.
-                    choiceBox.currentIndex = Qt.binding(() => Rules.choiceIndex(control.record.choiceValues,
+                    choiceBox.currentIndex = Qt.binding(() => Rules.choiceIndex(control.entry.choiceValues,
                                                                                 control.stored))
                 }
             }
@@ -82,11 +91,11 @@ ColumnLayout {
                 id: toggleBox
 
                 objectName: "cardEditorToggle:" + control.fieldId
-                checked: control.current !== 0
+                checked: Rules.num(control.stored) !== 0
                 enabled: control.enables.toggle
                 onClicked: {
                     control.editor.setField(control.record, checked ? 1 : 0)
-                    toggleBox.checked = Qt.binding(() => control.current !== 0)
+                    toggleBox.checked = Qt.binding(() => Rules.num(control.stored) !== 0)
                 }
             }
         }
@@ -99,7 +108,7 @@ ColumnLayout {
             sourceComponent: AppSlider {
                 id: slider
 
-                readonly property var range: Rules.sliderRange(control.record)
+                readonly property var range: Rules.sliderRange(control.entry)
 
                 objectName: control.progress ? "cardExperienceProgress" : "cardBalance:" + control.fieldId
                 from: range.from
@@ -125,18 +134,18 @@ ColumnLayout {
             sourceComponent: AppSpinBox {
                 id: spin
 
-                readonly property var range: Rules.spinRange(control.record, control.shape,
-                                                             control.shape.progress ? 0 : control.editor.fieldLimit(control.record))
+                readonly property var range: Rules.spinRange(control.entry, control.shape,
+                                                             control.shape.progress ? 0 : control.editor.fieldLimit(control.entry))
 
                 objectName: "cardEditorField:" + control.fieldId
                 editable: true
                 from: range.from
                 to: range.to
-                value: Rules.spinValue(control.current, range)
+                value: Rules.spinValue(Rules.num(control.stored), range)
                 enabled: control.enables.spin
                 onValueModified: {
                     control.editor.setField(control.record, value)
-                    spin.value = Qt.binding(() => Rules.spinValue(control.current, spin.range))
+                    spin.value = Qt.binding(() => Rules.spinValue(Rules.num(control.stored), spin.range))
                 }
             }
         }
@@ -179,7 +188,7 @@ ColumnLayout {
         AppText {
             objectName: "cardValueSuffix"
             visible: control.kind.showSuffix
-            text: visible ? Rules.suffixText(control.record, control.kind) : ""
+            text: visible ? Rules.suffixText(control.entry, control.kind) : ""
             textFormat: Text.PlainText
             color: Theme.textMuted
         }
@@ -187,9 +196,9 @@ ColumnLayout {
 
     AppText {
         objectName: "cardValueHelp"
-        visible: Rules.text(control.record.help) !== ""
+        visible: Rules.text(control.entry.help) !== ""
         Layout.fillWidth: true
-        text: visible ? I18n.t(control.record.help) : ""
+        text: visible ? I18n.t(control.entry.help) : ""
         textFormat: Text.PlainText
         color: Theme.textMuted
         font.pixelSize: 12

@@ -20,7 +20,8 @@ ColumnLayout {
     property bool teamExpanded: false
     readonly property var teamIds: Rules.teamIds
     readonly property var sectionFields: Rules.sectionFields(editor.fieldsModel, section)
-    readonly property var groups: Rules.groupOrder(editor.fieldsModel, section)
+    readonly property var sectionGroups: Rules.sectionGroups(sectionFields, section)
+    readonly property var groups: sectionGroups.names
     readonly property bool basic: section === Rules.basicSection
 
     readonly property var partnerValue: editor.value("18_Partner")
@@ -176,7 +177,7 @@ ColumnLayout {
             required property string modelData
             editor: content.editor
             title: modelData
-            entries: Rules.groupEntries(content.editor.fieldsModel, content.section, modelData)
+            entries: content.sectionGroups.entries[modelData] || []
             expanded: Rules.groupExpanded(modelData)
             allowUnlock: Rules.groupAllowUnlock(content.section, modelData)
         }
