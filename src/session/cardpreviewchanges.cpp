@@ -1,6 +1,9 @@
 #include "cardpreviewchanges.h"
 
 #include <QMetaMethod>
+#include <QThreadPool>
+
+#include <utility>
 
 namespace orvanel {
 
@@ -18,6 +21,20 @@ QVariantMap asMap(const QVariant &value)
 QVariant recordId(const QVariant &record)
 {
     return record.toMap().value(QStringLiteral("id"));
+}
+
+// Lets go of records no longer shown. A card can have thousands, each a map of texts, and freeing
+// them took longer than anything else the editor does when it shows a preview: a large list is
+// let go on a pool thread instead (its maps and texts are shared with nothing that could be
+// changing them there).
+void release(QVariantList &&records)
+{
+    constexpr qsizetype kLargeList = 256;
+    if (records.size() < kLargeList) {
+        records.clear();
+        return;
+    }
+    QThreadPool::globalInstance()->start([records = std::move(records)]() mutable { records.clear(); });
 }
 
 } // namespace
@@ -61,7 +78,7 @@ void CardPreviewChanges::showNothing()
 
 void CardPreviewChanges::showPreview()
 {
-    m_shown = m_last;
+    release(std::exchange(m_shown, m_last));
 }
 
 QVariantList CardPreviewChanges::previewFields() const

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QQmlComponent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -21,6 +22,7 @@ private slots:
     void openedCardShowsGenericRows();
     void failedOpenLeavesAnEmptyPage();
     void previewCycle();
+    void ruleBindingsFollowWhatTheyRead();
     void staleAndForeignPreviews();
     void previewKeepsScrollAndRows();
     void longSectionBuildsRowsNearTheView();
@@ -225,6 +227,35 @@ void tst_CardEditorPage::previewCycle()
     run("igsCore.answer(false)");
     QVERIFY(!m_page->property("previewInFlight").toBool());
     QCOMPARE(run("previewRequest").toString(), QString());
+}
+
+// A binding that calls one of the page's value rules depends on the parts of the state the rule
+// reads, and on no other: an edit of another field re-evaluates no binding that only looks a
+// record up, and a preview re-evaluates it once.
+void tst_CardEditorPage::ruleBindingsFollowWhatTheyRead()
+{
+    QVERIFY(open(kDocument));
+    QQmlComponent component(&m_kit->engine());
+    component.setData("import QtQml\nQtObject { property var editor; property var record: editor.field('score');"
+                      " property int lookups: -1; onRecordChanged: ++lookups;"
+                      " property var value: editor.fieldValue(editor.field('score')) }",
+                      QUrl());
+    std::unique_ptr<QObject> probe(component.beginCreate(m_kit->engine().rootContext()));
+    QVERIFY2(probe, qPrintable(component.errorString()));
+    probe->setProperty("editor", QVariant::fromValue<QObject *>(m_page));
+    component.completeCreate();
+    probe->setProperty("lookups", 0);
+    run("setField(field('bonus'), 3)");
+    QCOMPARE(probe->property("lookups").toInt(), 0);
+    QCOMPARE(probe->property("value").toString(), QStringLiteral("5"));
+    run("setField(field('score'), 8)");
+    QCOMPARE(probe->property("value").toString(), QStringLiteral("8"));
+    QCOMPARE(probe->property("lookups").toInt(), 0);
+    QTRY_COMPARE(run("igsCore.calls.length").toInt(), 2);
+    run("igsCore.answer(true, {card: 'card-1', fields: [{id: 'score', value: '9', maximum: '99', editable: true},"
+        " {id: 'bonus', value: '3', maximum: '99', editable: true}], summaries: {}})");
+    QCOMPARE(probe->property("lookups").toInt(), 1);
+    QCOMPARE(probe->property("record").toMap().value("value").toString(), QStringLiteral("9"));
 }
 
 void tst_CardEditorPage::staleAndForeignPreviews()

@@ -1,6 +1,7 @@
 #include "cardpreviewchanges.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 
 using namespace orvanel;
@@ -26,6 +27,7 @@ private slots:
     void changes_data();
     void changes();
     void followsWhatTheEditorShows();
+    void largeCardPreviewsInTurn();
 };
 
 namespace {
@@ -130,6 +132,37 @@ void tst_CardPreviewChanges::followsWhatTheEditorShows()
     changes.setClient(&other);
     emit client.cardPreviewReady(preview({}));
     QCOMPARE(arrived.count(), 4);
+}
+
+// A card of a thousand records, previewed again and again: each preview taken lets go of the
+// records shown before it (on a pool thread, as there are many), and every next preview is still
+// compared with the records of the last one taken.
+void tst_CardPreviewChanges::largeCardPreviewsInTurn()
+{
+    auto card = [](int changed, const QString &value) {
+        QVariantList fields;
+        for (int i = 0; i < 1000; ++i)
+            fields << record(QStringLiteral("f%1").arg(i), i == changed ? value : QString::number(i));
+        return fields;
+    };
+    FakeCardClient client;
+    client.document = preview(card(-1, {}));
+    CardPreviewChanges changes;
+    QSignalSpy arrived(&changes, &CardPreviewChanges::previewArrived);
+    changes.setClient(&client);
+    changes.showSaved();
+    for (int round = 0; round < 20; ++round) {
+        emit client.cardPreviewReady(preview(card(round, QStringLiteral("v%1").arg(round))));
+        const QVariantMap handed = arrived.last().at(0).toMap();
+        QVERIFY(arrived.last().at(1).toBool());
+        // The record changed in this round, and the one changed in the last round back as it was.
+        const QVariantList positions = round == 0 ? QVariantList{0} : QVariantList{round - 1, round};
+        QCOMPARE(handed.value("fieldPositions").toList(), positions);
+        changes.showPreview();
+        QCOMPARE(changes.previewFields().size(), 1000);
+        QCOMPARE(changes.previewFields().at(round).toMap().value("value").toString(), QStringLiteral("v%1").arg(round));
+    }
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 QTEST_GUILESS_MAIN(tst_CardPreviewChanges)

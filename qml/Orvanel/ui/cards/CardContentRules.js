@@ -273,8 +273,10 @@ function keepList(previous, next) {
 function fieldIds(previous, entries) {
     const all = list(entries)
     const ids = new Array(all.length)
-    for (let i = 0; i < all.length; ++i)
-        ids[i] = all[i] ? text(all[i].id) : ""
+    for (let i = 0; i < all.length; ++i) {
+        const id = all[i] ? all[i].id : undefined
+        ids[i] = id === undefined || id === null ? "" : String(id)
+    }
     return keepList(previous, ids)
 }
 
@@ -599,9 +601,11 @@ function sectionOf(field) {
 
 function sectionFields(fields, section) {
     const all = list(fields)
+    const basic = section === basicSection
     const found = []
     for (let i = 0; i < all.length; ++i) {
-        if (sectionOf(all[i]) === section)
+        const named = all[i] ? all[i].section : undefined
+        if (named === undefined || named === null || named === "" ? basic : String(named) === section)
             found.push(all[i])
     }
     return found

@@ -49,13 +49,29 @@ function hasId(entry) {
 
 // --- Reading values ---
 
+// The records by id. This and the other passes over every record run on each preview of cards
+// with thousands of fields: they test records in place, with no call per record.
 function indexFields(entries) {
+    const all = list(entries)
     const index = {}
-    for (const entry of list(entries)) {
-        if (hasId(entry))
+    for (let i = 0; i < all.length; ++i) {
+        const entry = all[i]
+        if (entry !== null && typeof entry === "object" && entry.id !== undefined && entry.id !== null)
             index[String(entry.id)] = entry
     }
     return index
+}
+
+// The records that have an id, in order.
+function withIds(entries) {
+    const all = list(entries)
+    const found = []
+    for (let i = 0; i < all.length; ++i) {
+        const entry = all[i]
+        if (entry !== null && typeof entry === "object" && entry.id !== undefined && entry.id !== null)
+            found.push(entry)
+    }
+    return found
 }
 
 // The record of no field: one object, so that a view holding it sees no change.
@@ -72,12 +88,12 @@ function shareEntries(previous, next) {
     for (let i = 0; i < after.length; ++i) {
         const entry = after[i]
         shared[i] = entry
-        if (!hasId(entry))
+        if (entry === null || typeof entry !== "object" || entry.id === undefined || entry.id === null)
             continue
         const id = String(entry.id)
         // Records usually come in the same order; the index is made only when they do not.
         let old = i < before.length ? before[i] : undefined
-        if (!hasId(old) || String(old.id) !== id) {
+        if (old === null || typeof old !== "object" || old.id === undefined || old.id === null || String(old.id) !== id) {
             known = known || indexFields(before)
             old = has(known, id) ? known[id] : undefined
         }
@@ -503,7 +519,13 @@ function pendingValues(operations, from) {
 }
 
 function hasSection(fields, section) {
-    return list(fields).some(entry => entry && sectionOf(entry) === section && text(entry.section) !== "")
+    const all = list(fields)
+    for (let i = 0; i < all.length; ++i) {
+        const named = all[i] ? all[i].section : undefined
+        if (named !== undefined && named !== null && named !== "" && String(named) === section)
+            return true
+    }
+    return false
 }
 
 function sections(format, fields) {
@@ -521,13 +543,19 @@ function sections(format, fields) {
     if (isRacing(format))
         return ["Basic details"].concat(["Vehicle setup", "Stages and unlocks", "Play records"]
                                         .filter(section => hasSection(fields, section)))
+    const all = list(fields)
     const result = []
-    for (const entry of list(fields)) {
+    let last = null
+    for (let i = 0; i < all.length; ++i) {
+        const entry = all[i]
         if (!entry || typeof entry !== "object")
             continue
-        const section = sectionOf(entry)
-        if (result.indexOf(section) < 0)
+        const named = entry.section
+        const section = named === undefined || named === null || named === "" ? Content.basicSection : String(named)
+        // Records of a section usually come together: the list is searched only when it changes.
+        if (section !== last && result.indexOf(section) < 0)
             result.push(section)
+        last = section
     }
     return result
 }

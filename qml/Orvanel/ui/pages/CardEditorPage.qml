@@ -93,15 +93,28 @@ Rectangle {
     signal fieldsRefreshed(var s)
     property int __valuesHeld: 0
 
-    // --- The state the value rules read, one object per call so that bindings see every part. ---
+    // --- The state the value rules read. ---
+    // One object whose parts are read through getters: a binding that calls a rule depends on the
+    // parts the rule reads and on no other, so a preview, which replaces several parts one after
+    // another, rebinds a control once for each part it reads instead of once for every part.
+    readonly property var __stateView: ({
+        get format() { return editor.format },
+        get changes() { return editor.changes },
+        get editOrder() { return editor.editOrder },
+        get racingOperations() { return editor.racingOperations },
+        get previewEdits() { return editor.previewEdits },
+        get previewValues() { return editor.previewValues },
+        get summaries() { return editor.summaries },
+        get fieldsModel() { return editor.fieldsModel },
+        get fieldsById() { return editor.fieldsById },
+        get originalFieldsById() { return editor.originalFieldsById },
+        get canEditValues() { return editor.canEditValues },
+        get racingPreviewCurrent() { return editor.racingPreviewCurrent },
+        get pendingRacingValues() { return editor.pendingRacingValues }
+    })
+
     function __state() {
-        return {
-            format: format, changes: changes, editOrder: editOrder, racingOperations: racingOperations,
-            previewEdits: previewEdits, previewValues: previewValues, summaries: summaries,
-            fieldsModel: fieldsModel, fieldsById: fieldsById, originalFieldsById: originalFieldsById,
-            canEditValues: canEditValues, racingPreviewCurrent: racingPreviewCurrent,
-            pendingRacingValues: pendingRacingValues
-        }
+        return __stateView
     }
 
     function __valuesStale() {
@@ -346,9 +359,10 @@ Rectangle {
         const fields = (partial && Rules.withRecords(fieldsModel, answer.fields, answer.fieldPositions))
                        || Rules.shareEntries(fieldsModel, partial ? previewChanges.previewFields() : answer.fields)
         const values = {}
-        for (const entry of fields) {
-            if (Rules.hasId(entry))
-                values[String(entry.id)] = Rules.text(entry.value)
+        for (let i = 0; i < fields.length; ++i) {
+            const entry = fields[i]
+            if (entry !== null && typeof entry === "object" && entry.id !== undefined && entry.id !== null)
+                values[String(entry.id)] = entry.value === undefined || entry.value === null ? "" : String(entry.value)
         }
         __changingValues(() => {
             previewValues = values

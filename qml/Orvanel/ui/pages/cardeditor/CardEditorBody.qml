@@ -18,23 +18,31 @@ Column {
     readonly property var sectionEntries: generic ? Content.sectionFields(editor.fieldsModel, editor.selectedSection) : []
 
     function __syncRows() {
-        rowIds = Content.fieldIds(rowIds, sectionEntries.filter(entry => Rules.hasId(entry)))
+        rowIds = Content.fieldIds(rowIds, Rules.withIds(sectionEntries))
     }
 
     spacing: 18
     onSectionEntriesChanged: __syncRows()
     Component.onCompleted: __syncRows()
 
-    Rf5CardContent {
+    // Each format's content exists only for a card of that format: a hidden one would still follow
+    // every record of every preview.
+    Loader {
         width: body.width
-        visible: body.editor.rf5
-        editor: body.editor
+        active: body.editor.rf5
+        visible: active
+        sourceComponent: Rf5CardContent {
+            editor: body.editor
+        }
     }
 
-    PmCardContent {
+    Loader {
         width: body.width
-        visible: body.editor.pm2008 || body.editor.pm1plus || body.editor.pm2
-        editor: body.editor
+        active: body.editor.pm2008 || body.editor.pm1plus || body.editor.pm2
+        visible: active
+        sourceComponent: PmCardContent {
+            editor: body.editor
+        }
     }
 
     Loader {
