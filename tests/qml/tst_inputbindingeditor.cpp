@@ -26,6 +26,7 @@ private slots:
     void layout_data();
     void layout();
     void compactPaging();
+    void modelChangeKeepsRows();
     void scrollBindingsToEnd();
     void previewReplaceAndAppend();
     void previewAppendCap();
@@ -175,6 +176,21 @@ void tst_InputBindingEditor::layout()
     }
     // No conflicts: the conflict line takes no space.
     QVERIFY(!item("inputConflict")->isVisible());
+}
+
+// A change of the model that leaves the actions as they were hands no row anything new: the
+// rows are filtered by the model's aim and position settings, which every change renews too.
+void tst_InputBindingEditor::modelChangeKeepsRows()
+{
+    create();
+    QQuickItem *row = item("inputAction:p1.side.left");
+    QVERIFY(row);
+    QSignalSpy rowChanged(row, SIGNAL(rowChanged()));
+    QSignalSpy bindingsChanged(row, SIGNAL(bindingsChanged()));
+    call("selectAction", "p1.side.left", false);
+    QCOMPARE(m_model->selectedId(), QStringLiteral("p1.side.left"));
+    QCOMPARE(rowChanged.count(), 0);
+    QCOMPARE(bindingsChanged.count(), 0);
 }
 
 void tst_InputBindingEditor::compactPaging()

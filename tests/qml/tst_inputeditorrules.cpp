@@ -136,6 +136,14 @@ void tst_InputEditorRules::rules_data()
     QTest::newRow("rows, no aim support") << "R.listedRows(" + rows + ", false, [{x: 'x', y: 'y'}], undefined).map(r => r.id)"
                                           << QByteArray(R"(["x","y","hx","hy","fire"])");
 
+    QTest::newRow("same items: equal lists of the same objects") << QByteArray("(o => R.sameItems([o, 1], [o, 1]))({})")
+                                                                 << QByteArray("true");
+    QTest::newRow("same items: equal objects are not the same") << QByteArray("R.sameItems([{}], [{}])")
+                                                                << QByteArray("false");
+    QTest::newRow("same items: length and order")
+        << QByteArray("[R.sameItems([1, 2], [1]), R.sameItems([1, 2], [2, 1]), R.sameItems(null, [])]")
+        << QByteArray("[false,false,true]");
+
     // Diagnostics readings.
     QTest::newRow("reading, note") << QByteArray("R.readingText({kind: 6, value: 0.5}, false)") << QByteArray(R"("64/127")");
     QTest::newRow("reading, near zero") << QByteArray("R.readingText({value: -0.004}, false)") << QByteArray(R"("0.00")");

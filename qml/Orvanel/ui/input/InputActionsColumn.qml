@@ -14,7 +14,20 @@ ColumnLayout {
     readonly property bool realCore: model.realCore === true
     readonly property real headerImplicitHeight: 30
     readonly property var positionGroup: editor.positionConfig.group
-    readonly property var rows: Rules.listedRows(editor.modelRows, model.aimSupported === true, model.aimPlayers, positionGroup)
+    readonly property var listedRows: Rules.listedRows(editor.modelRows, model.aimSupported === true, model.aimPlayers,
+                                                       positionGroup)
+    // The rows shown, replaced only when they change: a change of the model renews the rows and
+    // the aim and position settings they are filtered by one after another, and each renewal
+    // would otherwise hand every row and every binding on again.
+    property var rows: []
+
+    function followRows() {
+        if (!Rules.sameItems(rows, listedRows))
+            rows = listedRows
+    }
+
+    onListedRowsChanged: followRows()
+    Component.onCompleted: followRows()
 
     spacing: 10
 

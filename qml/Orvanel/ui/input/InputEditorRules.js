@@ -191,6 +191,19 @@ function positionSummary(position, tr) {
 }
 
 // The action rows the list shows: aim and head-position axes are edited through their cards.
+// Whether two lists hold the same items in the same order.
+function sameItems(a, b) {
+    const x = list(a)
+    const y = list(b)
+    if (x.length !== y.length)
+        return false
+    for (let i = 0; i < x.length; ++i) {
+        if (x[i] !== y[i])
+            return false
+    }
+    return true
+}
+
 function listedRows(rows, aimSupported, aimPlayers, positionGroup) {
     const hidden = []
     if (aimSupported === true)
