@@ -1,4 +1,5 @@
 .pragma library
+.import "../components/ListRules.js" as Lists
 
 // Rules of the per-field card controls and the card groups. Card records come from cores: every
 // number arrives as decimal text, keys may be missing, and nothing here may throw or hand a control
@@ -257,15 +258,8 @@ function millisecondStep(field) {
 // one: a Repeater rebuilds its items whenever its model list is replaced, so a re-evaluated list
 // that says the same keeps what was built from it.
 function keepList(previous, next) {
-    const old = list(previous)
     const fresh = list(next)
-    if (fresh.length !== old.length)
-        return fresh
-    for (let i = 0; i < fresh.length; ++i) {
-        if (fresh[i] !== old[i])
-            return fresh
-    }
-    return previous
+    return Lists.sameItems(list(previous), fresh) ? previous : fresh
 }
 
 // The ids of the entries; the previous list itself when they are the same ids in the same order,

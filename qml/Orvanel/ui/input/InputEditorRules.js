@@ -1,4 +1,5 @@
 .pragma library
+.import "../components/ListRules.js" as Lists
 
 // Pure rules of the binding editor and its tuning panel, kept apart so that they can be checked in
 // tables. Texts are translated by the caller's `tr` (the editor passes I18n.t); the fixed words
@@ -193,15 +194,7 @@ function positionSummary(position, tr) {
 // The action rows the list shows: aim and head-position axes are edited through their cards.
 // Whether two lists hold the same items in the same order.
 function sameItems(a, b) {
-    const x = list(a)
-    const y = list(b)
-    if (x.length !== y.length)
-        return false
-    for (let i = 0; i < x.length; ++i) {
-        if (x[i] !== y[i])
-            return false
-    }
-    return true
+    return Lists.sameItems(list(a), list(b))
 }
 
 function listedRows(rows, aimSupported, aimPlayers, positionGroup) {
