@@ -401,7 +401,7 @@ function timeFieldIds(entries) {
     const all = list(entries)
     const ids = []
     for (let i = 0; i < all.length; ++i) {
-        if (all[i] && all[i].format === "duration-ms")
+        if (usesTimeControl(all[i]))
             ids.push(text(all[i].id))
     }
     return ids

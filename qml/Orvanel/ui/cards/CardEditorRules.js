@@ -24,7 +24,6 @@ function has(map, key) {
 // The card controls read records with the same helpers.
 const text = Content.text
 const list = Content.list
-const sectionOf = Content.sectionOf
 
 function map(value) {
     return value !== null && value !== undefined && typeof value === "object" && !Array.isArray(value) ? value : {}
@@ -519,13 +518,7 @@ function pendingValues(operations, from) {
 }
 
 function hasSection(fields, section) {
-    const all = list(fields)
-    for (let i = 0; i < all.length; ++i) {
-        const named = all[i] ? all[i].section : undefined
-        if (named !== undefined && named !== null && named !== "" && String(named) === section)
-            return true
-    }
-    return false
+    return list(fields).some(entry => entry && Content.sectionOf(entry) === section && text(entry.section) !== "")
 }
 
 function sections(format, fields) {
