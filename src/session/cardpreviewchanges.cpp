@@ -23,6 +23,18 @@ QVariant recordId(const QVariant &record)
     return record.toMap().value(QStringLiteral("id"));
 }
 
+// Whether two records are the same. A record is a map; two records the client made from the same
+// message may also share their data, which settles it at once.
+bool sameRecord(const QVariant &a, const QVariant &b)
+{
+    if (a.metaType() == QMetaType::fromType<QVariantMap>() && b.metaType() == QMetaType::fromType<QVariantMap>()) {
+        const auto &x = *static_cast<const QVariantMap *>(a.constData());
+        const auto &y = *static_cast<const QVariantMap *>(b.constData());
+        return x.isSharedWith(y) || x == y;
+    }
+    return a == b;
+}
+
 // Lets go of records no longer shown. A card can have thousands, each a map of texts, and freeing
 // them took longer than anything else the editor does when it shows a preview: a large list is
 // let go on a pool thread instead (its maps and texts are shared with nothing that could be
@@ -95,12 +107,13 @@ QVariantMap CardPreviewChanges::changes(const QVariantMap &preview, const QVaria
     QVariantList changed;
     QVariantList positions;
     for (qsizetype i = 0; i < fields.size(); ++i) {
+        // Most records are unchanged, and a record equal to the one shown has its id.
+        if (sameRecord(fields.at(i), shown.at(i)))
+            continue;
         if (recordId(fields.at(i)) != recordId(shown.at(i)))
             return preview;
-        if (fields.at(i) != shown.at(i)) {
-            changed.append(fields.at(i));
-            positions.append(int(i));
-        }
+        changed.append(fields.at(i));
+        positions.append(int(i));
     }
     QVariantMap reduced = preview;
     reduced.insert(kFields, changed);

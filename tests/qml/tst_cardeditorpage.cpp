@@ -25,6 +25,7 @@ private slots:
     void ruleBindingsFollowWhatTheyRead();
     void staleAndForeignPreviews();
     void previewKeepsScrollAndRows();
+    void previewSectionsFollowRecords();
     void longSectionBuildsRowsNearTheView();
     void leaveRules_data();
     void leaveRules();
@@ -328,6 +329,40 @@ void tst_CardEditorPage::previewKeepsScrollAndRows()
     QTRY_COMPARE(run("igsCore.calls.length").toInt(), 3);
     run("igsCore.answer(true, {card: 'card-1', fields: igsCore.cardDocument.fields})");
     QTRY_COMPARE(view->property("contentY").toReal(), end);
+}
+
+// A preview that changes values leaves the section list and the rows of the section alone; one
+// that moves a field to another section shows that section, with the field's row in it.
+void tst_CardEditorPage::previewSectionsFollowRecords()
+{
+    QVERIFY(open("{card: 'card-1', label: 'L', view: '1', format: 'Generic', fields: ["
+                 "{id: 'a', label: 'A', section: 'One', value: '1', maximum: '9', editable: true},"
+                 "{id: 'b', label: 'B', section: 'One', value: '2', maximum: '9', editable: true}]}"));
+    const QStringList before{QStringLiteral("One")};
+    QCOMPARE(run("sections").toStringList(), before);
+    QSignalSpy sections(m_page, SIGNAL(sectionsChanged()));
+    QTRY_VERIFY(item("cardEditorField:b"));
+    run("setField(field('a'), 3)");
+    QTRY_COMPARE(run("igsCore.calls.length").toInt(), 2);
+    const QString answer = QStringLiteral(
+        "igsCore.answer(true, {card: 'card-1', fields: igsCore.cardDocument.fields.map(f => Object.assign({}, f, "
+        "{value: f.id === 'a' ? '3' : f.value}, f.id === 'b' ? %1 : {}))})");
+    run(answer.arg(QStringLiteral("{value: '4'}")));
+    QCOMPARE(run("value('a')").toString(), QStringLiteral("3"));
+    QCOMPARE(run("value('b')").toString(), QStringLiteral("4"));
+    QCOMPARE(item("cardEditorField:b")->property("text").toString(), QStringLiteral("4"));
+    QCOMPARE(sections.count(), 0);
+
+    run("setField(field('a'), 5)");
+    QTRY_COMPARE(run("igsCore.calls.length").toInt(), 3);
+    run(answer.arg(QStringLiteral("{value: '6', section: 'Two'}")).replace(QLatin1String("'3'"), QLatin1String("'5'")));
+    QCOMPARE(run("sections").toStringList(), before + QStringList{QStringLiteral("Two")});
+    QCOMPARE(run("value('b')").toString(), QStringLiteral("6"));
+    QTRY_VERIFY(!item("cardEditorField:b"));
+    run("step = 1");
+    QTRY_COMPARE(item("cardEditorField:b") ? item("cardEditorField:b")->property("text").toString() : QString(),
+                 QStringLiteral("6"));
+    QVERIFY(!item("cardEditorField:a"));
 }
 
 // A long section builds only the rows within reach of the shown part. Scrolling to its end builds

@@ -120,6 +120,42 @@ void tst_CardEditorRules::rules_data()
         "R.withRecords([F('a', 1)], [F('a', 2)], ['0.5']), R.withRecords([F('a', 1)], [F('a', 2)], []), "
         "R.withRecords([{value: '1'}], [{value: '2'}], [0])]",
         "[null,null,null,null,null]");
+    // The index and outline the page keeps across previews, and the values of a preview.
+    row("follow: a noted replacement updates the index in place, the outline stays",
+        "(() => { const before = [F('a', 1, {section:'S'}), F('b', 2, {section:'S'})]; "
+        "const cache = { fields: null, index: {}, outline: [], generation: 0, change: null }; "
+        "const first = R.followFields(cache, before); const generation = cache.generation; "
+        "const after = R.withRecords(before, [F('b', 5, {section:'S'})], [1]); "
+        "cache.change = R.replacement(before, after, [1]); const second = R.followFields(cache, after); "
+        "return [second === first, second.b.value, cache.outline === before, cache.generation === generation, "
+        "cache.change] })()",
+        "[true,\"5\",true,true,null]");
+    row("follow: a new section or an unnoted list gives a new outline and index",
+        "(() => { const before = [F('a', 1), F('b', 2, {section:'S'})]; "
+        "const cache = { fields: null, index: {}, outline: [], generation: 0, change: null }; "
+        "const first = R.followFields(cache, before); "
+        "const after = R.withRecords(before, [F('b', 2, {section:'T'})], [1]); "
+        "cache.change = R.replacement(before, after, [1]); R.followFields(cache, after); "
+        "const moved = [cache.outline === after, cache.generation]; "
+        "cache.change = R.replacement(before, after, [1]); const other = [F('c', 3)]; "
+        "const index = R.followFields(cache, other); "
+        "return moved.concat([index === first, Object.keys(index), cache.outline === other, cache.generation]) })()",
+        "[true,2,false,[\"c\"],true,3]");
+    row("follow: a replaced record hidden by a later one of its id changes nothing",
+        "(() => { const a1 = F('a', 1), a2 = F('a', 2); const before = [a1, a2]; "
+        "const cache = { fields: null, index: {}, outline: [], generation: 0, change: null }; "
+        "const index = R.followFields(cache, before); const after = R.withRecords(before, [F('a', 9)], [0]); "
+        "const change = R.replacement(before, after, [0]); "
+        "const values = R.replacedValues(R.recordValues(before), index, change); "
+        "cache.change = change; R.followFields(cache, after); return [index.a === a2, values.a] })()",
+        "[true,\"2\"]");
+    row("values: text by id, a replacement changes only its records",
+        "(() => { const before = [F('a', 1), {id:'b'}, {value:'3'}, null, F(7, 0)]; "
+        "const values = R.recordValues(before); const after = R.withRecords(before, [F('b', 4)], [1]); "
+        "const next = R.replacedValues(values, R.indexFields(before), R.replacement(before, after, [1])); "
+        "return [values, next, R.recordValues(after)] })()",
+        "[{\"7\":\"0\",\"a\":\"1\",\"b\":\"\"},{\"7\":\"0\",\"a\":\"1\",\"b\":\"4\"},"
+        "{\"7\":\"0\",\"a\":\"1\",\"b\":\"4\"}]");
     row("matching keeps model order", "R.matching(S('X', [F('s.2', 0), F('t', 0), F('s.1', 0)]), 's.').map(f => f.id)",
         "[\"s.2\",\"s.1\"]");
 

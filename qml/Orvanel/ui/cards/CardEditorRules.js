@@ -61,6 +61,73 @@ function indexFields(entries) {
     return index
 }
 
+// The values of the records by id, as text ("" for none), the last of a repeated id winning.
+function recordValues(entries) {
+    const all = list(entries)
+    const values = {}
+    for (let i = 0; i < all.length; ++i) {
+        const entry = all[i]
+        if (entry !== null && typeof entry === "object" && entry.id !== undefined && entry.id !== null)
+            values[String(entry.id)] = entry.value === undefined || entry.value === null ? "" : String(entry.value)
+    }
+    return values
+}
+
+// A preview that replaced only some records: `after` is `before` with the records at `positions`
+// replaced by records of the same ids (see withRecords). The editor notes it before it shows
+// `after`, so that followFields and replacedValues touch only those records.
+function replacement(before, after, positions) {
+    return { before: before, after: after, positions: list(positions).map(Number) }
+}
+
+// `values` (recordValues of `change.before`, whose index is `index`) with the values of the
+// replaced records. A replaced record that a later one of the same id hides changes nothing.
+function replacedValues(values, index, change) {
+    const next = Object.assign({}, values)
+    for (let i = 0; i < change.positions.length; ++i) {
+        const position = change.positions[i]
+        const entry = change.after[position]
+        const id = String(entry.id)
+        if (index[id] === change.before[position])
+            next[id] = entry.value === undefined || entry.value === null ? "" : String(entry.value)
+    }
+    return next
+}
+
+// Follows the records the editor shows in `cache` ({ fields, index, outline, generation, change }):
+// returns the index of the records by id. `outline` is a list of records with the ids and sections
+// of those shown, replaced (and the generation counted up) only when an id or a section changes:
+// the section list and the rows of the generic card read it, and a preview that changes values
+// leaves them alone. A noted replacement of the records last followed updates the index in place.
+function followFields(cache, fields) {
+    const all = list(fields)
+    const change = cache.change
+    cache.change = null
+    if (change !== null && change !== undefined && change.before === cache.fields && change.after === all) {
+        let outlineChanged = false
+        for (let i = 0; i < change.positions.length; ++i) {
+            const position = change.positions[i]
+            const old = change.before[position]
+            const entry = all[position]
+            const id = String(entry.id)
+            if (cache.index[id] === old)
+                cache.index[id] = entry
+            if (old.section !== entry.section)
+                outlineChanged = true
+        }
+        if (outlineChanged) {
+            cache.outline = all
+            ++cache.generation
+        }
+    } else if (cache.fields !== all) {
+        cache.index = indexFields(all)
+        cache.outline = all
+        ++cache.generation
+    }
+    cache.fields = all
+    return cache.index
+}
+
 // The records that have an id, in order.
 function withIds(entries) {
     const all = list(entries)
@@ -175,9 +242,8 @@ function fieldValue(s, entry) {
         return ownValue(entry)
     }
     const preview = s.previewEdits !== null && s.previewEdits !== undefined
-    const group = progressGroup(s.format)
-    const derived = (isRhythm(s.format) && group.indexOf(id) >= 0) || (s.format === "PM2008" && id === "title")
-    if (preview && derived && group.some(g => changeOf(s.changes, g) !== changeOf(s.previewEdits, g)))
+    const derived = isRhythm(s.format) && (progressGroup(s.format).indexOf(id) >= 0 || (s.format === "PM2008" && id === "title"))
+    if (preview && derived && progressGroup(s.format).some(g => changeOf(s.changes, g) !== changeOf(s.previewEdits, g)))
         return has(s.changes, id) ? String(s.changes[id]) : savedValue(s, entry)
     if (preview && changeOf(s.changes, id) === changeOf(s.previewEdits, id) && has(s.previewValues, id))
         return s.previewValues[id]
@@ -215,7 +281,11 @@ function pad(n, width) {
 }
 
 function displayValue(s, entry) {
-    const v = fieldValue(s, entry)
+    return shownValue(entry, fieldValue(s, entry))
+}
+
+// How `v`, the value of `entry` (see fieldValue), is shown.
+function shownValue(entry, v) {
     if (!hasId(entry) || entry.format !== "duration-ms")
         return v
     const ms = Math.max(0, Math.floor(num(v)))

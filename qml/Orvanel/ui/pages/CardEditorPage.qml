@@ -71,10 +71,16 @@ Rectangle {
 
     readonly property var summaries: previewSummaries || Rules.map(document.summaries)
     readonly property var fieldsModel: previewFields || Rules.list(document.fields)
-    readonly property var fieldsById: Rules.indexFields(fieldsModel)
+    // The records by id, and the outline: records with the ids and sections of those shown, a new
+    // list only when an id or a section changes. A preview that changes values leaves the sections
+    // and the generic rows alone, and one that replaced a few records updates only their entries.
+    readonly property var __fields: ({ fields: null, index: {}, outline: [], generation: 0, change: null })
+    readonly property var fieldsById: Rules.followFields(__fields, fieldsModel)
+    readonly property int __outlineGeneration: fieldsById ? __fields.generation : 0
+    readonly property var fieldsOutline: __outlineGeneration > 0 ? __fields.outline : []
     readonly property var originalFieldsById: Rules.indexFields(document.fields)
     readonly property bool nameValid: Rules.nameValid(document, nameDraft, textDraft, nameInputValid)
-    readonly property var sections: Rules.sections(format, fieldsModel)
+    readonly property var sections: Rules.sections(format, fieldsOutline)
     readonly property string selectedSection: step >= 0 && step < sections.length ? sections[step] : "Basic details"
     readonly property bool dirty: __hasCard && (labelDraft !== Rules.text(document.label)
                                                 || nameDraft !== Rules.text(document.playerName)
@@ -117,9 +123,20 @@ Rectangle {
         return __stateView
     }
 
+    // The state's parts as they are now, in a plain object: the rows that take it read every part
+    // many times, and a read of the state itself is a call.
+    function __snapshot() {
+        const view = __stateView
+        const parts = Object.keys(view)
+        const s = {}
+        for (let i = 0; i < parts.length; ++i)
+            s[parts[i]] = view[parts[i]]
+        return s
+    }
+
     function __valuesStale() {
         if (__valuesHeld === 0)
-            fieldsRefreshed(__state())
+            fieldsRefreshed(__snapshot())
     }
 
     // Runs `work`, which changes several parts of the state, and reports the state once after it.
@@ -356,14 +373,13 @@ Rectangle {
             return
         }
         const scroll = layout.fieldView.contentY
-        const fields = (partial && Rules.withRecords(fieldsModel, answer.fields, answer.fieldPositions))
-                       || Rules.shareEntries(fieldsModel, partial ? previewChanges.previewFields() : answer.fields)
-        const values = {}
-        for (let i = 0; i < fields.length; ++i) {
-            const entry = fields[i]
-            if (entry !== null && typeof entry === "object" && entry.id !== undefined && entry.id !== null)
-                values[String(entry.id)] = entry.value === undefined || entry.value === null ? "" : String(entry.value)
-        }
+        const replaced = partial ? Rules.withRecords(fieldsModel, answer.fields, answer.fieldPositions) : null
+        const fields = replaced || Rules.shareEntries(fieldsModel, partial ? previewChanges.previewFields() : answer.fields)
+        const change = replaced ? Rules.replacement(fieldsModel, replaced, answer.fieldPositions) : null
+        // The values of the last preview are those of the records shown: only the replaced ones change.
+        const values = change && previewFields !== null ? Rules.replacedValues(previewValues, fieldsById, change)
+                                                        : Rules.recordValues(fields)
+        __fields.change = change
         __changingValues(() => {
             previewValues = values
             if (racingCard) {

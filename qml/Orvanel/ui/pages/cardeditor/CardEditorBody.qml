@@ -15,7 +15,7 @@ Column {
     // The ids of the generic rows of the selected section, replaced only when they change, so a
     // preview rebinds the rows instead of building them again.
     property var rowIds: []
-    readonly property var sectionEntries: generic ? Content.sectionFields(editor.fieldsModel, editor.selectedSection) : []
+    readonly property var sectionEntries: generic ? Content.sectionFields(editor.fieldsOutline, editor.selectedSection) : []
 
     function __syncRows() {
         rowIds = Content.fieldIds(rowIds, Rules.withIds(sectionEntries))

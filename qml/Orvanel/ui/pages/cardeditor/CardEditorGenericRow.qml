@@ -34,7 +34,7 @@ ColumnLayout {
         const value = Rules.fieldValue(s, entry)
         if (value !== current)
             current = value
-        const text = Rules.text(Rules.displayValue(s, entry))
+        const text = Rules.text(Rules.shownValue(entry, value))
         if (text !== shown)
             shown = text
         const heading = Rules.text(Rules.field(s, previousId).group)
