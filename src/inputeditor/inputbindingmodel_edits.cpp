@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <vector>
+
 namespace orvanel {
 
 namespace {
@@ -299,20 +301,30 @@ QStringList InputBindingModel::conflicts() const
         }
         return result;
     }
+    // Every binding's action and input, read once: the editor asks on every change of the model,
+    // and a profile may hold hundreds of bindings.
+    struct Input {
+        QJsonValue action;
+        QJsonValue role;
+        QJsonValue element;
+    };
     const QJsonArray bindings = session.document().bindings();
+    std::vector<Input> inputs;
+    inputs.reserve(size_t(bindings.size()));
+    for (const QJsonValue &value : bindings) {
+        const QJsonObject binding = value.toObject();
+        inputs.push_back({binding.value(QStringLiteral("action")), binding.value(QStringLiteral("role")),
+                          binding.value(QStringLiteral("element"))});
+    }
     const QJsonValue selected(m_selectedId);
-    for (const QJsonValue &a : bindings) {
-        const QJsonObject first = a.toObject();
-        if (first.value(QStringLiteral("action")) != selected)
+    for (const Input &first : inputs) {
+        if (first.action != selected)
             continue;
-        for (const QJsonValue &b : bindings) {
-            const QJsonObject other = b.toObject();
-            const QJsonValue action = other.value(QStringLiteral("action"));
-            if (action == selected || other.value(QStringLiteral("role")) != first.value(QStringLiteral("role"))
-                || other.value(QStringLiteral("element")) != first.value(QStringLiteral("element")))
+        for (const Input &other : inputs) {
+            if (other.action == selected || other.role != first.role || other.element != first.element)
                 continue;
-            if (!result.contains(action.toString()))
-                result.append(action.toString());
+            if (!result.contains(other.action.toString()))
+                result.append(other.action.toString());
         }
     }
     return result;

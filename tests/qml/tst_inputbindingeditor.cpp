@@ -187,10 +187,22 @@ void tst_InputBindingEditor::modelChangeKeepsRows()
     QVERIFY(row);
     QSignalSpy rowChanged(row, SIGNAL(rowChanged()));
     QSignalSpy bindingsChanged(row, SIGNAL(bindingsChanged()));
+    const QString before = m_model->selectedId();
+    QVERIFY(before != QLatin1String("p1.side.left"));
+    const QColor selection = themeColor(m_kit->singleton("Theme"), "selection");
+    auto selectedColour = [this, selection](const QString &id) {
+        QQuickItem *action = item(QStringLiteral("inputAction:") + id);
+        QObject *background = action ? qvariant_cast<QObject *>(action->property("background")) : nullptr;
+        return background && background->property("color").value<QColor>() == selection;
+    };
+    QVERIFY(selectedColour(before));
     call("selectAction", "p1.side.left", false);
     QCOMPARE(m_model->selectedId(), QStringLiteral("p1.side.left"));
     QCOMPARE(rowChanged.count(), 0);
     QCOMPARE(bindingsChanged.count(), 0);
+    // The selection moves with the model's, read once by the editor for every row.
+    QVERIFY(selectedColour(QStringLiteral("p1.side.left")));
+    QVERIFY(!selectedColour(before));
 }
 
 void tst_InputBindingEditor::compactPaging()

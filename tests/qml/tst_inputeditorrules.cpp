@@ -144,6 +144,19 @@ void tst_InputEditorRules::rules_data()
         << QByteArray("[R.sameItems([1, 2], [1]), R.sameItems([1, 2], [2, 1]), R.sameItems(null, [])]")
         << QByteArray("[false,false,true]");
 
+    // An object followed through a generation: equal objects keep the first.
+    QTest::newRow("same entries: keys and values, by identity")
+        << QByteArray("(o => [L.sameEntries({a: 1, b: o}, {b: o, a: 1}), L.sameEntries({a: 1}, {a: 2}), "
+                      "L.sameEntries({a: 1}, {a: 1, b: 1}), L.sameEntries({a: 1, b: undefined}, {a: 1, c: undefined}), "
+                      "L.sameEntries({a: {}}, {a: {}}), L.sameEntries({}, {})])({})")
+        << QByteArray("[true,false,false,false,false,true]");
+    QTest::newRow("follow entries: a new value only when an entry changed")
+        << QByteArray("(() => { const cache = { value: undefined, generation: 0 }; const first = { e: 0.5 }; "
+                      "const g = [L.followEntries(cache, first), L.followEntries(cache, { e: 0.5 })]; "
+                      "const kept = cache.value === first; g.push(L.followEntries(cache, { e: 0.25 }), "
+                      "L.followEntries(cache, {})); return [g, kept, cache.value] })()")
+        << QByteArray("[[1,1,2,3],true,{}]");
+
     // Diagnostics readings.
     QTest::newRow("reading, note") << QByteArray("R.readingText({kind: 6, value: 0.5}, false)") << QByteArray(R"("64/127")");
     QTest::newRow("reading, near zero") << QByteArray("R.readingText({value: -0.004}, false)") << QByteArray(R"("0.00")");
@@ -183,7 +196,10 @@ void tst_InputEditorRules::rules()
     QFETCH(QByteArray, expected);
 
     // Compared as parsed JSON, so that key order does not matter.
-    const QByteArray got = scriptJson(*m_kit, "import \"qrc:/qt/qml/Orvanel/ui/input/InputEditorRules.js\" as R", expression);
+    const QByteArray got = scriptJson(*m_kit,
+                                      "import \"qrc:/qt/qml/Orvanel/ui/input/InputEditorRules.js\" as R\n"
+                                      "import \"qrc:/qt/qml/Orvanel/ui/components/ListRules.js\" as L",
+                                      expression);
     QVERIFY2(sameJson(got, expected), got.constData());
 }
 

@@ -12,7 +12,7 @@ AppButton {
     required property Item editor
     required property var row
     readonly property var model: editor.bindingModel
-    readonly property bool realCore: model.realCore === true
+    readonly property bool realCore: editor.realCore === true
     readonly property string actionId: Rules.text(row.id)
     readonly property var bindings: Rules.list(row.bindings)
 
@@ -97,7 +97,7 @@ AppButton {
         radius: 5
         color: actionRow.row && actionRow.editor.pressedControl !== ""
                && actionRow.model.pressedFor(actionRow.actionId, actionRow.editor.pressedControl) ? Theme.success
-             : actionRow.actionId === Rules.text(actionRow.model.selectedId) ? Theme.selection
+             : actionRow.actionId === actionRow.editor.selectedActionId ? Theme.selection
              : actionRow.hovered ? Theme.hover
              : Theme.panel
         border.width: actionRow.keyboardFocusVisible ? 2 : 1

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Orvanel
 import Orvanel.Models
 import "InputEditorRules.js" as Rules
+import "../components/ListRules.js" as Lists
 
 // The editor of one player group's bindings: the game's actions with the selected action's
 // bindings on one side, the device to bind from with its controls and live values on the other.
@@ -50,6 +51,10 @@ ColumnLayout {
     readonly property var previewRows: showRawInput ? liveActivityList.items
         : liveActivityList.items.filter(e => Rules.record(e).diagram !== true
                                                        && !(bindingModel.windowPointerSelected === true && Rules.num(Rules.record(e).kind) === 4))
+    // Read here once for every action row: a property of the model is read again at each change
+    // of the model, while these change only with their values.
+    readonly property bool realCore: bindingModel.realCore === true
+    readonly property string selectedActionId: Rules.text(bindingModel.selectedId)
     readonly property bool keyboardEditor: bindingModel.realCore === true && Rules.text(bindingModel.deviceId) === ""
     readonly property var visibleDevices: Rules.visibleDevices(modelDevices, {
         realCore: bindingModel.realCore === true, selectedId: bindingModel.deviceId, showVirtual: showVirtualDevices,
@@ -63,8 +68,11 @@ ColumnLayout {
     readonly property bool drivingCabinet: cabinetPresentation.driving === true
     readonly property var cabinetIds: cabinetLayoutIds()
     readonly property var keypadIds: Rules.list(Rules.record(cabinetPresentation.keypads)[Rules.text(bindingModel.group)]).map(Rules.text)
+    // The action rows matter only to a keypad or a cabinet layout: without one, a change of the rows
+    // does not reach this.
     readonly property var __support: Rules.artSupport({
-        realCore: bindingModel.realCore === true, rowIds: modelRows.map(row => Rules.record(row).id),
+        realCore: bindingModel.realCore === true,
+        rowIds: cabinetIds.length > 0 || keypadIds.length > 0 ? modelRows.map(row => Rules.record(row).id) : [],
         cabinetIds: cabinetIds, keypadIds: keypadIds, selectedId: bindingModel.selectedId, family: cabinetFamily,
         group: bindingModel.group })
     readonly property bool keypadAvailable: __support.keypadAvailable
@@ -86,8 +94,11 @@ ColumnLayout {
     readonly property real bindingsWidth: Math.max(110, (bindingGrid.columnWidth - 46) * (bindingModel.realCore === true ? 0.62 : 0.44))
     readonly property real selectorHeight: Math.max(actionsColumn.headerImplicitHeight, devicePaneContent.selectorImplicitHeight)
     // The selected device's live values, read once per observation: the model builds the map
-    // again on every read, and every control shown looks into it.
-    readonly property var liveValues: Rules.record(bindingModel.liveValues)
+    // again on every read, and every control shown looks into it. Most observations bring the same
+    // values: the controls follow the map only when a value changed.
+    readonly property var __live: ({ value: undefined, generation: 0 })
+    readonly property int __liveGeneration: Lists.followEntries(__live, Rules.record(bindingModel.liveValues))
+    readonly property var liveValues: __liveGeneration > 0 ? __live.value : ({})
     // The diagram's pressed control, read by the action rows and set by the extra controls.
     property string pressedControl: devicePaneContent.pressedControl
 
@@ -269,7 +280,8 @@ ColumnLayout {
     AppText {
         objectName: "inputConflict"
         Layout.fillWidth: true
-        visible: Rules.list(root.bindingModel.conflicts).length > 0
+        // One read of the list: every access to a list of the model reads the whole list again.
+        visible: root.bindingModel.conflicts.length > 0
         text: qsTranslate("Orvanel", "This input is shared with other actions. Sharing is allowed.")
         color: Theme.warning
         font.pixelSize: 12
