@@ -401,8 +401,9 @@ function timeFieldIds(entries) {
     const all = list(entries)
     const ids = []
     for (let i = 0; i < all.length; ++i) {
-        if (usesTimeControl(all[i]))
-            ids.push(text(all[i].id))
+        const e = all[i]
+        if (e && e.format === "duration-ms") // usesTimeControl, without a call per record
+            ids.push(text(e.id))
     }
     return ids
 }
