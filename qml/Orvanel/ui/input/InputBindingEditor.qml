@@ -281,7 +281,7 @@ ColumnLayout {
         objectName: "inputConflict"
         Layout.fillWidth: true
         // One read of the list: every access to a list of the model reads the whole list again.
-        visible: root.bindingModel.conflicts.length > 0
+        visible: (root.bindingModel.conflicts || []).length > 0
         text: qsTranslate("Orvanel", "This input is shared with other actions. Sharing is allowed.")
         color: Theme.warning
         font.pixelSize: 12
