@@ -48,6 +48,15 @@ void sendWheel(QQuickWindow *window, QQuickItem *item, QPoint angle, QPoint pixe
     QCoreApplication::sendEvent(window, &event);
 }
 
+// Every item below the root, in tree order.
+QList<QQuickItem *> itemsBelow(QQuickItem *root)
+{
+    QList<QQuickItem *> items;
+    for (QQuickItem *child : root->childItems())
+        items << child << itemsBelow(child);
+    return items;
+}
+
 // Reads a card's reflow state at the moment a layout is applied.
 class CardWatch : public QObject
 {
@@ -591,10 +600,8 @@ void tst_GameBrowser::glideStartsWhereDrawn()
     QVERIFY(card);
     const auto drawn = [&] { return card->mapToScene(QPointF(0, 0)); };
     const auto apart = [](QPointF a, QPointF b) { return QLineF(a, b).length(); };
-    const auto place = [&] {
-        return grid->mapToScene(QPointF(card->x() - grid->property("contentX").toReal(),
-                                        card->y() - grid->property("contentY").toReal()));
-    };
+    // Where the grid lays the card out, without the glide's offset.
+    const auto place = [&] { return card->parentItem()->mapToScene(card->position()); };
     grid->setProperty("contentY", scrolled);
     QCOMPARE(grid->property("contentY").toReal(), scrolled);
     QVERIFY(apart(drawn(), place()) < 0.5);
@@ -770,8 +777,7 @@ void tst_GameBrowser::rebuildsDuringReflow()
     QTRY_COMPARE(grid->property("reflowActive").toBool(), false);
     QTRY_COMPARE(grid->property("count").toInt(), count());
     QStringList shown;
-    const auto cards = grid->property("contentItem").value<QQuickItem *>()->childItems();
-    for (QQuickItem *card : cards) {
+    for (QQuickItem *card : itemsBelow(grid->property("contentItem").value<QQuickItem *>())) {
         if (card->isVisible() && card->objectName().startsWith("gameCard:"))
             shown << card->property("gameId").toString();
     }
