@@ -27,7 +27,9 @@ ListView {
     property real pendingZoomSteps: 0
     readonly property int columns: LibraryMath.gridColumns(layoutWidth, layoutZoom)
     readonly property real cellWidth: width / columns
-    readonly property real cellHeight: LibraryMath.gridCellHeight(cellWidth, browser.systemId !== "")
+    // In whole pixels: the list view estimates the place of rows it has not made from their
+    // average height, which it rounds, and a fraction would add up over thousands of rows.
+    readonly property real cellHeight: Math.round(LibraryMath.gridCellHeight(cellWidth, browser.systemId !== ""))
     // The cards, counted as a grid view counts them.
     readonly property int count: model ? browser.games.count : 0
     property int currentIndex: -1
@@ -37,6 +39,7 @@ ListView {
     readonly property bool __gliding: glide.running
     // While a new layout is applied: the rows hold their cards' games.
     property bool __relaying: false
+    property bool __followingCount: false
     readonly property alias resizeTimer: resizeTimer
     // How far the cards of a reflow have come, from 0 at their old places to 1 at their new
     // ones: one animation for every card, which each card follows only while it glides.
@@ -286,17 +289,23 @@ ListView {
                 ? LibraryMath.gridKeyMove(currentIndex, count, columns, direction) : currentIndex
         // As a grid view: a key that moves nothing goes on to the items around the grid.
         event.accepted = next !== currentIndex
-        if (event.accepted) {
+        if (event.accepted)
             currentIndex = next
-            positionViewAtIndex(next, ListView.Contain)
-        }
     }
 
+    // As a grid view: a current index that is set brings its card into view; one that follows
+    // the rows' count does not.
+    onCurrentIndexChanged: {
+        if (!__followingCount)
+            positionViewAtIndex(currentIndex, ListView.Contain)
+    }
     onCountChanged: {
+        __followingCount = true
         if (count === 0)
             currentIndex = -1
         else if (currentIndex < 0 || currentIndex >= count)
             currentIndex = Math.max(0, Math.min(currentIndex, count - 1))
+        __followingCount = false
     }
 
     onContentYChanged: {
