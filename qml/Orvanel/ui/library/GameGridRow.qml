@@ -59,6 +59,7 @@ Item {
     Component.onCompleted: __ensureSlots()
     Component.onDestruction: {
         alive = false
+        visible = false
         for (const card of slots)
             card.destroy()
         slots = []

@@ -2,16 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import Orvanel
 import Orvanel.Models 1.0
+import "../library/GameGridCards.js" as GameGridCards
 import "../library/LibraryMath.js" as LibraryMath
 
 // The game browser's grid of cards. While the width or the card size keeps changing (a window
 // being dragged, a wheel turned) the grid holds its geometry and lays out once, 100 ms after
 // the last change, with the top row kept in place; the cards then glide to their new places.
-// Recycling every row at every pixel of a resize is what this avoids.
-// The grid is a list of rows of cards: a list view hands whole rows on as it scrolls, where a
-// grid view of this Qt makes a new card for every cell that comes into view. Towards the rest of
-// the program it is a grid of cards: its count, current index and current item, and its
-// positioning, count cards; its cell size and columns are those of the cards.
+// It is a list of rows of cards, which it hands on whole as it scrolls (a grid view of this Qt
+// makes a new card for every cell that comes into view); its count, current index and item and
+// its positioning count cards, as a grid view's would.
 ListView {
     id: grid
 
@@ -33,7 +32,7 @@ ListView {
     // The cards, counted as a grid view counts them.
     readonly property int count: model ? browser.games.count : 0
     property int currentIndex: -1
-    readonly property Item currentItem: __cardAt(currentIndex, __rowsRevision)
+    readonly property Item currentItem: GameGridCards.cardAt(grid, currentIndex, __rowsRevision)
     // Counts changes of which row shows which games, for the current item to follow.
     property int __rowsRevision: 0
     readonly property bool __gliding: glide.running
@@ -63,18 +62,8 @@ ListView {
         event.accepted = true
     }
 
-    // Every card the grid holds, in pooled rows too, or only those that show a game.
     function __eachCard(action, shownOnly) {
-        const children = contentItem.children
-        for (let i = 0; i < children.length; ++i) {
-            const row = children[i]
-            if (row.slots === undefined || !row.alive || (shownOnly && row.pooled))
-                continue
-            for (const card of row.slots) {
-                if (!shownOnly || card.entry)
-                    action(card)
-            }
-        }
+        GameGridCards.eachCard(grid, action, shownOnly)
     }
 
     // A card for a slot of a row. The grid owns it: a new layout may move it to another row.
@@ -86,19 +75,6 @@ ListView {
         ++__rowsRevision
     }
 
-    function __cardAt(index) {
-        if (index < 0 || index >= count)
-            return null
-        const wanted = Math.floor(index / columns)
-        const children = contentItem.children
-        for (let i = 0; i < children.length; ++i) {
-            const row = children[i]
-            if (row.slots !== undefined && row.alive && !row.pooled && row.index === wanted)
-                return row.cardAt(index % columns)
-        }
-        return null
-    }
-
     // As a grid view's: the row of the card at `index` placed by `mode` (ListView.Beginning,
     // .End, ...), within the content.
     function positionViewAtIndex(index, mode) {
@@ -107,54 +83,6 @@ ListView {
         const rowY = originY + Math.floor(index / columns) * cellHeight
         const wanted = LibraryMath.gridRowScroll(rowY, cellHeight, contentY, height, mode)
         contentY = LibraryMath.clampScroll(wanted, originY, contentHeight, height)
-    }
-
-    // Where each shown card was drawn and which game it showed, before a new layout.
-    function __takeStarts() {
-        const byGame = ({})
-        let firstRowY = originY
-        __eachCard(card => {
-            card.armReflow()
-            byGame[card.gameId] = card
-            firstRowY = card.host.y - card.host.index * cellHeight
-        }, true)
-        return { byGame: byGame, columns: columns, cellWidth: cellWidth, cellHeight: cellHeight,
-                 firstRowY: firstRowY, contentY: contentY }
-    }
-
-    // After a new layout: each game that had a card keeps it (the card moves to the game's new
-    // slot, and never shows another game meanwhile, so its picture stays), and every other card
-    // glides from the old place of its game.
-    function __keepCards(before, animate) {
-        const children = contentItem.children
-        for (let i = 0; i < children.length; ++i) {
-            const row = children[i]
-            if (row.slots === undefined || !row.alive || row.pooled)
-                continue
-            for (let slot = 0; slot < columns && slot < row.cards.length; ++slot) {
-                const keeper = before.byGame[row.cards[slot].gameId]
-                const there = row.cardAt(slot)
-                if (keeper && keeper !== there) {
-                    keeper.host.hold(there, keeper.slot)
-                    row.hold(keeper, slot)
-                }
-            }
-        }
-        __relaying = false
-        for (let i = 0; i < children.length; ++i) {
-            if (children[i].slots !== undefined && children[i].alive)
-                children[i].assign()
-        }
-        __rowsChanged()
-        __eachCard(card => {
-            if (!animate) {
-                card.settleReflow()
-            } else if (!card.animateReflow || card.__fromGameId !== card.gameId) {
-                const place = LibraryMath.gridCellPlace(card.index, before.columns, before.cellWidth,
-                                                        before.cellHeight, before.firstRowY)
-                card.armFrom(place.x, place.y - before.contentY, before.cellWidth - 16, before.cellHeight - 16)
-            }
-        }, true)
     }
 
     function finishReflow() {
@@ -205,7 +133,7 @@ ListView {
         finishReflow()
         reflowActive = animate && layoutReady && visible && !browser.gridDetails
         // The cards take their start before the layout moves them, and before anyone hears of it.
-        const before = layoutReady ? __takeStarts() : null
+        const before = layoutReady ? GameGridCards.takeStarts(grid) : null
         // Until the cards are matched to their games again, they keep what they show.
         __relaying = before !== null
         if (reflowActive)
@@ -222,7 +150,7 @@ ListView {
             forceLayout()
         }
         if (before)
-            __keepCards(before, reflowActive)
+            GameGridCards.keepCards(grid, before, reflowActive)
         layoutReady = true
         if (reflowActive) {
             glide.restart()
