@@ -187,7 +187,7 @@ ListView {
 
     GridRowModel {
         id: rows
-        source: grid.browser.__gridFilled ? grid.browser.games : null
+        source: grid.browser.games
         columns: grid.columns
         roles: ["gameId", "title", "systemName", "favorite", "placeholder"]
     }
