@@ -805,6 +805,14 @@ void tst_GameBrowser::gridKeyboard()
     QVERIFY(current);
     QCOMPARE(current->property("gameId").toString(), gameIdAt(expected));
     QCOMPARE(current->property("selected").toBool(), true);
+    // With keyboard navigation the current card alone has the ring, while the grid has the focus.
+    m_kit->setKeyboardNavigation(true);
+    for (QQuickItem *card : shownCards(grid))
+        QCOMPARE(card->property("keyboardCurrent").toBool(), card == current);
+    item("librarySearch")->forceActiveFocus(Qt::TabFocusReason);
+    QCOMPARE(current->property("keyboardCurrent").toBool(), false);
+    grid->forceActiveFocus(Qt::TabFocusReason);
+    m_kit->setKeyboardNavigation(false);
     // The current card lies wholly in view.
     const QPointF top = current->parentItem()->mapToItem(grid, current->position());
     QVERIFY(top.y() >= -0.5);
