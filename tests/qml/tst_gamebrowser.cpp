@@ -766,6 +766,20 @@ void tst_GameBrowser::scrolledRowsShowTheirGames()
     check();
     // 40 steps of 120 cross about 19 rows; only a handful of rows were ever made.
     QVERIFY2(rows.size() < 10, qPrintable(QString::number(rows.size())));
+
+    // A change of one game reaches its card; a narrower collection moves every later card on.
+    const QString shown = gameIdAt(101);
+    QQuickItem *card = item("gameCard:" + shown);
+    QVERIFY(card);
+    QCOMPARE(card->property("favorite").toBool(), false);
+    m_library->toggleFavorite(shown);
+    QTRY_COMPARE(card->property("favorite").toBool(), true);
+    for (const char *search : {"Game 1", "Game 11", "Game", ""}) {
+        item("librarySearch")->setProperty("text", QString::fromLatin1(search));
+        QCoreApplication::processEvents();
+        check();
+        QCOMPARE(shownCards(grid).isEmpty(), count() == 0);
+    }
 }
 
 // The arrow keys move the current card over the rows as a grid view's do, without wrapping; the

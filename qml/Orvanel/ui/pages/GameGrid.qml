@@ -213,8 +213,7 @@ ListView {
         }
         finishReflow()
         const direction = ({ [Qt.Key_Left]: "left", [Qt.Key_Right]: "right", [Qt.Key_Up]: "up", [Qt.Key_Down]: "down" })[event.key]
-        const next = direction && event.modifiers === Qt.NoModifier
-                ? LibraryMath.gridKeyMove(currentIndex, count, columns, direction) : currentIndex
+        const next = direction ? LibraryMath.gridKeyMove(currentIndex, count, columns, direction) : currentIndex
         // As a grid view: a key that moves nothing goes on to the items around the grid.
         event.accepted = next !== currentIndex
         if (event.accepted)
