@@ -685,6 +685,9 @@ void tst_GameBrowser::reflowKeepsCardsAndStarts()
     m_kit->window()->resize(1040, 420);
     QVERIFY(layouts.wait(2000));
     QCOMPARE(grid->property("columns").toInt(), 4);
+    // The top row starts with the same game (the sixth, now in the second row), as far scrolled.
+    QCOMPARE(grid->property("contentY").toReal(),
+             grid->property("originY").toReal() + 1.5 * grid->property("cellHeight").toReal());
     int kept = 0;
     int fresh = 0;
     for (QQuickItem *card : shownCards(grid)) {
