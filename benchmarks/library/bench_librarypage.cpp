@@ -265,8 +265,17 @@ void firstFrame(benchmark::State &state, const QByteArray &qml, bool fromList)
         state.PauseTiming();
         cards = 0;
         const qreal top = grid->property("contentY").toReal();
-        for (QQuickItem *child : grid->property("contentItem").value<QQuickItem *>()->childItems())
-            cards += child->isVisible() && child->y() + child->height() > top && child->y() < top + grid->height() ? 1 : 0;
+        for (QQuickItem *child : grid->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (!child->isVisible() || child->y() + child->height() <= top || child->y() >= top + grid->height())
+                continue;
+            // The browser's grid holds rows of cards; the bare grid holds the cards themselves.
+            if (child->property("slots").isValid()) {
+                for (QQuickItem *card : child->childItems())
+                    cards += card->isVisible() ? 1 : 0;
+            } else {
+                cards += 1;
+            }
+        }
         scene.reset();
         deleteReleased();
         state.ResumeTiming();

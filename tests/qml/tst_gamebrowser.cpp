@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlProperty>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -39,6 +40,15 @@ QVariantList igsGames()
     return {entry("igspc.rf5", "Raiden Fighters"), entry("igspc.ddp", "DoDonPachi")};
 }
 
+// Enough games for a grid that scrolls through many rows.
+QVariantList manyGames(int count)
+{
+    QVariantList games;
+    for (int i = 0; i < count; ++i)
+        games << entry(QStringLiteral("konami-viper.g%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Game %1").arg(i));
+    return games;
+}
+
 void sendWheel(QQuickWindow *window, QQuickItem *item, QPoint angle, QPoint pixel, Qt::KeyboardModifiers modifiers)
 {
     const QPointF local(item->width() / 2, item->height() / 2);
@@ -46,6 +56,15 @@ void sendWheel(QQuickWindow *window, QQuickItem *item, QPoint angle, QPoint pixe
     QWheelEvent event(scene, window->mapToGlobal(scene.toPoint()), pixel, angle, Qt::NoButton, modifiers,
                       Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window, &event);
+}
+
+// Every item below the root, in tree order.
+QList<QQuickItem *> itemsBelow(QQuickItem *root)
+{
+    QList<QQuickItem *> items;
+    for (QQuickItem *child : root->childItems())
+        items << child << itemsBelow(child);
+    return items;
 }
 
 // Reads a card's reflow state at the moment a layout is applied.
@@ -89,6 +108,10 @@ private slots:
     void gridHoldsResizeBurst();
     void glideStartsWhereDrawn_data();
     void glideStartsWhereDrawn();
+    void reflowKeepsCardsAndStarts();
+    void scrolledRowsShowTheirGames();
+    void gridKeyboard_data();
+    void gridKeyboard();
     void zoomWheel_data();
     void zoomWheel();
     void wheelStrip_data();
@@ -105,6 +128,22 @@ private:
     QQuickItem *item(const QString &name) const { return itemByName(m_browser, name); }
     QString selected() const { return m_browser->property("selectedGameId").toString(); }
     QObject *games() const { return m_browser->property("games").value<QObject *>(); }
+    QString gameIdAt(int row) const
+    {
+        QString id;
+        QMetaObject::invokeMethod(games(), "gameIdAt", Q_RETURN_ARG(QString, id), Q_ARG(int, row));
+        return id;
+    }
+    // The cards the grid shows now (its rows in the reuse pool are hidden).
+    QList<QQuickItem *> shownCards(QQuickItem *grid) const
+    {
+        QList<QQuickItem *> cards;
+        for (QQuickItem *card : itemsBelow(grid->property("contentItem").value<QQuickItem *>())) {
+            if (card->isVisible() && card->objectName().startsWith("gameCard:"))
+                cards << card;
+        }
+        return cards;
+    }
     int count() const { return games()->property("count").toInt(); }
 
     std::unique_ptr<LibraryEnvironment> m_environment;
@@ -591,10 +630,8 @@ void tst_GameBrowser::glideStartsWhereDrawn()
     QVERIFY(card);
     const auto drawn = [&] { return card->mapToScene(QPointF(0, 0)); };
     const auto apart = [](QPointF a, QPointF b) { return QLineF(a, b).length(); };
-    const auto place = [&] {
-        return grid->mapToScene(QPointF(card->x() - grid->property("contentX").toReal(),
-                                        card->y() - grid->property("contentY").toReal()));
-    };
+    // Where the grid lays the card out, without the glide's offset.
+    const auto place = [&] { return card->parentItem()->mapToScene(card->position()); };
     grid->setProperty("contentY", scrolled);
     QCOMPARE(grid->property("contentY").toReal(), scrolled);
     QVERIFY(apart(drawn(), place()) < 0.5);
@@ -620,6 +657,186 @@ void tst_GameBrowser::glideStartsWhereDrawn()
     QVERIFY(apart(drawn(), place()) < 0.5);
     grid->setProperty("contentY", grid->property("contentY").toReal() + 10);
     QVERIFY(apart(drawn(), place()) < 0.5);
+}
+
+// After a new layout every game that had a card keeps it and glides from where it was drawn;
+// a card that shows a game which had none glides from that game's place in the old layout.
+void tst_GameBrowser::reflowKeepsCardsAndStarts()
+{
+    m_cores->useNativeSystem("konami-viper", manyGames(60));
+    m_library->setViewMode("grid");
+    m_library->setGridZoomStep(2);
+    QVERIFY(load(QSize(1360, 420)));
+    QQuickItem *grid = item("gameGrid");
+    QTRY_VERIFY(grid->property("layoutReady").toBool());
+    QCOMPARE(grid->property("columns").toInt(), 5);
+    const qreal oldCell = grid->property("cellWidth").toReal();
+    const qreal oldHeight = grid->property("cellHeight").toReal();
+    // Scrolled by a row and a half, so the top row is cut.
+    grid->setProperty("contentY", grid->property("originY").toReal() + 1.5 * oldHeight);
+    const qreal oldContentY = grid->property("contentY").toReal();
+    const qreal oldFirstRow = grid->property("originY").toReal();
+    QHash<QString, std::pair<QQuickItem *, QPointF>> before;
+    for (QQuickItem *card : shownCards(grid))
+        before.insert(card->property("gameId").toString(), {card, card->mapToScene(QPointF(0, 0))});
+    QVERIFY(before.size() >= 10);
+
+    QSignalSpy layouts(grid, SIGNAL(reflowStarted(bool)));
+    m_kit->window()->resize(1040, 420);
+    QVERIFY(layouts.wait(2000));
+    QCOMPARE(grid->property("columns").toInt(), 4);
+    // The top row starts with the same game (the sixth, now in the second row), as far scrolled.
+    QCOMPARE(grid->property("contentY").toReal(),
+             grid->property("originY").toReal() + 1.5 * grid->property("cellHeight").toReal());
+    int kept = 0;
+    int fresh = 0;
+    for (QQuickItem *card : shownCards(grid)) {
+        const QString id = card->property("gameId").toString();
+        const int index = card->property("index").toInt();
+        QCOMPARE(id, gameIdAt(index));
+        QVERIFY(card->property("animateReflow").toBool());
+        const QPointF drawn = card->mapToScene(QPointF(0, 0));
+        QPointF start;
+        if (before.contains(id)) {
+            QCOMPARE(before.value(id).first, card);
+            start = before.value(id).second;
+            ++kept;
+        } else {
+            const QPointF old((index % 5) * oldCell, oldFirstRow + (index / 5) * oldHeight - oldContentY);
+            start = grid->mapToScene(old);
+            QVERIFY(qAbs(card->width() - (oldCell - 16)) <= 1);
+            ++fresh;
+        }
+        QVERIFY2(QLineF(drawn, start).length() <= 1,
+                 qPrintable(QString("%1 drawn at %2,%3, not at %4,%5").arg(id).arg(drawn.x()).arg(drawn.y()).arg(start.x()).arg(start.y())));
+    }
+    QVERIFY(kept >= 10);
+    QVERIFY(fresh > 0);
+
+    // At rest each card is drawn at its own place.
+    QTRY_COMPARE(grid->property("reflowActive").toBool(), false);
+    for (QQuickItem *card : shownCards(grid)) {
+        QVERIFY(QLineF(card->mapToScene(QPointF(0, 0)), card->parentItem()->mapToScene(card->position())).length() < 0.5);
+        QCOMPARE(card->width(), grid->property("cellWidth").toReal() - 16);
+    }
+}
+
+// Scrolling hands rows on rather than making new ones, and every row then shows its own games
+// at their places, also after a scroll back up and a jump.
+void tst_GameBrowser::scrolledRowsShowTheirGames()
+{
+    m_cores->useNativeSystem("konami-viper", manyGames(120));
+    m_library->setViewMode("grid");
+    m_library->setGridZoomStep(2);
+    QVERIFY(load(QSize(1040, 680)));
+    QQuickItem *grid = item("gameGrid");
+    QTRY_VERIFY(grid->property("layoutReady").toBool());
+    const int columns = grid->property("columns").toInt();
+    const qreal cellWidth = grid->property("cellWidth").toReal();
+    const qreal cellHeight = grid->property("cellHeight").toReal();
+    QSet<QQuickItem *> rows;
+    const auto check = [&] {
+        const qreal top = grid->property("contentY").toReal();
+        const QList<QQuickItem *> cards = shownCards(grid);
+        QSet<int> inView;
+        for (QQuickItem *card : cards) {
+            const int index = card->property("index").toInt();
+            QCOMPARE(card->property("gameId").toString(), gameIdAt(index));
+            const QPointF place = card->parentItem()->mapToItem(grid, card->position());
+            const QPointF expected((index % columns) * cellWidth, grid->property("originY").toReal() + (index / columns) * cellHeight - top);
+            QVERIFY2(QLineF(place, expected).length() < 0.5,
+                     qPrintable(QString("%1 (%2) at %3,%4, not %5,%6").arg(card->objectName()).arg(index).arg(place.x()).arg(place.y()).arg(expected.x()).arg(expected.y())));
+            rows.insert(card->parentItem());
+            if (expected.y() + cellHeight > 0 && expected.y() < grid->height())
+                inView.insert(index);
+        }
+        // Every game in view has its card.
+        const int first = int(std::floor((top - grid->property("originY").toReal()) / cellHeight)) * columns;
+        for (int index = std::max(0, first); index < std::min(count(), first + 2 * columns); ++index)
+            QVERIFY2(inView.contains(index), qPrintable(QString::number(index)));
+    };
+    check();
+    for (int step = 0; step < 40; ++step) {
+        grid->setProperty("contentY", grid->property("contentY").toReal() + 120);
+        QCoreApplication::processEvents();
+        check();
+    }
+    for (int step = 0; step < 10; ++step) {
+        grid->setProperty("contentY", grid->property("contentY").toReal() - 120);
+        check();
+    }
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(QVariant, 100), Q_ARG(QVariant, 0));
+    check();
+    // 40 steps of 120 cross about 19 rows; only a handful of rows were ever made.
+    QVERIFY2(rows.size() < 10, qPrintable(QString::number(rows.size())));
+
+    // A change of one game reaches its card; a narrower collection moves every later card on.
+    const QString shown = gameIdAt(101);
+    QQuickItem *card = item("gameCard:" + shown);
+    QVERIFY(card);
+    QCOMPARE(card->property("favorite").toBool(), false);
+    m_library->toggleFavorite(shown);
+    QTRY_COMPARE(card->property("favorite").toBool(), true);
+    for (const char *search : {"Game 1", "Game 11", "Game", ""}) {
+        item("librarySearch")->setProperty("text", QString::fromLatin1(search));
+        QCoreApplication::processEvents();
+        check();
+        QCOMPARE(shownCards(grid).isEmpty(), count() == 0);
+    }
+}
+
+// The arrow keys move the current card over the rows as a grid view's do, without wrapping; the
+// current card is kept in view and Return opens it.
+void tst_GameBrowser::gridKeyboard_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    // Six games in four columns: 0 1 2 3 / 4 5.
+    QTest::newRow("right to the next row") << 3 << int(Qt::Key_Right) << 4;
+    QTest::newRow("left to the row above") << 4 << int(Qt::Key_Left) << 3;
+    QTest::newRow("down keeps the column") << 1 << int(Qt::Key_Down) << 5;
+    QTest::newRow("down with no card below") << 2 << int(Qt::Key_Down) << 2;
+    QTest::newRow("up keeps the column") << 5 << int(Qt::Key_Up) << 1;
+    QTest::newRow("up in the top row") << 0 << int(Qt::Key_Up) << 0;
+    QTest::newRow("left at the first") << 0 << int(Qt::Key_Left) << 0;
+    QTest::newRow("right at the last") << 5 << int(Qt::Key_Right) << 5;
+}
+
+void tst_GameBrowser::gridKeyboard()
+{
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    m_library->setViewMode("grid");
+    m_library->setGridZoomStep(2);
+    QVERIFY(load(QSize(1040, 400)));
+    QQuickItem *grid = item("gameGrid");
+    QTRY_VERIFY(grid->property("layoutReady").toBool());
+    QCOMPARE(grid->property("columns").toInt(), 4);
+    grid->forceActiveFocus(Qt::TabFocusReason);
+    grid->setProperty("currentIndex", start);
+    QTest::keyClick(m_kit->window(), Qt::Key(key));
+    QCOMPARE(grid->property("currentIndex").toInt(), expected);
+    auto *current = grid->property("currentItem").value<QQuickItem *>();
+    QVERIFY(current);
+    QCOMPARE(current->property("gameId").toString(), gameIdAt(expected));
+    QCOMPARE(current->property("selected").toBool(), true);
+    // With keyboard navigation the current card alone has the ring, while the grid has the focus.
+    m_kit->setKeyboardNavigation(true);
+    for (QQuickItem *card : shownCards(grid))
+        QCOMPARE(card->property("keyboardCurrent").toBool(), card == current);
+    item("librarySearch")->forceActiveFocus(Qt::TabFocusReason);
+    QCOMPARE(current->property("keyboardCurrent").toBool(), false);
+    grid->forceActiveFocus(Qt::TabFocusReason);
+    m_kit->setKeyboardNavigation(false);
+    // The current card lies wholly in view.
+    const QPointF top = current->parentItem()->mapToItem(grid, current->position());
+    QVERIFY(top.y() >= -0.5);
+    QVERIFY(top.y() + current->height() <= grid->height() + 0.5);
+    QTest::keyClick(m_kit->window(), Qt::Key_Return);
+    QCOMPARE(selected(), gameIdAt(expected));
+    QVERIFY(m_browser->property("gridDetails").toBool());
 }
 
 void tst_GameBrowser::zoomWheel_data()
@@ -770,8 +987,7 @@ void tst_GameBrowser::rebuildsDuringReflow()
     QTRY_COMPARE(grid->property("reflowActive").toBool(), false);
     QTRY_COMPARE(grid->property("count").toInt(), count());
     QStringList shown;
-    const auto cards = grid->property("contentItem").value<QQuickItem *>()->childItems();
-    for (QQuickItem *card : cards) {
+    for (QQuickItem *card : itemsBelow(grid->property("contentItem").value<QQuickItem *>())) {
         if (card->isVisible() && card->objectName().startsWith("gameCard:"))
             shown << card->property("gameId").toString();
     }

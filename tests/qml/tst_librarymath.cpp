@@ -15,6 +15,8 @@ private slots:
     void gridCellHeight();
     void gridAnchor_data();
     void gridAnchor();
+    void gridRowScroll_data();
+    void gridRowScroll();
     void zoomWheel_data();
     void zoomWheel();
     void pageMaths_data();
@@ -88,6 +90,31 @@ void tst_LibraryMath::gridAnchor()
     const QVariantMap result = call("LibraryMath.gridAnchor(" + arguments + ")").toMap();
     QCOMPARE(result.value(QStringLiteral("zoomAnchor")).toInt(), anchor);
     QCOMPARE(result.value(QStringLiteral("anchorFraction")).toDouble(), fraction);
+}
+
+// Where the grid scrolls to show a row, by the item views' position modes.
+void tst_LibraryMath::gridRowScroll_data()
+{
+    QTest::addColumn<QByteArray>("arguments"); // rowY, rowHeight, contentY, viewHeight, mode
+    QTest::addColumn<double>("contentY");
+    QTest::newRow("beginning") << QByteArray("500, 200, 0, 400, 0") << 500.0;
+    QTest::newRow("centre") << QByteArray("500, 200, 0, 400, 1") << 400.0;
+    QTest::newRow("end") << QByteArray("500, 200, 0, 400, 2") << 300.0;
+    QTest::newRow("visible: partly shown stays") << QByteArray("350, 200, 0, 400, 3") << 0.0;
+    QTest::newRow("visible: below comes to the end") << QByteArray("500, 200, 0, 400, 3") << 300.0;
+    QTest::newRow("visible: above comes to the top") << QByteArray("0, 200, 300, 400, 3") << 0.0;
+    QTest::newRow("contain: below") << QByteArray("350, 200, 0, 400, 4") << 150.0;
+    QTest::newRow("contain: above") << QByteArray("100, 200, 300, 400, 4") << 100.0;
+    QTest::newRow("contain: already in view") << QByteArray("100, 200, 0, 400, 4") << 0.0;
+    QTest::newRow("contain: taller than the view shows its top") << QByteArray("100, 500, 0, 400, 4") << 100.0;
+    QTest::newRow("snap position is the beginning") << QByteArray("500, 200, 0, 400, 5") << 500.0;
+}
+
+void tst_LibraryMath::gridRowScroll()
+{
+    QFETCH(QByteArray, arguments);
+    QFETCH(double, contentY);
+    QCOMPARE(call("LibraryMath.gridRowScroll(" + arguments + ")").toDouble(), contentY);
 }
 
 void tst_LibraryMath::zoomWheel_data()

@@ -9,6 +9,7 @@
 #include "gamefiltermodel.h"
 #include "gamegallerymodel.h"
 #include "glyphpreviewrows.h"
+#include "gridrowmodel.h"
 #include "keyboardcapture.h"
 #include "pmcabinetart.h"
 #include "reportconfigurationsnapshot.h"
@@ -62,6 +63,7 @@ void Backend::registerQmlTypes()
     qmlRegisterType<GameGalleryModel>(uri, 1, 0, "GameGalleryModel");
     qmlRegisterType<ScreenshotLibraryModel>(uri, 1, 0, "ScreenshotLibraryModel");
     qmlRegisterType<GameFilterModel>(uri, 1, 0, "GameFilterModel");
+    qmlRegisterType<GridRowModel>(uri, 1, 0, "GridRowModel");
     qmlRegisterType<PmCabinetArt>(uri, 1, 0, "PmCabinetArt");
     qmlRegisterType<CardPreviewChanges>(uri, 1, 0, "CardPreviewChanges");
     qmlRegisterUncreatableType<GameLibraryModel>(uri, 1, 0, "GameLibraryModel",

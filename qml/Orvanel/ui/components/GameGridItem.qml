@@ -19,8 +19,10 @@ T.ItemDelegate {
     property bool showSystemName: true
 
     readonly property bool keyboardFocusVisible: Theme.keyboardNavigation && visualFocus
-    readonly property bool keyboardCurrent: Theme.keyboardNavigation && GridView.isCurrentItem
-                                            && GridView.view !== null && GridView.view.activeFocus
+    // Whether the item is the current one of a view that has the active focus. In a grid view
+    // it follows the view; a host that lays out its items itself sets it.
+    property bool current: GridView.isCurrentItem && GridView.view !== null && GridView.view.activeFocus
+    readonly property bool keyboardCurrent: Theme.keyboardNavigation && current
     // Reading the revision makes the variant follow every change of the library, and the game
     // record follows the variant (a new map each time), so each change calls the model once. The
     // card's record of the game holds only what a card shows of it (id, background, error): a

@@ -73,6 +73,54 @@ function gridAnchor(contentY, originY, cellHeight, columns) {
     return { zoomAnchor: whole * columns, anchorFraction: row - whole }
 }
 
+// Where the card of a game index lies in the grid's content: its cell's top-left corner, for a
+// grid whose first row starts at firstRowY.
+function gridCellPlace(index, columns, cellWidth, cellHeight, firstRowY) {
+    const across = Math.max(1, columns)
+    return { x: (index % across) * cellWidth, y: firstRowY + Math.floor(index / across) * cellHeight }
+}
+
+// The current card after an arrow key ("left", "right", "up" or "down") in a grid of `count`
+// cards: left and right go on across the rows, up and down keep the column; a move off the
+// cards leaves the index as it is.
+function gridKeyMove(index, count, columns, direction) {
+    const across = Math.max(1, columns)
+    if (count <= 0)
+        return -1
+    if (direction === "left")
+        return index > 0 ? index - 1 : index
+    if (direction === "right")
+        return index < count - 1 ? index + 1 : index
+    if (direction === "up")
+        return index >= across ? index - across : index
+    if (direction === "down")
+        return index < count - across ? index + across : index
+    return index
+}
+
+// The contentY that shows a row at `rowY`, `rowHeight` high, in a view `viewHeight` high now
+// scrolled to contentY, placed as the item views' position modes say (0 the beginning, 1 the
+// centre, 2 the end, 3 visible, 4 contained, 5 the snap position, which is the beginning here).
+// Not yet clamped to the content.
+function gridRowScroll(rowY, rowHeight, contentY, viewHeight, mode) {
+    switch (mode) {
+    case 1:
+        return rowY + rowHeight / 2 - viewHeight / 2
+    case 2:
+        return rowY + rowHeight - viewHeight
+    case 3:
+        if (rowY + rowHeight > contentY && rowY < contentY + viewHeight)
+            return contentY
+        return rowY < contentY ? rowY : rowY + rowHeight - viewHeight
+    case 4:
+        if (rowY + rowHeight > contentY + viewHeight)
+            contentY = rowY + rowHeight - viewHeight
+        return rowY < contentY ? rowY : contentY
+    default:
+        return rowY
+    }
+}
+
 // Card-size steps from a wheel event: a notch (120 of angle) is one step, and for touchpads,
 // whose events carry only a pixel delta, 40 pixels are one. Fractions wait for the next event;
 // whole steps leave the pending amount even when the model then clamps the step.

@@ -1,13 +1,17 @@
 import QtQuick
 import QtQuick.Controls
 import Orvanel
+import Orvanel.Models 1.0
+import "../library/GameGridCards.js" as GameGridCards
 import "../library/LibraryMath.js" as LibraryMath
 
 // The game browser's grid of cards. While the width or the card size keeps changing (a window
 // being dragged, a wheel turned) the grid holds its geometry and lays out once, 100 ms after
 // the last change, with the top row kept in place; the cards then glide to their new places.
-// Recycling every row at every pixel of a resize is what this avoids.
-GridView {
+// It is a list of rows of cards, which it hands on whole as it scrolls (a grid view of this Qt
+// makes a new card for every cell that comes into view); its count, current index and item and
+// its positioning count cards, as a grid view's would.
+ListView {
     id: grid
 
     required property Item browser
@@ -21,6 +25,20 @@ GridView {
     property real anchorFraction: 0
     property real pendingZoomSteps: 0
     readonly property int columns: LibraryMath.gridColumns(layoutWidth, layoutZoom)
+    readonly property real cellWidth: width / columns
+    // In whole pixels: the list view estimates the place of rows it has not made from their
+    // average height, which it rounds, and a fraction would add up over thousands of rows.
+    readonly property real cellHeight: Math.round(LibraryMath.gridCellHeight(cellWidth, browser.systemId !== ""))
+    // The cards, counted as a grid view counts them.
+    readonly property int count: model ? browser.games.count : 0
+    property int currentIndex: -1
+    readonly property Item currentItem: GameGridCards.cardAt(grid, currentIndex, __rowsRevision)
+    // Counts changes of which row shows which games, for the current item to follow.
+    property int __rowsRevision: 0
+    readonly property bool __gliding: glide.running
+    // While a new layout is applied: the rows hold their cards' games.
+    property bool __relaying: false
+    property bool __followingCount: false
     readonly property alias resizeTimer: resizeTimer
     // How far the cards of a reflow have come, from 0 at their old places to 1 at their new
     // ones: one animation for every card, which each card follows only while it glides.
@@ -44,13 +62,27 @@ GridView {
         event.accepted = true
     }
 
-    // Every card the grid holds (pooled ones included) is a child of its content item.
-    function __eachCard(action) {
-        const children = contentItem.children
-        for (let i = 0; i < children.length; ++i) {
-            if (children[i].settleReflow !== undefined)
-                action(children[i])
-        }
+    function __eachCard(action, shownOnly) {
+        GameGridCards.eachCard(grid, action, shownOnly)
+    }
+
+    // A card for a slot of a row. The grid owns it: a new layout may move it to another row.
+    function __makeCard(row, slot, entry) {
+        return cardComponent.createObject(contentItem, { view: grid, parent: row, host: row, slot: slot, entry: entry })
+    }
+
+    function __rowsChanged() {
+        ++__rowsRevision
+    }
+
+    // As a grid view's: the row of the card at `index` placed by `mode` (ListView.Beginning,
+    // .End, ...), within the content.
+    function positionViewAtIndex(index, mode) {
+        if (index < 0 || index >= count)
+            return
+        const rowY = originY + Math.floor(index / columns) * cellHeight
+        const wanted = LibraryMath.gridRowScroll(rowY, cellHeight, contentY, height, mode)
+        contentY = LibraryMath.clampScroll(wanted, originY, contentHeight, height)
     }
 
     function finishReflow() {
@@ -101,18 +133,24 @@ GridView {
         finishReflow()
         reflowActive = animate && layoutReady && visible && !browser.gridDetails
         // The cards take their start before the layout moves them, and before anyone hears of it.
-        if (reflowActive) {
+        const before = layoutReady ? GameGridCards.takeStarts(grid) : null
+        // Until the cards are matched to their games again, they keep what they show.
+        __relaying = before !== null
+        if (reflowActive)
             glideProgress = 0
-            __eachCard(card => card.armReflow())
-        }
+        else
+            __eachCard(card => card.settleReflow(), true)
         reflowStarted(reflowActive)
         layoutWidth = nextWidth
         layoutZoom = nextZoom
         forceLayout()
         if (count > 0) {
-            positionViewAtIndex(Math.min(zoomAnchor, count - 1), GridView.Beginning)
+            positionViewAtIndex(Math.min(zoomAnchor, count - 1), ListView.Beginning)
             contentY = LibraryMath.clampScroll(contentY + anchorFraction * cellHeight, originY, contentHeight, height)
+            forceLayout()
         }
+        if (before)
+            GameGridCards.keepCards(grid, before, reflowActive)
         layoutReady = true
         if (reflowActive) {
             glide.restart()
@@ -135,9 +173,7 @@ GridView {
     visible: browser.gridMode && !browser.gridDetails
     // The list is the default view: in it the grid holds no model, so no card is made for a
     // grid nobody sees. An opened card keeps the model, and the grid's place, for its return.
-    model: browser.__gridFilled ? browser.games : null
-    cellWidth: width / columns
-    cellHeight: LibraryMath.gridCellHeight(cellWidth, browser.systemId !== "")
+    model: browser.__gridFilled ? rows : null
     cacheBuffer: Math.max(0, Math.round(height))
     displayMarginBeginning: reflowActive ? height : 0
     displayMarginEnd: reflowActive ? height : 0
@@ -145,7 +181,16 @@ GridView {
     reuseItems: true
     clip: true
     activeFocusOnTab: true
+    // The arrow keys move over the cards, below; the list's own would move over the rows.
+    keyNavigationEnabled: false
     keyNavigationWraps: false
+
+    GridRowModel {
+        id: rows
+        source: grid.browser.games
+        columns: grid.columns
+        roles: ["gameId", "title", "systemName", "favorite", "placeholder"]
+    }
 
     ScrollBar.vertical: LibraryScrollBar {
         objectName: "gameGridScrollBar"
@@ -161,13 +206,33 @@ GridView {
     Keys.onPressed: function(event) {
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             // As in the list: only a card whose row the collection still has.
-            if (currentItem && currentItem.gameId === browser.games.gameIdAt(currentIndex))
+            if (currentItem && currentItem.gameId !== "" && currentItem.gameId === browser.games.gameIdAt(currentIndex))
                 currentItem.openRequested(currentItem.gameId)
             event.accepted = true
             return
         }
         finishReflow()
-        event.accepted = false
+        const direction = ({ [Qt.Key_Left]: "left", [Qt.Key_Right]: "right", [Qt.Key_Up]: "up", [Qt.Key_Down]: "down" })[event.key]
+        const next = direction ? LibraryMath.gridKeyMove(currentIndex, count, columns, direction) : currentIndex
+        // As a grid view: a key that moves nothing goes on to the items around the grid.
+        event.accepted = next !== currentIndex
+        if (event.accepted)
+            currentIndex = next
+    }
+
+    // As a grid view: a current index that is set brings its card into view; one that follows
+    // the rows' count does not.
+    onCurrentIndexChanged: {
+        if (!__followingCount)
+            positionViewAtIndex(currentIndex, ListView.Contain)
+    }
+    onCountChanged: {
+        __followingCount = true
+        if (count === 0)
+            currentIndex = -1
+        else if (currentIndex < 0 || currentIndex >= count)
+            currentIndex = Math.max(0, Math.min(currentIndex, count - 1))
+        __followingCount = false
     }
 
     onContentYChanged: {
@@ -232,64 +297,12 @@ GridView {
         font.pixelSize: 13
     }
 
-    delegate: GameGridItem {
-        id: card
+    Component {
+        id: cardComponent
+        GameGridCard {}
+    }
 
-        required property int index
-        // Set while the card glides from where it was drawn to its new place: its start is
-        // taken when the layout is announced, its way follows the grid's one glide.
-        property bool animateReflow: false
-        property bool pooled: false
-        property real __fromX: 0
-        property real __fromViewY: 0
-        property real __fromWidth: 0
-        property real __fromHeight: 0
-        readonly property real presentationX: animateReflow ? __fromX + (x - __fromX) * grid.glideProgress : x
-        // In the view's coordinates while it glides (the scroll position may move under it).
-        readonly property real presentationY: animateReflow
-                                              ? __fromViewY + (y - grid.contentY - __fromViewY) * grid.glideProgress
-                                              : y
-        readonly property bool reflowAnimating: animateReflow && glide.running
-
-        function armReflow() {
-            __fromX = x
-            __fromViewY = y - grid.contentY
-            __fromWidth = width
-            __fromHeight = height
-            animateReflow = !pooled
-        }
-
-        function settleReflow() {
-            animateReflow = false
-        }
-
-        width: animateReflow ? __fromWidth + (grid.cellWidth - 16 - __fromWidth) * grid.glideProgress
-                             : grid.cellWidth - 16
-        height: animateReflow ? __fromHeight + (grid.cellHeight - 16 - __fromHeight) * grid.glideProgress
-                              : grid.cellHeight - 16
-        showSystemName: grid.browser.systemId === ""
-        selected: grid.activeFocus ? grid.currentIndex === index : grid.browser.selectedGameId === gameId
-        focusPolicy: Qt.NoFocus
-        // The grid has already put the card at its new place; it is drawn where it glides. A
-        // card at rest has its presentation at its own place: no offset, and no dependence on
-        // the scroll position.
-        transform: Translate {
-            x: card.animateReflow ? card.presentationX - card.x : 0
-            y: card.animateReflow ? card.presentationY - (card.y - grid.contentY) : 0
-        }
-
-        onOpenRequested: function(id) { grid.__openCard(index, id) }
-        onPressedChanged: {
-            if (pressed)
-                grid.finishReflow()
-        }
-        GridView.onPooled: {
-            pooled = true
-            settleReflow()
-        }
-        GridView.onReused: {
-            settleReflow()
-            pooled = false
-        }
+    delegate: GameGridRow {
+        view: grid
     }
 }
