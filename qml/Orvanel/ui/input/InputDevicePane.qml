@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel
 import "InputEditorRules.js" as Rules
+import "../components/ListRules.js" as Lists
 
 // The device side of the binding editor: the device to bind from, hints about it, the keyboard
 // editor, MIDI and role buttons, the controller diagram, the extra controls and the diagnostics.
@@ -13,6 +14,10 @@ ColumnLayout {
     required property Item editor
     readonly property var model: editor.bindingModel
     readonly property bool realCore: model.realCore === true
+    // The diagram's analog readings, followed as the editor follows the live values: an observation
+    // that brings the same readings leaves the diagram alone.
+    readonly property var __analog: ({ value: undefined, generation: 0 })
+    readonly property int __analogGeneration: Lists.followEntries(__analog, realCore ? Rules.record(model.analogValues) : {})
     readonly property var devices: editor.modelDevices
     readonly property var names: Rules.deviceNames(editor.visibleDevices, I18n.t)
     readonly property real selectorImplicitHeight: devicePicker.visible ? devicePicker.implicitHeight
@@ -178,7 +183,7 @@ ColumnLayout {
             testing: root.editor.testing
             selectedControl: root.editor.highlightedControl
             liveValues: root.realCore ? root.editor.liveValues : ({})
-            analogValues: root.realCore ? Rules.record(root.model.analogValues) : ({})
+            analogValues: root.__analogGeneration > 0 ? root.__analog.value : ({})
             onControlChosen: control => root.editor.commitControl(control)
         }
 
