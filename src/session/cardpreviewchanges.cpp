@@ -1,9 +1,6 @@
 #include "cardpreviewchanges.h"
 
 #include <QMetaMethod>
-#include <QThreadPool>
-
-#include <utility>
 
 namespace orvanel {
 
@@ -33,20 +30,6 @@ bool sameRecord(const QVariant &a, const QVariant &b)
         return x.isSharedWith(y) || x == y;
     }
     return a == b;
-}
-
-// Lets go of records no longer shown. A card can have thousands, each a map of texts, and freeing
-// them took longer than anything else the editor does when it shows a preview: a large list is
-// let go on a pool thread instead (its maps and texts are shared with nothing that could be
-// changing them there).
-void release(QVariantList &&records)
-{
-    constexpr qsizetype kLargeList = 256;
-    if (records.size() < kLargeList) {
-        records.clear();
-        return;
-    }
-    QThreadPool::globalInstance()->start([records = std::move(records)]() mutable { records.clear(); });
 }
 
 } // namespace
@@ -90,7 +73,10 @@ void CardPreviewChanges::showNothing()
 
 void CardPreviewChanges::showPreview()
 {
-    release(std::exchange(m_shown, m_last));
+    // The records no longer shown are let go at once. Freed on a pool thread, a large list
+    // competed with the core computing the next preview and with this thread's allocations, and
+    // made previews slower on two cores.
+    m_shown = m_last;
 }
 
 QVariantList CardPreviewChanges::previewFields() const

@@ -1,7 +1,6 @@
 #include "cardpreviewchanges.h"
 
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QTest>
 
 using namespace orvanel;
@@ -135,7 +134,7 @@ void tst_CardPreviewChanges::followsWhatTheEditorShows()
 }
 
 // A card of a thousand records, previewed again and again: each preview taken lets go of the
-// records shown before it (on a pool thread, as there are many), and every next preview is still
+// records shown before it, and every next preview is still
 // compared with the records of the last one taken.
 void tst_CardPreviewChanges::largeCardPreviewsInTurn()
 {
@@ -162,7 +161,6 @@ void tst_CardPreviewChanges::largeCardPreviewsInTurn()
         QCOMPARE(changes.previewFields().size(), 1000);
         QCOMPARE(changes.previewFields().at(round).toMap().value("value").toString(), QStringLiteral("v%1").arg(round));
     }
-    QThreadPool::globalInstance()->waitForDone();
 }
 
 QTEST_GUILESS_MAIN(tst_CardPreviewChanges)
