@@ -401,9 +401,8 @@ function timeFieldIds(entries) {
     const all = list(entries)
     const ids = []
     for (let i = 0; i < all.length; ++i) {
-        const e = all[i]
-        if (e && e.format === "duration-ms") // usesTimeControl, without a call per record
-            ids.push(text(e.id))
+        if (usesTimeControl(all[i]))
+            ids.push(text(all[i].id))
     }
     return ids
 }
