@@ -11,6 +11,7 @@
 #include "documentfixtures.h"
 #include "inputbindingmodel.h"
 #include "inputservicefixture.h"
+#include "liveinput.h"
 #include "qmlbenchmark.h"
 
 #include <benchmark/benchmark.h>
@@ -114,7 +115,8 @@ QJsonObject bigPad()
     for (int i = 0; i < kElements; ++i) {
         const QJsonObject element = i < 6 ? inputtest::element(2, i) : inputtest::element(1, i - 6);
         elements.append(element);
-        if (i % 64 == 0)
+        // Every axis and the first buttons, which the diagram shows, and a spread of the others.
+        if (i < 32 || i % 64 == 0)
             values.append(QJsonObject{{"element", element}, {"value", 0.5}});
     }
     return QJsonObject{{"id", 7},         {"backend", "sdl3"}, {"key", "pad-0"},      {"name", "Pad"},
@@ -201,19 +203,30 @@ void BM_ModelChange_Editor(benchmark::State &state) { modelChange(state, editorS
 void BM_ModelChange_BareBadges(benchmark::State &state) { modelChange(state, badgeScene); }
 
 // One observation of the pad with the editor's diagram, extra controls and diagnostics shown.
+// Every reported value differs from the last frame's, as in bench_controllerdiagram: the bench
+// plays the service and rewrites the values of the observation the model holds.
 void BM_Observation_Editor(benchmark::State &state)
 {
     Scene scene(editorScene);
+    LiveInput &live = scene.model.inputSession().live();
+    auto *monitor = const_cast<protocol::InputMonitor *>(live.observation(live.selectedDevice()));
+    if (!monitor || monitor->values_size() == 0)
+        qFatal("the pad reports no values");
+    int frame = 0;
     for (auto _ : state) {
+        for (int i = 0; i < monitor->values_size(); ++i)
+            monitor->mutable_values(i)->set_value(0.1f + 0.8f * float((frame + i) % 10) / 9.0f);
         emit scene.model.observationChanged();
         benchmark::DoNotOptimize(scene.window.grabWindow());
+        ++frame;
     }
     state.counters["elements"] = double(kElements);
+    state.counters["values"] = double(monitor->values_size());
 }
 
 BENCHMARK(BM_ModelChange_Editor)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ModelChange_BareBadges)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Observation_Editor)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Observation_Editor)->Iterations(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -27,6 +27,7 @@ private slots:
     void layout();
     void compactPaging();
     void modelChangeKeepsRows();
+    void rowsOutOfViewNotDrawn();
     void scrollBindingsToEnd();
     void previewReplaceAndAppend();
     void previewAppendCap();
@@ -176,6 +177,62 @@ void tst_InputBindingEditor::layout()
     }
     // No conflicts: the conflict line takes no space.
     QVERIFY(!item("inputConflict")->isVisible());
+}
+
+// Rows out of the actions pane's view keep their places and sizes but are not drawn; scrolling
+// them into view, or focus, draws them.
+void tst_InputBindingEditor::rowsOutOfViewNotDrawn()
+{
+    create(QSize(1100, 330));
+    QQuickItem *pane = item("inputActionsPane");
+    QVERIFY(pane && pane->property("interactive").toBool());
+    QList<QQuickItem *> rows;
+    for (const QVariant &row : m_model->rows()) {
+        rows << item(QStringLiteral("inputAction:") + row.toMap().value(QStringLiteral("id")).toString());
+        QVERIFY(rows.last());
+    }
+    QVERIFY(rows.size() >= 4);
+    const auto drawn = [](QQuickItem *row) { return row->property("drawn").toBool(); };
+    const auto inView = [pane](QQuickItem *row) {
+        const QRectF box = row->mapRectToItem(pane, QRectF(0, 0, row->width(), row->height()));
+        return box.bottom() > 0 && box.top() < pane->height();
+    };
+    const auto places = [&rows] {
+        QList<QRectF> all;
+        for (QQuickItem *row : rows)
+            all << QRectF(row->x(), row->y(), row->width(), row->height());
+        return all;
+    };
+    const auto drawnAsSeen = [&]() -> bool {
+        for (QQuickItem *row : rows) {
+            const auto *content = qvariant_cast<QQuickItem *>(row->property("contentItem"));
+            const auto *background = qvariant_cast<QQuickItem *>(row->property("background"));
+            if (drawn(row) != (inView(row) || row->hasActiveFocus()) || content->isVisible() != drawn(row)
+                    || background->isVisible() != drawn(row) || !row->isVisible())
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(drawnAsSeen());
+    QVERIFY(drawn(rows.first()));
+    QVERIFY(!drawn(rows.last()));
+    const QList<QRectF> before = places();
+
+    auto *content = qvariant_cast<QQuickItem *>(pane->property("contentItem"));
+    pane->setProperty("contentY", rows.last()->mapToItem(content, QPointF(0, 0)).y());
+    QTRY_VERIFY(drawn(rows.last()));
+    QVERIFY(!drawn(rows.first()));
+    QVERIFY(drawnAsSeen());
+    QCOMPARE(places(), before);
+
+    // A focused row is drawn wherever it is.
+    rows.first()->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(drawn(rows.first()));
+    QVERIFY(drawnAsSeen());
+    pane->setProperty("contentY", 0);
+    QTRY_VERIFY(!drawn(rows.last()));
+    QVERIFY(drawnAsSeen());
+    QCOMPARE(places(), before);
 }
 
 // A change of the model that leaves the actions as they were hands no row anything new: the

@@ -15,6 +15,10 @@ AppButton {
     readonly property bool realCore: editor.realCore === true
     readonly property string actionId: Rules.text(row.id)
     readonly property var bindings: Rules.list(row.bindings)
+    // Whether the row is drawn. A row out of its pane's view keeps its place, its size and its
+    // focus, but its content and background leave the scene graph: a long list then costs
+    // nothing to draw, in every frame, where nobody sees it.
+    property bool drawn: true
 
     objectName: "inputAction:" + actionId
     text: I18n.t(row.name)
@@ -30,6 +34,7 @@ AppButton {
 
     contentItem: RowLayout {
         id: rowContent
+        visible: actionRow.drawn
         spacing: 6
 
         AppText {
@@ -94,6 +99,7 @@ AppButton {
     }
 
     background: Rectangle {
+        visible: actionRow.drawn
         radius: 5
         color: actionRow.row && actionRow.editor.pressedControl !== ""
                && actionRow.model.pressedFor(actionRow.actionId, actionRow.editor.pressedControl) ? Theme.success

@@ -20,6 +20,9 @@ ColumnLayout {
     // the aim and position settings they are filtered by one after another, and each renewal
     // would otherwise hand every row and every binding on again.
     property var rows: []
+    // The part of the column in its pane's view; rows wholly outside it are not drawn.
+    property real viewTop: -Infinity
+    property real viewBottom: Infinity
 
     function followRows() {
         if (!Rules.sameItems(rows, listedRows))
@@ -87,6 +90,7 @@ ColumnLayout {
     }
 
     ColumnLayout {
+        id: actionsSection
         objectName: "inputActionsSection"
         Layout.fillWidth: true
         spacing: 8
@@ -121,6 +125,8 @@ ColumnLayout {
                 required property int index
                 editor: root.editor
                 row: Rules.record(root.rows[index])
+                drawn: activeFocus || (actionsSection.y + y < root.viewBottom
+                                       && actionsSection.y + y + height > root.viewTop)
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
             }

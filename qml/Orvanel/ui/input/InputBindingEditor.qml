@@ -248,6 +248,9 @@ ColumnLayout {
                     objectName: "inputActionsColumn"
                     editor: root
                     width: actionsPane.availableWidth
+                    // The pane scrolls itself only when bounded; unbounded, it shows every row.
+                    viewTop: actionsPane.scrollEnabled ? actionsPane.contentY : -Infinity
+                    viewBottom: actionsPane.scrollEnabled ? actionsPane.contentY + actionsPane.height : Infinity
                 }
             }
 

@@ -182,6 +182,8 @@ function __bindingsValid(editor, context) {
         if (!flow || !rowItem)
             return false
         const bindings = __list(row.bindings)
+        // A row out of its pane's view is laid out but not drawn: its texts then read as hidden.
+        const drawn = rowItem.drawn !== false
         for (let i = 0; i < bindings.length; ++i) {
             const binding = bindings[i]
             const suffix = id + ":" + i
@@ -193,7 +195,7 @@ function __bindingsValid(editor, context) {
                 return false
             const expected = deviceText(binding, context.translate)
             const device = __named(editor, "inputActionBindingDevice:" + suffix)
-            if (!device || String(device.text) !== expected || device.visible !== (expected !== "")
+            if (!device || String(device.text) !== expected || (drawn && device.visible !== (expected !== ""))
                     || device.width > 88 || device.elide !== Qt.ElideRight || device.height > badge.height)
                 return false
             if (expected !== "") {
