@@ -259,14 +259,31 @@ Rectangle {
             }
         }
 
-        GameDetailsPage {
+        // The details are made the first time they show, from their own file: a browser that
+        // opens on the grid neither loads nor makes them until a card is opened. Once made they
+        // stay, for the next return.
+        Loader {
             id: details
-            visible: !root.gridMode || root.gridDetails
+            objectName: "gameDetailsLoader"
+            readonly property bool shown: !root.gridMode || root.gridDetails
+            visible: shown
+            active: shown || item !== null
             Layout.fillWidth: true
             Layout.fillHeight: true
-            gameId: root.selectedGameId
-            onSettingsRequested: function(scope, scopeId) { root.settingsRequested(scope, scopeId) }
+            source: "GameDetailsPage.qml"
         }
+    }
+
+    // The details, once made, show the selected game and pass their settings request on.
+    Binding {
+        target: details.item
+        property: "gameId"
+        value: root.selectedGameId
+    }
+
+    Connections {
+        target: details.item
+        function onSettingsRequested(scope, scopeId) { root.settingsRequested(scope, scopeId) }
     }
 
     // After the panes have heard of a new mode (this is connected after their bindings), they
