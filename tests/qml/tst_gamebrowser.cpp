@@ -529,7 +529,8 @@ void tst_GameBrowser::gridColumnsAndDetails()
     // 1040 less the page margins and the wheel strip.
     QCOMPARE(grid->property("layoutWidth").toReal(), 1040.0 - 2 * 26 - 16);
     QCOMPARE(grid->property("columns").toInt(), 4);
-    QVERIFY(!item("gameDetailsPage")->isVisible());
+    // A browser that opens on the grid makes no details until a card is opened.
+    QVERIFY(!item("gameDetailsPage"));
     QQuickItem *card = item("gameCard:konami-viper.p911");
     QTRY_VERIFY(card && card->isVisible());
     QCOMPARE(card->width(), grid->property("cellWidth").toReal() - 16);
@@ -545,6 +546,8 @@ void tst_GameBrowser::gridColumnsAndDetails()
     QMetaObject::invokeMethod(m_browser, "goBack");
     QTRY_VERIFY(grid->hasActiveFocus());
     QVERIFY(qAbs(grid->property("contentY").toReal() - m_browser->property("gridReturnY").toReal()) <= 1);
+    // Once made, the details stay, hidden, for the next card.
+    QVERIFY(item("gameDetailsPage") && !item("gameDetailsPage")->isVisible());
 
     // A change of view mode leaves the details.
     QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, card->mapToScene(QPointF(30, 120)).toPoint());

@@ -47,6 +47,7 @@ T.ItemDelegate {
     readonly property bool titleToolTipShown: hovered && titleLabel.truncated
     // Whether the favourite button holds the focus, which keeps it shown.
     property bool __starFocused: false
+    property bool __toolTipMade: false
 
     signal openRequested(string gameId)
 
@@ -61,11 +62,23 @@ T.ItemDelegate {
 
     Accessible.name: __translatedTitle + ", " + systemName
 
-    ToolTip.text: __translatedTitle
-    ToolTip.delay: 600
-    ToolTip.visible: titleToolTipShown
+    // The tool tip is made the first time a title needs it, not with every card.
+    function __showTitleToolTip() {
+        if (titleToolTipShown) {
+            ToolTip.delay = 600
+            ToolTip.show(__translatedTitle)
+        } else if (__toolTipMade) {
+            ToolTip.hide()
+        }
+        __toolTipMade = __toolTipMade || titleToolTipShown
+    }
 
     onClicked: openRequested(gameId)
+    onTitleToolTipShownChanged: __showTitleToolTip()
+    on__TranslatedTitleChanged: {
+        if (titleToolTipShown)
+            __showTitleToolTip()
+    }
 
     contentItem: Item {
         Rectangle {
@@ -100,7 +113,8 @@ T.ItemDelegate {
             Item {
                 objectName: "gameCardPlaceholder"
                 anchors.centerIn: parent
-                width: parent.width - 16
+                // The frame's width less 16, from the card's own: known as the card is made.
+                width: Math.max(0, control.availableWidth - 30)
                 height: placeholderIcon.height + 12 + placeholderCaption.height
                 visible: cover.status !== Image.Ready
 
@@ -111,7 +125,7 @@ T.ItemDelegate {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 40
                     height: 40
-                    source: SvgImages.address(IconPaths.svgDocument(IconPaths.paths.library, Theme.textFaint, false))
+                    source: IconPaths.address(SvgImages, "library", Theme.textFaint, false)
                     sourceSize.width: 80
                     sourceSize.height: 80
                     fillMode: Image.PreserveAspectFit
@@ -131,44 +145,25 @@ T.ItemDelegate {
                 }
             }
 
+
             // The star exists only while it shows: on hover, for a favourite, or with the focus.
+            // Its own file, loaded when first shown: a card at rest makes nothing of it.
             Loader {
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 5
                 active: !control.placeholder
                         && (control.hovered || control.favorite || control.visualFocus || control.__starFocused)
-
-                sourceComponent: AppToolButton {
-                    objectName: "cardFavorite:" + control.gameId
-                    iconName: "favorite"
-                    iconSize: 17
-                    iconFilled: control.favorite
-                    foreground: control.favorite ? Theme.gold : Theme.text
-                    tooltip: control.favorite ? qsTranslate("Orvanel", "Remove from favorites")
-                                              : qsTranslate("Orvanel", "Add to favorites")
-                    onActiveFocusChanged: control.__starFocused = activeFocus
-                    onClicked: {
-                        if (Backend.library)
-                            Backend.library.toggleFavorite(control.gameId)
-                    }
-                    background: Rectangle {
-                        color: Theme.panel
-                        radius: 5
-                        border.width: 1
-                        border.color: Theme.borderSubtle
-                    }
-                }
+                source: "GameGridStar.qml"
+                onLoaded: item.card = control
             }
         }
 
         AppText {
             id: titleLabel
             objectName: "gameCardTitle"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.leftMargin: 11
-            anchors.rightMargin: 11
+            x: 11
+            width: Math.max(0, control.availableWidth - 22)
             anchors.top: art.bottom
             anchors.topMargin: 10
             height: 34
@@ -187,8 +182,8 @@ T.ItemDelegate {
 
         AppText {
             objectName: "gameCardSystem"
-            anchors.left: titleLabel.left
-            anchors.right: titleLabel.right
+            x: titleLabel.x
+            width: titleLabel.width
             anchors.top: titleLabel.bottom
             anchors.topMargin: 4
             visible: control.showSystemName

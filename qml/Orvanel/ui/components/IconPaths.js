@@ -55,3 +55,17 @@ function svgDocument(pathData, color, filled) {
            + "\" stroke-width=\"1.7\" stroke-linecap=\"round\" stroke-linejoin=\"round\"><path d=\""
            + pathData + "\"/></svg>"
 }
+
+// The image address of each icon already asked for, by name, colour and fill: items that show
+// the same icon many times over (the cards of a grid) make its document and address once.
+var __addresses = ({})
+
+function address(images, name, color, filled) {
+    const key = name + "|" + String(color) + (filled ? "|filled" : "|outline")
+    let found = __addresses[key]
+    if (found === undefined) {
+        found = images.address(svgDocument(pathOf(name), color, filled))
+        __addresses[key] = found
+    }
+    return found
+}

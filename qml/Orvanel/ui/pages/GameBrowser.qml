@@ -139,8 +139,27 @@ Rectangle {
         Qt.callLater(revealSelection)
     }
     onGridModeChanged: gridDetails = false
+    // The grid takes the collection once the panes have their sizes for the grid view, so that
+    // each card is made once, at its size: not first for the list pane's area, nor for a page
+    // that has no width yet (a page made before it is placed waits for its width).
+    function __fillGrid() {
+        if (!gridMode) {
+            __gridFilled = false
+            return
+        }
+        if (width <= 0)
+            return
+        panes.ensurePolished()
+        paneColumn.ensurePolished()
+        __gridFilled = true
+    }
+
+    onWidthChanged: {
+        if (gridMode && !__gridFilled)
+            __fillGrid()
+    }
     Component.onCompleted: {
-        __gridFilled = gridMode
+        __fillGrid()
         selectionReady = true
         ensureSelection()
     }
@@ -259,27 +278,37 @@ Rectangle {
             }
         }
 
-        GameDetailsPage {
+        // The details are made the first time they show, from their own file: a browser that
+        // opens on the grid neither loads nor makes them until a card is opened. Once made they
+        // stay, for the next return.
+        Loader {
             id: details
-            visible: !root.gridMode || root.gridDetails
+            objectName: "gameDetailsLoader"
+            readonly property bool shown: !root.gridMode || root.gridDetails
+            visible: shown
+            active: shown || item !== null
             Layout.fillWidth: true
             Layout.fillHeight: true
-            gameId: root.selectedGameId
-            onSettingsRequested: function(scope, scopeId) { root.settingsRequested(scope, scopeId) }
+            source: "GameDetailsPage.qml"
         }
     }
 
+    // The details, once made, show the selected game and pass their settings request on.
+    Binding {
+        target: details.item
+        property: "gameId"
+        value: root.selectedGameId
+    }
+
+    Connections {
+        target: details.item
+        function onSettingsRequested(scope, scopeId) { root.settingsRequested(scope, scopeId) }
+    }
+
     // After the panes have heard of a new mode (this is connected after their bindings), they
-    // take their sizes for it before the grid makes its cards: each card is made once, at its
-    // size, and not first for the list pane's narrow area.
+    // take their sizes for it before the grid makes its cards.
     Connections {
         target: root
-        function onGridModeChanged() {
-            if (root.gridMode) {
-                panes.ensurePolished()
-                paneColumn.ensurePolished()
-            }
-            root.__gridFilled = root.gridMode
-        }
+        function onGridModeChanged() { root.__fillGrid() }
     }
 }
