@@ -406,18 +406,19 @@ void tst_GameDialogs::directoryConfirm()
     QCOMPARE(m_packages->property("stored").toStringList(), QStringList{QUrl::fromLocalFile(m_folder.filePath("games")).toString()});
 }
 
-// The shell owns one add-game dialog, reached by the "add-game" page request; its package
-// signals are safe while no install dialog exists.
+// The shell owns one add-game dialog, made on its first use (the "add-game" page request) and
+// kept; its package signals are safe while no install dialog exists.
 void tst_GameDialogs::shellKeepsTheDialog()
 {
     m_kit.reset();
     ShellFixture fixture;
     fixture.publish("externalContent", fakeExternal);
     QVERIFY(fixture.load());
+    QVERIFY(!fixture.shell()->property("addGameDialog").value<QObject *>());
+    call(fixture.shell(), "showPage", {"add-game"});
     QObject *owned = fixture.shell()->property("addGameDialog").value<QObject *>();
     QVERIFY(owned);
     QCOMPARE(owned->objectName(), "addGameDialog");
-    call(fixture.shell(), "showPage", {"add-game"});
     QTRY_VERIFY(owned->property("opened").toBool());
     QCOMPARE(owned->property("selectedSystem").toString(), QString());
     QQuickItem *content = owned->property("contentItem").value<QQuickItem *>();

@@ -259,7 +259,8 @@ void tst_ShellNavigation::ownedPagesHideAndReturnOpaque()
     QCOMPARE(library->opacity(), 0.0);
     call(m_fixture->shell(), "navigate", {"systems"});
     QVERIFY(!library->isVisible());
-    QVERIFY(library->parentItem() == m_fixture->shell()); // given back, outside the page area
+    QVERIFY(library->parentItem()); // given back, outside the page area
+    QVERIFY(!m_fixture->item(QStringLiteral("pageStack"))->isAncestorOf(library));
     call(m_fixture->shell(), "navigate", {"library"});
     QCOMPARE(m_fixture->currentPage(), library);
     QVERIFY(library->isVisible());

@@ -26,13 +26,19 @@ Rectangle {
     // Dialogs of the package, library and report capabilities, one instance each, opened by
     // the routes below; null until those capabilities provide them.
     property QtObject installDialog: null
-    property QtObject addGameDialog: addGame
-    property QtObject reportDialog: problemReport
+    property QtObject addGameDialog: null
+    property QtObject reportDialog: null
+    // The library and the screenshot library: each is null until it is first shown, then kept
+    // for the shell's life (`library()`, `screenshotLibrary()`).
+    readonly property Item libraryPage: libraryLoader.item
+    readonly property Item screenshotLibraryPage: screenshotLibraryLoader.item
     // The Viper family's launch dialog: null until its first use.
     readonly property QtObject viperLaunch: viperLaunchLoader.item
 
     // The open session window of each game without a core window of its own, by game id.
     property var sessionWindows: ({})
+    // One per game without a core window, loaded when the first game starts.
+    property Component sessionWindowComponent: null
     // The settings entry in progress (or null), and the reason the last one failed while the
     // dialog shows it (else empty).
     property alias pendingSettingsEntry: settingsEntry.pending
@@ -42,21 +48,24 @@ Rectangle {
     objectName: "shell"
     color: Theme.window
 
+    // The first page: the day's notice when it is due, else the library. Neither is made before.
+    Component.onCompleted: pushPage(sectionPage(Backend.dailyNotice ? "announcements" : "library"), {}, true)
+
     // ---- Navigation -------------------------------------------------------------------------
 
     function navigate(section, bypassGuard) {
         if (!bypassGuard && requestInputLeave({ kind: "section", section: section }))
             return
-        if (section === "library" && libraryPage.canGoBack === true)
+        if (section === "library" && libraryPage && libraryPage.canGoBack === true)
             libraryPage.goBack()
         const current = pageStack.currentItem
-        if ((section === "library" && current === libraryPage)
-                || (section === "screenshots" && current === screenshotLibraryPage))
+        if ((section === "library" && !!current && current === libraryPage)
+                || (section === "screenshots" && !!current && current === screenshotLibraryPage))
             return
         // Decided before the stack changes: the hint follows the first step out of the notice.
         const hintDue = Backend.firstUseHints && currentSection === "announcements" && section !== "announcements"
                         && !coreInstalled() && !!Backend.startup && Backend.startup.hintDue("installation") === true
-        if (current === screenshotLibraryPage && typeof screenshotLibraryPage.rememberScroll === "function")
+        if (!!current && current === screenshotLibraryPage && typeof screenshotLibraryPage.rememberScroll === "function")
             screenshotLibraryPage.rememberScroll()
         pageStack.clear(StackView.Immediate)
         pushPage(sectionPage(section), {}, true)
@@ -158,8 +167,7 @@ Rectangle {
             packageDialog().openFolder(after("package-folder:"))
         } else if (address === "add-game") {
             navigate("library")
-            if (addGameDialog)
-                addGameDialog.begin("")
+            addGame("")
         } else if (address === "storage") {
             navigate("settings")
             pushPage(storagePage, {}, false)
@@ -216,7 +224,9 @@ Rectangle {
         }
         let window = sessionWindows[gameId]
         if (!window) {
-            window = sessionWindow.createObject(root, { gameId: gameId })
+            if (!sessionWindowComponent)
+                sessionWindowComponent = Qt.createComponent("components/SessionWindow.qml")
+            window = sessionWindowComponent.createObject(root, { gameId: gameId })
             if (!window)
                 return
             sessionWindows[gameId] = window
@@ -457,7 +467,7 @@ Rectangle {
     SmokeSteps {
         id: smokeSteps
         shell: root
-        libraryPage: libraryPage
+        libraryPage: root.libraryPage
     }
 
     function navigationStateSmokeStep(step) { return startSteps.navigationStateSmokeStep(step) }
@@ -466,7 +476,7 @@ Rectangle {
     StartSteps {
         id: startSteps
         shell: root
-        libraryPage: libraryPage
+        libraryPage: root.libraryPage
         installationHint: installationHint
         coreSettingsPage: coreSettingsPage
         gameToolsPage: gameToolsPage
@@ -475,8 +485,7 @@ Rectangle {
     LibrarySteps {
         id: librarySteps
         shell: root
-        libraryPage: libraryPage
-        screenshotLibraryPage: screenshotLibraryPage
+        libraryPage: root.libraryPage
     }
 
     CoreOptionSteps {
@@ -721,9 +730,9 @@ Rectangle {
     function sectionPage(section) {
         switch (section) {
         case "library":
-            return libraryPage
+            return library()
         case "screenshots":
-            return screenshotLibraryPage
+            return screenshotLibrary()
         case "systems":
             return systemsPage
         case "announcements":
@@ -733,9 +742,15 @@ Rectangle {
         }
     }
 
-    // Every push goes through here: the stack's transitions, or none at all.
+    // Every push goes through here: the stack's transitions, or none at all. A page of the shell
+    // made from its file (`LazyPage`) is loaded now and wired once it exists.
     function pushPage(page, properties, immediate) {
-        return pageStack.push(page, properties || {}, immediate ? StackView.Immediate : StackView.PushTransition)
+        const operation = immediate ? StackView.Immediate : StackView.PushTransition
+        if (!page || page.lazyPage !== true)
+            return pageStack.push(page, properties || {}, operation)
+        const item = pageStack.push(page.component(), page.propertiesWith(properties), operation)
+        page.wire(item)
+        return item
     }
 
     function popPageAtOnce() {
@@ -760,9 +775,28 @@ Rectangle {
         return dialog(viperLaunchLoader)
     }
 
+    // The add-game dialog: the one set from outside, else the shell's own, made now.
+    function addGame(systemId) {
+        if (!addGameDialog)
+            addGameDialog = dialog(addGameLoader)
+        addGameDialog.begin(systemId)
+    }
+
+    // The report dialog is made on its first use and kept: its form survives closing it.
     function beginReport(game, incident) {
-        if (reportDialog)
-            reportDialog.begin(game, incident)
+        if (!reportDialog)
+            reportDialog = dialog(reportLoader)
+        reportDialog.begin(game, incident)
+    }
+
+    // The library and the gallery are made on their first showing and kept for the shell's
+    // life, so that their selection, filters and scroll positions survive every navigation.
+    function library() {
+        return dialog(libraryLoader)
+    }
+
+    function screenshotLibrary() {
+        return dialog(screenshotLibraryLoader)
     }
 
     // ---- Layout -----------------------------------------------------------------------------
@@ -827,7 +861,6 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
-                initialItem: Backend.dailyNotice ? announcementsPage : libraryPage
 
                 pushEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 } }
                 pushExit: Transition { NumberAnimation { property: "opacity"; to: 0; duration: 90 } }
@@ -845,243 +878,205 @@ Rectangle {
     // destroyed when it leaves the stack. Each page component shows a placeholder until the
     // capability that owns the page replaces it (and wires the page's signals here).
 
-    // Every way to add a game ends here: the systems page, the browser's add button and the
-    // "add-game" page request. Packages go on to the install dialog once it exists.
-    AddGameDialog {
-        id: addGame
-        onPackageRequested: {
-            const install = root.packageDialog()
-            if (typeof install.chooseLocal === "function")
-                install.chooseLocal(true)
-        }
-        onPackageFolderRequested: {
-            const install = root.packageDialog()
-            if (typeof install.chooseFolder === "function")
-                install.chooseFolder()
-        }
-    }
-
-    LibraryPage {
-        id: libraryPage
+    // The loaders stay hidden: a page the stack gives back returns to its loader, and must not
+    // show outside the page area.
+    Loader {
+        id: libraryLoader
+        active: false
         visible: false
-        // Given back by the stack, it must not show outside the page area.
-        StackView.onRemoved: visible = false
-        onAddRequested: function(systemId) {
-            if (root.addGameDialog)
-                root.addGameDialog.begin(systemId)
-        }
-        onSettingsRequested: function(scope, scopeId) { root.openSettings(scope, scopeId) }
+        source: "pages/LibraryPage.qml"
     }
 
-    // Made with the shell: its form survives closing it.
-    ReportDialog {
-        id: problemReport
+    Connections {
+        target: root.libraryPage
+        function onAddRequested(systemId) { root.addGame(systemId) }
+        function onSettingsRequested(scope, scopeId) { root.openSettings(scope, scopeId) }
     }
 
-    ScreenshotLibraryPage {
-        id: screenshotLibraryPage
-        objectName: "screenshotLibraryPage"
+    Loader {
+        id: screenshotLibraryLoader
+        active: false
         visible: false
-        sectionId: "screenshots"
-        pageTitle: qsTranslate("Orvanel", "Screenshot library")
-        StackView.onRemoved: visible = false
+        source: "pages/ScreenshotLibraryPage.qml"
     }
 
-    Component {
+    // The other pages are made from their files at each push, so that their types load only when
+    // a page is first shown; each page's signals reach the shell through its `wiring`.
+    LazyPage {
         id: announcementsPage
-        AnnouncementsPage {}
+        source: Qt.resolvedUrl("pages/AnnouncementsPage.qml")
     }
 
-    Component {
+    LazyPage {
         id: systemsPage
-        SystemsPage {
-            onSystemRequested: function(systemId) { root.openSystem(systemId) }
-            onInstallRequested: root.openInstallCenter()
-            onSettingsRequested: function(systemId) { root.openSettings("system", systemId) }
-            onAddRequested: function(systemId) {
-                if (root.addGameDialog)
-                    root.addGameDialog.begin(systemId)
-            }
-            onManageRequested: function(systemId, name) {
-                root.pushPage(packageManagerPage, { systemId: systemId, systemName: name }, false)
+        source: Qt.resolvedUrl("pages/SystemsPage.qml")
+        wiring: Component {
+            Connections {
+                function onSystemRequested(systemId) { root.openSystem(systemId) }
+                function onInstallRequested() { root.openInstallCenter() }
+                function onSettingsRequested(systemId) { root.openSettings("system", systemId) }
+                function onAddRequested(systemId) { root.addGame(systemId) }
+                function onManageRequested(systemId, name) {
+                    root.pushPage(packageManagerPage, { systemId: systemId, systemName: name }, false)
+                }
             }
         }
     }
 
-    Component {
+    LazyPage {
         id: packageManagerPage
-        PackageManagerPage {
-            onInstallRequested: root.openInstallCenter()
+        source: Qt.resolvedUrl("pages/PackageManagerPage.qml")
+        wiring: Component {
+            Connections {
+                function onInstallRequested() { root.openInstallCenter() }
+            }
         }
     }
 
-    Component {
+    LazyPage {
         id: settingsHomePage
-        SettingsHomePage {
-            onInterfaceRequested: root.openSettings("frontend", "")
-            onCrosshairsRequested: root.pushPage(crosshairProfilesPage, {}, false)
-            onStorageRequested: root.pushPage(storagePage, {}, false)
-            onUpdatesRequested: root.openUpdates(true)
-            onCoreRequested: systemId => root.openSettings("system", systemId)
+        source: Qt.resolvedUrl("pages/SettingsHomePage.qml")
+        wiring: Component {
+            Connections {
+                function onInterfaceRequested() { root.openSettings("frontend", "") }
+                function onCrosshairsRequested() { root.pushPage(crosshairProfilesPage, {}, false) }
+                function onStorageRequested() { root.pushPage(storagePage, {}, false) }
+                function onUpdatesRequested() { root.openUpdates(true) }
+                function onCoreRequested(systemId) { root.openSettings("system", systemId) }
+            }
         }
     }
 
     // The crosshair profile library, opened from the settings home page.
-    Component {
+    LazyPage {
         id: crosshairProfilesPage
-        CrosshairProfilesPage {}
+        source: Qt.resolvedUrl("pages/CrosshairProfilesPage.qml")
     }
 
-    Component {
+    LazyPage {
         id: installCenterPage
-        InstallCenterPage {
-            onLocalInstallRequested: root.packageDialog().chooseLocal()
-            onInstallationRequested: root.packageDialog().open()
-            onManageRequested: function(systemId, name) {
-                root.pushPage(packageManagerPage, { systemId: systemId, systemName: name }, false)
+        source: Qt.resolvedUrl("pages/InstallCenterPage.qml")
+        wiring: Component {
+            Connections {
+                function onLocalInstallRequested() { root.packageDialog().chooseLocal() }
+                function onInstallationRequested() { root.packageDialog().open() }
+                function onManageRequested(systemId, name) {
+                    root.pushPage(packageManagerPage, { systemId: systemId, systemName: name }, false)
+                }
             }
         }
     }
 
-    Component {
+    LazyPage {
         id: appUpdatePage
-        AppUpdatePage {
-            onApplyRequested: root.applyUpdate()
+        source: Qt.resolvedUrl("pages/AppUpdatePage.qml")
+        wiring: Component {
+            Connections {
+                function onApplyRequested() { root.applyUpdate() }
+            }
         }
     }
 
     // A new page at every opening: each one measures once.
-    Component {
+    LazyPage {
         id: storagePage
-        StoragePage {}
+        source: Qt.resolvedUrl("pages/StoragePage.qml")
     }
 
-    Component {
+    LazyPage {
         id: settingsPage
-        SettingsPage {
-            // The shell's name for it, by which its routes are checked.
-            objectName: "settingsPage"
-            onInputRequested: gameId => root.openInput(gameId)
+        source: Qt.resolvedUrl("pages/SettingsPage.qml")
+        // The shell's name for it, by which its routes are checked.
+        properties: ({ objectName: "settingsPage" })
+        wiring: Component {
+            Connections {
+                function onInputRequested(gameId) { root.openInput(gameId) }
+            }
         }
     }
 
-    Component {
+    LazyPage {
         id: diagnosticsPage
-        LaunchDiagnosticsPage {
-            onReportRequested: (game, attempt) => root.beginReport(game, attempt !== "" ? "session/" + attempt : "")
+        source: Qt.resolvedUrl("pages/LaunchDiagnosticsPage.qml")
+        wiring: Component {
+            Connections {
+                function onReportRequested(game, attempt) {
+                    root.beginReport(game, attempt !== "" ? "session/" + attempt : "")
+                }
+            }
         }
     }
 
-    Component {
+    LazyPage {
         id: inputPage
-        InputBindingPage {
-            onLeaveApproved: route => root.finishInputNavigation(route)
+        source: Qt.resolvedUrl("input/InputBindingPage.qml")
+        wiring: Component {
+            Connections {
+                function onLeaveApproved(route) { root.finishInputNavigation(route) }
+            }
         }
     }
 
     // The pages the settings entry opens once their core is ready; leaving them lets their
     // core's session go.
-    Component {
+    LazyPage {
         id: gameToolsPage
-        GameToolsPage {
-            id: tools
-            onLeaveApproved: route => root.finishInputNavigation(route)
-            onEditCard: card => root.pushPage(cardEditorPage, { gameId: tools.gameId, sectionId: tools.sectionId,
-                                                                cardId: card }, false)
+        source: Qt.resolvedUrl("pages/GameToolsPage.qml")
+        wiring: Component {
+            Connections {
+                id: tools
+                function onLeaveApproved(route) { root.finishInputNavigation(route) }
+                function onEditCard(card) {
+                    root.pushPage(cardEditorPage, { gameId: tools.target.gameId, sectionId: tools.target.sectionId,
+                                                    cardId: card }, false)
+                }
+            }
         }
     }
 
     // The card editor lies on the game tools page, so a route that leaves both is handed on to
     // that page.
-    Component {
+    LazyPage {
         id: cardEditorPage
-        CardEditorPage {
-            onLeaveApproved: route => root.finishCardNavigation(route)
+        source: Qt.resolvedUrl("pages/CardEditorPage.qml")
+        wiring: Component {
+            Connections {
+                function onLeaveApproved(route) { root.finishCardNavigation(route) }
+            }
         }
     }
 
-    Component {
+    LazyPage {
         id: coreSettingsPage
-        CoreSettingsPage {
-            onLeaveApproved: route => root.finishInputNavigation(route)
+        source: Qt.resolvedUrl("pages/CoreSettingsPage.qml")
+        wiring: Component {
+            Connections {
+                function onLeaveApproved(route) { root.finishInputNavigation(route) }
+            }
         }
     }
 
-    // One synthetic controller profile on its own, pushed by the self-test mode: the diagram as
-    // the editor draws it, without a device or a game.
-    Component {
+    // One synthetic controller profile on its own, pushed by the self-test mode.
+    LazyPage {
         id: controllerProfileFixture
-        Rectangle {
-            id: fixture
-
-            property var profileData: ({})
-            property string lastChosen: ""
-            readonly property var __profile: profileData !== null && typeof profileData === "object" ? profileData : ({})
-
-            function __text(value) {
-                return typeof value === "string" ? value : ""
-            }
-
-            objectName: "controllerProfileFixture"
-            color: Theme.window
-
-            ColumnLayout {
-                anchors.top: parent.top
-                anchors.topMargin: 12
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: Math.max(0, Math.min(520, fixture.width - 30))
-
-                AppText {
-                    objectName: "controllerProfileHeading"
-                    Layout.fillWidth: true
-                    text: fixture.__text(fixture.__profile.alias) + " \u00b7 " + fixture.__text(fixture.__profile.id)
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: Theme.text
-                    font.pixelSize: 22
-                }
-
-                AppText {
-                    Layout.fillWidth: true
-                    text: "Synthetic capabilities · no physical device or game input"
-                    wrapMode: Text.Wrap
-                    color: Theme.textMuted
-                    font.pixelSize: 11
-                }
-
-                ControllerDiagram {
-                    objectName: "controllerProfileDiagram"
-                    Layout.fillWidth: true
-                    family: typeof fixture.__profile.family === "string" && fixture.__profile.family !== ""
-                            ? fixture.__profile.family : "none"
-                    presentation: fixture.__profile
-                    capabilities: Array.isArray(fixture.__profile.controls) ? fixture.__profile.controls : []
-                    testing: false
-                    analogValues: ({ "e:2:0:0": 0.4, "e:2:1:0": -0.3, "e:2:4:0": 0.7 })
-                    onControlChosen: control => fixture.lastChosen = control
-                }
-            }
-        }
+        source: Qt.resolvedUrl("selftest/ControllerProfileFixture.qml")
     }
 
     // ---- Session windows and the settings entry --------------------------------------------
-
-    // One per game without a core window, made when the game starts or comes to the front.
-    Component {
-        id: sessionWindow
-        SessionWindow {}
-    }
 
     // The launch dialog of the Viper family, made on its first use (`viperLaunchDialog()`).
     // Nothing opens it: launch options are chosen on the details page.
     Loader {
         id: viperLaunchLoader
         active: false
-        sourceComponent: ViperLaunchDialog {
-            onStartRequested: gameId => {
-                if (Backend.sessions)
-                    Backend.sessions.startGame(gameId)
-            }
+        source: "components/ViperLaunchDialog.qml"
+    }
+
+    Connections {
+        target: viperLaunchLoader.item
+        function onStartRequested(gameId) {
+            if (Backend.sessions)
+                Backend.sessions.startGame(gameId)
         }
     }
 
@@ -1091,35 +1086,67 @@ Rectangle {
     }
 
     // ---- Dialogs ----------------------------------------------------------------------------
-    // Each is made when it first opens (`dialog`): most runs never show them, and building them
-    // hidden would only delay the first frame.
+    // Each is made from its file when it first opens (`dialog`): most runs never show them, and
+    // building them hidden, or even loading their types, would only delay the first frame.
+
+    // Every way to add a game ends here: the systems page, the browser's add button and the
+    // "add-game" page request. Packages go on to the install dialog.
+    Loader {
+        id: addGameLoader
+        active: false
+        source: "components/AddGameDialog.qml"
+    }
+
+    Connections {
+        target: root.addGameDialog
+        ignoreUnknownSignals: true
+        function onPackageRequested() {
+            const install = root.packageDialog()
+            if (typeof install.chooseLocal === "function")
+                install.chooseLocal(true)
+        }
+        function onPackageFolderRequested() {
+            const install = root.packageDialog()
+            if (typeof install.chooseFolder === "function")
+                install.chooseFolder()
+        }
+    }
+
+    Loader {
+        id: reportLoader
+        active: false
+        source: "components/ReportDialog.qml"
+    }
 
     // Made on first use like the others: the package manager asks for consent or a game
     // directory only in answer to the dialog's own calls, so nothing is missed before it exists.
     Loader {
         id: installDialogLoader
         active: false
-        sourceComponent: InstallDialog {}
+        source: "components/InstallDialog.qml"
     }
 
     Loader {
         id: aboutDialog
         active: false
-        sourceComponent: AboutDialog {}
+        source: "components/AboutDialog.qml"
     }
 
     Loader {
         id: installationHint
         active: false
-        sourceComponent: InstallationHint {
-            onInstallRequested: root.openInstallCenter()
-        }
+        source: "components/InstallationHint.qml"
+    }
+
+    Connections {
+        target: installationHint.item
+        function onInstallRequested() { root.openInstallCenter() }
     }
 
     Loader {
         id: linkFailureDialog
         active: false
-        sourceComponent: LinkFailureDialog {}
+        source: "components/LinkFailureDialog.qml"
     }
 
     Connections {
@@ -1177,7 +1204,7 @@ Rectangle {
         z: 1000
         active: Backend.glyphPreview
         focus: active
-        sourceComponent: InputGlyphPreview {}
+        source: "input/InputGlyphPreview.qml"
         onLoaded: item.forceActiveFocus()
     }
 }

@@ -10,7 +10,7 @@ QtObject {
 
     required property Item shell
     required property StackView stack
-    required property Component fixture
+    required property QtObject fixture
 
     function __record(value) {
         return value !== null && typeof value === "object" ? value : ({})
@@ -23,9 +23,9 @@ QtObject {
     function __show(data) {
         const properties = { profileData: data }
         if (stack.currentItem && stack.currentItem.objectName === "controllerProfileFixture")
-            stack.replace(stack.currentItem, fixture, properties, StackView.Immediate)
+            stack.replace(stack.currentItem, fixture.component(), properties, StackView.Immediate)
         else
-            stack.push(fixture, properties, StackView.Immediate)
+            stack.push(fixture.component(), properties, StackView.Immediate)
         return true
     }
 

@@ -11,7 +11,7 @@ QtObject {
     id: root
 
     required property Item shell
-    required property Component inputPage
+    required property QtObject inputPage
     // The shell's state holder: `inputSummaryChecks` keeps what step 1 recorded.
     required property QtObject state
 

@@ -12,7 +12,6 @@ QtObject {
     required property Item shell
     // The two pages the shell keeps for its whole life.
     required property Item libraryPage
-    required property Item screenshotLibraryPage
 
     function __find(name) {
         return shell.findItem(shell, name)
@@ -269,12 +268,12 @@ QtObject {
     // ---- Screenshot library ----------------------------------------------------------------
 
     function __inViewer(name) {
-        const viewer = screenshotLibraryPage.imageViewer
+        const viewer = shell.screenshotLibraryPage.imageViewer
         return viewer && viewer.contentItem ? shell.findItem(viewer.contentItem.parent, name) : null
     }
 
     function __inDeleteDialog(name) {
-        const dialog = screenshotLibraryPage.imageViewer.deleteDialog
+        const dialog = shell.screenshotLibraryPage.imageViewer.deleteDialog
         return dialog && dialog.contentItem ? shell.findItem(dialog.contentItem.parent, name) : null
     }
 
@@ -286,7 +285,7 @@ QtObject {
     }
 
     function __choose(name, index) {
-        const combo = shell.findItem(screenshotLibraryPage, name)
+        const combo = shell.findItem(shell.screenshotLibraryPage, name)
         if (!combo)
             return false
         Steps.choose(combo, index)
@@ -294,7 +293,7 @@ QtObject {
     }
 
     function __searchScreenshots(text) {
-        const field = shell.findItem(screenshotLibraryPage, "screenshotLibrarySearch")
+        const field = shell.findItem(shell.screenshotLibraryPage, "screenshotLibrarySearch")
         if (!field)
             return false
         Steps.edit(field, text, false)
@@ -302,7 +301,7 @@ QtObject {
     }
 
     function screenshotLibrarySmokeStep(step) {
-        const page = screenshotLibraryPage
+        const page = shell.screenshotLibraryPage
         const model = page.libraryModel
         const grid = shell.findItem(page, "screenshotLibraryGrid")
         if (!model || !grid)

@@ -10,7 +10,7 @@ QtObject {
     id: root
 
     required property Item shell
-    required property Component inputPage
+    required property QtObject inputPage
 
     readonly property string game: "konami-viper.p9112-japan"
     readonly property string privateSource: "Orvanel private"

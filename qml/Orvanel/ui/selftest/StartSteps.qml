@@ -11,8 +11,8 @@ QtObject {
     required property Item libraryPage
     // The loader of the shell's installation hint, and the pages the navigation state pushes.
     required property Loader installationHint
-    required property Component coreSettingsPage
-    required property Component gameToolsPage
+    required property QtObject coreSettingsPage
+    required property QtObject gameToolsPage
 
     readonly property string __lastPlayed: "igspc.sd1-m112cn"
     readonly property string __manualChoice: "igspc.rf5-m102cn"

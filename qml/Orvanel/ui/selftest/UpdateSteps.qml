@@ -9,8 +9,8 @@ QtObject {
 
     required property Item shell
     // The shell's page components these steps push without a transition.
-    required property Component appUpdatePage
-    required property Component packageManagerPage
+    required property QtObject appUpdatePage
+    required property QtObject packageManagerPage
 
     // What the presentation check hands the update status item: one core of the feed and the
     // older version of it that is installed.
