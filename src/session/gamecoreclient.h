@@ -42,9 +42,10 @@ class WindowPlacement;
 // a time: a game, the core-wide settings session "@core", or catalogue validation.
 //
 // Everything runs on the GUI thread, except the probe that asks a core without an installed
-// manifest what it supports: its answer comes back to the GUI thread. Commands check their guard against the client's state and
-// refuse silently; pages disable their controls from the properties instead. Every failure of a
-// core session goes through fail(), which leaves the reason in `error`.
+// manifest what it supports: its answer comes back to the GUI thread. Commands check their guard
+// against the client's state and refuse silently; pages disable their controls from the
+// properties instead. Every failure of a core session goes through fail(), which leaves the
+// reason in `error`.
 class GameCoreClient : public CoreRuntime
 {
     Q_OBJECT
