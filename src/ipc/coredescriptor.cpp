@@ -30,6 +30,16 @@ void throwRequirementsError(const QString &program)
         throw std::runtime_error(error.toStdString());
 }
 
+bool declaresServiceInitialization(const QJsonObject &capabilities)
+{
+    const QJsonValue version = capabilities.value(QLatin1String("service.initialization"));
+    if (version.isUndefined())
+        return false;
+    if (version == QJsonValue(1))
+        return true;
+    throw std::runtime_error("Unsupported core service.initialization capability version");
+}
+
 } // namespace
 
 QJsonObject readCoreDescriptor(const QString &program, std::stop_token stop, bool lenient, const CoreProbeLimits &limits)
@@ -87,19 +97,21 @@ QJsonObject readCoreDescriptor(const QString &program, std::stop_token stop, boo
     return descriptor;
 }
 
-bool coreSupportsServiceInitialization(const QString &program)
+std::optional<bool> manifestSupportsServiceInitialization(const QString &program)
 {
     throwRequirementsError(program);
     const QJsonObject manifest = compat::installedCoreManifest(program);
-    const QJsonObject capabilities = manifest.isEmpty()
-        ? readCoreDescriptor(program, std::stop_token(), true).value(QLatin1String("capabilities")).toObject()
-        : manifest.value(QLatin1String("capabilities")).toObject();
-    const QJsonValue version = capabilities.value(QLatin1String("service.initialization"));
-    if (version.isUndefined())
-        return false;
-    if (version == QJsonValue(1))
-        return true;
-    throw std::runtime_error("Unsupported core service.initialization capability version");
+    if (manifest.isEmpty())
+        return std::nullopt;
+    return declaresServiceInitialization(manifest.value(QLatin1String("capabilities")).toObject());
+}
+
+bool coreSupportsServiceInitialization(const QString &program, std::stop_token stop)
+{
+    if (const std::optional<bool> declared = manifestSupportsServiceInitialization(program))
+        return *declared;
+    return declaresServiceInitialization(
+        readCoreDescriptor(program, std::move(stop), true).value(QLatin1String("capabilities")).toObject());
 }
 
 } // namespace orvanel::ipc

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
 #include <stop_token>
 
 // The information probe: a core executable run with the single option "--orvanel-core-info"
@@ -26,7 +27,12 @@ QJsonObject readCoreDescriptor(const QString &program, std::stop_token stop, boo
 
 // Whether the core accepts service initialisation: from its installed manifest, else from its
 // descriptor (a core that refuses the probe with a non-zero exit code says no). Throws
-// std::runtime_error for unmet requirements and for a declared version other than 1.
-bool coreSupportsServiceInitialization(const QString &program);
+// std::runtime_error for unmet requirements and for a declared version other than 1, and
+// "Operation cancelled" when the stop is requested while the probe runs.
+bool coreSupportsServiceInitialization(const QString &program, std::stop_token stop = {});
+
+// The same answer from the installed manifest alone, without running anything; nullopt for a core
+// without one, which only its probe can answer for. Throws as above.
+std::optional<bool> manifestSupportsServiceInitialization(const QString &program);
 
 } // namespace orvanel::ipc

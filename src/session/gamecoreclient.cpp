@@ -57,6 +57,10 @@ GameCoreClient::GameCoreClient(QObject *parent)
 
 GameCoreClient::~GameCoreClient()
 {
+    // A probe still running ends within one of its polls; its answer is never taken.
+    serviceProbe.request_stop();
+    if (serviceProbe.joinable())
+        serviceProbe.join();
     // No handler may run while the members go; the core is told nothing.
     disconnect(&process, nullptr, this, nullptr);
     disconnect(&socket, nullptr, this, nullptr);

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orvanel {
@@ -40,9 +41,11 @@ class WindowPlacement;
 // evidence. One client serves one core family for the whole run; its process serves one session at
 // a time: a game, the core-wide settings session "@core", or catalogue validation.
 //
-// Everything runs on the GUI thread. Commands check their guard against the client's state and
-// refuse silently; pages disable their controls from the properties instead. Every failure of a
-// core session goes through fail(), which leaves the reason in `error`.
+// Everything runs on the GUI thread, except the probe that asks a core without an installed
+// manifest what it supports: its answer comes back to the GUI thread. Commands check their guard
+// against the client's state and refuse silently; pages disable their controls from the
+// properties instead. Every failure of a core session goes through fail(), which leaves the
+// reason in `error`.
 class GameCoreClient : public CoreRuntime
 {
     Q_OBJECT
@@ -194,7 +197,8 @@ public:
     harlix::overlay_surface &surface() { return overlaySurface; }
     // The process of the running core, for the statistics sampler.
     qint64 coreProcessId() const { return processId; }
-    bool processRunning() const { return process.state() != QProcess::NotRunning; }
+    // True while a core process runs, and while one is on its way (the probe before its start).
+    bool processRunning() const { return probing || process.state() != QProcess::NotRunning; }
     QString stateFolder() const { return stateDirectory; }
 
     bool windowPlacementSupported() const { return windowPlacementCapable; }
@@ -261,6 +265,10 @@ private:
     // Launch (gamecoreclient_launch.cpp).
     bool open(const QString &game);
     void launchProcess();
+    void probeServiceInitialization();
+    void serviceProbeAnswered(quint64 generation, bool supported, const QString &error);
+    void cancelServiceProbe();
+    void spawnProcess();
     void continueLaunch();
 
     // Connection and commands (gamecoreclient_connection.cpp).
@@ -327,6 +335,7 @@ private:
     void readStandardError();
     void processError(QProcess::ProcessError error);
     void handleCoreExit(int exitCode, QProcess::ExitStatus status);
+    void endCoreSession(int exitCode, bool crashed, bool forced, bool expected);
     void socketConnected();
     void socketDisconnected();
     void releaseExpired();
@@ -447,6 +456,11 @@ private:
 
     Timings timings;
     InstallationPathCheck installationPathCheck;
+    // The probe of a core without an installed manifest runs on this thread; only the answer of
+    // the latest generation counts. The destructor stops and joins it before anything else goes.
+    std::jthread serviceProbe;
+    quint64 serviceProbeGeneration = 0;
+    bool probing = false;
     // Last: it forwards the client's signals and reads its members until it goes.
     GameInputRelay inputRelay{*this};
 };

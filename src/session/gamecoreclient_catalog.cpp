@@ -51,7 +51,7 @@ void GameCoreClient::setMaintenance(bool on)
 void GameCoreClient::validateCatalog()
 {
     if (!catalogRefreshPending || coreProgram.isEmpty() || maintenanceMode || shuttingDown
-        || process.state() != QProcess::NotRunning)
+        || processRunning())
         return;
     catalogMode = true;
     catalogRefreshPending = false;

@@ -354,7 +354,9 @@ void GameCoreClient::fail(const QString &message, const QString &code)
     connectRetryTimer.stop();
     snapshotPollTimer.stop();
     // Set before the abort, whose disconnection must not count as a second failure.
-    releasing = process.state() != QProcess::NotRunning;
+    releasing = processRunning();
+    if (probing)
+        cancelServiceProbe();
     socket.abort();
     receiveBuffer.clear();
     if (releasing)

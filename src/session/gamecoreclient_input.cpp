@@ -9,7 +9,7 @@ bool GameCoreClient::prepareInput(const QString &game)
 {
     if (active() || outstandingCommandId != 0 || opening || releasing || deferredRequest)
         return false;
-    if (process.state() != QProcess::NotRunning) {
+    if (processRunning()) {
         // The tools session is given up; the exit handler says inputReady once the core is gone.
         pendingInputGame = game;
         keepSessionOpen = false;

@@ -53,7 +53,7 @@ bool GameCoreClient::open(const QString &game)
         return false;
     if (shuttingDown)
         return false;
-    if (process.state() == QProcess::NotRunning) {
+    if (!processRunning()) {
         catalogMode = false;
         currentGameId = game;
         stateText = QStringLiteral("Stopped");
@@ -90,8 +90,10 @@ bool GameCoreClient::openCoreSettings()
 void GameCoreClient::leaveTools()
 {
     keepSessionOpen = false;
-    if (process.state() != QProcess::NotRunning) {
-        if (active() || outstandingCommandId != 0 || opening || releasing)
+    if (processRunning()) {
+        // A tools session still asking its core what it is has started nothing: it ends at once.
+        const bool starting = opening && !(probing && !catalogMode);
+        if (active() || outstandingCommandId != 0 || starting || releasing)
             return;
         if (!deferredRequest)
             closeCore();
@@ -259,15 +261,78 @@ void GameCoreClient::launchProcess()
     if (hadOutputs)
         emit outputsChanged();
 
+    serviceContextId.clear();
+    serviceInitializeId = 0;
+
+    // An installed manifest answers at once; a core without one is asked by running it, which
+    // may take long (a hung core up to the probe's limit), so that happens off the GUI thread.
+    std::optional<bool> declared;
     try {
-        serviceInitialization = ipc::coreSupportsServiceInitialization(coreProgram);
+        declared = ipc::manifestSupportsServiceInitialization(coreProgram);
     } catch (const std::exception &error) {
         fail(textOf(error), {});
         return;
     }
-    serviceContextId.clear();
-    serviceInitializeId = 0;
+    if (declared) {
+        serviceInitialization = *declared;
+        spawnProcess();
+        return;
+    }
+    probeServiceInitialization();
+}
 
+void GameCoreClient::probeServiceInitialization()
+{
+    probing = true;
+    const quint64 generation = ++serviceProbeGeneration;
+    // The thread of an earlier probe has delivered its answer already: joining it costs nothing.
+    serviceProbe = std::jthread([this, generation, program = coreProgram](std::stop_token stop) {
+        bool supported = false;
+        QString error;
+        try {
+            supported = ipc::coreSupportsServiceInitialization(program, stop);
+        } catch (const std::exception &failure) {
+            error = textOf(failure);
+        }
+        // Queued to the client: the destructor joins this thread first, and an answer still
+        // waiting in the queue goes with the client.
+        QMetaObject::invokeMethod(
+            this, [this, generation, supported, error] { serviceProbeAnswered(generation, supported, error); },
+            Qt::QueuedConnection);
+    });
+    // The client is busy from here, though no process runs yet.
+    emit changed();
+}
+
+void GameCoreClient::serviceProbeAnswered(quint64 generation, bool supported, const QString &error)
+{
+    if (!probing || generation != serviceProbeGeneration)
+        return;
+    probing = false;
+    if (releasing) {
+        // Given up while it ran (a stop, a release or a failure): the session ends as a core
+        // that was told to go and went.
+        resetStopClock();
+        endCoreSession(0, false, false, !launchFailed);
+        return;
+    }
+    if (!error.isEmpty()) {
+        fail(error, {});
+        return;
+    }
+    serviceInitialization = supported;
+    spawnProcess();
+}
+
+void GameCoreClient::cancelServiceProbe()
+{
+    // Its answer comes within a poll of the probe and ends the session.
+    serviceProbe.request_stop();
+    releasing = true;
+}
+
+void GameCoreClient::spawnProcess()
+{
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ORVANEL_GAME_ENDPOINT"), endpoint);
     environment.insert(QStringLiteral("ORVANEL_GAME_TOKEN"), sessionToken);

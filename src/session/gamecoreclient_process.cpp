@@ -70,6 +70,12 @@ void GameCoreClient::handleCoreExit(int exitCode, QProcess::ExitStatus status)
         // The last words of the core go to the evidence only.
         diagnostics.writeStderr(process.readAllStandardError());
     }
+    endCoreSession(exitCode, crashed, forced, expected);
+}
+
+// The end of a core session: the exit of its process, or a probe given up before any process ran.
+void GameCoreClient::endCoreSession(int exitCode, bool crashed, bool forced, bool expected)
+{
     const bool wasActive = active();
 
     connectRetryTimer.stop();

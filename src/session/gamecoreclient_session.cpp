@@ -50,7 +50,10 @@ void GameCoreClient::stop()
     launchPending = false;
     pendingNativeOptions.clear();
     if (!handshakeDone || opening) {
-        // Nothing to tell the core yet; once its session opens it is idle and is released.
+        // Nothing to tell the core yet; once its session opens it is idle and is released. A core
+        // still being probed is never started.
+        if (probing)
+            cancelServiceProbe();
         stopSent = true;
         startPending = false;
         stateText = QStringLiteral("Stopped");
@@ -234,14 +237,16 @@ void GameCoreClient::refresh()
 
 void GameCoreClient::closeCore()
 {
-    if (process.state() == QProcess::NotRunning || releasing)
+    if (!processRunning() || releasing)
         return;
     if (active() || outstandingCommandId != 0)
         return;
     collectDiagnostics();
     if (outstandingCommandId != 0)
         return; // the evidence first; the reply path comes back here
-    if (!handshakeDone || serviceInitializeId != 0) {
+    if (probing) {
+        cancelServiceProbe();
+    } else if (!handshakeDone || serviceInitializeId != 0) {
         releasing = true;
         socket.abort();
         platform::terminateProcessGroup(process);

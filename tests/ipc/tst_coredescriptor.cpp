@@ -188,24 +188,37 @@ void tst_CoreDescriptor::serviceInitializationSupport_data()
 {
     QTest::addColumn<QJsonObject>("manifest"); // empty: a core outside a package
     QTest::addColumn<QByteArray>("behaviour");
-    QTest::addColumn<QString>("result"); // "true", "false" or the error
+    QTest::addColumn<int>("stopAfterMs"); // -1: never stopped
+    QTest::addColumn<QString>("result");  // "true", "false" or the error
+    QTest::addColumn<QString>("fromManifest"); // the same from the manifest alone; "none" without one
 
-    QTest::newRow("descriptor says version 1") << QJsonObject() << QByteArray() << "true";
-    QTest::newRow("descriptor says version 2") << QJsonObject() << QByteArray("info-init-v2")
-                                               << "Unsupported core service.initialization capability version";
-    QTest::newRow("core does not know the probe") << QJsonObject() << QByteArray("info-unknown") << "false";
+    QTest::newRow("descriptor says version 1") << QJsonObject() << QByteArray() << -1 << "true" << "none";
+    QTest::newRow("descriptor says version 2") << QJsonObject() << QByteArray("info-init-v2") << -1
+                                               << "Unsupported core service.initialization capability version"
+                                               << "none";
+    QTest::newRow("core does not know the probe") << QJsonObject() << QByteArray("info-unknown") << -1 << "false"
+                                                  << "none";
+    QTest::newRow("descriptor never comes, stopped") << QJsonObject() << QByteArray("info-hang") << 200
+                                                     << "Operation cancelled" << "none";
     QTest::newRow("manifest wins without running the core")
-        << QJsonObject{{"capabilities", QJsonObject{{"service.initialization", 2}}}} << QByteArray("info-crash")
+        << QJsonObject{{"capabilities", QJsonObject{{"service.initialization", 2}}}} << QByteArray("info-crash") << -1
+        << "Unsupported core service.initialization capability version"
         << "Unsupported core service.initialization capability version";
     QTest::newRow("manifest without the capability")
-        << QJsonObject{{"capabilities", QJsonObject{{"input.live", 1}}}} << QByteArray("info-crash") << "false";
+        << QJsonObject{{"capabilities", QJsonObject{{"input.live", 1}}}} << QByteArray("info-crash") << -1 << "false"
+        << "false";
+    QTest::newRow("manifest with the capability")
+        << QJsonObject{{"capabilities", QJsonObject{{"service.initialization", 1}}}} << QByteArray("info-crash") << -1
+        << "true" << "true";
 }
 
 void tst_CoreDescriptor::serviceInitializationSupport()
 {
     QFETCH(QJsonObject, manifest);
     QFETCH(QByteArray, behaviour);
+    QFETCH(int, stopAfterMs);
     QFETCH(QString, result);
+    QFETCH(QString, fromManifest);
 
     MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", behaviour}});
     std::optional<InstalledMock> installed;
@@ -214,13 +227,26 @@ void tst_CoreDescriptor::serviceInitializationSupport()
         installed.emplace(manifest);
         program = installed->program;
     }
-    QString outcome;
-    try {
-        outcome = ipc::coreSupportsServiceInitialization(program) ? QStringLiteral("true") : QStringLiteral("false");
-    } catch (const std::runtime_error &error) {
-        outcome = QString::fromUtf8(error.what());
-    }
-    QCOMPARE(outcome, result);
+    const auto answer = [](const auto &ask) {
+        try {
+            const std::optional<bool> supported = ask();
+            return !supported ? QStringLiteral("none") : *supported ? QStringLiteral("true") : QStringLiteral("false");
+        } catch (const std::runtime_error &error) {
+            return QString::fromUtf8(error.what());
+        }
+    };
+    QCOMPARE(answer([&] { return ipc::manifestSupportsServiceInitialization(program); }), fromManifest);
+    QCOMPARE(environment.startedProcesses().size(), 0);
+
+    std::optional<mocktest::DelayedStop> stop;
+    if (stopAfterMs >= 0)
+        stop.emplace(stopAfterMs);
+    QCOMPARE(answer([&] {
+                 return std::optional<bool>(
+                     ipc::coreSupportsServiceInitialization(program, stop ? stop->token() : std::stop_token()));
+             }),
+             result);
+    QVERIFY(environment.allGone());
 }
 
 QTEST_GUILESS_MAIN(tst_CoreDescriptor)

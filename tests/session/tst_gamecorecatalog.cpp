@@ -265,12 +265,18 @@ private slots:
         // One new game: only it goes to the core, through a private folder.
         fixture.publish({first, second, fixture.game("game_c")});
         received.clear();
+        // The deadline starts with the core's process, after its probe.
+        int deadline = -1;
+        const QMetaObject::Connection watch = connect(&client, &GameCoreClient::changed, this, [&] {
+            deadline = qMax(deadline, fixture.probe->deadlineMs());
+        });
         client.refreshCatalog();
         QVERIFY(fixture.probe->catalogDirectory());
         const QString privateFolder = fixture.probe->catalogDirectory()->path();
         QVERIFY2(QFileInfo(privateFolder).fileName().startsWith("orvanel-catalog-"), qPrintable(privateFolder));
         QCOMPARE(QFileInfo(privateFolder).absolutePath(), QDir(QDir::tempPath()).canonicalPath());
-        QCOMPARE(fixture.probe->deadlineMs(), 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(deadline, 120000, 20000);
+        disconnect(watch);
         QFile written(privateFolder + "/installed-games.json");
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QByteArray bytes = written.readAll();

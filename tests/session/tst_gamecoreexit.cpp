@@ -198,9 +198,9 @@ private slots:
         QCOMPARE(inputReady.at(0).at(0).toString(), QStringLiteral("igspc.input"));
         QVERIFY(probe.pendingInputGame().isEmpty());
         QVERIFY(probe.pendingOpenGame().isEmpty());
-        // Opened at once in a new process, which nothing keeps: it is released again.
+        // Opened at once (its core on the way), which nothing keeps: it is released again.
         QCOMPARE(client.gameId(), QStringLiteral("igspc.next"));
-        QVERIFY(probe.process().state() != QProcess::NotRunning);
+        QVERIFY(client.processRunning());
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 2, 20000);
         QCOMPARE(client.error(), QString());
     }

@@ -368,8 +368,10 @@ private slots:
     {
         ClientFixture fixture({{"ORVANEL_MOCK_BEHAVIOUR", "info-init-v2"}});
         GameCoreClient &client = *fixture.client;
-        QVERIFY(!client.start(kGame));
-        QCOMPARE(client.error(), QStringLiteral("Unsupported core service.initialization capability version"));
+        // The core's answer comes from its probe, after the start was taken.
+        QVERIFY(client.start(kGame));
+        QTRY_COMPARE_WITH_TIMEOUT(client.error(), QStringLiteral("Unsupported core service.initialization capability version"),
+                                  20000);
         QCOMPARE(client.state(), QStringLiteral("Crashed"));
         QCOMPARE(fixture.probe->process().state(), QProcess::NotRunning);
         QCOMPARE(client.launchDiagnostics()->currentRecord().value(QStringLiteral("detail")).toString(), client.error());
@@ -463,6 +465,9 @@ private slots:
         limited.rlim_cur = 100 * 1024 * 1024;
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
         const bool started = client.start(kGame);
+        // The overlay file is made once the core's probe has answered.
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.probe->process().state() != QProcess::NotRunning || !client.error().isEmpty(),
+                                 20000);
         ::setrlimit(RLIMIT_FSIZE, &before);
         std::signal(SIGXFSZ, previousHandler);
 

@@ -89,6 +89,8 @@ int printDescriptor(const mockcore::MockBehaviour &behaviour)
         std::abort();
     if (behaviour.has("info-hang"))
         sleepForever();
+    if (behaviour.infoDelayMs > 0)
+        QThread::msleep(ulong(behaviour.infoDelayMs));
     if (behaviour.has("info-flood")) {
         writeAll(stdout, QByteArray(600 * 1000, ' '));
         writeAll(stderr, QByteArray(500 * 1000, 'e'));

@@ -32,6 +32,8 @@ MockBehaviour MockBehaviour::fromProcess(const QStringList &arguments)
             behaviour.stderrBytes = qMax(0, flag.trimmed().mid(7).toInt());
         if (flag.trimmed().startsWith(QLatin1String("locations-exit:")))
             behaviour.locationsExitCode = qBound(0, flag.trimmed().mid(15).toInt(), 255);
+        if (flag.trimmed().startsWith(QLatin1String("info-delay:")))
+            behaviour.infoDelayMs = qMax(0, flag.trimmed().mid(11).toInt());
         if (flag.trimmed().startsWith(QLatin1String("exit:")))
             behaviour.exitCode = qBound(0, flag.trimmed().mid(5).toInt(), 255);
     }

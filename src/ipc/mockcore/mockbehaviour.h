@@ -32,7 +32,8 @@ namespace orvanel::mockcore {
 //
 // Behaviour flags (all off by default, giving a well-behaved core):
 //   probe:     info-format-2, info-exit-3, info-crash, info-flood, info-hang, info-unknown,
-//              info-init-v2, info-no-requirements, info-remove-self (answers, then deletes its
+//              info-init-v2, info-no-requirements, info-delay:N (answers after N ms),
+//              info-remove-self (answers, then deletes its
 //              own executable: a core that vanishes before the service starts),
 //              info-no-service-init (no "service.initialization" in the descriptor or the hello:
 //              a game core is then started on its game endpoint)
@@ -99,6 +100,7 @@ struct MockBehaviour {
     // Edits of the declared capabilities, applied in order (mockcapabilities.h).
     QStringList capabilityEdits;
     int stderrBytes = 0; // the number of the stderr:N flag
+    int infoDelayMs = 0; // the number of the info-delay:N flag
     // What the set-up file declares in place of the defaults; undefined when it says nothing.
     QJsonValue hostRequirements{QJsonValue::Undefined};
     QJsonValue dataSchemas{QJsonValue::Undefined};
