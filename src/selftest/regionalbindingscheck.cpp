@@ -41,8 +41,10 @@ bool RegionalBindingsCheck::run()
     case 0:
         actions::invoke(window(), "openInput", {kGame});
         return true;
-    case 1:
-        if (!actions::modelReady(model))
+    case 1: {
+        // The editor's page lays out after its model: wait for the save button as well.
+        const QQuickItem *save = namedItem(QStringLiteral("overlaySaveBindings"));
+        if (!actions::modelReady(model) || !save || !save->isVisible())
             return false;
         // The coin belongs to the cabinet, which the editor does not show first.
         model.setGroup(QStringLiteral("cabinet"));
@@ -53,6 +55,7 @@ bool RegionalBindingsCheck::run()
             return fail(QStringLiteral("save button"));
         model.setGroup(QStringLiteral("p1"));
         return true;
+    }
     case 2: {
         if (model.busy() || model.dirty())
             return false;

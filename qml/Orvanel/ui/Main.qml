@@ -66,8 +66,8 @@ AppWindow {
     }
 
     // The smoke scenario checks the window and its close prompt before the shell's half.
-    function smokeStep(step) { return windowSmokeSteps.smokeStep(step) }
-    function smokeTitleButtons() { return windowSmokeSteps.smokeTitleButtons() }
+    function smokeStep(step) { return __windowSteps().smokeStep(step) }
+    function smokeTitleButtons() { return __windowSteps().smokeTitleButtons() }
     function pageStackBusy() { return shell.pageStackBusy() }
     // The close prompt of these steps is asked of the window, as a person's close would.
     function navigationStateSmokeStep(step) {
@@ -134,12 +134,20 @@ AppWindow {
     function positionInputCheck(step) { return __step("positionInputCheck", [step]) }
     function keypadSmokeStep(step) { return __step("keypadSmokeStep", [step]) }
 
-    WindowSmokeSteps {
-        id: windowSmokeSteps
-        window: window
-        shell: shell
-        closePrompt: closePrompt
-        expectedTitle: "orvanel multi-system emulator - v" + Qt.application.version + " " + window.__credit
+    // The window's smoke steps, made on the first one a self-test asks for.
+    property QtObject __windowSmokeSteps: null
+
+    function __windowSteps() {
+        if (!__windowSmokeSteps) {
+            const component = Qt.createComponent("selftest/WindowSmokeSteps.qml")
+            __windowSmokeSteps = component.createObject(window, {
+                window: window, shell: shell, closePrompt: closePrompt,
+                expectedTitle: "orvanel multi-system emulator - v" + Qt.application.version + " " + window.__credit
+            })
+            if (!__windowSmokeSteps)
+                console.warn("Cannot make the window's smoke steps:", component.errorString())
+        }
+        return __windowSmokeSteps
     }
     // ---- End of the self-test step functions -----------------------------------------------
 

@@ -441,208 +441,98 @@ Rectangle {
         shell: root
     }
 
+    // The scenarios' step groups, made on the first step a self-test asks for.
+    property QtObject __scenarios: null
+
+    function scenarios() {
+        if (!__scenarios) {
+            const component = Qt.createComponent("selftest/ShellScenarios.qml")
+            __scenarios = component.createObject(root, {
+                shell: root, state: selfTestSteps, stack: pageStack, installationHint: installationHint,
+                inputPage: inputPage, coreSettingsPage: coreSettingsPage, gameToolsPage: gameToolsPage,
+                appUpdatePage: appUpdatePage, packageManagerPage: packageManagerPage,
+                controllerProfileFixture: controllerProfileFixture
+            })
+            if (!__scenarios)
+                console.warn("Cannot make the self-test scenarios:", component.errorString())
+        }
+        return __scenarios
+    }
+
     // The scenarios' step functions, each group in a file of its own.
-    function updateSettingsSmokeStep(step) { return updateSteps.updateSettingsSmokeStep(step) }
-    function updatePresentationCheckStep(step, status) { return updateSteps.updatePresentationCheckStep(step, status) }
-    function noticeSmokeStep(step) { return updateSteps.noticeSmokeStep(step) }
-    function coreCatalogSmokeStep(step) { return updateSteps.coreCatalogSmokeStep(step) }
+    function updateSettingsSmokeStep(step) { return scenarios().updateSteps.updateSettingsSmokeStep(step) }
+    function updatePresentationCheckStep(step, status) { return scenarios().updateSteps.updatePresentationCheckStep(step, status) }
+    function noticeSmokeStep(step) { return scenarios().updateSteps.noticeSmokeStep(step) }
+    function coreCatalogSmokeStep(step) { return scenarios().updateSteps.coreCatalogSmokeStep(step) }
 
-    function windowPlacementCheckStep(step) { return coreOptionSteps.windowPlacementCheckStep(step) }
-    function displayModeCheckStep(step) { return coreOptionSteps.displayModeCheckStep(step) }
-    function emulationModeCheckStep(step) { return coreOptionSteps.emulationModeCheckStep(step) }
-    function gpuSelectionCheckStep(step) { return coreOptionSteps.gpuSelectionCheckStep(step) }
-    function backendCheckStep(step) { return coreOptionSteps.backendCheckStep(step) }
+    function windowPlacementCheckStep(step) { return scenarios().coreOptionSteps.windowPlacementCheckStep(step) }
+    function displayModeCheckStep(step) { return scenarios().coreOptionSteps.displayModeCheckStep(step) }
+    function emulationModeCheckStep(step) { return scenarios().coreOptionSteps.emulationModeCheckStep(step) }
+    function gpuSelectionCheckStep(step) { return scenarios().coreOptionSteps.gpuSelectionCheckStep(step) }
+    function backendCheckStep(step) { return scenarios().coreOptionSteps.backendCheckStep(step) }
 
-    function gridViewSmokeStep(step) { return librarySteps.gridViewSmokeStep(step) }
-    function backdropViewStep(step, title) { return librarySteps.backdropViewStep(step, title) }
-    function screenshotLibrarySmokeStep(step) { return librarySteps.screenshotLibrarySmokeStep(step) }
+    function gridViewSmokeStep(step) { return scenarios().librarySteps.gridViewSmokeStep(step) }
+    function backdropViewStep(step, title) { return scenarios().librarySteps.backdropViewStep(step, title) }
+    function screenshotLibrarySmokeStep(step) { return scenarios().librarySteps.screenshotLibrarySmokeStep(step) }
 
-    function smokeStep(step) { return smokeSteps.smokeStep(step) }
-    function smokeGameHeader() { return smokeSteps.smokeGameHeader() }
-    function smokeControlsStep(phase, dark) { return smokeSteps.smokeControlsStep(phase, dark) }
-    function smokeSupportedSystemsStep(phase, dark) { return smokeSteps.smokeSupportedSystemsStep(phase, dark) }
-    function smokeSystemArtwork() { return smokeSteps.smokeSystemArtwork() }
-    function smokeTheme(name) { smokeSteps.setTheme(name) }
+    function smokeStep(step) { return scenarios().smokeSteps.smokeStep(step) }
+    function smokeGameHeader() { return scenarios().smokeSteps.smokeGameHeader() }
+    function smokeControlsStep(phase, dark) { return scenarios().smokeSteps.smokeControlsStep(phase, dark) }
+    function smokeSupportedSystemsStep(phase, dark) { return scenarios().smokeSteps.smokeSupportedSystemsStep(phase, dark) }
+    function smokeSystemArtwork() { return scenarios().smokeSteps.smokeSystemArtwork() }
+    function smokeTheme(name) { scenarios().smokeSteps.setTheme(name) }
 
-    SmokeSteps {
-        id: smokeSteps
-        shell: root
-        libraryPage: root.libraryPage
-    }
-
-    function navigationStateSmokeStep(step) { return startSteps.navigationStateSmokeStep(step) }
-    function firstUseCheckStep(step, cancel) { return startSteps.firstUseCheckStep(step, cancel) }
-
-    StartSteps {
-        id: startSteps
-        shell: root
-        libraryPage: root.libraryPage
-        installationHint: installationHint
-        coreSettingsPage: coreSettingsPage
-        gameToolsPage: gameToolsPage
-    }
-
-    LibrarySteps {
-        id: librarySteps
-        shell: root
-        libraryPage: root.libraryPage
-    }
-
-    CoreOptionSteps {
-        id: coreOptionSteps
-        shell: root
-    }
-
-    UpdateSteps {
-        id: updateSteps
-        shell: root
-        appUpdatePage: appUpdatePage
-        packageManagerPage: packageManagerPage
-    }
+    function navigationStateSmokeStep(step) { return scenarios().startSteps.navigationStateSmokeStep(step) }
+    function firstUseCheckStep(step, cancel) { return scenarios().startSteps.firstUseCheckStep(step, cancel) }
 
     // The report, launch diagnostics and session settings scenarios.
-    function prepareReportSmoke() { return reportSteps.prepareReportSmoke() }
-    function reportsSmokeStep(step, destination) { return reportSteps.reportsSmokeStep(step, destination) }
-    function diagnosticsSmokeStep(step) { return reportSteps.diagnosticsSmokeStep(step) }
-    function sessionSettingsSmokeStep(step) { return sessionSettingsSteps.sessionSettingsSmokeStep(step) }
-
-    ReportSteps {
-        id: reportSteps
-        shell: root
-    }
-
-    SessionSettingsSteps {
-        id: sessionSettingsSteps
-        shell: root
-    }
+    function prepareReportSmoke() { return scenarios().reportSteps.prepareReportSmoke() }
+    function reportsSmokeStep(step, destination) { return scenarios().reportSteps.reportsSmokeStep(step, destination) }
+    function diagnosticsSmokeStep(step) { return scenarios().reportSteps.diagnosticsSmokeStep(step) }
+    function sessionSettingsSmokeStep(step) { return scenarios().sessionSettingsSteps.sessionSettingsSmokeStep(step) }
 
     // The game-core scenarios on the IGS PC core.
-    function gameCoreSmokeStep(step) { return gameCoreSteps.gameCoreSmokeStep(step) }
-    function settingsNavSmokeStep(step) { return gameCoreSteps.settingsNavSmokeStep(step) }
-    function sd3FpsSmokeStep(step) { return gameCoreSteps.sd3FpsSmokeStep(step) }
-
-    GameCoreSteps {
-        id: gameCoreSteps
-        shell: root
-        state: selfTestSteps
-    }
+    function gameCoreSmokeStep(step) { return scenarios().gameCoreSteps.gameCoreSmokeStep(step) }
+    function settingsNavSmokeStep(step) { return scenarios().gameCoreSteps.settingsNavSmokeStep(step) }
+    function sd3FpsSmokeStep(step) { return scenarios().gameCoreSteps.sd3FpsSmokeStep(step) }
 
     // The core settings under the core's own reports, and the SD1 view and driving bindings.
-    function coreRefreshSmokeStep(step) { return igsCoreSteps.coreRefreshSmokeStep(step) }
-    function sd1SmokeStep(step) { return igsCoreSteps.sd1SmokeStep(step) }
-
-    IgsCoreSteps {
-        id: igsCoreSteps
-        shell: root
-        state: selfTestSteps
-    }
+    function coreRefreshSmokeStep(step) { return scenarios().igsCoreSteps.coreRefreshSmokeStep(step) }
+    function sd1SmokeStep(step) { return scenarios().igsCoreSteps.sd1SmokeStep(step) }
 
     // The Viper core's settings under polling and its linked cabinets.
-    function settingsPollSmokeStep(step) { return viperSettingsSteps.settingsPollSmokeStep(step) }
-    function viperLinkSmokeStep(step) { return viperSettingsSteps.viperLinkSmokeStep(step) }
-
-    ViperSettingsSteps {
-        id: viperSettingsSteps
-        shell: root
-        state: selfTestSteps
-    }
+    function settingsPollSmokeStep(step) { return scenarios().viperSettingsSteps.settingsPollSmokeStep(step) }
+    function viperLinkSmokeStep(step) { return scenarios().viperSettingsSteps.viperLinkSmokeStep(step) }
 
     // The Viper scenarios: version choice and launch options, and settings routing.
-    function viperLaunchSmokeStep(step) { return viperLaunchSteps.viperLaunchSmokeStep(step) }
-    function viperSmokeStep(step) { return viperLaunchSteps.viperSmokeStep(step) }
-
-    ViperLaunchSteps {
-        id: viperLaunchSteps
-        shell: root
-        state: selfTestSteps
-    }
+    function viperLaunchSmokeStep(step) { return scenarios().viperLaunchSteps.viperLaunchSmokeStep(step) }
+    function viperSmokeStep(step) { return scenarios().viperLaunchSteps.viperSmokeStep(step) }
 
     // The player card scenarios.
-    function pm1CardSmokeStep(step) { return cardSteps.pm1CardSmokeStep(step) }
-    function racingCardSmokeStep(step) { return cardSteps.racingCardSmokeStep(step) }
-    function pm2CardCheckStep(step) { return cardSteps.pm2CardCheckStep(step) }
+    function pm1CardSmokeStep(step) { return scenarios().cardSteps.pm1CardSmokeStep(step) }
+    function racingCardSmokeStep(step) { return scenarios().cardSteps.racingCardSmokeStep(step) }
+    function pm2CardCheckStep(step) { return scenarios().cardSteps.pm2CardCheckStep(step) }
 
-    CardSteps {
-        id: cardSteps
-        shell: root
-        state: selfTestSteps
-    }
+    function cardEditorSmokeStep(step) { return scenarios().cardEditorSteps.cardEditorSmokeStep(step) }
 
-    function cardEditorSmokeStep(step) { return cardEditorSteps.cardEditorSmokeStep(step) }
+    function cardPerformanceSmokeStep(step) { return scenarios().cardPerformanceSteps.cardPerformanceSmokeStep(step) }
 
-    CardEditorSteps {
-        id: cardEditorSteps
-        shell: root
-        state: selfTestSteps
-        cards: cardSteps
-    }
+    function inputSmokeStep(step) { return scenarios().inputSteps.inputSmokeStep(step) }
+    function inputSmokeState() { return scenarios().inputSteps.inputSmokeState() }
+    function inputOverlaySmokeStep(step) { return scenarios().inputSteps.inputOverlaySmokeStep(step) }
 
-    function cardPerformanceSmokeStep(step) { return cardPerformanceSteps.cardPerformanceSmokeStep(step) }
+    function controllerProfileSmokeStep(phase, data) { return scenarios().controllerProfileSteps.controllerProfileSmokeStep(phase, data) }
 
-    CardPerformanceSteps {
-        id: cardPerformanceSteps
-        shell: root
-        state: selfTestSteps
-        cards: cardSteps
-    }
+    function inputSummaryCheck(step, surface) { return scenarios().inputSummarySteps.inputSummaryCheck(step, surface) }
 
-    function inputSmokeStep(step) { return inputSteps.inputSmokeStep(step) }
-    function inputSmokeState() { return inputSteps.inputSmokeState() }
-    function inputOverlaySmokeStep(step) { return inputSteps.inputOverlaySmokeStep(step) }
+    function coreInputSmokeStep(step) { return scenarios().coreInputSteps.coreInputSmokeStep(step) }
+    function coreInputFailureSmokeStep(step) { return scenarios().coreInputSteps.coreInputFailureSmokeStep(step) }
 
-    InputSteps {
-        id: inputSteps
-        shell: root
-        state: selfTestSteps
-    }
+    function liveInputSmokeStep(step) { return scenarios().liveInputSteps.liveInputSmokeStep(step) }
 
-    function controllerProfileSmokeStep(phase, data) { return controllerProfileSteps.controllerProfileSmokeStep(phase, data) }
+    function keypadSmokeStep(step) { return scenarios().keypadSteps.keypadSmokeStep(step) }
 
-    function inputSummaryCheck(step, surface) { return inputSummarySteps.inputSummaryCheck(step, surface) }
-
-    InputSummarySteps {
-        id: inputSummarySteps
-        shell: root
-        inputPage: inputPage
-        state: selfTestSteps
-    }
-
-    function coreInputSmokeStep(step) { return coreInputSteps.coreInputSmokeStep(step) }
-    function coreInputFailureSmokeStep(step) { return coreInputSteps.coreInputFailureSmokeStep(step) }
-
-    CoreInputSteps {
-        id: coreInputSteps
-        shell: root
-    }
-
-    function liveInputSmokeStep(step) { return liveInputSteps.liveInputSmokeStep(step) }
-
-    LiveInputSteps {
-        id: liveInputSteps
-        shell: root
-    }
-
-    function keypadSmokeStep(step) { return keypadSteps.keypadSmokeStep(step) }
-
-    KeypadSteps {
-        id: keypadSteps
-        shell: root
-    }
-
-    function positionInputCheck(step) { return positionSteps.positionInputCheck(step) }
-
-    PositionSteps {
-        id: positionSteps
-        shell: root
-        inputPage: inputPage
-    }
-
-    ControllerProfileSteps {
-        id: controllerProfileSteps
-        shell: root
-        stack: pageStack
-        fixture: controllerProfileFixture
-    }
+    function positionInputCheck(step) { return scenarios().positionSteps.positionInputCheck(step) }
 
     // ---- End of the self-test step protocol -------------------------------------------------
 

@@ -214,9 +214,8 @@ Item {
     Loader {
         id: dialogLoader
         active: false
-        sourceComponent: SettingsEntryDialog {
-            errorText: entryFlow.errorText
-        }
+        source: "SettingsEntryDialog.qml"
+        onLoaded: item.errorText = Qt.binding(() => entryFlow.errorText)
     }
 
     Connections {

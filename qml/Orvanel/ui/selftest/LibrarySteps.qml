@@ -301,7 +301,8 @@ QtObject {
     }
 
     function screenshotLibrarySmokeStep(step) {
-        const page = shell.screenshotLibraryPage
+        // Made now if it has not been shown yet: the scenario fills its model before showing it.
+        const page = shell.screenshotLibrary()
         const model = page.libraryModel
         const grid = shell.findItem(page, "screenshotLibraryGrid")
         if (!model || !grid)
