@@ -84,12 +84,18 @@ AppUpdater::AppUpdater(AppUpdaterSetup setup, QObject *parent)
 }
 #endif
 
+QString AppUpdater::installedBuild() const
+{
+    if (!m_installedBuild)
+        m_installedBuild = buildIdOf(setup.applicationFile);
+    return *m_installedBuild;
+}
+
 AppUpdater::AppUpdater(AppUpdaterSetup setupIn, QObject *parent, Construction)
     : QObject(parent)
     , setup(std::move(setupIn))
     , d(std::make_unique<AppUpdaterPrivate>())
 {
-    m_installedBuild = buildIdOf(setup.applicationFile);
     {
         const UpdatePreferences preferences;
         scope = preferences.source() + QStringLiteral("/stable");

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace orvanel {
@@ -67,7 +68,7 @@ public:
     QString phase() const { return m_phase; }
     QString error() const { return m_error; }
     QString source() const { return m_source; }
-    QString installedBuild() const { return m_installedBuild; }
+    QString installedBuild() const;
     double progress() const { return m_progress; }
     bool progressKnown() const { return m_progressKnown; }
     bool canCancel() const { return m_busy && !cancelRequested; }
@@ -124,7 +125,8 @@ private:
     QString m_phase;
     QString m_error;
     QString m_source;
-    QString m_installedBuild;
+    // The running program's build: its digest is read on the first question, not at start.
+    mutable std::optional<QString> m_installedBuild;
     double m_progress = 0;
     bool m_progressKnown = false;
 
