@@ -790,8 +790,37 @@ Rectangle {
         source: "pages/ScreenshotLibraryPage.qml"
     }
 
-    // The other pages are made from their files at each push, so that their types load only when
-    // a page is first shown; each page's signals reach the shell through its `wiring`.
+    // The other pages are made from their files at each push. Their types load in the background
+    // once the window has shown, one page every tick in the order people most often go, or at a
+    // page's first push if that comes first. Each page's signals reach the shell through its
+    // `wiring`.
+    Connections {
+        id: firstFrame
+        target: root.Window.window
+        function onFrameSwapped() {
+            firstFrame.enabled = false
+            pagePreload.start()
+        }
+    }
+
+    Timer {
+        id: pagePreload
+
+        property int next: 0
+        readonly property var pages: [settingsHomePage, systemsPage, gameToolsPage, inputPage, settingsPage,
+                                      coreSettingsPage, installCenterPage, cardEditorPage, packageManagerPage,
+                                      diagnosticsPage, appUpdatePage, storagePage, crosshairProfilesPage,
+                                      announcementsPage]
+
+        interval: 100
+        repeat: true
+        onTriggered: {
+            pages[next++].preload()
+            if (next >= pages.length)
+                stop()
+        }
+    }
+
     LazyPage {
         id: announcementsPage
         source: Qt.resolvedUrl("pages/AnnouncementsPage.qml")
