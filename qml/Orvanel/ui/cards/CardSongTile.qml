@@ -72,10 +72,31 @@ AppButton {
         }
     }
 
-    background: Rectangle {
-        radius: 6
-        color: tile.on ? Theme.selection : tile.hovered ? Theme.hover : Theme.panel
-        border.width: tile.keyboardFocusVisible ? 2 : 1
-        border.color: tile.on || tile.keyboardFocusVisible ? Theme.accent : Theme.border
+    // One face for each state, only one of them shown: a rounded face that changes colour is drawn
+    // anew, so a preview that ticks every tile only switches which face shows.
+    background: Item {
+        readonly property color color: tile.on ? onFace.color : offFace.color
+
+        Rectangle {
+            id: offFace
+
+            anchors.fill: parent
+            visible: !tile.on
+            radius: 6
+            color: tile.hovered ? Theme.hover : Theme.panel
+            border.width: tile.keyboardFocusVisible ? 2 : 1
+            border.color: tile.keyboardFocusVisible ? Theme.accent : Theme.border
+        }
+
+        Rectangle {
+            id: onFace
+
+            anchors.fill: parent
+            visible: tile.on
+            radius: 6
+            color: Theme.selection
+            border.width: tile.keyboardFocusVisible ? 2 : 1
+            border.color: Theme.accent
+        }
     }
 }
