@@ -37,26 +37,43 @@ AppButton {
     contentItem: ColumnLayout {
         spacing: 4
 
-        AppText {
-            id: numberText
-
+        // The number in each state's colour, one of them shown; the tick follows the number
+        // outside the layout. Ticking a tile changes no colour and resizes nothing.
+        Item {
             Layout.fillWidth: true
-            text: tile.number
-            textFormat: Text.PlainText
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
-            color: tile.on ? Theme.accent : Theme.text
-            elide: Text.ElideRight
+            implicitHeight: offNumber.implicitHeight
 
-            // The tick follows the number outside the layout: ticking a tile resizes nothing, so a
-            // preview that ticks every tile lays none of them out again.
             AppText {
-                objectName: "cardTileTick"
-                x: numberText.contentWidth + 7
+                id: offNumber
+
+                width: parent.width
+                visible: !tile.on
+                text: tile.number
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.text
+                elide: Text.ElideRight
+            }
+
+            AppText {
+                id: onNumber
+
+                width: parent.width
                 visible: tile.on
-                text: "\u2713"
-                font: numberText.font
+                text: tile.number
+                textFormat: Text.PlainText
+                font: offNumber.font
                 color: Theme.accent
+                elide: Text.ElideRight
+
+                AppText {
+                    objectName: "cardTileTick"
+                    x: onNumber.contentWidth + 7
+                    text: "\u2713"
+                    font: onNumber.font
+                    color: Theme.accent
+                }
             }
         }
 
