@@ -13,7 +13,10 @@ AppButton {
     required property string fieldId
     required property string number
 
-    readonly property var record: editor.field(fieldId)
+    // The id as a script value: every read of a text property makes a new string, and a preview
+    // looks the record up again in every tile.
+    readonly property var fieldKey: fieldId
+    readonly property var record: editor.field(fieldKey)
     readonly property bool on: Number(editor.fieldValue(record)) > 0
     // The record without its value: a preview that brings a record differing only in its value
     // changes only `on`.
