@@ -40,8 +40,8 @@ AppButton {
     contentItem: ColumnLayout {
         spacing: 4
 
-        // The number in each state's colour, one of them shown; the tick follows the number
-        // outside the layout. Ticking a tile changes no colour and resizes nothing.
+        // The number in each state's colour, one of them opaque, as the faces; the tick follows the
+        // number outside the layout. Ticking a tile changes no colour and resizes nothing.
         Item {
             Layout.fillWidth: true
             implicitHeight: offNumber.implicitHeight
@@ -50,7 +50,7 @@ AppButton {
                 id: offNumber
 
                 width: parent.width
-                visible: !tile.on
+                opacity: tile.on ? 0 : 1
                 text: tile.number
                 textFormat: Text.PlainText
                 font.pixelSize: 13
@@ -63,7 +63,7 @@ AppButton {
                 id: onNumber
 
                 width: parent.width
-                visible: tile.on
+                opacity: tile.on ? 1 : 0
                 text: tile.number
                 textFormat: Text.PlainText
                 font: offNumber.font
@@ -73,6 +73,7 @@ AppButton {
                 AppText {
                     objectName: "cardTileTick"
                     x: onNumber.contentWidth + 7
+                    visible: tile.on
                     text: "\u2713"
                     font: onNumber.font
                     color: Theme.accent
@@ -92,8 +93,9 @@ AppButton {
         }
     }
 
-    // One face for each state, only one of them shown: a rounded face that changes colour is drawn
-    // anew, so a preview that ticks every tile only switches which face shows.
+    // One face for each state, only one of them opaque: a rounded face that changes colour is
+    // drawn anew, and showing or hiding an item takes its siblings' nodes out of the scene and
+    // back, so a preview that ticks every tile only turns one face transparent and the other not.
     background: Item {
         readonly property color color: tile.on ? onFace.color : offFace.color
 
@@ -101,7 +103,7 @@ AppButton {
             id: offFace
 
             anchors.fill: parent
-            visible: !tile.on
+            opacity: tile.on ? 0 : 1
             radius: 6
             color: tile.hovered ? Theme.hover : Theme.panel
             border.width: tile.keyboardFocusVisible ? 2 : 1
@@ -112,7 +114,7 @@ AppButton {
             id: onFace
 
             anchors.fill: parent
-            visible: tile.on
+            opacity: tile.on ? 1 : 0
             radius: 6
             color: Theme.selection
             border.width: tile.keyboardFocusVisible ? 2 : 1
