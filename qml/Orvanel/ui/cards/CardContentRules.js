@@ -605,6 +605,16 @@ function sectionFields(fields, section) {
     return found
 }
 
+// Whether `id` begins with one of `prefixes`. A loop of its own: a closure over `id` would make
+// the engine allocate a context for every call of the caller, and a preview groups every field.
+function startsWithAny(id, prefixes) {
+    for (let i = 0; i < prefixes.length; ++i) {
+        if (id.startsWith(prefixes[i]))
+            return true
+    }
+    return false
+}
+
 // The group of a field of the selected section; every test is exact, case included.
 function groupFor(field, section) {
     const f = field || {}
@@ -617,7 +627,7 @@ function groupFor(field, section) {
             return "Time attack records"
         if (id.startsWith("crash."))
             return "Crash records"
-        if (!groupedPlayPrefixes.some(prefix => id.startsWith(prefix)))
+        if (!startsWithAny(id, groupedPlayPrefixes))
             return "Totals"
     }
     const group = f.group === undefined || f.group === null ? "" : String(f.group)
@@ -626,11 +636,14 @@ function groupFor(field, section) {
 
 // The section's groups from its fields (sectionFields): `names`, its priority groups that occur, in
 // priority order, then the others in the order they are first seen; `entries`, each group's
-// fields by name, in field order. One pass, as a preview brings every record anew.
+// fields by name, in field order. One pass, as a preview brings every record anew, and an indexed
+// one: a for-of loop makes a result object and two strings per step in this engine.
 function sectionGroups(fields, section) {
     const seen = []
     const entries = Object.create(null) // a group may be called "constructor"
-    for (const f of list(fields)) {
+    const all = list(fields)
+    for (let i = 0; i < all.length; ++i) {
+        const f = all[i]
         const name = groupFor(f, section)
         if (entries[name] !== undefined) {
             entries[name].push(f)

@@ -19,6 +19,11 @@ ColumnLayout {
 
     readonly property var toggles: Rules.toggles(entries)
     readonly property var states: Rules.states(entries)
+    // What the group actions show, as flags: a preview brings new lists of the same fields, and
+    // a flag that keeps its value leaves the buttons alone.
+    readonly property bool hasStates: states.length > 0
+    readonly property bool flagsOnly: Rules.allFlags(entries)
+    readonly property bool someLocked: Rules.anyNotEditable(entries)
 
     // The lists are replaced only when their ids change, so a preview keeps every cell and the
     // control chosen for it.
@@ -71,20 +76,20 @@ ColumnLayout {
             spacing: 14
 
             RowLayout {
-                visible: group.allowUnlock && group.states.length > 0
+                visible: group.allowUnlock && group.hasStates
                 Layout.fillWidth: true
                 spacing: 10
 
                 AppButton {
                     objectName: "cardRacingUnlock:" + group.title
-                    text: Rules.allFlags(group.entries) ? qsTranslate("Orvanel", "Select all in group")
+                    text: group.flagsOnly ? qsTranslate("Orvanel", "Select all in group")
                                                        : qsTranslate("Orvanel", "Unlock available items")
                     enabled: group.editor.canEditValues === true
                     onClicked: group.editor.unlockGroup(group.states)
                 }
                 AppButton {
-                    visible: Rules.allFlags(group.entries)
-                    text: Rules.anyNotEditable(group.entries) ? qsTranslate("Orvanel", "Clear unequipped items")
+                    visible: group.flagsOnly
+                    text: group.someLocked ? qsTranslate("Orvanel", "Clear unequipped items")
                                                              : qsTranslate("Orvanel", "Clear group")
                     enabled: group.editor.canEditValues === true
                     onClicked: group.editor.setGroup(group.toggles, 0)
@@ -109,6 +114,9 @@ ColumnLayout {
                         id: cell
 
                         required property string modelData
+                        // The id as a script value: every read of a text property makes a new
+                        // string, and a preview looks the record up again in every cell.
+                        readonly property var fieldKey: modelData
 
                         Layout.fillWidth: true
                         Layout.minimumWidth: 0
@@ -119,14 +127,14 @@ ColumnLayout {
                             id: timeControl
                             CardTimeControl {
                                 editor: group.editor
-                                field: group.editor.field(cell.modelData)
+                                field: group.editor.field(cell.fieldKey)
                             }
                         }
                         Component {
                             id: valueControl
                             CardValueControl {
                                 editor: group.editor
-                                field: group.editor.field(cell.modelData)
+                                field: group.editor.field(cell.fieldKey)
                             }
                         }
                     }

@@ -13,7 +13,10 @@ AppButton {
     required property string fieldId
     required property string number
 
-    readonly property var record: editor.field(fieldId)
+    // The id as a script value: every read of a text property makes a new string, and a preview
+    // looks the record up again in every tile.
+    readonly property var fieldKey: fieldId
+    readonly property var record: editor.field(fieldKey)
     readonly property bool on: Number(editor.fieldValue(record)) > 0
     // The record without its value: a preview that brings a record differing only in its value
     // changes only `on`.
@@ -37,26 +40,44 @@ AppButton {
     contentItem: ColumnLayout {
         spacing: 4
 
-        AppText {
-            id: numberText
-
+        // The number in each state's colour, one of them opaque, as the faces; the tick follows the
+        // number outside the layout. Ticking a tile changes no colour and resizes nothing.
+        Item {
             Layout.fillWidth: true
-            text: tile.number
-            textFormat: Text.PlainText
-            font.pixelSize: 13
-            font.weight: Font.DemiBold
-            color: tile.on ? Theme.accent : Theme.text
-            elide: Text.ElideRight
+            implicitHeight: offNumber.implicitHeight
 
-            // The tick follows the number outside the layout: ticking a tile resizes nothing, so a
-            // preview that ticks every tile lays none of them out again.
             AppText {
-                objectName: "cardTileTick"
-                x: numberText.contentWidth + 7
-                visible: tile.on
-                text: "\u2713"
-                font: numberText.font
+                id: offNumber
+
+                width: parent.width
+                opacity: tile.on ? 0 : 1
+                text: tile.number
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.text
+                elide: Text.ElideRight
+            }
+
+            AppText {
+                id: onNumber
+
+                width: parent.width
+                opacity: tile.on ? 1 : 0
+                text: tile.number
+                textFormat: Text.PlainText
+                font: offNumber.font
                 color: Theme.accent
+                elide: Text.ElideRight
+
+                AppText {
+                    objectName: "cardTileTick"
+                    x: onNumber.contentWidth + 7
+                    visible: tile.on
+                    text: "\u2713"
+                    font: onNumber.font
+                    color: Theme.accent
+                }
             }
         }
 
@@ -72,10 +93,32 @@ AppButton {
         }
     }
 
-    background: Rectangle {
-        radius: 6
-        color: tile.on ? Theme.selection : tile.hovered ? Theme.hover : Theme.panel
-        border.width: tile.keyboardFocusVisible ? 2 : 1
-        border.color: tile.on || tile.keyboardFocusVisible ? Theme.accent : Theme.border
+    // One face for each state, only one of them opaque: a rounded face that changes colour is
+    // drawn anew, and showing or hiding an item takes its siblings' nodes out of the scene and
+    // back, so a preview that ticks every tile only turns one face transparent and the other not.
+    background: Item {
+        readonly property color color: tile.on ? onFace.color : offFace.color
+
+        Rectangle {
+            id: offFace
+
+            anchors.fill: parent
+            opacity: tile.on ? 0 : 1
+            radius: 6
+            color: tile.hovered ? Theme.hover : Theme.panel
+            border.width: tile.keyboardFocusVisible ? 2 : 1
+            border.color: tile.keyboardFocusVisible ? Theme.accent : Theme.border
+        }
+
+        Rectangle {
+            id: onFace
+
+            anchors.fill: parent
+            opacity: tile.on ? 1 : 0
+            radius: 6
+            color: Theme.selection
+            border.width: tile.keyboardFocusVisible ? 2 : 1
+            border.color: Theme.accent
+        }
     }
 }
