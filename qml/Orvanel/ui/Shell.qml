@@ -654,7 +654,7 @@ Rectangle {
         return installDialog
     }
 
-    // The dialog a loader below holds, made on its first use.
+    // The dialog or kept page a loader below holds, made on its first use.
     function dialog(loader) {
         loader.active = true
         return loader.item
