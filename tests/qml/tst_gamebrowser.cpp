@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtQuickTest/quicktest.h>
 
 using namespace orvanel;
 using namespace librarytest;
@@ -782,7 +783,8 @@ void tst_GameBrowser::scrolledRowsShowTheirGames()
     QTRY_COMPARE(card->property("favorite").toBool(), true);
     for (const char *search : {"Game 1", "Game 11", "Game", ""}) {
         item("librarySearch")->setProperty("text", QString::fromLatin1(search));
-        QCoreApplication::processEvents();
+        // The rows take a changed collection in at their next layout, before the next frame.
+        QVERIFY(QQuickTest::qWaitForPolish(grid));
         check();
         QCOMPARE(shownCards(grid).isEmpty(), count() == 0);
     }
