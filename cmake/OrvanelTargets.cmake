@@ -7,12 +7,15 @@ endfunction()
 
 # The build links a few hundred test programs against the same large static libraries; lld does
 # that several times faster than the default linker. Without lld the default linker is used.
+# lld is asked to keep the start-up code (static initialisers, one per compiled QML file among
+# them) together, as the default linker does: spread over the program, the first calls fault in
+# most of its code at start.
 option(ORVANEL_LLD "Link with lld where the compiler accepts it" ON)
 if(ORVANEL_LLD)
     include(CheckLinkerFlag)
     check_linker_flag(CXX -fuse-ld=lld ORVANEL_HAVE_LLD)
     if(ORVANEL_HAVE_LLD)
-        add_link_options(-fuse-ld=lld)
+        add_link_options(-fuse-ld=lld LINKER:-z,keep-text-section-prefix)
     endif()
 endif()
 
