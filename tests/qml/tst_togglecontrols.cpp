@@ -249,11 +249,19 @@ void tst_ToggleControls::checkBoxColours()
         QVERIFY(control);
         m_kit->settings().setTheme(scheme);
         QVERIFY(applyPointerState(control, state));
-        auto *box = control->property("indicator").value<QQuickItem *>();
+        // The box shows one face, the one of its state, and the mark only when checked.
+        auto *indicator = control->property("indicator").value<QQuickItem *>();
+        QQuickItem *box = itemByName(indicator, checked ? QStringLiteral("checkBoxCheckedFace") : QStringLiteral("checkBoxFace"));
+        QQuickItem *other = itemByName(indicator, checked ? QStringLiteral("checkBoxFace") : QStringLiteral("checkBoxCheckedFace"));
+        QVERIFY(box && other);
+        QCOMPARE(box->opacity(), 1.0);
+        QCOMPARE(other->opacity(), 0.0);
         QCOMPARE(colorOf(box, "color"), token(fill));
         QCOMPARE(colorOf(box, "border.color"), token(border));
-        QQuickItem *mark = box->childItems().value(0);
-        QCOMPARE(mark->property("text").toString(), checked ? QStringLiteral("\u2713") : QString());
+        QQuickItem *mark = itemByName(indicator, QStringLiteral("checkMark"));
+        QVERIFY(mark);
+        QCOMPARE(mark->property("text").toString(), QStringLiteral("\u2713"));
+        QCOMPARE(mark->opacity(), checked ? 1.0 : 0.0);
         QCOMPARE(colorOf(mark, "color"), token("primaryText"));
         QCOMPARE(colorOf(control, "contentItem.color"), token(label));
         endPointerState(control, state);

@@ -16,19 +16,40 @@ T.CheckBox {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
 
-    indicator: Rectangle {
+    // The box has a face for each state and the mark, and shows them by opacity: a rounded box
+    // that changes colour is drawn anew, as is a text that changes, and a card page checks dozens
+    // of boxes at once.
+    indicator: Item {
         implicitWidth: 16
         implicitHeight: 16
         x: control.leftPadding
         y: (control.height - height) / 2
-        radius: 3
-        color: control.checked ? Theme.accent : control.hovered ? Theme.hover : Theme.panel
-        border.width: 1
-        border.color: control.checked ? Theme.accent : Theme.border
+
+        Rectangle {
+            objectName: "checkBoxFace"
+            anchors.fill: parent
+            opacity: control.checked ? 0 : 1
+            radius: 3
+            color: control.hovered ? Theme.hover : Theme.panel
+            border.width: 1
+            border.color: Theme.border
+        }
+
+        Rectangle {
+            objectName: "checkBoxCheckedFace"
+            anchors.fill: parent
+            opacity: control.checked ? 1 : 0
+            radius: 3
+            color: Theme.accent
+            border.width: 1
+            border.color: Theme.accent
+        }
 
         AppText {
+            objectName: "checkMark"
             anchors.centerIn: parent
-            text: control.checked ? "\u2713" : ""
+            opacity: control.checked ? 1 : 0
+            text: "\u2713"
             color: Theme.primaryText
             font.pixelSize: 12
         }
