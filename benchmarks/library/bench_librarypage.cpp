@@ -32,6 +32,10 @@
 #include <optional>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Q_IMPORT_QML_PLUGIN(OrvanelPlugin)
 Q_IMPORT_QML_PLUGIN(OrvanelStylePlugin)
 
@@ -391,6 +395,15 @@ BENCHMARK(BM_KeystrokeScattered_ModelAlone)->Iterations(200)->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
+    // Every frame is read back into a new picture of 4.5 MB. Freed memory stays with the
+    // process, as in a program that has run for a while: without this, what one page frees in
+    // its set-up or its taking down (outside the measure) may be handed back to the system, and
+    // the next frame's read-back pays for fresh pages, depending on what the page before it
+    // freed rather than on the frame.
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
     QTemporaryDir work;
     g_work = &work;
     const auto setUp = [&work] {
