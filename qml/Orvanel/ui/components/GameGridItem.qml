@@ -60,7 +60,9 @@ T.ItemDelegate {
     focusPolicy: Qt.StrongFocus
     padding: 1
 
-    Accessible.name: __translatedTitle + ", " + systemName
+    // A button's text is its accessible name; the card draws its own title and never shows it.
+    // Unlike an Accessible.name, it makes nothing for a card while no assistive tool listens.
+    text: __translatedTitle + ", " + systemName
 
     // The tool tip is made the first time a title needs it, not with every card.
     function __showTitleToolTip() {
@@ -84,10 +86,9 @@ T.ItemDelegate {
         Rectangle {
             id: art
             objectName: "gameCardArt"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: 7
+            x: 7
+            y: 7
+            width: parent.width - 14
             height: Math.max(0, (control.width - 16) * 0.75)
             radius: 4
             color: Theme.window
@@ -149,9 +150,8 @@ T.ItemDelegate {
             // The star exists only while it shows: on hover, for a favourite, or with the focus.
             // Its own file, loaded when first shown: a card at rest makes nothing of it.
             Loader {
-                anchors.top: parent.top
-                anchors.right: parent.right
-                anchors.margins: 5
+                x: art.width - width - 5
+                y: 5
                 active: !control.placeholder
                         && (control.hovered || control.favorite || control.visualFocus || control.__starFocused)
                 source: "GameGridStar.qml"
@@ -182,7 +182,7 @@ T.ItemDelegate {
 
         AppText {
             objectName: "gameCardSystem"
-            x: titleLabel.x
+            x: 11
             width: titleLabel.width
             anchors.top: titleLabel.bottom
             anchors.topMargin: 4
