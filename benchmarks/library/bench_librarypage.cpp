@@ -32,6 +32,10 @@
 #include <optional>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 Q_IMPORT_QML_PLUGIN(OrvanelPlugin)
 Q_IMPORT_QML_PLUGIN(OrvanelStylePlugin)
 
@@ -56,14 +60,18 @@ GridView {
     x: 26; y: 73
     width: parent ? parent.width - 68 : 1; height: parent ? parent.height - 99 : 1
     readonly property int columns: Math.max(1, Math.floor((width + 16) / 232) + 2 - gameLibraryModel.gridZoomStep)
-    cellWidth: width / columns
-    cellHeight: (cellWidth - 16) * 0.75 + 84
+    // A grid view counts its columns as the whole cells that fit its width: a cell of exactly
+    // width / columns may come out a hair too wide and cost a column. Rows of whole pixels, as
+    // the browser's.
+    cellWidth: Math.floor(width / columns * 1000) / 1000
+    cellHeight: Math.round((cellWidth - 16) * 0.75 + 84)
     cacheBuffer: Math.max(0, height)
     reuseItems: true
     clip: true
     // As the browser's grid: no model in list mode.
     model: gameLibraryModel.viewMode === "grid" ? bareRows : null
     delegate: Rectangle {
+        objectName: "bareCard"
         required property string title
         required property string systemName
         width: GridView.view.cellWidth - 16; height: GridView.view.cellHeight - 16
@@ -81,6 +89,10 @@ struct Scene {
     explicit Scene(const QByteArray &qml)
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // As the program's window does for its engine: what a view makes ahead of need (the
+        // rows of its cache buffer) is made between frames rather than inside the frame that
+        // asks for it.
+        engine.setIncubationController(window.incubationController());
         engine.rootContext()->setContextProperty(QStringLiteral("gameLibraryModel"), g_library.get());
         engine.rootContext()->setContextProperty(QStringLiteral("bareRows"), g_rows.get());
         window.resize(kSize);
@@ -118,6 +130,26 @@ bool endHold(QQuickItem *grid)
     QMetaObject::invokeMethod(timer, "stop");
     QMetaObject::invokeMethod(timer, "triggered");
     return true;
+}
+
+// The cards a grid shows: the browser's grid holds rows of cards, the bare grid the cards
+// themselves. Only finished delegates count (a view may hold one it is still making).
+int shownCards(QQuickItem *grid)
+{
+    int cards = 0;
+    const qreal top = grid->property("contentY").toReal();
+    const auto shown = [&](QQuickItem *item, qreal y) {
+        return item->isVisible() && y + item->height() > top && y < top + grid->height();
+    };
+    for (QQuickItem *child : grid->property("contentItem").value<QQuickItem *>()->childItems()) {
+        if (child->objectName() == QLatin1String("bareCard")) {
+            cards += shown(child, child->y()) ? 1 : 0;
+        } else if (child->property("slots").isValid() && child->isVisible()) {
+            for (QQuickItem *card : child->childItems())
+                cards += card->objectName().startsWith(QLatin1String("gameCard:")) && shown(card, child->y() + card->y()) ? 1 : 0;
+        }
+    }
+    return cards;
 }
 
 void settle(int ms)
@@ -263,19 +295,7 @@ void firstFrame(benchmark::State &state, const QByteArray &qml, bool fromList)
             benchmark::DoNotOptimize(scene->frame());
         totalMs += clock.nsecsElapsed() / 1e6;
         state.PauseTiming();
-        cards = 0;
-        const qreal top = grid->property("contentY").toReal();
-        for (QQuickItem *child : grid->property("contentItem").value<QQuickItem *>()->childItems()) {
-            if (!child->isVisible() || child->y() + child->height() <= top || child->y() >= top + grid->height())
-                continue;
-            // The browser's grid holds rows of cards; the bare grid holds the cards themselves.
-            if (child->property("slots").isValid()) {
-                for (QQuickItem *card : child->childItems())
-                    cards += card->isVisible() ? 1 : 0;
-            } else {
-                cards += 1;
-            }
-        }
+        cards = shownCards(grid);
         scene.reset();
         deleteReleased();
         state.ResumeTiming();
@@ -375,6 +395,15 @@ BENCHMARK(BM_KeystrokeScattered_ModelAlone)->Iterations(200)->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
+    // Every frame is read back into a new picture of 4.5 MB. Freed memory stays with the
+    // process, as in a program that has run for a while: without this, what one page frees in
+    // its set-up or its taking down (outside the measure) may be handed back to the system, and
+    // the next frame's read-back pays for fresh pages, depending on what the page before it
+    // freed rather than on the frame.
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
     QTemporaryDir work;
     g_work = &work;
     const auto setUp = [&work] {

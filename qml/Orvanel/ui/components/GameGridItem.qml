@@ -60,7 +60,9 @@ T.ItemDelegate {
     focusPolicy: Qt.StrongFocus
     padding: 1
 
-    Accessible.name: __translatedTitle + ", " + systemName
+    // A button's text is its accessible name; the card draws its own title and never shows it.
+    // Unlike an Accessible.name, it makes nothing for a card while no assistive tool listens.
+    text: __translatedTitle + ", " + systemName
 
     // The tool tip is made the first time a title needs it, not with every card.
     function __showTitleToolTip() {
@@ -80,119 +82,118 @@ T.ItemDelegate {
             __showTitleToolTip()
     }
 
-    contentItem: Item {
-        Rectangle {
-            id: art
-            objectName: "gameCardArt"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: 7
-            height: Math.max(0, (control.width - 16) * 0.75)
-            radius: 4
-            color: Theme.window
+    // The content lies in the card itself rather than in a content item: a control makes its
+    // content item later, as it completes, which costs more than the items themselves for every
+    // card a grid shows. Drawn the same: inside the one-pixel padding, above the background.
+    Rectangle {
+        id: art
+        objectName: "gameCardArt"
+        x: 8
+        y: 8
+        width: Math.max(0, control.width - 16)
+        height: Math.max(0, (control.width - 16) * 0.75)
+        radius: 4
+        color: Theme.window
 
-            // One image for the card's whole life: the self-test writes its source directly.
+        // One image for the card's whole life: the self-test writes its source directly.
+        Image {
+            id: cover
+            objectName: "gameCardCover"
+            anchors.fill: parent
+            fillMode: Image.PreserveAspectFit
+            asynchronous: true
+            sourceSize: Qt.size(640, 480)
+            smooth: true
+            source: {
+                const own = control.__text(control.variant.background)
+                return own !== "" ? own : control.__text(control.game.background)
+            }
+        }
+
+        // The icon over the system's name, centred as a pair. Placed by hand rather than by a
+        // Column: a card is made for every row that comes into view, and a positioner would
+        // lay out the pair again at each of its changes.
+        Item {
+            objectName: "gameCardPlaceholder"
+            anchors.centerIn: parent
+            // The frame's width less 16, from the card's own: known as the card is made.
+            width: Math.max(0, control.availableWidth - 30)
+            height: placeholderIcon.height + 12 + placeholderCaption.height
+            visible: cover.status !== Image.Ready
+
+            // The kit's library icon, drawn as AppIcon draws it, by one image: every card
+            // asks for the same picture, which is made once and shared.
             Image {
-                id: cover
-                objectName: "gameCardCover"
-                anchors.fill: parent
+                id: placeholderIcon
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 40
+                height: 40
+                source: IconPaths.address(SvgImages, "library", Theme.textFaint, false)
+                sourceSize.width: 80
+                sourceSize.height: 80
                 fillMode: Image.PreserveAspectFit
-                asynchronous: true
-                sourceSize: Qt.size(640, 480)
                 smooth: true
-                source: {
-                    const own = control.__text(control.variant.background)
-                    return own !== "" ? own : control.__text(control.game.background)
-                }
             }
 
-            // The icon over the system's name, centred as a pair. Placed by hand rather than by a
-            // Column: a card is made for every row that comes into view, and a positioner would
-            // lay out the pair again at each of its changes.
-            Item {
-                objectName: "gameCardPlaceholder"
-                anchors.centerIn: parent
-                // The frame's width less 16, from the card's own: known as the card is made.
-                width: Math.max(0, control.availableWidth - 30)
-                height: placeholderIcon.height + 12 + placeholderCaption.height
-                visible: cover.status !== Image.Ready
-
-                // The kit's library icon, drawn as AppIcon draws it, by one image: every card
-                // asks for the same picture, which is made once and shared.
-                Image {
-                    id: placeholderIcon
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 40
-                    height: 40
-                    source: IconPaths.address(SvgImages, "library", Theme.textFaint, false)
-                    sourceSize.width: 80
-                    sourceSize.height: 80
-                    fillMode: Image.PreserveAspectFit
-                    smooth: true
-                }
-
-                AppText {
-                    id: placeholderCaption
-                    y: placeholderIcon.height + 12
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    text: control.systemName
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: Theme.textFaint
-                    font.pixelSize: 12
-                }
-            }
-
-
-            // The star exists only while it shows: on hover, for a favourite, or with the focus.
-            // Its own file, loaded when first shown: a card at rest makes nothing of it.
-            Loader {
-                anchors.top: parent.top
-                anchors.right: parent.right
-                anchors.margins: 5
-                active: !control.placeholder
-                        && (control.hovered || control.favorite || control.visualFocus || control.__starFocused)
-                source: "GameGridStar.qml"
-                onLoaded: item.card = control
+            AppText {
+                id: placeholderCaption
+                y: placeholderIcon.height + 12
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: control.systemName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Theme.textFaint
+                font.pixelSize: 12
             }
         }
 
-        AppText {
-            id: titleLabel
-            objectName: "gameCardTitle"
-            x: 11
-            width: Math.max(0, control.availableWidth - 22)
-            anchors.top: art.bottom
-            anchors.topMargin: 10
-            height: 34
-            // Two lines fill the 34 pixels exactly, so a long title breaks before it elides.
-            lineHeightMode: Text.FixedHeight
-            lineHeight: 17
-            text: control.__translatedTitle
-            textFormat: Text.PlainText
-            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-            maximumLineCount: 2
-            elide: Text.ElideRight
-            color: control.__error !== "" ? Theme.warning : Theme.text
-            font.pixelSize: 13
-            font.weight: Font.Medium
-        }
 
-        AppText {
-            objectName: "gameCardSystem"
-            x: titleLabel.x
-            width: titleLabel.width
-            anchors.top: titleLabel.bottom
-            anchors.topMargin: 4
-            visible: control.showSystemName
-            text: control.__error !== "" ? qsTranslate("Orvanel", "Unavailable") : control.systemName
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: control.__error !== "" ? Theme.warning : Theme.textFaint
-            font.pixelSize: 11
+        // The star exists only while it shows: on hover, for a favourite, or with the focus.
+        // Its own file, loaded when first shown: a card at rest makes nothing of it.
+        Loader {
+            x: art.width - width - 5
+            y: 5
+            active: !control.placeholder
+                    && (control.hovered || control.favorite || control.visualFocus || control.__starFocused)
+            source: "GameGridStar.qml"
+            onLoaded: item.card = control
         }
+    }
+
+    AppText {
+        id: titleLabel
+        objectName: "gameCardTitle"
+        x: 12
+        width: Math.max(0, control.availableWidth - 22)
+        anchors.top: art.bottom
+        anchors.topMargin: 10
+        height: 34
+        // Two lines fill the 34 pixels exactly, so a long title breaks before it elides.
+        lineHeightMode: Text.FixedHeight
+        lineHeight: 17
+        text: control.__translatedTitle
+        textFormat: Text.PlainText
+        wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        color: control.__error !== "" ? Theme.warning : Theme.text
+        font.pixelSize: 13
+        font.weight: Font.Medium
+    }
+
+    AppText {
+        objectName: "gameCardSystem"
+        x: 12
+        width: titleLabel.width
+        anchors.top: titleLabel.bottom
+        anchors.topMargin: 4
+        visible: control.showSystemName
+        text: control.__error !== "" ? qsTranslate("Orvanel", "Unavailable") : control.systemName
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        color: control.__error !== "" ? Theme.warning : Theme.textFaint
+        font.pixelSize: 11
     }
 
     background: Rectangle {

@@ -50,13 +50,25 @@ GameGridItem {
         animateReflow = false
     }
 
-    gameId: entry ? entry.gameId : ""
-    title: entry ? entry.title : ""
-    systemName: entry ? entry.systemName : ""
-    favorite: entry ? entry.favorite : false
-    placeholder: entry ? entry.placeholder : false
+    function __show() {
+        const shown = entry
+        gameId = shown ? shown.gameId : ""
+        title = shown ? shown.title : ""
+        systemName = shown ? shown.systemName : ""
+        favorite = shown ? shown.favorite : false
+        placeholder = shown ? shown.placeholder : false
+        visible = shown !== null
+    }
+
+    // What the card shows follows its entry: set in one go when the row gives it another game,
+    // rather than by a binding of its own for each of them.
+    gameId: ""
+    title: ""
+    systemName: ""
+    favorite: false
+    placeholder: false
     objectName: entry && host && !host.pooled ? "gameCard:" + gameId : ""
-    visible: entry !== null
+    visible: false
     x: slot * view.cellWidth
     width: animateReflow ? __fromWidth + (view.cellWidth - 16 - __fromWidth) * view.glideProgress
                          : view.cellWidth - 16
@@ -74,6 +86,7 @@ GameGridItem {
         y: card.animateReflow ? card.presentationY - (card.__contentY - view.contentY) : 0
     }
 
+    onEntryChanged: __show()
     onOpenRequested: function(id) { view.__openCard(index, id) }
     onPressedChanged: {
         if (pressed)
