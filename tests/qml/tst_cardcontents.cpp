@@ -62,6 +62,7 @@ private slots:
 using cardstub::calls;
 using cardstub::click;
 using cardstub::run;
+using cardstub::whenBuilt;
 
 namespace {
 
@@ -73,7 +74,7 @@ QQuickItem *load(KitFixture &kit, const QByteArray &content, const QByteArray &s
                            + "; height: " + QByteArray::number(height)
                            + "\n function run(source) { return eval(source) }\n" + cardEditorStub(settings) + "\n"
                            + content + " { objectName: 'content'; width: root.width; editor: editor } }";
-    return qobject_cast<QQuickItem *>(kit.create(qml, QSize(width, height)));
+    return whenBuilt(qobject_cast<QQuickItem *>(kit.create(qml, QSize(width, height))));
 }
 
 QQuickItem *named(QQuickItem *root, const QString &name)
@@ -877,6 +878,7 @@ void tst_CardContents::racingGroups()
         QCOMPARE(group->property("allowUnlock").toBool(), unlockShown.at(i));
         if (!expanded.at(i))
             click(header);
+        QVERIFY(whenBuilt(root));
         QCOMPARE(shownByName(root, "cardRacingUnlock:" + groups.at(i)), unlockShown.at(i));
     }
     // The time record has the time control, in its own group.

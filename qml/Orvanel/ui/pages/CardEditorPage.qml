@@ -87,10 +87,10 @@ Rectangle {
                                                 || !Rules.sameTexts(textDraft, document.texts)
                                                 || Object.keys(changes).length > 0 || racingOperations.length > 0
                                                 || !nameInputValid)
-    readonly property bool confirming: dialogs.discard.visible
-    readonly property bool confirmationVisible: dialogs.discard.visible
+    readonly property bool confirming: dialogs.discardShown
+    readonly property bool confirmationVisible: dialogs.discardShown
     readonly property var confirmationPopup: dialogs.discard
-    readonly property Item confirmationContent: dialogs.discard.contentItem
+    readonly property Item confirmationContent: dialogs.discard ? dialogs.discard.contentItem : null
 
     signal leaveApproved(var route)
     // The state the field values read, once after each change of it. The generic field rows take
@@ -230,14 +230,14 @@ Rectangle {
             return
         pendingRoute = route === undefined ? null : route
         if (dirty)
-            dialogs.discard.open()
+            dialogs.openDiscard()
         else
             finishClose()
     }
 
     function finishClose() {
         previewTimer.stop()
-        dialogs.discard.close()
+        dialogs.closeDiscard()
         const route = pendingRoute
         pendingRoute = null
         leaveApproved(route ? route : { kind: "back" })
@@ -245,7 +245,7 @@ Rectangle {
 
     function keepEditing() {
         pendingRoute = null
-        dialogs.discard.close()
+        dialogs.closeDiscard()
     }
 
     function saveAndClose() {
@@ -340,7 +340,7 @@ Rectangle {
     }
 
     function __openRestore() {
-        dialogs.restore.open()
+        dialogs.openRestore()
     }
 
     // Restarted by every edit; waits while another command is outstanding.
@@ -439,7 +439,7 @@ Rectangle {
             if (editor.gameCore.ready !== true && editor.gameCore.busy !== true) {
                 editor.loading = false
                 editor.closeAfterSave = false
-                dialogs.discard.close()
+                dialogs.closeDiscard()
             }
         }
 
@@ -461,7 +461,7 @@ Rectangle {
                 if (success)
                     editor.finishClose()
                 else
-                    dialogs.discard.close()
+                    dialogs.closeDiscard()
             }
         }
     }
