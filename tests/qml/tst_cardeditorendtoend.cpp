@@ -112,7 +112,8 @@ QQuickItem *tst_CardEditorEndToEnd::openPage(const QString &card)
                                                       "height: 680; gameId: '" + kGame.toUtf8() + "'; cardId: '"
                                                           + card.toUtf8() + "' }",
                                                       QSize(1040, 680)));
-    if (!m_page || !QTest::qWaitFor([this] { return !m_page->property("loading").toBool(); }, 10000))
+    if (!m_page || !QTest::qWaitFor([this] { return !m_page->property("loading").toBool()
+                                                    && m_page->property("built").toBool(); }, 10000))
         return nullptr;
     return m_page;
 }

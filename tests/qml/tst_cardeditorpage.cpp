@@ -129,6 +129,9 @@ QQuickItem *tst_CardEditorPage::open(const QByteArray &document, QSize size, con
                                                       size));
     if (m_page && !document.isEmpty())
         run("igsCore.answer(true, " + QString::fromUtf8(document) + ")");
+    // What the page shows is built over the frames after it is made and after the card is in.
+    if (m_page && !QTest::qWaitFor([this] { return m_page->property("built").toBool(); }))
+        return nullptr;
     return m_page;
 }
 

@@ -17,7 +17,11 @@ Rectangle {
     property string sectionId: "library"
     readonly property bool isInputPage: true
     readonly property string pageTitle: qsTranslate("Orvanel", "Edit card")
-    readonly property Item contentItem: layout.contentColumn
+    readonly property Item contentItem: view.item ? view.item.contentColumn : null
+    // What the page shows (header, sections, fields, footer) is built in the background over the
+    // frames after the page is made, and again for a card's own content once its document is in:
+    // true once all of it shows.
+    readonly property bool built: view.status === Loader.Ready && view.item.built
     readonly property var gameCore: (Backend.cores ? Backend.cores.runtimeForGame(gameId) : null) || Backend.igsCore
 
     // The saved baseline and the draft.
@@ -372,7 +376,8 @@ Rectangle {
             previewTimer.restart()
             return
         }
-        const scroll = layout.fieldView.contentY
+        const layout = view.item
+        const scroll = layout ? layout.fieldView.contentY : 0
         const replaced = partial ? Rules.withRecords(fieldsModel, answer.fields, answer.fieldPositions) : null
         const fields = replaced || Rules.shareEntries(fieldsModel, partial ? previewChanges.previewFields() : answer.fields)
         const change = replaced ? Rules.replacement(fieldsModel, replaced, answer.fieldPositions) : null
@@ -392,7 +397,8 @@ Rectangle {
             previewRequest = ""
         })
         previewChanges.showPreview()
-        layout.restoreScroll(scroll)
+        if (layout)
+            layout.restoreScroll(scroll)
     }
 
     // A reset draft of a non-racing card says nothing once label, name and texts are back too.
@@ -473,10 +479,17 @@ Rectangle {
         onPreviewArrived: (preview, partial) => editor.__previewArrived(preview, partial)
     }
 
-    CardEditorLayout {
-        id: layout
+    Loader {
+        id: view
+
+        // The page by another name: within the layout, `editor` is the layout's own property.
+        readonly property Item page: editor
+
         anchors.fill: parent
-        editor: editor
+        asynchronous: true
+        sourceComponent: CardEditorLayout {
+            editor: view.page
+        }
     }
 
     CardEditorDialogs {

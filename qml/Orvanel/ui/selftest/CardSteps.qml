@@ -61,7 +61,8 @@ QtObject {
     // The editor once it shows a card and the core is idle; null while it is not there yet.
     function shownEditor() {
         const page = inputPage()
-        return page && page.objectName === "cardEditorPage" && page.loading !== true && coreIdle() ? page : null
+        return page && page.objectName === "cardEditorPage" && page.loading !== true && page.built === true && coreIdle()
+                ? page : null
     }
 
     function clickIn(name, within) {
