@@ -918,6 +918,7 @@ void tst_CardContents::racingGroupIdentity()
     run(root, "editor.selectedSection = 'Play records'");
     QTRY_VERIFY(!named(root, QStringLiteral("cardRacingGroup:Stickers")));
     run(root, "editor.selectedSection = 'Vehicle setup'");
+    QVERIFY(whenBuilt(root));
     QVERIFY(named(root, QStringLiteral("cardRacingGroup:Vehicle configuration"))->parentItem()->property("expanded").toBool());
     QCOMPARE(kit.unexpectedWarnings(), QString());
 }
@@ -946,8 +947,10 @@ void tst_CardContents::harmlessOnOtherFormats()
     QQuickItem *root = load(kit, content, settings);
     QVERIFY(root);
     for (const QString section : {"Basic details", "Abilities", "Stages and unlocks", "Chart records", "Play records",
-                                   "Vehicle setup"})
+                                   "Vehicle setup"}) {
         run(root, "editor.selectedSection = '" + section.toUtf8() + "'");
+        QVERIFY(whenBuilt(root));
+    }
     // No control shows NaN, a negative or a fractional value.
     std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
         if (item->inherits("QQuickSpinBox") || item->inherits("QQuickSlider")) {
@@ -996,6 +999,7 @@ void tst_CardContents::darkSchemeAndChinese()
     QCOMPARE(named(root, QStringLiteral("cardGroup:secret_normal"))->property("text").toString(),
              QStringLiteral("▸  隐藏歌曲  ·  0 / 0"));
     run(root, "editor.selectedSection = 'Play records'");
+    QVERIFY(whenBuilt(root));
     QCOMPARE(named(root, QStringLiteral("cardRacingGroup:Totals"))->property("text").toString(), QStringLiteral("▾ 总计"));
     QCOMPARE(colorOf(named(root, QStringLiteral("rf5GrowthRoute:0"))->property("indicator").value<QObject *>(),
                      "border.color"),
