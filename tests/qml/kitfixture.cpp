@@ -148,9 +148,7 @@ QObject *KitFixture::create(const QByteArray &qml, QSize windowSize)
         m_objects.push_back(std::move(object));
         return result;
     }
-    // Content built in the background (an asynchronous Loader) is built in the window's frames, as
-    // the program's engine does.
-    if (!m_engine->incubationController())
+    if (m_buildInFrames && !m_engine->incubationController())
         m_engine->setIncubationController(m_window->incubationController());
     m_window->show();
     m_window->requestActivate();

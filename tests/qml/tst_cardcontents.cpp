@@ -74,6 +74,7 @@ QQuickItem *load(KitFixture &kit, const QByteArray &content, const QByteArray &s
                            + "; height: " + QByteArray::number(height)
                            + "\n function run(source) { return eval(source) }\n" + cardEditorStub(settings) + "\n"
                            + content + " { objectName: 'content'; width: root.width; editor: editor } }";
+    kit.buildInFrames();
     return whenBuilt(qobject_cast<QQuickItem *>(kit.create(qml, QSize(width, height))));
 }
 
@@ -987,7 +988,8 @@ void tst_CardContents::darkSchemeAndChinese()
                            " Rf5CardContent { width: root.width; editor: editor }\n"
                            " PmCardContent { width: root.width; editor: editor }\n"
                            " RacingCardContent { width: root.width; editor: editor } }";
-    QQuickItem *root = qobject_cast<QQuickItem *>(kit.create(qml, QSize(1000, 900)));
+    kit.buildInFrames();
+    QQuickItem *root = whenBuilt(qobject_cast<QQuickItem *>(kit.create(qml, QSize(1000, 900))));
     QVERIFY(root);
     kit.settings().setTheme(QStringLiteral("Graphite"));
     QVERIFY(kit.translations().setLocale(QStringLiteral("zh_CN")));

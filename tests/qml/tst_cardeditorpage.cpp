@@ -122,6 +122,7 @@ QQuickItem *tst_CardEditorPage::open(const QByteArray &document, QSize size, con
 {
     m_kit = std::make_unique<KitFixture>();
     m_client = m_kit->publish(QStringLiteral("igsCore"), client.isEmpty() ? kClient : client);
+    m_kit->buildInFrames();
     m_page = qobject_cast<QQuickItem *>(m_kit->create("import QtQuick\nimport Orvanel\nCardEditorPage { width: "
                                                           + QByteArray::number(size.width()) + "; height: "
                                                           + QByteArray::number(size.height())

@@ -54,6 +54,7 @@ QQuickItem *load(KitFixture &kit, const QByteArray &group, const QByteArray &set
     const QByteArray qml = "import QtQuick\nimport Orvanel\nItem {\n id: root\n width: " + QByteArray::number(width)
                            + "; height: 700\n function run(source) { return eval(source) }\n" + cardEditorStub(settings)
                            + "\n" + group + " }";
+    kit.buildInFrames();
     return whenBuilt(qobject_cast<QQuickItem *>(kit.create(qml, QSize(width, 700))));
 }
 

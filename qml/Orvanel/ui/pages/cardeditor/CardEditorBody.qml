@@ -23,9 +23,9 @@ Column {
 
     // Whether the content of the card's format shows (the generic rows are built at once), with a
     // racing card's groups of the section shown.
-    readonly property bool built: [rf5Content, pmContent, racingContent].every(loader => !loader.active
-                                                                                 || loader.status === Loader.Ready)
-                                  && (!racingContent.item || racingContent.item.built === true)
+    readonly property bool contentBuilt: [rf5Content, pmContent, racingContent].every(loader => !loader.active
+                                                                                        || loader.status === Loader.Ready)
+                                         && (!racingContent.item || racingContent.item.built === true)
 
     spacing: 18
     onSectionEntriesChanged: __syncRows()
