@@ -8,6 +8,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <algorithm>
+
 namespace cardstub {
 
 // Runs JavaScript in a test scene whose root declares `function run(source) { return eval(source) }`
@@ -28,6 +30,25 @@ inline void click(QQuickItem *item)
     QVERIFY(item);
     QTest::mouseClick(item->window(), Qt::LeftButton, {},
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+// Whether every racing card group under `item` shows its content complete: an expanded group
+// builds its controls over the frames after it expands.
+inline bool groupsBuilt(QQuickItem *item)
+{
+    if (!item)
+        return true;
+    const QVariant built = item->property("built");
+    if (built.isValid() && !built.toBool())
+        return false;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::all_of(children.begin(), children.end(), [](QQuickItem *child) { return groupsBuilt(child); });
+}
+
+// Waits until the groups under `root` are built; `root` itself, or null when they do not finish.
+inline QQuickItem *whenBuilt(QQuickItem *root)
+{
+    return root && QTest::qWaitFor([root] { return groupsBuilt(root); }) ? root : nullptr;
 }
 
 } // namespace cardstub

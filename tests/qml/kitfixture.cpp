@@ -148,6 +148,8 @@ QObject *KitFixture::create(const QByteArray &qml, QSize windowSize)
         m_objects.push_back(std::move(object));
         return result;
     }
+    if (m_buildInFrames && !m_engine->incubationController())
+        m_engine->setIncubationController(m_window->incubationController());
     m_window->show();
     m_window->requestActivate();
     if (!QTest::qWaitForWindowActive(m_window))

@@ -95,6 +95,11 @@ public:
     QObject *create(const QByteArray &qml, QSize windowSize = QSize(400, 300));
     QQuickWindow *window() const { return m_window; }
 
+    // From the next create() on, content that asks to be built in the background (an asynchronous
+    // Loader) is built over the window's frames, as in the program; without it, such content is
+    // built at once.
+    void buildInFrames() { m_buildInFrames = true; }
+
     // Creates a non-visual stand-in from QML and publishes it as a root-context property; call
     // before create(). It lives until the windows are gone.
     QObject *publish(const QString &name, const QByteArray &qml);
@@ -121,6 +126,7 @@ private:
     std::vector<std::unique_ptr<QObject>> m_objects;
     QPointer<QQuickWindow> m_window;
     QObject m_eventTarget;
+    bool m_buildInFrames = false;
 };
 
 // Evaluates a JavaScript expression in a fresh engine under the given import lines (for a script

@@ -62,6 +62,7 @@ private slots:
 using cardstub::calls;
 using cardstub::click;
 using cardstub::run;
+using cardstub::whenBuilt;
 
 namespace {
 
@@ -73,7 +74,8 @@ QQuickItem *load(KitFixture &kit, const QByteArray &content, const QByteArray &s
                            + "; height: " + QByteArray::number(height)
                            + "\n function run(source) { return eval(source) }\n" + cardEditorStub(settings) + "\n"
                            + content + " { objectName: 'content'; width: root.width; editor: editor } }";
-    return qobject_cast<QQuickItem *>(kit.create(qml, QSize(width, height)));
+    kit.buildInFrames();
+    return whenBuilt(qobject_cast<QQuickItem *>(kit.create(qml, QSize(width, height))));
 }
 
 QQuickItem *named(QQuickItem *root, const QString &name)
@@ -877,6 +879,7 @@ void tst_CardContents::racingGroups()
         QCOMPARE(group->property("allowUnlock").toBool(), unlockShown.at(i));
         if (!expanded.at(i))
             click(header);
+        QVERIFY(whenBuilt(root));
         QCOMPARE(shownByName(root, "cardRacingUnlock:" + groups.at(i)), unlockShown.at(i));
     }
     // The time record has the time control, in its own group.
@@ -916,6 +919,7 @@ void tst_CardContents::racingGroupIdentity()
     run(root, "editor.selectedSection = 'Play records'");
     QTRY_VERIFY(!named(root, QStringLiteral("cardRacingGroup:Stickers")));
     run(root, "editor.selectedSection = 'Vehicle setup'");
+    QVERIFY(whenBuilt(root));
     QVERIFY(named(root, QStringLiteral("cardRacingGroup:Vehicle configuration"))->parentItem()->property("expanded").toBool());
     QCOMPARE(kit.unexpectedWarnings(), QString());
 }
@@ -944,8 +948,10 @@ void tst_CardContents::harmlessOnOtherFormats()
     QQuickItem *root = load(kit, content, settings);
     QVERIFY(root);
     for (const QString section : {"Basic details", "Abilities", "Stages and unlocks", "Chart records", "Play records",
-                                   "Vehicle setup"})
+                                   "Vehicle setup"}) {
         run(root, "editor.selectedSection = '" + section.toUtf8() + "'");
+        QVERIFY(whenBuilt(root));
+    }
     // No control shows NaN, a negative or a fractional value.
     std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
         if (item->inherits("QQuickSpinBox") || item->inherits("QQuickSlider")) {
@@ -982,7 +988,8 @@ void tst_CardContents::darkSchemeAndChinese()
                            " Rf5CardContent { width: root.width; editor: editor }\n"
                            " PmCardContent { width: root.width; editor: editor }\n"
                            " RacingCardContent { width: root.width; editor: editor } }";
-    QQuickItem *root = qobject_cast<QQuickItem *>(kit.create(qml, QSize(1000, 900)));
+    kit.buildInFrames();
+    QQuickItem *root = whenBuilt(qobject_cast<QQuickItem *>(kit.create(qml, QSize(1000, 900))));
     QVERIFY(root);
     kit.settings().setTheme(QStringLiteral("Graphite"));
     QVERIFY(kit.translations().setLocale(QStringLiteral("zh_CN")));
@@ -994,6 +1001,7 @@ void tst_CardContents::darkSchemeAndChinese()
     QCOMPARE(named(root, QStringLiteral("cardGroup:secret_normal"))->property("text").toString(),
              QStringLiteral("▸  隐藏歌曲  ·  0 / 0"));
     run(root, "editor.selectedSection = 'Play records'");
+    QVERIFY(whenBuilt(root));
     QCOMPARE(named(root, QStringLiteral("cardRacingGroup:Totals"))->property("text").toString(), QStringLiteral("▾ 总计"));
     QCOMPARE(colorOf(named(root, QStringLiteral("rf5GrowthRoute:0"))->property("indicator").value<QObject *>(),
                      "border.color"),

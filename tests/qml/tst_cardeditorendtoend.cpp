@@ -108,11 +108,13 @@ QQuickItem *tst_CardEditorEndToEnd::openPage(const QString &card)
 {
     m_kit = std::make_unique<KitFixture>();
     m_kit->engine().rootContext()->setContextProperty(QStringLiteral("igsCore"), m_client->client.get());
+    m_kit->buildInFrames();
     m_page = qobject_cast<QQuickItem *>(m_kit->create("import QtQuick\nimport Orvanel\nCardEditorPage { width: 1040; "
                                                       "height: 680; gameId: '" + kGame.toUtf8() + "'; cardId: '"
                                                           + card.toUtf8() + "' }",
                                                       QSize(1040, 680)));
-    if (!m_page || !QTest::qWaitFor([this] { return !m_page->property("loading").toBool(); }, 10000))
+    if (!m_page || !QTest::qWaitFor([this] { return !m_page->property("loading").toBool()
+                                                    && m_page->property("built").toBool(); }, 10000))
         return nullptr;
     return m_page;
 }

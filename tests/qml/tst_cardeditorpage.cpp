@@ -122,6 +122,7 @@ QQuickItem *tst_CardEditorPage::open(const QByteArray &document, QSize size, con
 {
     m_kit = std::make_unique<KitFixture>();
     m_client = m_kit->publish(QStringLiteral("igsCore"), client.isEmpty() ? kClient : client);
+    m_kit->buildInFrames();
     m_page = qobject_cast<QQuickItem *>(m_kit->create("import QtQuick\nimport Orvanel\nCardEditorPage { width: "
                                                           + QByteArray::number(size.width()) + "; height: "
                                                           + QByteArray::number(size.height())
@@ -129,6 +130,9 @@ QQuickItem *tst_CardEditorPage::open(const QByteArray &document, QSize size, con
                                                       size));
     if (m_page && !document.isEmpty())
         run("igsCore.answer(true, " + QString::fromUtf8(document) + ")");
+    // What the page shows is built over the frames after it is made and after the card is in.
+    if (m_page && !QTest::qWaitFor([this] { return m_page->property("built").toBool(); }))
+        return nullptr;
     return m_page;
 }
 

@@ -44,6 +44,7 @@ private slots:
 using cardstub::calls;
 using cardstub::click;
 using cardstub::run;
+using cardstub::whenBuilt;
 
 namespace {
 
@@ -53,7 +54,8 @@ QQuickItem *load(KitFixture &kit, const QByteArray &group, const QByteArray &set
     const QByteArray qml = "import QtQuick\nimport Orvanel\nItem {\n id: root\n width: " + QByteArray::number(width)
                            + "; height: 700\n function run(source) { return eval(source) }\n" + cardEditorStub(settings)
                            + "\n" + group + " }";
-    return qobject_cast<QQuickItem *>(kit.create(qml, QSize(width, 700)));
+    kit.buildInFrames();
+    return whenBuilt(qobject_cast<QQuickItem *>(kit.create(qml, QSize(width, 700))));
 }
 
 QQuickItem *loadSong(KitFixture &kit, const QByteArray &properties, const QByteArray &settings, int width = 800)
@@ -434,11 +436,13 @@ void tst_CardGroups::fieldContentOnlyWhileExpanded()
     QQuickItem *header = named(root, QStringLiteral("cardRacingGroup:Totals"));
     QVERIFY(!named(root, QStringLiteral("cardEditorToggle:g.1")));
     click(header);
+    QVERIFY(whenBuilt(root));
     QQuickItem *first = named(root, QStringLiteral("cardEditorToggle:g.1"));
     QVERIFY(first);
     click(header);
     QTRY_VERIFY(!named(root, QStringLiteral("cardEditorToggle:g.1")));
     click(header);
+    QVERIFY(whenBuilt(root));
     QVERIFY(named(root, QStringLiteral("cardEditorToggle:g.1")));
     QCOMPARE(calls(root), QByteArray("[]"));
     QCOMPARE(kit.unexpectedWarnings(), QString());
@@ -584,6 +588,7 @@ void tst_CardGroups::keyboardUse()
     QTest::keyClick(window, Qt::Key_Space);
     QTest::keyClick(window, Qt::Key_Backtab);
     QTest::keyClick(window, Qt::Key_Space);
+    QVERIFY(whenBuilt(root));
     // Unnamed items show as their class, without the engine's type number.
     const QStringList walked = tabWalk(window, 8).replaceInStrings(QRegularExpression(QStringLiteral("_QMLTYPE_\\d+")),
                                                                    QStringLiteral("_QMLTYPE"));

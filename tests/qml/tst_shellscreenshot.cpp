@@ -584,7 +584,7 @@ void tst_ShellScreenshot::cardEditor()
     QObject *component = fixture.component("import Orvanel\nCardEditorPage { gameId: 'igspc.family'; cardId: 'card-1' }");
     QQuickItem *page = fixture.push(component);
     QVERIFY(page);
-    QTRY_VERIFY(!page->property("loading").toBool());
+    QTRY_VERIFY(!page->property("loading").toBool() && page->property("built").toBool());
     QCOMPARE(page->property("objectName").toString(), QStringLiteral("cardEditorPage"));
     if (screen != QLatin1String("card")) {
         QQmlExpression edit(qmlContext(page), page, QStringLiteral("labelDraft = 'Alice B'"));

@@ -944,6 +944,8 @@ Rectangle {
         wiring: Component {
             Connections {
                 id: tools
+                // The card editor opens from here: its file loads now if the preload has not come to it.
+                Component.onCompleted: cardEditorPage.preload()
                 function onLeaveApproved(route) { root.finishInputNavigation(route) }
                 function onEditCard(card) {
                     root.pushPage(cardEditorPage, { gameId: tools.target.gameId, sectionId: tools.target.sectionId,

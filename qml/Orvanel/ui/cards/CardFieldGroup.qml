@@ -5,7 +5,9 @@ import "CardContentRules.js" as Rules
 
 // A collapsible group of a racing card's fields. Its content (the group actions and one control
 // per field) exists only while it is expanded; the controls are built from the field ids and look
-// their record up through the editor, so a preview rebinds them in place.
+// their record up through the editor, so a preview rebinds them in place. A large group takes
+// longer to build than a frame lasts, so the content is built in the background over the next
+// frames and shows once it is complete (`built`).
 ColumnLayout {
     id: group
 
@@ -24,6 +26,8 @@ ColumnLayout {
     readonly property bool hasStates: states.length > 0
     readonly property bool flagsOnly: Rules.allFlags(entries)
     readonly property bool someLocked: Rules.anyNotEditable(entries)
+    // Whether what the group shows is complete: collapsed, or expanded with its content built.
+    readonly property bool built: !expanded || content.status === Loader.Ready
 
     // The lists are replaced only when their ids change, so a preview keeps every cell and the
     // control chosen for it.
@@ -68,8 +72,11 @@ ColumnLayout {
     }
 
     Loader {
+        id: content
+
         objectName: "cardRacingContent:" + group.title
         active: group.expanded
+        asynchronous: true
         visible: active
         Layout.fillWidth: true
         sourceComponent: ColumnLayout {

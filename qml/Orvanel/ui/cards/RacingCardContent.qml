@@ -7,7 +7,8 @@ import "CardContentRules.js" as Rules
 // column of collapsible field groups for the other sections. It keeps no card data; its only
 // state is whether an SD3 card's team block is open. The groups and rows are built from lists of
 // names and ids that are replaced only when the names change, so a preview keeps every group
-// object, its open state and the controls in it.
+// object, its open state and the controls in it. A section's groups are built in the background
+// over the frames after it is chosen, and show once all of them are there (`built`).
 ColumnLayout {
     id: content
 
@@ -36,6 +37,7 @@ ColumnLayout {
     property string groupSection: ""
     property var formRowIds: [] // every row of the form, shown or held back by the partner rule
     property var teamFieldIds: []
+    readonly property bool built: groupList.status === Loader.Ready
 
     function groupFor(f) {
         return Rules.groupFor(f, section)
@@ -46,8 +48,15 @@ ColumnLayout {
     }
 
     function followGroups() {
-        groupNames = groupSection === section ? Rules.keepList(groupNames, shownGroups) : shownGroups.slice()
+        if (groupList.active && groupSection === section) {
+            groupNames = Rules.keepList(groupNames, shownGroups)
+            return
+        }
+        // Another section: its groups are built anew.
+        groupList.active = false
+        groupNames = shownGroups.slice()
         groupSection = section
+        groupList.active = true
     }
 
     onShownGroupsChanged: followGroups()
@@ -170,16 +179,29 @@ ColumnLayout {
         }
     }
 
-    Repeater {
-        model: content.groupNames
+    Loader {
+        id: groupList
 
-        CardFieldGroup {
-            required property string modelData
-            editor: content.editor
-            title: modelData
-            entries: content.sectionGroups.entries[modelData] || []
-            expanded: Rules.groupExpanded(modelData)
-            allowUnlock: Rules.groupAllowUnlock(content.section, modelData)
+        objectName: "racingGroups"
+        active: false
+        asynchronous: true
+        visible: content.groupNames.length > 0
+        Layout.fillWidth: true
+        sourceComponent: ColumnLayout {
+            spacing: 20
+
+            Repeater {
+                model: content.groupNames
+
+                CardFieldGroup {
+                    required property string modelData
+                    editor: content.editor
+                    title: modelData
+                    entries: content.sectionGroups.entries[modelData] || []
+                    expanded: Rules.groupExpanded(modelData)
+                    allowUnlock: Rules.groupAllowUnlock(content.section, modelData)
+                }
+            }
         }
     }
 }

@@ -17,7 +17,11 @@ Rectangle {
     property string sectionId: "library"
     readonly property bool isInputPage: true
     readonly property string pageTitle: qsTranslate("Orvanel", "Edit card")
-    readonly property Item contentItem: layout.contentColumn
+    readonly property Item contentItem: view.item ? view.item.contentColumn : null
+    // What the page shows (header, sections, fields, footer) is built in the background over the
+    // frames after the page is made, and again for a card's own content once its document is in:
+    // true once all of it shows.
+    readonly property bool built: view.status === Loader.Ready && view.item.built
     readonly property var gameCore: (Backend.cores ? Backend.cores.runtimeForGame(gameId) : null) || Backend.igsCore
 
     // The saved baseline and the draft.
@@ -87,10 +91,10 @@ Rectangle {
                                                 || !Rules.sameTexts(textDraft, document.texts)
                                                 || Object.keys(changes).length > 0 || racingOperations.length > 0
                                                 || !nameInputValid)
-    readonly property bool confirming: dialogs.discard.visible
-    readonly property bool confirmationVisible: dialogs.discard.visible
+    readonly property bool confirming: dialogs.discardShown
+    readonly property bool confirmationVisible: dialogs.discardShown
     readonly property var confirmationPopup: dialogs.discard
-    readonly property Item confirmationContent: dialogs.discard.contentItem
+    readonly property Item confirmationContent: dialogs.discard ? dialogs.discard.contentItem : null
 
     signal leaveApproved(var route)
     // The state the field values read, once after each change of it. The generic field rows take
@@ -230,14 +234,14 @@ Rectangle {
             return
         pendingRoute = route === undefined ? null : route
         if (dirty)
-            dialogs.discard.open()
+            dialogs.openDiscard()
         else
             finishClose()
     }
 
     function finishClose() {
         previewTimer.stop()
-        dialogs.discard.close()
+        dialogs.closeDiscard()
         const route = pendingRoute
         pendingRoute = null
         leaveApproved(route ? route : { kind: "back" })
@@ -245,7 +249,7 @@ Rectangle {
 
     function keepEditing() {
         pendingRoute = null
-        dialogs.discard.close()
+        dialogs.closeDiscard()
     }
 
     function saveAndClose() {
@@ -340,7 +344,7 @@ Rectangle {
     }
 
     function __openRestore() {
-        dialogs.restore.open()
+        dialogs.openRestore()
     }
 
     // Restarted by every edit; waits while another command is outstanding.
@@ -372,7 +376,8 @@ Rectangle {
             previewTimer.restart()
             return
         }
-        const scroll = layout.fieldView.contentY
+        const layout = view.item
+        const scroll = layout ? layout.fieldView.contentY : 0
         const replaced = partial ? Rules.withRecords(fieldsModel, answer.fields, answer.fieldPositions) : null
         const fields = replaced || Rules.shareEntries(fieldsModel, partial ? previewChanges.previewFields() : answer.fields)
         const change = replaced ? Rules.replacement(fieldsModel, replaced, answer.fieldPositions) : null
@@ -392,7 +397,8 @@ Rectangle {
             previewRequest = ""
         })
         previewChanges.showPreview()
-        layout.restoreScroll(scroll)
+        if (layout)
+            layout.restoreScroll(scroll)
     }
 
     // A reset draft of a non-racing card says nothing once label, name and texts are back too.
@@ -439,7 +445,7 @@ Rectangle {
             if (editor.gameCore.ready !== true && editor.gameCore.busy !== true) {
                 editor.loading = false
                 editor.closeAfterSave = false
-                dialogs.discard.close()
+                dialogs.closeDiscard()
             }
         }
 
@@ -461,7 +467,7 @@ Rectangle {
                 if (success)
                     editor.finishClose()
                 else
-                    dialogs.discard.close()
+                    dialogs.closeDiscard()
             }
         }
     }
@@ -473,10 +479,17 @@ Rectangle {
         onPreviewArrived: (preview, partial) => editor.__previewArrived(preview, partial)
     }
 
-    CardEditorLayout {
-        id: layout
+    Loader {
+        id: view
+
+        // The page by another name: within the layout, `editor` is the layout's own property.
+        readonly property Item page: editor
+
         anchors.fill: parent
-        editor: editor
+        asynchronous: true
+        sourceComponent: CardEditorLayout {
+            editor: view.page
+        }
     }
 
     CardEditorDialogs {

@@ -162,29 +162,34 @@ QtObject {
             return __result(passed ? Steps.ADVANCE : Steps.FAIL, { reopened: true })
         }
         case 18: {
+            // The group's controls are built over the next frames; the unlock does not wait for them.
             const button = __groupButton(editor, perf.group)
             if (!button || !button.parent)
                 return __result(Steps.FAIL)
             Steps.click(button)
             perf.groupItem = button.parent
-            perf.control = shell.findItem(editor, perf.controlName)
             const states = cards.listOf(perf.groupItem.states)
             editor.unlockGroup(states)
             return __result(Steps.ADVANCE, { count: states.length })
         }
         case 19: {
             const group = perf.groupItem
+            if (group.built !== true)
+                return __result(Steps.WAIT)
+            perf.control = shell.findItem(editor, perf.controlName)
             const unlocked = cards.listOf(group.states).every(entry => Number(editor.fieldValue(entry)) > 0)
-            const passed = group.expanded === true && unlocked && shell.findItem(editor, perf.controlName) === perf.control
+            const passed = group.expanded === true && unlocked && !!perf.control
             return __result(passed ? Steps.ADVANCE : Steps.FAIL, { selectedAll: true })
         }
         case 20:
             editor.setGroup(perf.groupItem.toggles, 0)
             return __result(Steps.ADVANCE)
         case 21: {
+            // The clearing preview keeps the group's controls.
             const group = perf.groupItem
             const cleared = cards.listOf(group.toggles).every(entry => Number(editor.fieldValue(entry)) === 0)
-            return __result(group.expanded === true && cleared ? Steps.ADVANCE : Steps.FAIL, { cleared: true })
+            const passed = group.expanded === true && cleared && shell.findItem(editor, perf.controlName) === perf.control
+            return __result(passed ? Steps.ADVANCE : Steps.FAIL, { cleared: true })
         }
         case 22:
             return __result(cards.showSection(editor, "Vehicle setup") ? Steps.ADVANCE : Steps.FAIL)
@@ -197,6 +202,8 @@ QtObject {
             return __result(Steps.ADVANCE, { entries: cards.listOf(perf.vehicleGroup.entries).length })
         }
         case 24: {
+            if (perf.vehicleGroup.built !== true)
+                return __result(Steps.WAIT)
             const entry = cards.listOf(perf.vehicleGroup.entries).find(e => e.editable === true && __offersOne(e)
                                                                        && Number(editor.fieldValue(e)) === 0)
             if (!entry)
@@ -249,8 +256,11 @@ QtObject {
         return __result(Steps.FAIL)
     }
 
-    // Step 6: the group's first editable flag or choice at 0 set to 1 through its control.
+    // Step 6: once the group's controls are built, its first editable flag or choice at 0 set to 1
+    // through its control.
     function __firstUnlock(editor, perf) {
+        if (perf.groupItem.built !== true)
+            return __result(Steps.WAIT)
         const entry = cards.listOf(perf.groupItem.entries).find(e => e.editable === true
                                                                 && (e.toggle === true || __offersOne(e))
                                                                 && Number(editor.fieldValue(e)) === 0)

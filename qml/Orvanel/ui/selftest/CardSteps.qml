@@ -61,7 +61,8 @@ QtObject {
     // The editor once it shows a card and the core is idle; null while it is not there yet.
     function shownEditor() {
         const page = inputPage()
-        return page && page.objectName === "cardEditorPage" && page.loading !== true && coreIdle() ? page : null
+        return page && page.objectName === "cardEditorPage" && page.loading !== true && page.built === true && coreIdle()
+                ? page : null
     }
 
     function clickIn(name, within) {
@@ -309,17 +310,18 @@ QtObject {
                                     : phase === 5 ? "Stages and unlocks" : "Play records"
         if (calls === 0)
             return showSection(editor, section) ? Steps.WAIT : Steps.FAIL
+        const first = Content.sectionFields(editor.fieldsModel, section)[0]
+        const group = phase === 6 ? "Time attack records" : Content.groupFor(first, section)
+        const button = shell.findItem(editor, "cardRacingGroup:" + group)
+        if (!button || !button.parent)
+            return Steps.FAIL
         if (calls === 1) {
-            const first = Content.sectionFields(editor.fieldsModel, section)[0]
-            const group = phase === 6 ? "Time attack records" : Content.groupFor(first, section)
-            const button = shell.findItem(editor, "cardRacingGroup:" + group)
-            if (!button || !button.parent)
-                return Steps.FAIL
             if (button.parent.expanded !== true)
                 Steps.click(button)
             return Steps.WAIT
         }
-        return Steps.ADVANCE
+        // The group's controls are built over the frames after the click.
+        return button.parent.built === true ? Steps.ADVANCE : Steps.WAIT
     }
 
     // Phase 8: back to the game's cards, the card reopened and its saved values checked.

@@ -160,7 +160,7 @@ QtObject {
         case 21:
             return __clickShown("realCardEdit0") ? Steps.ADVANCE : Steps.FAIL
         case 22: {
-            if (page.objectName !== "cardEditorPage" || page.loading === true)
+            if (page.objectName !== "cardEditorPage" || page.loading === true || page.built !== true)
                 return Steps.WAIT
             const label = shell.findItem(page, "cardEditorLabel")
             if (!label || String(__map(page.document).card || "") === "")

@@ -21,14 +21,22 @@ Column {
         rowIds = Content.fieldIds(rowIds, Rules.withIds(sectionEntries))
     }
 
+    // Whether the content of the card's format shows (the generic rows are built at once), with a
+    // racing card's groups of the section shown.
+    readonly property bool contentBuilt: [rf5Content, pmContent, racingContent].every(loader => !loader.active
+                                                                                        || loader.status === Loader.Ready)
+                                         && (!racingContent.item || racingContent.item.built === true)
+
     spacing: 18
     onSectionEntriesChanged: __syncRows()
     Component.onCompleted: __syncRows()
 
     // Each format's content exists only for a card of that format: a hidden one would still follow
-    // every record of every preview.
+    // every record of every preview. It is built in the background once the card's document is in.
     Loader {
+        id: rf5Content
         width: body.width
+        asynchronous: true
         active: body.editor.rf5
         visible: active
         sourceComponent: Rf5CardContent {
@@ -37,7 +45,9 @@ Column {
     }
 
     Loader {
+        id: pmContent
         width: body.width
+        asynchronous: true
         active: body.editor.pm2008 || body.editor.pm1plus || body.editor.pm2
         visible: active
         sourceComponent: PmCardContent {
@@ -46,7 +56,9 @@ Column {
     }
 
     Loader {
+        id: racingContent
         width: body.width
+        asynchronous: true
         active: body.editor.racingCard
         visible: active
         sourceComponent: RacingCardContent {
@@ -242,10 +254,12 @@ Column {
             if (__slotsOf === rowIds)
                 return
             __slotsOf = rowIds
-            built.clear()
+            // The range is emptied first: clearing the rows may move the focus, which builds the
+            // rows of the range again.
             focusedIndex = -1
             firstBuilt = 0
             lastBuilt = -1
+            built.clear()
             __readKinds()
             settle()
         }

@@ -11,6 +11,8 @@ Item {
     required property var editor
     readonly property Item contentColumn: column
     readonly property Flickable fieldView: view
+    // Whether the card's own content is built.
+    readonly property bool built: body.contentBuilt
 
     // Puts a scroll position back once the view has been laid out again, within what the
     // content now allows.
