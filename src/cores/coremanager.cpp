@@ -20,12 +20,21 @@
 namespace orvanel {
 namespace {
 
-// Read first and without replacement, so a folder core of the same id takes their place.
-const QStringList &mockManifestPaths()
+// The cores compiled into the program, listed first and without replacement, so a folder core of
+// the same id takes their place. Their manifests cannot change during a run, so they are read once,
+// not at every rescan.
+const QList<CoreDescriptor> &mockCores()
 {
-    static const QStringList paths{QStringLiteral(":/qt/qml/Orvanel/resources/mock/cores/igspc/core.json"),
-                                   QStringLiteral(":/qt/qml/Orvanel/resources/mock/cores/viper/core.json")};
-    return paths;
+    static const QList<CoreDescriptor> cores = [] {
+        QList<CoreDescriptor> read;
+        for (const QString &path : {QStringLiteral(":/qt/qml/Orvanel/resources/mock/cores/igspc/core.json"),
+                                    QStringLiteral(":/qt/qml/Orvanel/resources/mock/cores/viper/core.json")}) {
+            if (std::optional<CoreDescriptor> core = cores::readCoreManifest(path))
+                read.append(std::move(*core));
+        }
+        return read;
+    }();
+    return cores;
 }
 
 // The system of a game id: the text before its first ".", or the whole id.
@@ -311,8 +320,8 @@ std::optional<SettingsGameInfo> CoreManager::lookupGame(const QString &gameId) c
 
 void CoreManager::loadMockManifests()
 {
-    for (const QString &path : mockManifestPaths())
-        loadCoreManifest(path, false);
+    for (const CoreDescriptor &core : mockCores())
+        addCore(core, false);
 }
 
 void CoreManager::scanCoreDirectories()
@@ -339,17 +348,20 @@ void CoreManager::scanCoreDirectories()
 bool CoreManager::loadCoreManifest(const QString &path, bool replaceExisting)
 {
     std::optional<CoreDescriptor> core = cores::readCoreManifest(path);
-    if (!core)
-        return false;
+    return core && addCore(std::move(*core), replaceExisting);
+}
+
+bool CoreManager::addCore(CoreDescriptor core, bool replaceExisting)
+{
     for (CoreDescriptor &listed : m_cores) {
-        if (listed.id != core->id)
+        if (listed.id != core.id)
             continue;
         if (!replaceExisting)
             return false;
-        listed = std::move(*core); // the replacement keeps the listed core's place
+        listed = std::move(core); // the replacement keeps the listed core's place
         return true;
     }
-    m_cores.append(std::move(*core));
+    m_cores.append(std::move(core));
     return true;
 }
 

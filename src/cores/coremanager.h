@@ -126,6 +126,7 @@ private:
     void loadMockManifests();
     void scanCoreDirectories();
     bool loadCoreManifest(const QString &path, bool replaceExisting);
+    bool addCore(CoreDescriptor core, bool replaceExisting);
     void collectInstalledGames();
     void fillCoreSlot(CoreDescriptor &core) const;
     void addPackageGames(const QJsonObject &supportStatus);

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 namespace orvanel::platform {
@@ -20,7 +19,7 @@ constexpr int kPortableSearchDepth = 5; // the start folder and its four nearest
 
 QString environmentPath(const char *name)
 {
-    const QString value = QProcessEnvironment::systemEnvironment().value(QLatin1String(name), QString());
+    const QString value = qEnvironmentVariable(name);
     if (value.isEmpty())
         return QString();
     return QDir::cleanPath(QDir::fromNativeSeparators(value));

@@ -16,6 +16,10 @@ T.Button {
     readonly property bool pinned: modelData.pinned === true
     readonly property bool expanded: pinned || modelData.kind === "issue"
     property alias pinnedPosition: pinnedBox.contentY
+    // Shown in place by a pinned or known-issue card only. The other cards lay no body out: a
+    // rich body is the costliest text of the page.
+    readonly property string bodyText: expanded ? (modelData.plain === false ? page.richBody(modelData.body) : textOf(modelData.body)) : ""
+    readonly property int bodyFormat: modelData.plain === false ? Text.RichText : Text.PlainText
 
     function textOf(value) {
         return value === undefined || value === null ? "" : String(value)
@@ -106,8 +110,8 @@ T.Button {
             objectName: "noticeIssueBody"
             Layout.fillWidth: true
             visible: card.modelData.kind === "issue"
-            text: card.modelData.plain === false ? card.page.richBody(card.modelData.body) : card.textOf(card.modelData.body)
-            textFormat: card.modelData.plain === false ? Text.RichText : Text.PlainText
+            text: card.modelData.kind === "issue" ? card.bodyText : ""
+            textFormat: card.bodyFormat
             color: Theme.text
             linkColor: Theme.accent
             font.pixelSize: 14
@@ -173,8 +177,8 @@ T.Button {
             AppText {
                 id: pinnedText
                 width: pinnedBox.width - 14
-                text: card.modelData.plain === false ? card.page.richBody(card.modelData.body) : card.textOf(card.modelData.body)
-                textFormat: card.modelData.plain === false ? Text.RichText : Text.PlainText
+                text: card.pinned ? card.bodyText : ""
+                textFormat: card.bodyFormat
                 color: Theme.text
                 linkColor: Theme.accent
                 font.pixelSize: 15
