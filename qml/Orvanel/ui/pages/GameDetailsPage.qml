@@ -257,51 +257,65 @@ Rectangle {
         systemId: Rules.text(page.game.systemId)
     }
 
+    // The viewer, the menu and the two dialogs come from their own files at their first use, so
+    // neither they nor the types they use load with the page. What they show follows the page.
     Loader {
         id: viewer
         active: false
-        sourceComponent: GalleryViewer {
-            screenshots: galleryFiles
-            galleryTitle: page.displayTitle
-        }
+        source: "../components/GalleryViewer.qml"
     }
+
+    Binding { target: viewer.item; property: "screenshots"; value: galleryFiles }
+    Binding { target: viewer.item; property: "galleryTitle"; value: page.displayTitle }
 
     Loader {
         id: settingsMenu
         active: false
-        sourceComponent: GameSettingsMenu {
-            parent: page.configureButton
-            game: page.game
-            session: page.session
-            onChosen: function(entry) {
-                close()
-                page.settingsRequested("game-" + entry, page.launchId)
-            }
+        source: "../components/GameSettingsMenu.qml"
+    }
+
+    Binding { target: settingsMenu.item; property: "parent"; value: page.configureButton }
+    Binding { target: settingsMenu.item; property: "game"; value: page.game }
+    Binding { target: settingsMenu.item; property: "session"; value: page.session }
+
+    Connections {
+        target: settingsMenu.item
+        function onChosen(entry) {
+            settingsMenu.item.close()
+            page.settingsRequested("game-" + entry, page.launchId)
         }
     }
 
     Loader {
         id: hotkeyHint
         active: false
-        sourceComponent: HotkeyHintDialog {
-            pageWidth: page.width
-            onOpened: {
-                if (Backend.startup)
-                    Backend.startup.markHintShown("hotkeys")
-            }
-            onStartRequested: page.beginPlay()
+        source: "../details/HotkeyHintDialog.qml"
+    }
+
+    Binding { target: hotkeyHint.item; property: "pageWidth"; value: page.width }
+
+    Connections {
+        target: hotkeyHint.item
+        function onOpened() {
+            if (Backend.startup)
+                Backend.startup.markHintShown("hotkeys")
         }
+        function onStartRequested() { page.beginPlay() }
     }
 
     Loader {
         id: switchQuestion
         active: false
-        sourceComponent: SwitchGameDialog {
-            parent: page
-            occupyingTitle: I18n.t(Rules.text(page.session.occupyingTitle))
-            gameTitle: I18n.t(Rules.text(page.game.title))
-            onSwitchRequested: Backend.sessions.requestSwitchGame(page.launchId, page.launchOptions)
-        }
+        source: "../details/SwitchGameDialog.qml"
+    }
+
+    Binding { target: switchQuestion.item; property: "parent"; value: page }
+    Binding { target: switchQuestion.item; property: "occupyingTitle"; value: I18n.t(Rules.text(page.session.occupyingTitle)) }
+    Binding { target: switchQuestion.item; property: "gameTitle"; value: I18n.t(Rules.text(page.game.title)) }
+
+    Connections {
+        target: switchQuestion.item
+        function onSwitchRequested() { Backend.sessions.requestSwitchGame(page.launchId, page.launchOptions) }
     }
 
     Connections {
