@@ -13,7 +13,7 @@ QStringList registerEmbeddedFonts()
     QStringList families;
     const QDir folder(QStringLiteral(":/fonts"));
     const QStringList faces = folder.entryList(
-        {QStringLiteral("*.woff"), QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
+        {QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files, QDir::Name);
     for (const QString &face : faces) {
         const int id = QFontDatabase::addApplicationFont(folder.filePath(face));
         if (id < 0) {

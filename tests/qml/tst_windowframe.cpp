@@ -426,8 +426,8 @@ void tst_WindowFrame::titleFonts()
     QQuickItem *title = named(QStringLiteral("windowTitlePrimary"));
     QCOMPARE(readPath(title, QStringLiteral("font.pixelSize")).toInt(), 14);
     QCOMPARE(readPath(title, QStringLiteral("font.weight")).toInt(), int(QFont::Medium));
-    if (QFile::exists(QStringLiteral(":/fonts/IBMPlexSans-Regular.woff"))
-        && QFile::exists(QStringLiteral(":/fonts/IBMPlexSans-Medium.woff"))) {
+    if (QFile::exists(QStringLiteral(":/fonts/IBMPlexSans-Regular.ttf"))
+        && QFile::exists(QStringLiteral(":/fonts/IBMPlexSans-Medium.ttf"))) {
         QTRY_VERIFY(bar()->property("titleFontsReady").toBool());
         QVERIFY(readPath(title, QStringLiteral("font.family")).toString().contains(QLatin1String("IBM Plex Sans")));
     } else {
