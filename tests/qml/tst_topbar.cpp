@@ -107,7 +107,9 @@ void tst_TopBar::states()
     m_bar->setProperty("sectionTitle", QStringLiteral("Systems"));
     QTRY_COMPARE(named("backButton")->isVisible(), canGoBack);
     QCOMPARE(named("cardSizeGroup")->isVisible(), zoomVisible);
-    QCOMPARE(named("libraryZoom")->isVisible(), zoomVisible);
+    // The card size is made when it first shows.
+    QQuickItem *zoom = named("libraryZoom");
+    QCOMPARE(zoom && zoom->isVisible(), zoomVisible);
     QCOMPARE(named("libraryViewSwitch")->isVisible(), viewSwitchVisible);
     QCOMPARE(named("topBarTitle")->property("text").toString(), QStringLiteral("Systems"));
 

@@ -94,49 +94,17 @@ Rectangle {
             Layout.fillWidth: true
         }
 
-        RowLayout {
+        // The card size shows in grid mode only, and is made from its file when it first shows.
+        Loader {
+            id: cardSize
             objectName: "cardSizeGroup"
             Layout.alignment: Qt.AlignVCenter
             visible: bar.zoomVisible
-            spacing: 4
-
-            AppText {
-                text: qsTranslate("Orvanel", "Card size")
-                color: Theme.textFaint
-                font.pixelSize: 11
-            }
-
-            AppSlider {
-                id: zoom
-
-                readonly property var sizeNames: [
-                    qsTranslate("Orvanel", "Compact"),
-                    qsTranslate("Orvanel", "Small"),
-                    qsTranslate("Orvanel", "Medium"),
-                    qsTranslate("Orvanel", "Large"),
-                    qsTranslate("Orvanel", "Extra large")
-                ]
-                readonly property int modelStep: bar.__library ? Number(bar.__library.gridZoomStep) : 2
-                readonly property string sizeName: sizeNames[Math.max(0, Math.min(4, modelStep))] || ""
-
-                objectName: "libraryZoom"
-                Layout.preferredWidth: 120
-                from: 0
-                to: 4
-                stepSize: 1
-                snapMode: Slider.SnapAlways
-                value: modelStep
-                Accessible.name: qsTranslate("Orvanel", "Card size")
-                Accessible.description: sizeName
-                ToolTip.text: sizeName + " · " + qsTranslate("Orvanel", "Ctrl + wheel to resize cards")
-                ToolTip.visible: hovered || pressed
-                ToolTip.delay: 500
-                onMoved: {
-                    if (bar.__library)
-                        bar.__library.gridZoomStep = Math.round(value)
-                }
-            }
+            active: bar.zoomVisible || item !== null
+            source: "CardSizeControl.qml"
         }
+
+        Binding { target: cardSize.item; property: "library"; value: bar.__library }
 
         Row {
             objectName: "libraryViewSwitch"
