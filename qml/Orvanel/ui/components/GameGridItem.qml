@@ -121,7 +121,8 @@ T.ItemDelegate {
             anchors.fill: parent
             fillMode: Image.PreserveAspectFit
             asynchronous: true
-            sourceSize: Qt.size(640, 480)
+            sourceSize.width: 640
+            sourceSize.height: 480
             smooth: true
             source: {
                 const own = control.__text(control.variant.background)
