@@ -47,7 +47,7 @@ GameGridItem {
         // The offset that draws the card where it glides is made the first time the card
         // glides, not with every card.
         if (transform.length === 0)
-            transform = [view.__makeGlideShift(card)]
+            transform = [Qt.createComponent("GameGridGlideShift.qml").createObject(card, { card: card })]
     }
 
     function settleReflow() {

@@ -71,13 +71,6 @@ ListView {
         return cardComponent.createObject(contentItem, { view: grid, parent: row, host: row, slot: slot, entry: entry })
     }
 
-    // The offset of a card that glides: the row has already put the card at its new place;
-    // it is drawn where it glides. A card at rest has its presentation at its own place: no
-    // offset, and no dependence on the scroll position.
-    function __makeGlideShift(card) {
-        return glideShiftComponent.createObject(card, { card: card })
-    }
-
     function __rowsChanged() {
         ++__rowsRevision
     }
@@ -302,15 +295,6 @@ ListView {
         text: qsTranslate("Orvanel", "No matching games")
         color: Theme.textFaint
         font.pixelSize: 13
-    }
-
-    Component {
-        id: glideShiftComponent
-        Translate {
-            required property Item card
-            x: card.animateReflow ? card.presentationX - card.x : 0
-            y: card.animateReflow ? card.presentationY - (card.__contentY - grid.contentY) : 0
-        }
     }
 
     Component {
