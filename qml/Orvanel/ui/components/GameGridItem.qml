@@ -49,7 +49,25 @@ T.ItemDelegate {
     property bool __starFocused: false
     property bool __toolTipMade: false
 
+    // The star exists only while it shows: on hover, for a favourite, or with the focus. Its
+    // own file, made when shown and let go when hidden: a card at rest makes nothing of it, not
+    // even a loader.
+    readonly property bool __starShown: !placeholder && (hovered || favorite || visualFocus || __starFocused)
+    property Item __star: null
+
     signal openRequested(string gameId)
+
+    function __showStar() {
+        if (__starShown && !__star) {
+            __star = Qt.createComponent("GameGridStar.qml").createObject(art, { card: control })
+        } else if (!__starShown && __star) {
+            // As a loader lets go of its item: out of the scene at once, deleted later.
+            __star.parent = null
+            __star.visible = false
+            __star.destroy()
+            __star = null
+        }
+    }
 
     function __text(value) {
         return typeof value === "string" ? value : ""
@@ -76,6 +94,7 @@ T.ItemDelegate {
     }
 
     onClicked: openRequested(gameId)
+    on__StarShownChanged: __showStar()
     onTitleToolTipShownChanged: __showTitleToolTip()
     on__TranslatedTitleChanged: {
         if (titleToolTipShown)
@@ -102,7 +121,8 @@ T.ItemDelegate {
             anchors.fill: parent
             fillMode: Image.PreserveAspectFit
             asynchronous: true
-            sourceSize: Qt.size(640, 480)
+            sourceSize.width: 640
+            sourceSize.height: 480
             smooth: true
             source: {
                 const own = control.__text(control.variant.background)
@@ -148,26 +168,15 @@ T.ItemDelegate {
             }
         }
 
-
-        // The star exists only while it shows: on hover, for a favourite, or with the focus.
-        // Its own file, loaded when first shown: a card at rest makes nothing of it.
-        Loader {
-            x: art.width - width - 5
-            y: 5
-            active: !control.placeholder
-                    && (control.hovered || control.favorite || control.visualFocus || control.__starFocused)
-            source: "GameGridStar.qml"
-            onLoaded: item.card = control
-        }
     }
 
     AppText {
         id: titleLabel
         objectName: "gameCardTitle"
         x: 12
+        // Placed by y rather than anchors: below the frame, 10 apart.
+        y: art.y + art.height + 10
         width: Math.max(0, control.availableWidth - 22)
-        anchors.top: art.bottom
-        anchors.topMargin: 10
         height: 34
         // Two lines fill the 34 pixels exactly, so a long title breaks before it elides.
         lineHeightMode: Text.FixedHeight
@@ -185,9 +194,8 @@ T.ItemDelegate {
     AppText {
         objectName: "gameCardSystem"
         x: 12
+        y: titleLabel.y + titleLabel.height + 4
         width: titleLabel.width
-        anchors.top: titleLabel.bottom
-        anchors.topMargin: 4
         visible: control.showSystemName
         text: control.__error !== "" ? qsTranslate("Orvanel", "Unavailable") : control.systemName
         textFormat: Text.PlainText

@@ -5,10 +5,13 @@ import Orvanel
 // is hovered or focused, or holds a favourite; a click adds the game to the favourites or takes
 // it out.
 AppToolButton {
-    // The card the star belongs to; set as soon as the card's loader has made the star.
+    // The card the star belongs to, set as the card makes the star.
     property Item card: null
     readonly property bool __favorite: !!card && card.favorite
 
+    // In the corner of the card's cover frame, its parent.
+    x: parent ? parent.width - width - 5 : 0
+    y: 5
     objectName: card ? "cardFavorite:" + card.gameId : ""
     iconName: "favorite"
     iconSize: 17

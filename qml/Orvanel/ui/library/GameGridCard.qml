@@ -44,6 +44,10 @@ GameGridItem {
         __fromHeight = fromHeight
         __fromGameId = gameId
         animateReflow = true
+        // The offset that draws the card where it glides is made the first time the card
+        // glides, not with every card.
+        if (transform.length === 0)
+            transform = [Qt.createComponent("GameGridGlideShift.qml").createObject(card, { card: card })]
     }
 
     function settleReflow() {
@@ -78,13 +82,6 @@ GameGridItem {
     selected: view.activeFocus ? view.currentIndex === index : view.browser.selectedGameId === gameId
     current: view.activeFocus && view.currentIndex === index
     focusPolicy: Qt.NoFocus
-    // The row has already put the card at its new place; it is drawn where it glides. A
-    // card at rest has its presentation at its own place: no offset, and no dependence
-    // on the scroll position.
-    transform: Translate {
-        x: card.animateReflow ? card.presentationX - card.x : 0
-        y: card.animateReflow ? card.presentationY - (card.__contentY - view.contentY) : 0
-    }
 
     onEntryChanged: __show()
     onOpenRequested: function(id) { view.__openCard(index, id) }
