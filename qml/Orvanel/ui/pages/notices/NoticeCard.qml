@@ -17,7 +17,8 @@ T.Button {
     readonly property bool expanded: pinned || modelData.kind === "issue"
     property alias pinnedPosition: pinnedBox.contentY
     // Shown in place by a pinned or known-issue card only. The other cards lay no body out: a
-    // rich body is the costliest text of the page.
+    // rich body is the costliest text of the page, and it lays its whole document out again at
+    // every width it passes through, so a body text takes it only once it has a width.
     readonly property string bodyText: expanded ? (modelData.plain === false ? page.richBody(modelData.body) : textOf(modelData.body)) : ""
     readonly property int bodyFormat: modelData.plain === false ? Text.RichText : Text.PlainText
 
@@ -110,8 +111,8 @@ T.Button {
             objectName: "noticeIssueBody"
             Layout.fillWidth: true
             visible: card.modelData.kind === "issue"
-            text: card.modelData.kind === "issue" ? card.bodyText : ""
-            textFormat: card.bodyFormat
+            text: width > 0 && card.modelData.kind === "issue" ? card.bodyText : ""
+            textFormat: card.modelData.kind === "issue" ? card.bodyFormat : Text.PlainText
             color: Theme.text
             linkColor: Theme.accent
             font.pixelSize: 14
@@ -177,8 +178,8 @@ T.Button {
             AppText {
                 id: pinnedText
                 width: pinnedBox.width - 14
-                text: card.pinned ? card.bodyText : ""
-                textFormat: card.bodyFormat
+                text: width > 0 && card.pinned ? card.bodyText : ""
+                textFormat: card.pinned ? card.bodyFormat : Text.PlainText
                 color: Theme.text
                 linkColor: Theme.accent
                 font.pixelSize: 15
