@@ -241,9 +241,14 @@ Rectangle {
                             page: root
                         }
                     }
-                    NoticeArticle {
+                    // The article view comes from its file when a notice is first opened:
+                    // the page's first frame shows the list only.
+                    Loader {
+                        objectName: "noticeArticleLoader"
                         Layout.fillWidth: true
-                        page: root
+                        active: root.article !== null
+                        visible: active
+                        Component.onCompleted: setSource("notices/NoticeArticle.qml", { page: root })
                     }
                 }
 
