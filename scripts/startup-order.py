@@ -8,10 +8,12 @@ spread over the whole program, where the first touch of each function or documen
 neighbours too. A stale list costs nothing but that gain: symbols it names that no longer exist
 are skipped, and new ones are placed after the listed ones.
 
-Usage: scripts/startup-order.py BUILT_PROGRAM [OUTPUT]
-Needs valgrind. The program must be a test build (it ends itself on its first frame when asked);
-it is started twice on fresh temporary storage roots, so both the first start of a day (the
-notices) and a later one (the library) are covered.
+Usage: scripts/startup-order.py [--output FILE] BUILT_PROGRAM...
+Needs valgrind. Each program must be a test build (it ends itself on its first frame when asked);
+each is started twice on fresh temporary storage roots, so both the first start of a day (the
+notices) and a later one (the library) are covered. Give a build of each compiler the program is
+built with (the project's GCC and Clang builds): the two name the functions made from QML
+differently, and the list holds the names of every program given, the first one's first.
 """
 import os
 import re
@@ -73,7 +75,7 @@ def compiled_document_data(functions):
     """The compiled unit of every QML document whose compiled functions ran."""
     documents = []
     for name in functions:
-        match = re.search(r"21QmlCacheGeneratedCode(\d+)(_qt_qml_\w+?_qml)", name)
+        match = re.search(r"21QmlCacheGeneratedCode(\d+)(_qt_qml_\w+)", name)
         if match:
             document = match.group(2)[:int(match.group(1))]
             symbol = "_ZN21QmlCacheGeneratedCode%d%s7qmlDataE" % (len(document), document)
@@ -82,17 +84,22 @@ def compiled_document_data(functions):
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    program = sys.argv[1]
+    arguments = sys.argv[1:]
     source = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    output = sys.argv[2] if len(sys.argv) > 2 else os.path.join(source, "cmake", "startup-order.txt")
+    output = os.path.join(source, "cmake", "startup-order.txt")
+    if len(arguments) >= 2 and arguments[0] == "--output":
+        output = arguments[1]
+        arguments = arguments[2:]
+    if not arguments:
+        sys.exit(__doc__)
     order = []
     with tempfile.TemporaryDirectory() as work:
-        environment = sandbox_environment(os.path.join(work, "sandbox"))
-        for start in ("first", "second"):
-            functions = functions_of_start(program, environment, os.path.join(work, start + ".callgrind"))
-            order += compiled_document_data(functions) + functions
+        for number, program in enumerate(arguments):
+            environment = sandbox_environment(os.path.join(work, "sandbox%d" % number))
+            for start in ("first", "second"):
+                profile = os.path.join(work, "%d-%s.callgrind" % (number, start))
+                functions = functions_of_start(program, environment, profile)
+                order += compiled_document_data(functions) + functions
     seen = set()
     with open(output, "w", encoding="utf-8") as listing:
         for symbol in order:
