@@ -211,8 +211,10 @@ void tst_GameDetailsPage::emptyAndPlaceholder()
 {
     QVERIFY(load(""));
     QVERIFY(named("emptySelectionHint")->isVisible());
-    for (const char *hidden : {"gameHero", "gameActionBar", "gameDetailsBody", "placeholderGameTitle"})
-        QVERIFY2(!named(hidden)->isVisible(), hidden);
+    // With nothing selected the game's own content is not made at all.
+    for (const char *absent : {"gameHero", "gameActionBar", "gameDetailsBody", "placeholderGameTitle"})
+        QVERIFY2(!named(absent), absent);
+    QCOMPARE(m_page->property("configureButton").value<QQuickItem *>(), nullptr);
 
     m_page->setProperty("gameId", "igspc.title");
     QVERIFY(!named("emptySelectionHint")->isVisible());
@@ -224,7 +226,15 @@ void tst_GameDetailsPage::emptyAndPlaceholder()
     const QPointF at = title->mapToItem(named("gameDetailsScroll")->property("contentItem").value<QQuickItem *>(), QPointF(0, 0));
     QCOMPARE(at, QPointF(26, 40));
     for (const char *hidden : {"gameHero", "gameActionBar", "gameDetailsBody"})
-        QVERIFY2(!named(hidden)->isVisible(), hidden);
+        QVERIFY2(named(hidden) && !named(hidden)->isVisible(), hidden);
+    QVERIFY(m_page->property("configureButton").value<QQuickItem *>());
+
+    // Made once, the content stays for the next selection, an empty one included.
+    QQuickItem *hero = named("gameHero");
+    m_page->setProperty("gameId", "");
+    QCOMPARE(named("gameHero"), hero);
+    QVERIFY(named("emptySelectionHint")->isVisible());
+    QVERIFY(!named("placeholderGameTitle")->isVisible());
     QCOMPARE(m_kit->unexpectedWarnings(), QString());
 }
 

@@ -78,7 +78,8 @@ Rectangle {
     readonly property var hotkeyHintPopup: hotkeyHint.item
     readonly property alias scroll: scroll
     readonly property alias galleryModel: galleryFiles
-    readonly property alias configureButton: actionBar.configureButton
+    // The action bar's settings button; null until the page first shows a game.
+    readonly property Item configureButton: gameContent.item ? gameContent.item.configureButton : null
 
     signal settingsRequested(string scope, string scopeId)
 
@@ -177,64 +178,21 @@ Rectangle {
             width: scroll.width
             spacing: 0
 
-            Item {
-                visible: page.titleOnly
-                width: parent.width
-                height: placeholderTitle.implicitHeight + 40
+            // What the page shows of a game (a placeholder's title, or the hero, the action bar
+            // and the body), made the first time the page shows one and kept from then on.
+            Loader {
+                id: gameContent
+                objectName: "gameContentLoader"
+                readonly property bool wanted: page.gameId !== ""
 
-                AppText {
-                    id: placeholderTitle
-                    objectName: "placeholderGameTitle"
-                    x: Theme.pageMargin
-                    y: 40
-                    width: parent.width - 2 * Theme.pageMargin
-                    text: page.displayTitle
-                    textFormat: Text.PlainText
-                    color: Theme.text
-                    font.pixelSize: 28
-                    font.weight: Font.DemiBold
-                    wrapMode: Text.WordWrap
+                function load() {
+                    if (wanted && item === null)
+                        setSource("../details/GameDetailsContent.qml", { page: page })
                 }
-            }
 
-            GameHero {
-                visible: page.gameShown
                 width: scroll.width
-                height: implicitHeight
-                systemName: Rules.text(page.game.systemName)
-                title: page.displayTitle
-                subtitle: Rules.subtitle(page.variant, page.game, I18n.t)
-                source: Rules.text(page.variant.background) !== "" ? page.variant.background
-                        : Rules.text(page.game.background)
-                focalY: {
-                    const variantArt = Rules.text(page.variant.background) !== ""
-                    const focal = variantArt ? page.variant.backgroundFocalY : page.game.backgroundFocalY
-                    return typeof focal === "number" ? focal : 0.5
-                }
-                compact: page.width < 660
-            }
-
-            GameActionBar {
-                id: actionBar
-                visible: page.gameShown
-                width: scroll.width
-                page: page
-            }
-
-            Item {
-                visible: page.gameShown
-                width: parent.width
-                height: body.implicitHeight + 22
-
-                GameDetailsBody {
-                    id: body
-                    x: Theme.pageMargin
-                    y: 22
-                    width: parent.width - 2 * Theme.pageMargin
-                    height: implicitHeight
-                    page: page
-                    onViewerRequested: index => page.__openViewer(index)
-                }
+                onWantedChanged: load()
+                Component.onCompleted: load()
             }
         }
     }
@@ -316,11 +274,5 @@ Rectangle {
     Connections {
         target: switchQuestion.item
         function onSwitchRequested() { Backend.sessions.requestSwitchGame(page.launchId, page.launchOptions) }
-    }
-
-    Connections {
-        target: actionBar
-        function onPlayClicked() { page.__play() }
-        function onSettingsClicked() { page.__openSettingsMenu() }
     }
 }

@@ -287,14 +287,19 @@ ListView {
         }
     }
 
-    AppText {
-        objectName: "gameGridEmpty"
+    // Made the first time the grid shows an empty collection: a grid that stays hidden (the
+    // library opens in list mode) lays out no text of its own.
+    Loader {
         parent: grid
         anchors.centerIn: parent
-        visible: grid.browser.games.count === 0
-        text: qsTranslate("Orvanel", "No matching games")
-        color: Theme.textFaint
-        font.pixelSize: 13
+        active: (grid.browser.games.count === 0 && grid.visible) || item !== null
+        sourceComponent: AppText {
+            objectName: "gameGridEmpty"
+            visible: grid.browser.games.count === 0
+            text: qsTranslate("Orvanel", "No matching games")
+            color: Theme.textFaint
+            font.pixelSize: 13
+        }
     }
 
     Component {
