@@ -208,25 +208,28 @@ AppWindow {
             visible: !!Backend.preferences && Backend.preferences.testBuild === true && !dismissed
             color: Theme.panelRaised
 
-            RowLayout {
+            // Made when the notice first shows: a release build makes none of it.
+            Loader {
                 id: noticeRow
 
                 anchors.fill: parent
                 anchors.margins: 8
+                active: testBuildNotice.visible || item !== null
+                sourceComponent: RowLayout {
+                    AppText {
+                        Layout.fillWidth: true
+                        text: qsTranslate("Orvanel", "Test build — online updates are disabled. Replace this build manually.")
+                        color: Theme.textMuted
+                        font.pixelSize: 12
+                        wrapMode: Text.WordWrap
+                    }
 
-                AppText {
-                    Layout.fillWidth: true
-                    text: qsTranslate("Orvanel", "Test build — online updates are disabled. Replace this build manually.")
-                    color: Theme.textMuted
-                    font.pixelSize: 12
-                    wrapMode: Text.WordWrap
-                }
-
-                AppToolButton {
-                    objectName: "testBuildNoticeClose"
-                    iconName: "close"
-                    tooltip: qsTranslate("Orvanel", "Close")
-                    onClicked: testBuildNotice.dismissed = true
+                    AppToolButton {
+                        objectName: "testBuildNoticeClose"
+                        iconName: "close"
+                        tooltip: qsTranslate("Orvanel", "Close")
+                        onClicked: testBuildNotice.dismissed = true
+                    }
                 }
             }
         }
