@@ -138,7 +138,7 @@ Rectangle {
         objectName: "gameDetailsScroll"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: content.implicitHeight + Theme.pageMargin
+        contentHeight: gameContent.height + Theme.pageMargin
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
@@ -173,27 +173,21 @@ Rectangle {
         onContentHeightChanged: restoreKeptPlace()
         onMovementStarted: keptContentY = -1
 
-        Column {
-            id: content
-            width: scroll.width
-            spacing: 0
+        // What the page shows of a game (a placeholder's title, or the hero, the action bar
+        // and the body), made the first time the page shows one and kept from then on.
+        Loader {
+            id: gameContent
+            objectName: "gameContentLoader"
+            readonly property bool wanted: page.gameId !== ""
 
-            // What the page shows of a game (a placeholder's title, or the hero, the action bar
-            // and the body), made the first time the page shows one and kept from then on.
-            Loader {
-                id: gameContent
-                objectName: "gameContentLoader"
-                readonly property bool wanted: page.gameId !== ""
-
-                function load() {
-                    if (wanted && item === null)
-                        setSource("../details/GameDetailsContent.qml", { page: page })
-                }
-
-                width: scroll.width
-                onWantedChanged: load()
-                Component.onCompleted: load()
+            function load() {
+                if (wanted && item === null)
+                    setSource("../details/GameDetailsContent.qml", { page: page })
             }
+
+            width: scroll.width
+            onWantedChanged: load()
+            Component.onCompleted: load()
         }
     }
 
