@@ -20,7 +20,8 @@ public:
 
     // From now on, whenever the focus moves to a window whose "inputEditorHost" property is true
     // and whose "captureAttached" is not, that window gets a capture and its "captureAttached" is
-    // set. The connection lasts as long as `context`.
+    // set. The connection lasts as long as `context`, which must not outlive `model` (the model
+    // itself will do).
     static void attachToEditorHosts(InputBindingModel *model, QObject *context);
 
     // Tests shorten the learning timeout.

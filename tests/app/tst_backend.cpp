@@ -1031,6 +1031,25 @@ private slots:
         QVERIFY(!other.property("captureAttached").isValid());
     }
 
+    // A back end that is gone attaches nothing: its input model went with it.
+    void takenDownBackendAttachesNoCapture()
+    {
+        {
+            const std::unique_ptr<Backend> backend = backendFor({"--preview"});
+            QCOMPARE(backend->build(), std::nullopt);
+            QQmlApplicationEngine &engine = backend->createEngine();
+            engine.loadData("import QtQuick\nWindow {}\n");
+            auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+            QVERIFY(window);
+            backend->attachMainWindow(window);
+        }
+        QQuickWindow host;
+        host.setProperty("inputEditorHost", true);
+        host.setProperty("captureAttached", false);
+        emit qGuiApp->focusWindowChanged(&host);
+        QCOMPARE(host.property("captureAttached").toBool(), false);
+    }
+
     // A new update scope drops the package manager's preview of the old one, once; choosing the
     // same source again only reloads.
     void updateScopeClearsThePreviewOnce()

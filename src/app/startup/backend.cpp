@@ -518,8 +518,8 @@ void Backend::attachMainWindow(QObject *window)
     // The main window's keys reach the input model for the rest of the run.
     new KeyboardCapture(&*m_inputBindingModel, mainWindow);
     // On every focus change, a window that hosts the input editor and has no keyboard capture
-    // yet gets one, and its "captureAttached" is set.
-    KeyboardCapture::attachToEditorHosts(&*m_inputBindingModel, qApp);
+    // yet gets one, and its "captureAttached" is set; for as long as the input model lives.
+    KeyboardCapture::attachToEditorHosts(&*m_inputBindingModel, &*m_inputBindingModel);
 }
 
 } // namespace orvanel::startup
