@@ -102,8 +102,10 @@ Connection openDocumentDatabase(const QString &path, bool writable)
     sqlite3_busy_handler(db.get(), waitWhileBusy, nullptr);
     sqlite3_limit(db.get(), SQLITE_LIMIT_LENGTH, kConnectionLengthLimit);
     execute(db.get(), "PRAGMA trusted_schema=OFF;");
-    if (writable)
-        execute(db.get(), "PRAGMA synchronous=FULL; BEGIN IMMEDIATE;");
+    // Everything an operation reads, the file's identity included, comes from one transaction:
+    // one lock taken and one look at the file instead of one for each statement. A reader's
+    // transaction ends when its connection closes.
+    execute(db.get(), writable ? "PRAGMA synchronous=FULL; BEGIN IMMEDIATE;" : "BEGIN;");
 
     const int applicationId = queryInteger(db.get(), "PRAGMA application_id;");
     const int version = queryInteger(db.get(), "PRAGMA user_version;");
