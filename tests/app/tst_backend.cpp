@@ -34,6 +34,24 @@ RunContext runOf(const QStringList &options)
     return RunContext::fromArguments(QStringList{QStringLiteral("orvanel")} + options);
 }
 
+// The back end built and its engine holding a bare window as the main window, not yet handed
+// over; null when the build or the window failed.
+QQuickWindow *previewMainWindow(Backend &backend)
+{
+    if (backend.build() != std::nullopt)
+        return nullptr;
+    QQmlApplicationEngine &engine = backend.createEngine();
+    engine.loadData("import QtQuick\nWindow {}\n");
+    return qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+}
+
+// A window as the input editor's windows mark themselves.
+void makeInputEditorHost(QQuickWindow &window)
+{
+    window.setProperty("inputEditorHost", true);
+    window.setProperty("captureAttached", false);
+}
+
 } // namespace
 
 class tst_Backend : public QObject
@@ -998,10 +1016,7 @@ private slots:
     void inputEditorWindowsGetOneCapture()
     {
         const std::unique_ptr<Backend> backend = backendFor({"--preview"});
-        QCOMPARE(backend->build(), std::nullopt);
-        QQmlApplicationEngine &engine = backend->createEngine();
-        engine.loadData("import QtQuick\nWindow {}\n");
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        QQuickWindow *window = previewMainWindow(*backend);
         QVERIFY(window);
         // The capture is a plain object child of the window it watches.
         const auto captures = [](QObject *watched) {
@@ -1015,8 +1030,7 @@ private slots:
         backend->attachMainWindow(window);
         QCOMPARE(captures(window), mainBefore + 1);
         QQuickWindow host;
-        host.setProperty("inputEditorHost", true);
-        host.setProperty("captureAttached", false);
+        makeInputEditorHost(host);
         QQuickWindow other;
         const int hostBefore = captures(&host);
         const int otherBefore = captures(&other);
@@ -1036,16 +1050,12 @@ private slots:
     {
         {
             const std::unique_ptr<Backend> backend = backendFor({"--preview"});
-            QCOMPARE(backend->build(), std::nullopt);
-            QQmlApplicationEngine &engine = backend->createEngine();
-            engine.loadData("import QtQuick\nWindow {}\n");
-            auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+            QQuickWindow *window = previewMainWindow(*backend);
             QVERIFY(window);
             backend->attachMainWindow(window);
         }
         QQuickWindow host;
-        host.setProperty("inputEditorHost", true);
-        host.setProperty("captureAttached", false);
+        makeInputEditorHost(host);
         emit qGuiApp->focusWindowChanged(&host);
         QCOMPARE(host.property("captureAttached").toBool(), false);
     }
