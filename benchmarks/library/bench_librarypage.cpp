@@ -259,14 +259,19 @@ void BM_WidthBurst_BareGrid(benchmark::State &state) { widthBurst(state, bareGri
 // grid mode, as in the program, whose library page lives for the whole run. From a new page: the
 // measure runs from the making of the engine and the page in grid mode, the engine's first use
 // of the module's types included. Taking the page down stays outside the measure.
+//
+// One round runs uncounted first: the first grid a process ever shows also pays for what the
+// whole process does once (the font database and its first glyphs, the first images and scene
+// graph nodes), and only the first of the two grids measured in a run would pay for it.
 void firstFrame(benchmark::State &state, const QByteArray &qml, bool fromList)
 {
     g_library->setGridZoomStep(0);
     double cards = 0;
     double totalMs = 0;
     double shownMs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    // One round: the page is made and taken down outside the measure; a counted round adds the
+    // time from the switch (or the making) to the settled grid.
+    const auto round = [&](bool counted) {
         g_library->setViewMode(fromList ? QStringLiteral("list") : QStringLiteral("grid"));
         std::optional<Scene> scene;
         if (fromList) {
@@ -276,7 +281,8 @@ void firstFrame(benchmark::State &state, const QByteArray &qml, bool fromList)
             const QSignalBlocker quiet(g_library.get());
             g_library->setViewMode(QStringLiteral("grid"));
         }
-        state.ResumeTiming();
+        if (counted)
+            state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
         if (fromList) {
@@ -286,18 +292,26 @@ void firstFrame(benchmark::State &state, const QByteArray &qml, bool fromList)
             scene.emplace(qml);
         }
         QQuickItem *grid = scene->find("gameGrid");
-        totalMs += clock.nsecsElapsed() / 1e6;
-        shownMs += clock.nsecsElapsed() / 1e6;
+        const double shown = clock.nsecsElapsed() / 1e6;
         // The browser's grid shows its cards at once and settles into its held layout when its
         // hold ends, 100 ms later; that layout is part of its first frame.
         clock.restart();
         if (endHold(grid))
             benchmark::DoNotOptimize(scene->frame());
-        totalMs += clock.nsecsElapsed() / 1e6;
-        state.PauseTiming();
+        const double settled = clock.nsecsElapsed() / 1e6;
+        if (counted) {
+            state.PauseTiming();
+            totalMs += shown + settled;
+            shownMs += shown;
+        }
         cards = shownCards(grid);
         scene.reset();
         deleteReleased();
+    };
+    round(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        round(true);
         state.ResumeTiming();
     }
     state.counters["cards"] = cards;
