@@ -1,11 +1,12 @@
 // Start-up of the program beside a bare Qt Quick Controls window of the same size, on the same
-// machine in the same run: each iteration starts both, in alternating order, and waits for the
-// "first frame" line each writes when its first frame has been rendered (the program does so in a
-// test build when ORVANEL_TEST_EXIT_ON_FIRST_FRAME is set, and then ends). Reported: the median
-// time from start to first frame, the median peak memory (ru_maxrss of the child) and the median
-// processor time of each, and the program's ratio to the bare window in all three. Run by hand:
-// bench_startup. Both run off screen on temporary storage roots; the program's start-up stays
-// within 1.3 times the bare window.
+// machine in the same run: each iteration starts both, and a third contender, in rotating order,
+// and waits for the "first frame" line each writes when its first frame has been rendered (the
+// program does so in a test build when ORVANEL_TEST_EXIT_ON_FIRST_FRAME is set, and then ends).
+// Reported: the median time from start to first frame, the median peak memory (ru_maxrss of the
+// child) and the median processor time of each, and the program's ratio to the bare window in all
+// three. The third contender is the floor: the program showing the document of its own first
+// frame as plain items, with nothing else built. Run by hand: bench_startup. All run off screen
+// on temporary storage roots; the program's start-up stays within 1.3 times the bare window.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -147,6 +148,16 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// Who starts in each round: the bare window, the program, and the program showing the document
+// of its own first frame (written by an uncounted start) as plain items: the same picture with
+// none of the program's logic behind it, the least a start of the program could take.
+struct Contender
+{
+    const char *program;
+    std::vector<std::string> environment;
+    std::vector<double> times, peaks, cpu;
+};
+
 void BM_StartupToFirstFrame(benchmark::State &state)
 {
     QTemporaryDir sandbox;
@@ -157,46 +168,61 @@ void BM_StartupToFirstFrame(benchmark::State &state)
     const std::vector<std::string> environment = sandboxEnvironment(sandbox.path());
     const QString work = QDir(sandbox.path()).filePath(QStringLiteral("work"));
     QDir().mkpath(work);
-    const char *programs[] = {ORVANEL_BARE_WINDOW, ORVANEL_PROGRAM};
+    const std::string document = QDir(sandbox.path()).filePath(QStringLiteral("first-frame.qml")).toStdString();
+    const auto with = [&environment](const std::string &entry) {
+        std::vector<std::string> extended = environment;
+        extended.push_back(entry);
+        return extended;
+    };
+    Contender contenders[] = {
+        {ORVANEL_BARE_WINDOW, environment, {}, {}, {}},
+        {ORVANEL_PROGRAM, environment, {}, {}, {}},
+        {ORVANEL_PROGRAM, with("ORVANEL_TEST_FIRST_FRAME_REPLAY=" + document), {}, {}, {}},
+    };
+    Contender &bare = contenders[0];
+    Contender &program = contenders[1];
+    Contender &floor = contenders[2];
 
-    // Not counted: the program's first start creates its stored state, and both fill the caches.
-    for (const char *program : programs) {
-        if (!startOnce(program, environment, work)) {
-            state.SkipWithError((std::string("no first frame from ") + program).c_str());
+    // Not counted: the program's first start creates its stored state, the second writes the
+    // document of the first frame every later start shows, and all three fill the caches.
+    for (const auto &[what, env] : {std::pair{bare.program, bare.environment}, std::pair{program.program, program.environment},
+                                    std::pair{program.program, with("ORVANEL_TEST_FIRST_FRAME_DOCUMENT=" + document)},
+                                    std::pair{floor.program, floor.environment}}) {
+        if (!startOnce(what, env, work)) {
+            state.SkipWithError((std::string("no first frame from ") + what).c_str());
             return;
         }
     }
 
-    std::vector<double> times[2];
-    std::vector<double> peaks[2];
-    std::vector<double> cpu[2];
     int round = 0;
     for (auto _ : state) {
         double programTime = 0;
-        // Alternating order, so neither always profits from the other's warm caches.
-        for (int step = 0; step < 2; ++step) {
-            const int which = (round + step) % 2;
-            const std::optional<Start> start = startOnce(programs[which], environment, work);
+        // Rotating order, so no one always profits from another's warm caches.
+        for (int step = 0; step < 3; ++step) {
+            Contender &next = contenders[(round + step) % 3];
+            const std::optional<Start> start = startOnce(next.program, next.environment, work);
             if (!start) {
-                state.SkipWithError((std::string("no first frame from ") + programs[which]).c_str());
+                state.SkipWithError((std::string("no first frame from ") + next.program).c_str());
                 return;
             }
-            times[which].push_back(start->milliseconds);
-            peaks[which].push_back(start->peakMiB);
-            cpu[which].push_back(start->cpuMilliseconds);
-            if (which == 1)
+            next.times.push_back(start->milliseconds);
+            next.peaks.push_back(start->peakMiB);
+            next.cpu.push_back(start->cpuMilliseconds);
+            if (&next == &program)
                 programTime = start->milliseconds;
         }
         state.SetIterationTime(programTime / 1000.0);
         ++round;
     }
 
-    const double bareTime = median(times[0]);
-    const double programTime = median(times[1]);
-    const double barePeak = median(peaks[0]);
-    const double programPeak = median(peaks[1]);
-    const double bareCpu = median(cpu[0]);
-    const double programCpu = median(cpu[1]);
+    const double bareTime = median(bare.times);
+    const double programTime = median(program.times);
+    const double floorTime = median(floor.times);
+    const double barePeak = median(bare.peaks);
+    const double programPeak = median(program.peaks);
+    const double floorPeak = median(floor.peaks);
+    const double bareCpu = median(bare.cpu);
+    const double programCpu = median(program.cpu);
     state.counters["bare_ms"] = bareTime;
     state.counters["program_ms"] = programTime;
     state.counters["time_ratio"] = programTime / bareTime;
@@ -204,12 +230,15 @@ void BM_StartupToFirstFrame(benchmark::State &state)
     state.counters["program_MiB"] = programPeak;
     state.counters["memory_ratio"] = programPeak / barePeak;
     state.counters["cpu_ratio"] = programCpu / bareCpu;
+    state.counters["floor_time_ratio"] = floorTime / bareTime;
+    state.counters["floor_memory_ratio"] = floorPeak / barePeak;
     // The processor time is steadier than the elapsed time on a busy machine.
     std::printf("Time to first frame: program %.1f ms, bare window %.1f ms, ratio %.2f\n"
                 "Peak memory: program %.1f MiB, bare window %.1f MiB, ratio %.2f\n"
-                "Processor time: program %.1f ms, bare window %.1f ms, ratio %.2f\n",
+                "Processor time: program %.1f ms, bare window %.1f ms, ratio %.2f\n"
+                "The same first frame as plain items in the program: %.1f ms, %.1f MiB, ratios %.2f and %.2f\n",
                 programTime, bareTime, programTime / bareTime, programPeak, barePeak, programPeak / barePeak,
-                programCpu, bareCpu, programCpu / bareCpu);
+                programCpu, bareCpu, programCpu / bareCpu, floorTime, floorPeak, floorTime / bareTime, floorPeak / barePeak);
 }
 
 } // namespace

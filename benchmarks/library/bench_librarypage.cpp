@@ -3,7 +3,8 @@
 // frame and typing in the search field (a word every row matches, and digits that leave rows
 // scattered over the library). Beside each, in the same run, its reference: a bare GridView of
 // the same geometry (reused delegates of a Rectangle and two Texts) over a QStandardItemModel of
-// the same rows, and for typing GameFilterModel.search set alone. The browser grid's hold (its
+// the same rows, and for typing GameFilterModel.search set alone; for the first grid frame also
+// the library's card in such a grid view. The browser grid's hold (its
 // layout waits 100 ms after a burst of widths, and after it is shown) is idle time: the benchmark
 // lets the hold end at once, and measures the layout that ends it.
 // Run by hand, in a Release build: bench_librarypage [--benchmark_filter=...]. It works in a
@@ -82,6 +83,29 @@ GridView {
 }
 )";
 
+// A second reference for the first grid frame: the library's own card, with its behaviour, as
+// the delegate of a grid view like the bare one, over the library model. What the browser's grid
+// adds to its cards (rows held through bursts, the reflow glide) is left out.
+const QByteArray cardGrid = R"(
+import QtQuick
+import Orvanel
+GridView {
+    objectName: "gameGrid"
+    x: 26; y: 73
+    width: parent ? parent.width - 68 : 1; height: parent ? parent.height - 99 : 1
+    readonly property int columns: Math.max(1, Math.floor((width + 16) / 232) + 2 - gameLibraryModel.gridZoomStep)
+    cellWidth: Math.floor(width / columns * 1000) / 1000
+    cellHeight: Math.round((cellWidth - 16) * 0.75 + 84)
+    cacheBuffer: Math.max(0, height)
+    reuseItems: true
+    clip: true
+    model: gameLibraryModel.viewMode === "grid" ? gameLibraryModel : null
+    delegate: GameGridItem {
+        width: GridView.view.cellWidth - 16; height: GridView.view.cellHeight - 16
+    }
+}
+)";
+
 const QByteArray libraryPage = "import QtQuick\nimport Orvanel\nLibraryPage { anchors.fill: parent }\n";
 
 // One page in its own window and engine.
@@ -142,7 +166,7 @@ int shownCards(QQuickItem *grid)
         return item->isVisible() && y + item->height() > top && y < top + grid->height();
     };
     for (QQuickItem *child : grid->property("contentItem").value<QQuickItem *>()->childItems()) {
-        if (child->objectName() == QLatin1String("bareCard")) {
+        if (child->objectName() == QLatin1String("bareCard") || child->objectName().startsWith(QLatin1String("gameCard:"))) {
             cards += shown(child, child->y()) ? 1 : 0;
         } else if (child->property("slots").isValid() && child->isVisible()) {
             for (QQuickItem *card : child->childItems())
@@ -323,6 +347,7 @@ void firstFrame(benchmark::State &state, const QByteArray &qml, bool fromList)
 
 void BM_FirstGridFrame_LibraryPage(benchmark::State &state) { firstFrame(state, libraryPage, true); }
 void BM_FirstGridFrame_BareGrid(benchmark::State &state) { firstFrame(state, bareGrid, true); }
+void BM_FirstGridFrame_CardGrid(benchmark::State &state) { firstFrame(state, cardGrid, true); }
 void BM_NewPageGridFrame_LibraryPage(benchmark::State &state) { firstFrame(state, libraryPage, false); }
 void BM_NewPageGridFrame_BareGrid(benchmark::State &state) { firstFrame(state, bareGrid, false); }
 
@@ -398,6 +423,7 @@ BENCHMARK(BM_WidthBurst_LibraryPage)->Iterations(5)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_WidthBurst_BareGrid)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstGridFrame_LibraryPage)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstGridFrame_BareGrid)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstGridFrame_CardGrid)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NewPageGridFrame_LibraryPage)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NewPageGridFrame_BareGrid)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Keystroke_LibraryPage)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();

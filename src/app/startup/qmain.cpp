@@ -4,6 +4,7 @@
 #include "backend.h"
 #include "crashreporting.h"
 #include "embeddedfonts.h"
+#include "firstframereplay.h"
 #include "frontendlog.h"
 #include "runcontext.h"
 #include "scratchroots.h"
@@ -69,7 +70,13 @@ void exitOnFirstFrameWhenAsked(QObject *root)
     auto *window = qobject_cast<QQuickWindow *>(root);
     if (!window || qEnvironmentVariableIsEmpty("ORVANEL_TEST_EXIT_ON_FIRST_FRAME"))
         return;
-    QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [window] {
+        // The benchmark's floor: what this frame shows, as plain items.
+        const QString document = qEnvironmentVariable("ORVANEL_TEST_FIRST_FRAME_DOCUMENT");
+        if (!document.isEmpty() && !writeFirstFrameDocument(window, document)) {
+            QCoreApplication::exit(exitcode::kFailure);
+            return;
+        }
         std::fputs("first frame\n", stdout);
         std::fflush(stdout);
         QCoreApplication::exit(exitcode::kSuccess);
@@ -107,6 +114,12 @@ int qMain(int argc, char **argv)
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/branding/orvanel.svg")));
     // Before anything lays out text: the interface asks for these families by name.
     registerEmbeddedFonts();
+#ifdef ORVANEL_TEST_BUILD
+    // The start-up benchmark's floor: the first frame that another run wrote, shown as plain items
+    // by this same program with nothing else built.
+    if (const QString replay = qEnvironmentVariable("ORVANEL_TEST_FIRST_FRAME_REPLAY"); !replay.isEmpty())
+        return replayFirstFrame(app, replay);
+#endif
     platform::TerminationSignals termination;
     QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &app, &QCoreApplication::quit);
 
