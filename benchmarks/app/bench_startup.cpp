@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,6 +154,7 @@ double median(std::vector<double> values)
 // none of the program's logic behind it, the least a start of the program could take.
 struct Contender
 {
+    const char *name;
     const char *program;
     std::vector<std::string> environment;
     std::vector<double> times, peaks, cpu;
@@ -175,9 +177,9 @@ void BM_StartupToFirstFrame(benchmark::State &state)
         return extended;
     };
     Contender contenders[] = {
-        {ORVANEL_BARE_WINDOW, environment, {}, {}, {}},
-        {ORVANEL_PROGRAM, environment, {}, {}, {}},
-        {ORVANEL_PROGRAM, with("ORVANEL_TEST_FIRST_FRAME_REPLAY=" + document), {}, {}, {}},
+        {"the bare window", ORVANEL_BARE_WINDOW, environment, {}, {}, {}},
+        {"the program", ORVANEL_PROGRAM, environment, {}, {}, {}},
+        {"the program's first frame as plain items", ORVANEL_PROGRAM, with("ORVANEL_TEST_FIRST_FRAME_REPLAY=" + document), {}, {}, {}},
     };
     Contender &bare = contenders[0];
     Contender &program = contenders[1];
@@ -185,11 +187,11 @@ void BM_StartupToFirstFrame(benchmark::State &state)
 
     // Not counted: the program's first start creates its stored state, the second writes the
     // document of the first frame every later start shows, and all three fill the caches.
-    for (const auto &[what, env] : {std::pair{bare.program, bare.environment}, std::pair{program.program, program.environment},
-                                    std::pair{program.program, with("ORVANEL_TEST_FIRST_FRAME_DOCUMENT=" + document)},
-                                    std::pair{floor.program, floor.environment}}) {
-        if (!startOnce(what, env, work)) {
-            state.SkipWithError((std::string("no first frame from ") + what).c_str());
+    const Contender writer = {"the program writing its first frame", ORVANEL_PROGRAM,
+                              with("ORVANEL_TEST_FIRST_FRAME_DOCUMENT=" + document), {}, {}, {}};
+    for (const Contender *first : std::initializer_list<const Contender *>{&bare, &program, &writer, &floor}) {
+        if (!startOnce(first->program, first->environment, work)) {
+            state.SkipWithError((std::string("no first frame from ") + first->name).c_str());
             return;
         }
     }
@@ -202,7 +204,7 @@ void BM_StartupToFirstFrame(benchmark::State &state)
             Contender &next = contenders[(round + step) % 3];
             const std::optional<Start> start = startOnce(next.program, next.environment, work);
             if (!start) {
-                state.SkipWithError((std::string("no first frame from ") + next.program).c_str());
+                state.SkipWithError((std::string("no first frame from ") + next.name).c_str());
                 return;
             }
             next.times.push_back(start->milliseconds);

@@ -87,7 +87,7 @@ void tst_FirstFrameReplay::replayShowsTheSamePicture_data()
                                       " color: '#606C83'; font.letterSpacing: 1.5; font.pixelSize: 11 }\n"
                                       "TextInput { x: 8; y: 100; width: 120; text: 'typed text'; font.pixelSize: 12 }");
     QTest::newRow("a canvas becomes its picture")
-        << QByteArray() << QByteArray("Canvas { x: 20; y: 20; width: 60; height: 60; renderStrategy: Canvas.Immediate\n"
+        << QByteArray() << QByteArray("Canvas { x: 20; y: 20; width: 60; height: 60; property bool ready: false; onPainted: ready = true\n"
                                       "  onPaint: { const c = getContext('2d'); c.strokeStyle = '#287EAA'; c.lineWidth = 2;"
                                       " c.beginPath(); c.moveTo(5, 5); c.lineTo(55, 55); c.moveTo(55, 5); c.lineTo(5, 55); c.stroke() } }");
     QTest::newRow("the program's SVG images")
@@ -104,8 +104,14 @@ void tst_FirstFrameReplay::replayShowsTheSamePicture()
     QQmlApplicationEngine original;
     QQuickWindow *window = showWindow(original, imports, items);
     QVERIFY(window);
-    // A canvas paints after its first frame; the floor reads the window as it shows it then.
-    QTest::qWait(50);
+    // A canvas paints after its first frame: the window is read once it has.
+    const auto painted = [window] {
+        const QList<QQuickItem *> items = window->contentItem()->findChildren<QQuickItem *>();
+        return std::all_of(items.begin(), items.end(), [](const QQuickItem *item) {
+            return !item->property("ready").isValid() || item->property("ready").toBool();
+        });
+    };
+    QTRY_VERIFY(painted());
     const QImage shown = window->grabWindow();
 
     QTemporaryDir folder;
