@@ -52,10 +52,11 @@ std::unique_ptr<CoreManager> g_cores;
 std::unique_ptr<GameLibraryModel> g_library;
 std::unique_ptr<QStandardItemModel> g_rows;
 
-// The bare grid: the browser's grid geometry (page margins 26, wheel strip 16, the library's
-// card-size step).
-const QByteArray bareGrid = R"(
-import QtQuick
+// A grid view with the browser's grid geometry (page margins 26, wheel strip 16, the library's
+// card-size step) around the given model and delegate.
+QByteArray gridView(const QByteArray &imports, const QByteArray &model, const QByteArray &delegate)
+{
+    return "import QtQuick\n" + imports + R"(
 GridView {
     objectName: "gameGrid"
     x: 26; y: 73
@@ -70,8 +71,12 @@ GridView {
     reuseItems: true
     clip: true
     // As the browser's grid: no model in list mode.
-    model: gameLibraryModel.viewMode === "grid" ? bareRows : null
-    delegate: Rectangle {
+    model: gameLibraryModel.viewMode === "grid" ? )" + model + R"( : null
+    delegate: )" + delegate + "\n}\n";
+}
+
+// The bare grid: reused delegates of a Rectangle and two Texts over the plain rows.
+const QByteArray bareGrid = gridView({}, "bareRows", R"(Rectangle {
         objectName: "bareCard"
         required property string title
         required property string systemName
@@ -79,32 +84,14 @@ GridView {
         radius: 8; color: "#FFFFFF"; border.color: "#E0E5EE"
         Text { x: 12; y: parent.height - 44; width: parent.width - 24; text: title; elide: Text.ElideRight }
         Text { x: 12; y: parent.height - 24; width: parent.width - 24; text: systemName; elide: Text.ElideRight }
-    }
-}
-)";
+    })");
 
 // A second reference for the first grid frame: the library's own card, with its behaviour, as
-// the delegate of a grid view like the bare one, over the library model. What the browser's grid
-// adds to its cards (rows held through bursts, the reflow glide) is left out.
-const QByteArray cardGrid = R"(
-import QtQuick
-import Orvanel
-GridView {
-    objectName: "gameGrid"
-    x: 26; y: 73
-    width: parent ? parent.width - 68 : 1; height: parent ? parent.height - 99 : 1
-    readonly property int columns: Math.max(1, Math.floor((width + 16) / 232) + 2 - gameLibraryModel.gridZoomStep)
-    cellWidth: Math.floor(width / columns * 1000) / 1000
-    cellHeight: Math.round((cellWidth - 16) * 0.75 + 84)
-    cacheBuffer: Math.max(0, height)
-    reuseItems: true
-    clip: true
-    model: gameLibraryModel.viewMode === "grid" ? gameLibraryModel : null
-    delegate: GameGridItem {
+// the delegate of the same grid view over the library model. What the browser's grid adds to its
+// cards (rows held through bursts, the reflow glide) is left out.
+const QByteArray cardGrid = gridView("import Orvanel", "gameLibraryModel", R"(GameGridItem {
         width: GridView.view.cellWidth - 16; height: GridView.view.cellHeight - 16
-    }
-}
-)";
+    })");
 
 const QByteArray libraryPage = "import QtQuick\nimport Orvanel\nLibraryPage { anchors.fill: parent }\n";
 
