@@ -454,10 +454,12 @@ private slots:
         server.route("/repos/owner/repository/releases/latest", HttpResponse::ok(testkit::compact(latest)));
         server.route(release + updatetest::indexName().toUtf8(), HttpResponse::ok(m_index));
         server.route(release + "sig-" + testkit::sha256Hex(m_index) + ".json", HttpResponse::ok(m_publisher.sign(m_index)));
-        // Half the package, a pause, the other half.
+        // Half the package, a pause, the other half. The pause is long enough for a client on a
+        // busy machine to read the whole first half before the second arrives, so that one of its
+        // reads ends at the half.
         HttpResponse package = HttpResponse::ok(m_package);
         package.chunkBytes = int(m_package.size() / 2 + m_package.size() % 2);
-        package.chunkDelayMs = 300;
+        package.chunkDelayMs = 1000;
         server.route(release + fileNameFor("2.0.0").toUtf8(), package);
         const qsizetype before = server.requests().size();
         qputenv("ORVANEL_APP_UPDATE_SOURCE", m_https.url("/owner/repository").toUtf8());
