@@ -7,6 +7,8 @@
 #include "commandline.h"
 
 #include <QDebug>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -125,6 +127,15 @@ StepScenario smokeScenario(QObject *window, SelfTestExit &exit)
     // every press until its transition is over: the pointer waits for it, as a person's would.
     scenario.actionsReady = [target](int step) {
         return smokePointerActions(step).isEmpty() || !actions::pageStackBusy(target);
+    };
+    // Step 18 stops the second game that step 13 started: a core starts when the machine gets to
+    // it, so the step waits for both games to run.
+    scenario.callReady = [target](int step) {
+        if (step != 18)
+            return true;
+        QQmlEngine *engine = target ? qmlEngine(target) : nullptr;
+        QObject *sessions = engine ? engine->rootContext()->contextProperty(QStringLiteral("sessionManager")).value<QObject *>() : nullptr;
+        return sessions && sessions->property("activeCount").toInt() == 2;
     };
     scenario.afterAdvance = [target, &exit](int step) {
         for (const PointerAction &action : smokePointerActions(step)) {
