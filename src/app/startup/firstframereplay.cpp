@@ -1,10 +1,11 @@
 #include "firstframereplay.h"
 
+#include "runcontext.h"
+
 #include <QColor>
 #include <QImage>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
@@ -13,7 +14,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSaveFile>
-#include <QTextStream>
 #include <QUrl>
 
 #include <algorithm>
@@ -221,18 +221,27 @@ bool writeFirstFrameDocument(QQuickWindow *window, const QString &path)
     return file.commit();
 }
 
+void exitOnFirstFrame(QQuickWindow *window, const QString &documentPath)
+{
+    QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [window, documentPath] {
+        if (!documentPath.isEmpty() && !writeFirstFrameDocument(window, documentPath)) {
+            QCoreApplication::exit(exitcode::kFailure);
+            return;
+        }
+        std::fputs("first frame\n", stdout);
+        std::fflush(stdout);
+        QCoreApplication::exit(exitcode::kSuccess);
+    }, Qt::QueuedConnection);
+}
+
 int replayFirstFrame(QGuiApplication &app, const QString &path)
 {
     QQmlApplicationEngine engine;
     engine.load(QUrl::fromLocalFile(path));
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
     if (!window)
-        return 1;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] {
-        std::fputs("first frame\n", stdout);
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-    }, Qt::QueuedConnection);
+        return exitcode::kFailure;
+    exitOnFirstFrame(window);
     return app.exec();
 }
 

@@ -21,9 +21,13 @@ QString firstFrameDocument(QQuickWindow *window, const QString &pictureFolder, i
 // cannot be written.
 bool writeFirstFrameDocument(QQuickWindow *window, const QString &path);
 
-// Shows the document at path in a window of its own, writes "first frame" on stdout once its
-// first frame is rendered and ends the event loop there. The run's exit code, 1 when the
-// document does not load.
+// Once the window's first frame is rendered, writes "first frame" on stdout (what the start-up
+// benchmark waits for) and ends the event loop with success; with documentPath set, the frame is
+// first written there as by writeFirstFrameDocument, and the loop ends with failure when it cannot be.
+void exitOnFirstFrame(QQuickWindow *window, const QString &documentPath = QString());
+
+// Shows the document at path in a window of its own and ends at its first frame as
+// exitOnFirstFrame does. The run's exit code, failure when the document does not load.
 int replayFirstFrame(QGuiApplication &app, const QString &path);
 
 } // namespace orvanel::startup

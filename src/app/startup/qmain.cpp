@@ -70,17 +70,8 @@ void exitOnFirstFrameWhenAsked(QObject *root)
     auto *window = qobject_cast<QQuickWindow *>(root);
     if (!window || qEnvironmentVariableIsEmpty("ORVANEL_TEST_EXIT_ON_FIRST_FRAME"))
         return;
-    QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [window] {
-        // The benchmark's floor: what this frame shows, as plain items.
-        const QString document = qEnvironmentVariable("ORVANEL_TEST_FIRST_FRAME_DOCUMENT");
-        if (!document.isEmpty() && !writeFirstFrameDocument(window, document)) {
-            QCoreApplication::exit(exitcode::kFailure);
-            return;
-        }
-        std::fputs("first frame\n", stdout);
-        std::fflush(stdout);
-        QCoreApplication::exit(exitcode::kSuccess);
-    }, Qt::QueuedConnection);
+    // The benchmark's floor asks for what this frame shows, as plain items.
+    exitOnFirstFrame(window, qEnvironmentVariable("ORVANEL_TEST_FIRST_FRAME_DOCUMENT"));
 }
 #endif
 
