@@ -95,7 +95,7 @@ function(orvanel_use_pch target)
     endif()
 endfunction()
 
-# orvanel_add_library(orvanel_packages SOURCES a.cpp a.h LIBS orvanel_app [NO_PCH])
+# orvanel_add_library(orvanel_packages SOURCES a.cpp a.h LIBS orvanel_storage [NO_PCH])
 # A static library of one area; its folder is on the include path of everything that links it.
 # NO_PCH keeps Qt's headers (and their keyword macros such as `slots`) out of code written
 # without Qt.

@@ -11,9 +11,9 @@
 #include "feed/feedcache.h"
 #include "feed/publishertrust.h"
 
-#include "app/frontenddocumentstore.h"
 #include "packages/manifestsignature.h"
 #include "packages/sha256.h"
+#include "storage/frontenddocumentstore.h"
 
 #include "packagetestkit.h"
 #include "benchcontent.h"

@@ -11,7 +11,7 @@
 #include "updatehelper/packageinstall.h"
 
 #if defined(ORVANEL_TEST_BUILD) && ORVANEL_TEST_BUILD
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 #include "appupdater.h"
 #include "authenticatedupdatecache.h"
 #include "fakeupdatemanager.h"

@@ -1,6 +1,6 @@
 #include "translationmanager.h"
 
-#include "app/settingsmodel.h"
+#include "storage/settingsmodel.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

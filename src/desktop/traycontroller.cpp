@@ -1,6 +1,6 @@
 #include "traycontroller.h"
 
-#include "app/settingsmodel.h"
+#include "storage/settingsmodel.h"
 
 #include <QAction>
 #include <QCoreApplication>

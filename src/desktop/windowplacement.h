@@ -2,7 +2,7 @@
 
 #include "displayidentity.h"
 
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 
 #include <QJsonObject>
 #include <QList>

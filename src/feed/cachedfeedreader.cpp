@@ -7,11 +7,11 @@
 #include "publishertrust.h"
 #include "transport.h"
 
-#include "app/frontenddocumentstore.h"
 #include "packages/packageerror.h"
 #include "packages/publishersignature.h"
 #include "packages/sha256.h"
 #include "packages/validation.h"
+#include "storage/frontenddocumentstore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,11 +6,11 @@
 #include "feedsigner.h"
 #include "publishertrust.h"
 
-#include "app/frontenddocumentstore.h"
 #include "packages/archive.h"
 #include "packages/compatibility.h"
 #include "packages/packageerror.h"
 #include "packages/publishersignature.h"
+#include "storage/frontenddocumentstore.h"
 
 #include <QDir>
 

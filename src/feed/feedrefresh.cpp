@@ -6,11 +6,11 @@
 #include "feedsigner.h"
 #include "publishertrust.h"
 
-#include "app/frontenddocumentstore.h"
 #include "packages/packageerror.h"
 #include "packages/publishersignature.h"
 #include "packages/sha256.h"
 #include "platform/nativeprocess.h"
+#include "storage/frontenddocumentstore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 #include "feeddocument.h"
 #include "feedvalues.h"
 
-#include "app/frontenddocumentstore.h"
 #include "packages/packageerror.h"
+#include "storage/frontenddocumentstore.h"
 
 #include <QJsonArray>
 

@@ -8,13 +8,13 @@
 #include "feed/localizedtext.h"
 #include "feed/noticelist.h"
 
-#include "app/frontenddocumentstore.h"
+#include "feed/updatepreferences.h"
 #include "packages/compatibility.h"
 #include "packages/packagefs.h"
 #include "packages/publishersignature.h"
 #include "packages/registry.h"
 #include "platform/storageroots.h"
-#include "update/updatepreferences.h"
+#include "storage/frontenddocumentstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "externalcontent.h"
 
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 #include "contentidentity.h"
 #include "manageddirectories.h"
 #include "packageerror.h"

@@ -1,7 +1,7 @@
 #include "manageddirectories.h"
 
-#include "app/frontenddocumentstore.h"
 #include "platform/hostplatform.h"
+#include "storage/frontenddocumentstore.h"
 #include "registry.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "aotaddon.h"
 #include "aotverification.h"
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 #include "compatibility.h"
 #include "contentidentity.h"
 #include "coreserviceagreement.h"

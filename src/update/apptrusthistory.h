@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "appupdater.h"
 
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 #include "appupdaterprivate.h"
 #include "authenticatedupdatecache.h"
 #include "installlayout.h"

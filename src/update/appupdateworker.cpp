@@ -1,6 +1,6 @@
 #include "appupdateworker.h"
 
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 #include "appreleaseindex.h"
 #include "apptrusthistory.h"
 #include "interruptiblesource.h"

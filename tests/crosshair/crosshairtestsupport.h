@@ -3,7 +3,7 @@
 // Fixtures shared by the crosshair tests: a library on a temporary store and folder, raw document
 // seeding through SQLite, and PNG byte builders for hostile-file cases.
 
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 #include "crosshairprofiles.h"
 
 #include <QBuffer>

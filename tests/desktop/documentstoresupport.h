@@ -3,7 +3,7 @@
 // FreshConfigRoot, sqlite() and storedDocument() on the default document database.
 #include "../app/settingstestsupport.h"
 
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 
 #include <QJsonObject>
 #include <QTest>

@@ -2,7 +2,7 @@
 
 #include "../app/settingstestsupport.h"
 
-#include "app/settingsmodel.h"
+#include "storage/settingsmodel.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "documentstoresupport.h"
 #include "offscreennoise.h"
 
-#include "app/settingsmodel.h"
+#include "storage/settingsmodel.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "feedtestdata.h"
 #include "loopbackhttpserver.h"
 
-#include "app/frontenddocumentstore.h"
 #include "feed/publishertrust.h"
 #include "packages/manifestsignature.h"
+#include "storage/frontenddocumentstore.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,11 +1,11 @@
 #include "feed/releasefeed.h"
 
-#include "app/frontenddocumentstore.h"
 #include "feed/publishertrust.h"
 #include "packages/compatibility.h"
 #include "packages/downloadcacheaccess.h"
 #include "packages/manager.h"
 #include "packages/registry.h"
+#include "storage/frontenddocumentstore.h"
 
 #include "feedenvironment.h"
 #include "feedpublisher.h"

@@ -1,8 +1,8 @@
 #include "feed/releasefeed.h"
 
-#include "app/frontenddocumentstore.h"
 #include "packages/compatibility.h"
 #include "packages/downloadcacheaccess.h"
+#include "storage/frontenddocumentstore.h"
 
 #include "feedenvironment.h"
 #include "feedpublisher.h"

@@ -2,7 +2,7 @@
 #include "feed/publishertrust.h"
 #include "packages/packageerror.h"
 
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 #include "feedtestdata.h"
 #include "packagetestkit.h"
 

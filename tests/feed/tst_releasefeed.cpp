@@ -4,7 +4,7 @@
 #include "packages/compatibility.h"
 #include "packages/registry.h"
 
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 #include "feedenvironment.h"
 #include "feedpublisher.h"
 #include "feedtestdata.h"

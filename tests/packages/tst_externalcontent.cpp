@@ -5,7 +5,7 @@
 #include "packages/manageddirectories.h"
 #include "packages/registry.h"
 
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 #include "mockcorepackage.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "packages/nativevalidation.h"
 #include "packages/packageerror.h"
 
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 #include "mockcorepackage.h"
 
 #include <QDir>

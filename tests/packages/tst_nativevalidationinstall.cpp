@@ -8,7 +8,7 @@
 #include "packages/manifest.h"
 #include "packages/nativevalidation.h"
 
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 #include "mockcorepackage.h"
 
 #include <QDir>

@@ -6,10 +6,10 @@
 #include "kitfixture.h"
 #include "mockcorepackage.h"
 
-#include "app/frontenddocumentstore.h"
 #include "packages/externalcontent.h"
 #include "packages/manager.h"
 #include "packages/registry.h"
+#include "storage/frontenddocumentstore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The application updater over a scripted framework: its start-up states, a check and a download
 // from a signed local folder, from another HTTPS source and from a GitHub repository (loopback
 // servers imitating both), and how it follows a new source and a cancel.
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 #include "apptrusthistory.h"
 #include "appupdater.h"
 #include "updatesourcerules.h"

@@ -1,7 +1,7 @@
 // Applying a downloaded update: the apply guard, the wait for the restart guard, the last
 // verification of everything the download left, the hand-over to the framework and the ways back
 // to "Ready to restart".
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 #include "appupdater.h"
 
 #include "appupdatertestkit.h"

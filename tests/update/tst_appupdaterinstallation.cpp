@@ -1,7 +1,7 @@
 // The application updater over the real framework layer and an installation laid out for
 // self-update in a temporary folder: an update found, downloaded, kept across runs and handed to
 // the "Update" helper; and the refusals, each of which leaves the installation as it was.
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 #include "apptrusthistory.h"
 #include "appupdater.h"
 #include "platform/updatehelpercommand.h"

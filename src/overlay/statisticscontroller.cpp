@@ -1,8 +1,9 @@
 #include "statisticscontroller.h"
 
-#include "gamecoreclient.h"
-#include "settingsmodel.h"
 #include "statisticspanel.h"
+
+#include "session/gamecoreclient.h"
+#include "storage/settingsmodel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,10 +4,10 @@
 
 #include "cores/catalogreuse.h"
 #include "cores/coremanager.h"
-#include "externalcontent.h"
-#include "manager.h"
-#include "nativevalidation.h"
-#include "registry.h"
+#include "packages/externalcontent.h"
+#include "packages/manager.h"
+#include "packages/nativevalidation.h"
+#include "packages/registry.h"
 #include "session/gamecoreclient.h"
 
 #include <exception>

@@ -5,13 +5,13 @@
 #include "mockcorepackage.h"
 #include "recordinginputlink.h"
 
-#include "app/settingsmodel.h"
 #include "cores/coremanager.h"
 #include "packages/manager.h"
 #include "packages/registry.h"
-#include "packages/runtime/runtimecoordinator.h"
+#include "runtime/runtimecoordinator.h"
 #include "session/gamecoreclient.h"
 #include "session/sessionmanager.h"
+#include "storage/settingsmodel.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 // The update source choice and where each kind of update comes from.
 #include "updatepreferences.h"
 
-#include "app/frontenddocumentstore.h"
+#include "storage/frontenddocumentstore.h"
 
 #include "packagetestkit.h"
 

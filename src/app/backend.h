@@ -16,7 +16,7 @@
 #include "packages/externalcontent.h"
 #include "packages/manager.h"
 #include "packages/registry.h"
-#include "packages/runtime/runtimecoordinator.h"
+#include "runtime/runtimecoordinator.h"
 #include "reportmanager.h"
 #include "runcontext.h"
 #include "selftestdispatch.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "overlay_surface.h"
+#include "harlix/overlay_surface.h"
 
 #include <QImage>
 #include <QObject>

@@ -2,10 +2,11 @@
 // window would receive them, key learning for the binding editor, and the QML entry to it.
 #include "overlaycontroller.h"
 
-#include "gamecoreclient.h"
-#include "inputbindingmodel.h"
 #include "overlayinput.h"
 #include "overlayscene.h"
+
+#include "inputeditor/inputbindingmodel.h"
+#include "session/gamecoreclient.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>

@@ -8,16 +8,16 @@
 // The core is a copy of orvanel_mock_core; one catalogue run before the timing lets the client
 // answer every later catalogue from its reuse cache, so no core process runs while timing.
 // Run by hand: bench_nativecatalog [--benchmark_filter=...].
-#include "app/settingsmodel.h"
 #include "cores/coremanager.h"
 #include "packages/library.h"
 #include "packages/manager.h"
 #include "packages/registry.h"
-#include "packages/runtime/runtimecoordinator.h"
-#include "packages/runtime/runtimeinputlink.h"
 #include "packages/sha256.h"
+#include "runtime/runtimecoordinator.h"
+#include "runtime/runtimeinputlink.h"
 #include "session/gamecoreclient.h"
 #include "session/sessionmanager.h"
+#include "storage/settingsmodel.h"
 
 #include <benchmark/benchmark.h>
 

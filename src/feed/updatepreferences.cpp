@@ -1,7 +1,7 @@
 #include "updatepreferences.h"
 
-#include "app/frontenddocumentstore.h"
 #include "packages/compatibility.h"
+#include "storage/frontenddocumentstore.h"
 
 #include <QCoreApplication>
 #include <QFile>

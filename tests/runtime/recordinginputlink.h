@@ -1,6 +1,6 @@
 #pragma once
 
-#include "packages/runtime/runtimeinputlink.h"
+#include "runtime/runtimeinputlink.h"
 
 #include <QStringList>
 

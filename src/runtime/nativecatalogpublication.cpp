@@ -5,21 +5,21 @@
 
 #include "runtimeinputlink.h"
 
-#include "app/settingsmodel.h"
-#include "compatibility.h"
-#include "coredataowners.h"
 #include "cores/coremanager.h"
-#include "externalcontent.h"
-#include "gameinformation.h"
-#include "manager.h"
-#include "manifest.h"
-#include "packageerror.h"
+#include "packages/compatibility.h"
+#include "packages/coredataowners.h"
+#include "packages/externalcontent.h"
+#include "packages/gameinformation.h"
+#include "packages/manager.h"
+#include "packages/manifest.h"
+#include "packages/packageerror.h"
+#include "packages/registry.h"
+#include "packages/validation.h"
 #include "platform/hostplatform.h"
 #include "platform/savefile.h"
-#include "registry.h"
 #include "session/gamecoreclient.h"
 #include "session/sessionmanager.h"
-#include "validation.h"
+#include "storage/settingsmodel.h"
 
 #include <QDir>
 #include <QJsonDocument>

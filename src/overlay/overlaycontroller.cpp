@@ -1,8 +1,9 @@
 #include "overlaycontroller.h"
 
-#include "gamecoreclient.h"
-#include "inputbindingmodel.h"
 #include "overlayscene.h"
+
+#include "inputeditor/inputbindingmodel.h"
+#include "session/gamecoreclient.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>

@@ -6,15 +6,15 @@
 #include "mockcorepackage.h"
 #include "recordinginputlink.h"
 
-#include "app/frontenddocumentstore.h"
-#include "app/settingsmodel.h"
 #include "cores/coremanager.h"
 #include "packages/externalcontent.h"
 #include "packages/manager.h"
 #include "packages/registry.h"
-#include "packages/runtime/runtimecoordinator.h"
+#include "runtime/runtimecoordinator.h"
 #include "session/gamecoreclient.h"
 #include "session/sessionmanager.h"
+#include "storage/frontenddocumentstore.h"
+#include "storage/settingsmodel.h"
 
 #include <QFile>
 #include <QJsonDocument>
