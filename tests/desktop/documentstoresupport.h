@@ -1,7 +1,7 @@
 #pragma once
 
 // FreshConfigRoot, sqlite() and storedDocument() on the default document database.
-#include "../app/settingstestsupport.h"
+#include "../storage/settingstestsupport.h"
 
 #include "storage/frontenddocumentstore.h"
 

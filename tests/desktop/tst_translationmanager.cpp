@@ -1,6 +1,6 @@
 #include "translationmanager.h"
 
-#include "../app/settingstestsupport.h"
+#include "../storage/settingstestsupport.h"
 
 #include "storage/settingsmodel.h"
 
