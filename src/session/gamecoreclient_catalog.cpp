@@ -137,9 +137,9 @@ QVariantMap GameCoreClient::catalogEntry(const protocol::InstalledGame &game) co
     if (!nativeSettings) {
         // Cores that predate the flag say so in their browser metadata.
         const QVariant selected = browser.value(QStringLiteral("selected"));
-        nativeSettings = selected.typeId() == QMetaType::QVariantMap
-            ? selected.toMap().contains(QStringLiteral("configurations"))
-            : browser.value(QStringLiteral("executionBackendSupported")).toBool();
+        nativeSettings = (selected.typeId() == QMetaType::QVariantMap
+                          && selected.toMap().contains(QStringLiteral("configurations")))
+            || browser.value(QStringLiteral("executionBackendSupported")).toBool();
     }
     bool offlineDisplay = game.offline_display_supported();
     if (!offlineDisplay && systemName == QLatin1String("igspc"))

@@ -372,7 +372,13 @@ private slots:
         QTest::newRow("configurations selected") << "igspc" << QByteArray(R"({"selected":{"configurations":[]}})") << false
                                                  << false << true << false;
         QTest::newRow("selection without configurations")
-            << "igspc" << QByteArray(R"({"selected":{},"executionBackendSupported":true})") << false << false << false << false;
+            << "igspc" << QByteArray(R"({"selected":{},"executionBackendSupported":true})") << false << false << true << false;
+        QTest::newRow("selection of other members")
+            << "igspc" << QByteArray(R"({"selected":{"boards":2,"region":"CN"},"executionBackendSupported":true})") << false
+            << false << true << false;
+        QTest::newRow("selection of other members, no backend")
+            << "igspc" << QByteArray(R"({"selected":{"boards":2},"executionBackendSupported":false})") << false << false
+            << false << false;
         QTest::newRow("execution backend") << "igspc" << QByteArray(R"({"executionBackendSupported":true})") << false
                                            << false << true << false;
         QTest::newRow("SD1 family on igspc") << "igspc" << QByteArray(R"({"family":"sd1"})") << false << false << false << true;
