@@ -75,8 +75,13 @@ bool GameCoreClient::open(const QString &game)
 
 bool GameCoreClient::openTools(const QString &game)
 {
-    keepSessionOpen = true; // stays set on a refusal: the caller's failure path calls leaveTools
-    return open(game);
+    // Set before the opening, which may launch or release at once; a refusal changes nothing.
+    const bool kept = keepSessionOpen;
+    keepSessionOpen = true;
+    if (open(game))
+        return true;
+    keepSessionOpen = kept;
+    return false;
 }
 
 bool GameCoreClient::openCoreSettings()

@@ -2,9 +2,6 @@
 
 #include "coremanager.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace orvanel {
 
 RuntimeModel::RuntimeModel(CoreManager *coreManager, SettingsModel *settings, QObject *parent)
@@ -45,10 +42,7 @@ void RuntimeModel::startGame(const QString &gameId)
 
     // Nothing a previous game stored survives into this one: the old folder goes at once.
     privateState.reset();
-    // A temporary folder that does not resolve would put the template at the file system's root.
-    const QString temporaryRoot = QFileInfo(QDir::tempPath()).canonicalFilePath();
-    if (!temporaryRoot.isEmpty())
-        privateState = std::make_unique<QTemporaryDir>(temporaryRoot + QStringLiteral("/om-XXXXXX"));
+    privateState = privateTemporaryFolder(QStringLiteral("om-XXXXXX"));
     if (!privateState || !privateState->isValid()) {
         privateState.reset();
         setError(tr("Cannot create private mock state."));
