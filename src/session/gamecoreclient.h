@@ -35,12 +35,6 @@ namespace orvanel {
 class CrosshairProfiles;
 class WindowPlacement;
 
-// A new private folder in the system's temporary folder, named from `pattern` ("name-XXXXXX"); null
-// when the temporary folder does not resolve (missing, or not a folder), since the pattern alone
-// would put the folder at the file system's root or in the working folder. The folder may still be
-// invalid when it cannot be made.
-std::unique_ptr<QTemporaryDir> privateTemporaryFolder(const QString &pattern);
-
 // The client of one emulator core: it runs the core's executable as a child process with a private
 // folder, session token and overlay file, talks to it over a local socket in framed protocol
 // messages, and turns what the core and its process do into states, errors, signals and launch

@@ -5,11 +5,10 @@
 #include "gamecoreclient.h"
 
 #include "installedcore.h"
+#include "privatetemporaryfolder.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,17 +29,6 @@ QVariantMap objectMap(const std::string &json)
 }
 
 } // namespace
-
-std::unique_ptr<QTemporaryDir> privateTemporaryFolder(const QString &pattern)
-{
-    const QFileInfo temporary(QDir::tempPath());
-    if (!temporary.isDir())
-        return nullptr;
-    const QString root = temporary.canonicalFilePath();
-    if (root.isEmpty())
-        return nullptr;
-    return std::make_unique<QTemporaryDir>(root + QLatin1Char('/') + pattern);
-}
 
 void GameCoreClient::refreshCatalog()
 {

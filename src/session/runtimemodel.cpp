@@ -1,6 +1,7 @@
 #include "runtimemodel.h"
 
 #include "coremanager.h"
+#include "privatetemporaryfolder.h"
 
 namespace orvanel {
 
