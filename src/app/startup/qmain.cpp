@@ -132,7 +132,9 @@ int qMain(int argc, char **argv)
             return exitcode::kSuccess;
         case SingleInstance::Failed:
             showStartupWarning(QStringLiteral("Orvanel"), singleInstance.errorText());
-            return exitcode::kFailure;
+            // An instance that runs but does not answer still owns the user's storage: this start
+            // ends as one that handed over, with nothing started.
+            return singleInstance.runningElsewhere() ? exitcode::kSuccess : exitcode::kFailure;
         default:
             break;
         }
