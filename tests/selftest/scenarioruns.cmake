@@ -205,8 +205,8 @@ orvanel_add_selftest(selftest_session_settings_native
 # The same game's bindings edited in its overlay while the main window stays minimised, on the
 # core with its input service, which takes input while the game runs. The run plays the person at
 # the machine: it asks for the overlay as the core's F10 does, clicks
-# "Operation bindings", Save once the run has changed a key, and the close button; the game then
-# stops and no core outlives the run.
+# "Operation bindings", Save once the run has changed a key (Y, keyboard usage 28, reaches the
+# core's stored profile), and the close button; the game then stops and no core outlives the run.
 orvanel_add_selftest(selftest_session_settings_overlay
     ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package --game-work @WORK@/igs/package
          --game-state @WORK@/igs/state --session-settings-smoke-test
@@ -215,7 +215,9 @@ orvanel_add_selftest(selftest_session_settings_overlay
         ORVANEL_MOCK_CAPABILITIES=game.input.reload:1,game.input.live:1,game.input.aim:1
     WORK_ENV ORVANEL_SESSION_SMOKE_CAPTURE=@WORK@/overlay-saved.png
     PNG overlay-saved.png 960x704
-    OUTPUT "Native shared QML overlay PASS frames=" TIMEOUT 120)
+    OUTPUT "Native shared QML overlay PASS frames="
+    CHECK "grep -q '\"element\":{\"channel\":0,\"index\":28,\"kind\":0}' igs/state/input/pm2008_m203cn.json"
+    TIMEOUT 120)
 
 # The overlay's quit sequence against a developer IGS core that will not stop until it is killed:
 # close, quit, the Kill offered after the stop deadline, close and reopen while stopping, the kill,
