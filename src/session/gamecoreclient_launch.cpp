@@ -73,7 +73,7 @@ bool GameCoreClient::open(const QString &game)
     return false;
 }
 
-bool GameCoreClient::openTools(const QString &game)
+bool GameCoreClient::openKeptSession(const QString &game)
 {
     // Set before the opening, which may launch or release at once; a refusal changes nothing.
     const bool kept = keepSessionOpen;
@@ -84,12 +84,16 @@ bool GameCoreClient::openTools(const QString &game)
     return false;
 }
 
+bool GameCoreClient::openTools(const QString &game)
+{
+    return openKeptSession(game);
+}
+
 bool GameCoreClient::openCoreSettings()
 {
     if (active())
         return false;
-    keepSessionOpen = true;
-    return open(QStringLiteral("@core"));
+    return openKeptSession(QStringLiteral("@core"));
 }
 
 void GameCoreClient::leaveTools()

@@ -351,12 +351,15 @@ private slots:
     void toolsRefused_data()
     {
         QTest::addColumn<QString>("why");
-        QTest::addColumn<QString>("game");
+        QTest::addColumn<QString>("game"); // empty: the core-wide settings session
         QTest::newRow("not configured") << "unconfigured" << kGame;
         QTest::newRow("maintenance") << "maintenance" << kGame;
         QTest::newRow("shutting down") << "shutdown" << kGame;
         QTest::newRow("another system's game") << "" << "konami-viper.p9112";
         QTest::newRow("another game starting") << "starting" << kGame;
+        QTest::newRow("core settings, not configured") << "unconfigured" << QString();
+        QTest::newRow("core settings, maintenance") << "maintenance" << QString();
+        QTest::newRow("core settings, shutting down") << "shutdown" << QString();
     }
 
     void toolsRefused()
@@ -375,7 +378,7 @@ private slots:
             QVERIFY(client.start(kOtherGame)); // its core never answers: the start stays under way
         QVERIFY(!fixture.probe->keepSessionOpen());
 
-        QVERIFY(!client.openTools(game));
+        QVERIFY(game.isEmpty() ? !client.openCoreSettings() : !client.openTools(game));
         QVERIFY(!fixture.probe->keepSessionOpen());
     }
 
