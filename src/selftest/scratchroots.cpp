@@ -71,11 +71,11 @@ bool ScratchRoots::makeFolder(Sharing sharing)
         return false;
     }
     m_path = QDir(cache).filePath(QStringLiteral("orvanel-selftest-diagnostics"));
-    m_lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
-    if (!m_lock->tryLock(0)) {
+    m_lock = std::make_unique<platform::FileLock>(m_path + QStringLiteral(".lock"));
+    if (const platform::FileLock::Result locked = m_lock->tryLock(); locked != platform::FileLock::Result::Acquired) {
         qCritical().noquote() << "Cannot create the scratch storage roots of the self-test run:" << m_path
-                              << (m_lock->error() == QLockFile::LockFailedError ? "is in use by another run"
-                                                                                 : "cannot be locked");
+                              << (locked == platform::FileLock::Result::Busy ? QStringLiteral("is in use by another run")
+                                                                               : m_lock->errorString());
         return false;
     }
     if (sharing == Sharing::LeavesForNext && !QDir(m_path).removeRecursively()) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLockFile>
+#include "platform/filelock.h"
+
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -55,7 +56,7 @@ private:
     void redirect(const char *variable, const QString &folder);
 
     std::unique_ptr<QTemporaryDir> m_temporary;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<platform::FileLock> m_lock;
     QString m_path;
     QStringList m_redirected;
 };
