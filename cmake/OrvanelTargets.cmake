@@ -197,7 +197,8 @@ endfunction()
 #                      [EXIT_CODE 0] [XVFB [SCREEN 1920x1080x24] [OPENBOX]] [PNG s.png 1280x720 ...] [ABSENT file ...]
 #                      [OUTPUT "a line"] [ENV NAME=value ...] [TIMEOUT 60]
 #                      [FIXTURES kind path ...] [WORK_ENV NAME=value ...] [CONTAINS file text ...]
-#                      [BEFORE_ARGS argument ...] [CHECK "shell command" ...] [FEEDER "shell command"])
+#                      [BEFORE_ARGS argument ...] [CHECK "shell command" ...] [FEEDER "shell command"]
+#                      [PROGRAM_ROOTS])
 # A CTest entry, label "selftest", that runs the built program as one self-test through
 # tests/run-isolated.sh with scratch storage roots and QT_QUICK_BACKEND=software: on the offscreen
 # platform, or with XVFB on a display of its own with the xcb platform (OPENBOX: with the openbox
@@ -208,9 +209,10 @@ endfunction()
 # a text after the run. BEFORE_ARGS runs the program once before, on the same roots, with those
 # arguments; it must end with 0. Each CHECK runs with sh in the working folder after the run and
 # must succeed. FEEDER runs with sh in the working folder beside the run (it may follow the run's
-# standard error in "stderr.txt") and is ended with it.
+# standard error in "stderr.txt") and is ended with it. PROGRAM_ROOTS sets no storage root: the
+# program chooses its own scratch roots, as it does for a caller who sets none.
 function(orvanel_add_selftest name)
-    cmake_parse_arguments(ARG "XVFB;OPENBOX" "EXIT_CODE;SCREEN;OUTPUT;TIMEOUT;FEEDER" "ARGS;PNG;ABSENT;ENV;FIXTURES;WORK_ENV;CONTAINS;BEFORE_ARGS;CHECK"
+    cmake_parse_arguments(ARG "XVFB;OPENBOX;PROGRAM_ROOTS" "EXIT_CODE;SCREEN;OUTPUT;TIMEOUT;FEEDER" "ARGS;PNG;ABSENT;ENV;FIXTURES;WORK_ENV;CONTAINS;BEFORE_ARGS;CHECK"
                           ${ARGN})
     if(NOT DEFINED ARG_EXIT_CODE)
         set(ARG_EXIT_CODE 0)
@@ -276,6 +278,9 @@ function(orvanel_add_selftest name)
     endforeach()
     if(ARG_FEEDER)
         list(APPEND checks --feeder ${ARG_FEEDER})
+    endif()
+    if(ARG_PROGRAM_ROOTS)
+        list(APPEND checks --program-roots)
     endif()
     add_test(NAME ${name}
         COMMAND ${CMAKE_SOURCE_DIR}/tests/run-isolated.sh ${CMAKE_SOURCE_DIR}/tests/selftest/run-selftest.sh

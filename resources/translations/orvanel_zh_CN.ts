@@ -223,6 +223,10 @@
         <translation>未知值（已保留）</translation>
     </message>
     <message>
+        <source>MAX</source>
+        <translation>已满</translation>
+    </message>
+    <message>
         <source>No record</source>
         <translation>无记录</translation>
     </message>

@@ -315,6 +315,7 @@ std::optional<int> Backend::build()
         qCInfo(lcBackend) << "Another start asked to show the main window";
         m_trayController->showMainWindow();
     });
+    m_trayController->setAutoMinimizeAllowed(m_run.ordinaryRun());
     QObject::connect(&*m_translationManager, &TranslationManager::languageChanged, &*m_trayController,
                      &TrayController::retranslate);
     // The end of the last game brings back a window minimised for it; quitting stops every game

@@ -117,10 +117,12 @@ int qMain(int argc, char **argv)
     const RunContext run = RunContext::fromArguments(QCoreApplication::arguments());
 
     // A self-test run keeps off the user's storage: before the journal or any store opens, every
-    // root the caller left unset moves into a scratch folder that goes with the run.
+    // root the caller left unset moves into a scratch folder, which goes with the run unless a
+    // later run reads what this one leaves.
     std::unique_ptr<selftest::ScratchRoots> scratchRoots;
     if (run.selfTestRun) {
-        scratchRoots = selftest::ScratchRoots::create(run.navigationStateIndex >= 0);
+        scratchRoots = selftest::ScratchRoots::create(run.navigationStateIndex >= 0,
+                                                      selftest::ScratchRoots::sharingFor(run.arguments));
         if (!scratchRoots)
             return exitcode::kFixtureFailed;
     }
@@ -132,7 +134,9 @@ int qMain(int argc, char **argv)
             return exitcode::kSuccess;
         case SingleInstance::Failed:
             showStartupWarning(QStringLiteral("Orvanel"), singleInstance.errorText());
-            return exitcode::kFailure;
+            // An instance that runs but does not answer still owns the user's storage: this start
+            // ends as one that handed over, with nothing started.
+            return singleInstance.runningElsewhere() ? exitcode::kSuccess : exitcode::kFailure;
         default:
             break;
         }

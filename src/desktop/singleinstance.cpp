@@ -1,12 +1,16 @@
 #include "singleinstance.h"
 
+#include "platform/filelock.h"
 #include "platform/localsockets.h"
 #include "platform/nativeprocess.h"
+#include "platform/safeopen.h"
+#include "platform/savefile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 
@@ -17,6 +21,11 @@ namespace {
 
 const QByteArray kActivationLine = QByteArrayLiteral("activate\n");
 constexpr qint64 kMaxLineBytes = 32;
+
+// Where the running instance listens, written beside its lock: the folders of local connections
+// depend on the session's environment, which a later start need not share.
+const QString kEndpointRecord = QStringLiteral("launcher.endpoint");
+constexpr qint64 kMaxEndpointRecordBytes = 4096;
 
 } // namespace
 
@@ -30,20 +39,28 @@ SingleInstance::SingleInstance(QString instanceDirectory, QObject *parent)
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // Nobody is sent to a server that has gone; the lock goes last.
+    m_server.close();
+    if (m_lock && m_lock->isLocked())
+        QFile::remove(endpointRecordPath());
+}
 
 QString SingleInstance::instanceDirectory()
 {
-    try {
-        return platform::localSocketDirectory();
-    } catch (const std::exception &) {
-        return QString(); // acquire() then reports that the folder cannot be created
-    }
+    return QDir(QDir::homePath()).filePath(QStringLiteral(".orvanel/instance"));
+}
+
+QString SingleInstance::endpointRecordPath() const
+{
+    return QDir(m_instanceDirectory).filePath(kEndpointRecord);
 }
 
 int SingleInstance::acquire()
 {
     m_errorText.clear();
+    m_runningElsewhere = false;
     if (m_instanceDirectory.isEmpty() || !QDir().mkpath(m_instanceDirectory)) {
         m_errorText = tr("Cannot create the application instance directory.");
         return Failed;
@@ -51,45 +68,82 @@ int SingleInstance::acquire()
     QFile::setPermissions(m_instanceDirectory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QString lockPath;
-    QString socketPath;
     try {
         lockPath = platform::filesystemPath(QDir(m_instanceDirectory).filePath(QStringLiteral("launcher.lock")));
-        // The server listens beside its lock, so whoever finds the lock taken finds the server.
-        socketPath = platform::localSocketPathIn(m_instanceDirectory, m_serverName);
     } catch (const std::exception &e) {
         m_errorText = QString::fromUtf8(e.what());
         return Failed;
     }
-    m_lock = std::make_unique<QLockFile>(lockPath);
-    // Held for the whole run, so it never expires by age; a lock whose process died is still
-    // taken over, which QLockFile decides by the process id inside it.
-    m_lock->setStaleLockTime(0);
+    m_lock = std::make_unique<platform::FileLock>(lockPath);
 
     for (int attempt = 0; attempt < m_timing.attempts; ++attempt) {
-        if (m_lock->tryLock(0)) {
-            // A socket file left by a crashed instance would make listen fail.
-            QLocalServer::removeServer(socketPath);
-            if (m_server.listen(socketPath))
+        switch (m_lock->tryLock()) {
+        case platform::FileLock::Result::Acquired:
+            if (listen())
                 return Acquired;
-            m_errorText = m_server.errorString();
             m_lock->unlock();
             return Failed;
-        }
-        if (m_lock->error() != QLockFile::LockFailedError) {
+        case platform::FileLock::Result::Failed:
             m_errorText = tr("Cannot access the application instance lock. Check the instance directory permissions.");
             return Failed;
+        case platform::FileLock::Result::Busy:
+            break;
         }
-
-        QLocalSocket socket;
-        socket.connectToServer(socketPath, QIODevice::ReadWrite);
-        if (socket.waitForConnected(m_timing.connectMs) && socket.write(kActivationLine) == kActivationLine.size()
-            && socket.waitForBytesWritten(m_timing.writeMs))
+        if (activateRunningInstance())
             return ActivatedOther;
         // The running instance may be starting or ending; once it has ended the lock is free.
         QThread::msleep(m_timing.pauseMs);
     }
+    m_runningElsewhere = true;
     m_errorText = tr("Orvanel is already running, but its window could not be activated. No second instance was started.");
     return Failed;
+}
+
+// Listens in this process's private folder of local connections and tells later starts where.
+bool SingleInstance::listen()
+{
+    QString socketPath;
+    try {
+        socketPath = platform::localSocketPathIn(platform::localSocketDirectory(), m_serverName);
+    } catch (const std::exception &e) {
+        m_errorText = QString::fromUtf8(e.what());
+        return false;
+    }
+    // A socket file left by a crashed instance would make listen fail.
+    QLocalServer::removeServer(socketPath);
+    if (!m_server.listen(socketPath)) {
+        m_errorText = m_server.errorString();
+        return false;
+    }
+    QSaveFile record(endpointRecordPath());
+    const QByteArray bytes = QFile::encodeName(m_server.fullServerName()) + '\n';
+    if (!platform::openSaveFile(record) || record.write(bytes) != bytes.size() || !platform::commitSaveFile(record)) {
+        m_server.close();
+        m_errorText = tr("Cannot access the application instance lock. Check the instance directory permissions.");
+        return false;
+    }
+    return true;
+}
+
+// Sends the activation line to the server named beside the lock; false when there is none yet
+// (the holder is still starting), it has gone, or it does not listen in a private folder of ours.
+bool SingleInstance::activateRunningInstance()
+{
+    QFile record;
+    if (!platform::openFileForReading(record, endpointRecordPath(), platform::FinalLink::Refuse))
+        return false;
+    const QByteArray bytes = record.read(kMaxEndpointRecordBytes + 1);
+    if (bytes.size() > kMaxEndpointRecordBytes || !bytes.endsWith('\n'))
+        return false;
+    const QString socketPath = QFile::decodeName(bytes.chopped(1));
+    if (!QDir::isAbsolutePath(socketPath) || QFile::encodeName(socketPath).size() > platform::kMaxLocalSocketPathBytes
+        || !platform::isPrivateFolder(QFileInfo(socketPath).path()))
+        return false;
+
+    QLocalSocket socket;
+    socket.connectToServer(socketPath, QIODevice::ReadWrite);
+    return socket.waitForConnected(m_timing.connectMs) && socket.write(kActivationLine) == kActivationLine.size()
+        && socket.waitForBytesWritten(m_timing.writeMs);
 }
 
 void SingleInstance::acceptConnections()

@@ -6,13 +6,17 @@
 
 #include <memory>
 
-class QLockFile;
-
 namespace orvanel {
 
-// One front end per user: the first start holds the lock file "launcher.lock" and listens for
-// activation requests; a later start finds the lock taken, sends "activate\n" to the running
-// instance (which then shows its window) and ends. Lock and server share one folder.
+namespace platform {
+class FileLock;
+}
+
+// One front end per user: the first start holds the lock file "launcher.lock" in the instance
+// folder and listens for activation requests in its private folder of local connections, whose
+// path it writes beside the lock ("launcher.endpoint"); a later start finds the lock taken, reads
+// that path whatever its own environment, sends "activate\n" to the running instance (which then
+// shows its window) and ends.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -35,9 +39,8 @@ public:
     // Stops listening, then releases the lock.
     ~SingleInstance() override;
 
-    // The per-user folder of local connections (platform::localSocketDirectory()), which every
-    // copy of the program finds whatever its storage roots; empty when there is none, so that
-    // acquire() fails.
+    // ".orvanel/instance" in the user's home folder, which every copy of the program finds
+    // whatever its storage roots and its session's runtime and temporary folders.
     static QString instanceDirectory();
 
     // Acquired: this process holds the lock and listens. ActivatedOther: another process holds it
@@ -46,6 +49,10 @@ public:
     int acquire();
 
     QString errorText() const { return m_errorText; }
+
+    // After a failed acquire(): another instance runs, but could not be reached. No second
+    // instance may start then.
+    bool runningElsewhere() const { return m_runningElsewhere; }
 
     // "orvanel-launcher-" and 32 hexadecimal digits of the instance directory's SHA-256.
     QString serverName() const { return m_serverName; }
@@ -57,12 +64,16 @@ signals:
 
 private:
     void acceptConnections();
+    bool listen();
+    bool activateRunningInstance();
+    QString endpointRecordPath() const;
 
     QString m_instanceDirectory;
     QString m_serverName;
     QString m_errorText;
     Timing m_timing;
-    std::unique_ptr<QLockFile> m_lock;
+    bool m_runningElsewhere = false;
+    std::unique_ptr<platform::FileLock> m_lock;
     QLocalServer m_server; // declared after the lock: destroyed, and so closed, before it is released
 };
 

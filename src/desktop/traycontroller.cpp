@@ -216,7 +216,7 @@ void TrayController::requestQuit()
 
 void TrayController::onGameEntered()
 {
-    if (!m_settings || !m_settings->minimizeOnGameEntry())
+    if (!m_autoMinimizeAllowed || !m_settings || !m_settings->minimizeOnGameEntry())
         return;
     if (!windowPresent() || m_quitting || m_closePromptVisible)
         return;

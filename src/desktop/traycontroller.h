@@ -48,6 +48,10 @@ public:
     void retranslate();
     // Brings the window back once the last game has ended.
     void restoreAfterSessions();
+    // Whether entering a game may minimise the main window (true at construction); a self-test
+    // run turns it off, so that the window stays where its checks look.
+    void setAutoMinimizeAllowed(bool allowed) { m_autoMinimizeAllowed = allowed; }
+    bool autoMinimizeAllowed() const { return m_autoMinimizeAllowed; }
     // How often the notification area is checked again; tests shorten it.
     void setAvailabilityInterval(int milliseconds);
 
@@ -97,6 +101,7 @@ private:
     QAction *m_minimizeAction = nullptr;
     QAction *m_quitAction = nullptr;
     bool m_available = false;
+    bool m_autoMinimizeAllowed = true;
     bool m_hiddenToTray = false;
     bool m_minimizedForGame = false;
     bool m_wasMaximized = false;

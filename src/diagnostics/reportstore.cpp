@@ -2,6 +2,7 @@
 #include "platform/safeopen.h"
 #include "platform/savefile.h"
 
+#include "platform/filelock.h"
 #include "platform/nativeprocess.h"
 
 #include <QCryptographicHash>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -127,13 +127,13 @@ QString reportSummaryText(const QJsonObject &report)
 ReportLock::ReportLock(const QString &root)
 {
     const QString path = platform::filesystemPath(checkDiagnosticPath(root, QStringLiteral("reports.lock")));
-    m_lock = std::make_unique<QLockFile>(path);
-    // Never stale while its holder lives: a lock older than some fixed time would otherwise be
-    // taken from a long export that still runs. A holder that died leaves a lock that is stale.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
+    m_lock = std::make_unique<platform::FileLock>(path);
+    // Never taken from a holder that lives, however long its export runs; a holder that died
+    // holds nothing.
+    const platform::FileLock::Result result = m_lock->tryLock();
+    if (result == platform::FileLock::Result::Acquired)
         return;
-    throwReportError(m_lock->error() != QLockFile::LockFailedError, "Another report operation is in progress");
+    throwReportError(result != platform::FileLock::Result::Busy, "Another report operation is in progress");
     // Not held by anyone: the lock file itself cannot be made (a missing or read-only folder).
     throwReportError(false, "Cannot lock report storage");
 }

@@ -7,7 +7,9 @@
 #include <memory>
 #include <stop_token>
 
-class QLockFile;
+namespace orvanel::platform {
+class FileLock;
+}
 
 // The problem-report store below the diagnostics root: one folder "reports/<id>" per report with
 // its metadata "report.json" and the attachments it lists, and the lock file "reports.lock" that
@@ -63,7 +65,7 @@ public:
     ReportLock &operator=(const ReportLock &) = delete;
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<platform::FileLock> m_lock;
 };
 
 } // namespace orvanel::reports

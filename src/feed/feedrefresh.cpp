@@ -9,13 +9,13 @@
 #include "packages/packageerror.h"
 #include "packages/publishersignature.h"
 #include "packages/sha256.h"
+#include "platform/filelock.h"
 #include "platform/nativeprocess.h"
 #include "storage/frontenddocumentstore.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QLockFile>
 #include <QTemporaryDir>
 
 #include <exception>
@@ -63,10 +63,9 @@ void Refresh::run()
 
     require(QDir().mkpath(m_cache.folder()), QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Cannot create feed cache")));
     // One refresh per cache folder across processes, tried once. The lock never expires by age: a
-    // refresh that runs long is still running, while a lock whose process has ended is stale.
-    QLockFile lock(platform::filesystemPath(m_cache.lockPath()));
-    lock.setStaleLockTime(0);
-    require(lock.tryLock(0), QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Another feed refresh is in progress")));
+    // refresh that runs long is still running, while a process that has ended holds nothing.
+    platform::FileLock lock(platform::filesystemPath(m_cache.lockPath()));
+    require(lock.tryLock() == platform::FileLock::Result::Acquired, QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Another feed refresh is in progress")));
     m_cache.cleanStaging();
     const QJsonObject previous = m_cache.readPointer();
 

@@ -59,8 +59,7 @@ bool InputBindingModel::commitCrosshairSizes()
     if (stagedCrosshairSizes.isEmpty())
         return true;
     if (!crosshairProfiles) {
-        // Stored untranslated; the pages translate what coreError shows.
-        errorText = QString::fromLatin1(QT_TRANSLATE_NOOP("Orvanel", "Crosshair settings are unavailable."));
+        errorText = QCoreApplication::translate("Orvanel", "Crosshair settings are unavailable.");
         emit changed();
         return false;
     }

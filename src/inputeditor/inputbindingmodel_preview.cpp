@@ -3,6 +3,7 @@
 #include "frontenddocumentstore.h"
 #include "gamecoreclient.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,9 +80,8 @@ bool InputBindingModel::openPreview(const QString &game)
         if (client && client->active()) {
             if (client->gameId() == game)
                 return session.openRunning(client->inputCore());
-            // Stored untranslated; the pages translate what coreError shows.
-            errorText = QString::fromLatin1(
-                QT_TRANSLATE_NOOP("Orvanel", "Stop the running game before editing another game's input settings"));
+            errorText = QCoreApplication::translate(
+                "Orvanel", "Stop the running game before editing another game's input settings");
             emit changed();
             return false;
         }

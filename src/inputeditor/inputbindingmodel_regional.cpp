@@ -90,6 +90,7 @@ bool InputBindingModel::applyAllRegions()
     cancelLearning();
     regionalCopyState = 1;
     emit changed();
+    emit liveStateChanged();
     session.close();
     return true;
 }
@@ -149,7 +150,9 @@ void InputBindingModel::followRegionalCopy()
 void InputBindingModel::finishRegionalCopy()
 {
     regionalCopyState = 0;
+    // `busy` follows the copy: its change is told before the result.
     emit changed();
+    emit liveStateChanged();
     emit regionalCopyFinished();
 }
 

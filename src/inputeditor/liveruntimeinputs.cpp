@@ -19,7 +19,8 @@ QRectF displayRect(const QVariantMap &display)
 }
 
 // The display rectangles an aim needs: the bounding box of all, the aim's own (available) display
-// and the primary one; the last entry that matches counts.
+// and the primary one; the last entry that matches counts. A display without area is no place to
+// aim at, whatever the service says of it: it never matches.
 struct DisplayLayout {
     QRectF bounds;
     std::optional<QRectF> matched;
@@ -47,7 +48,7 @@ DisplayLayout layoutOf(const QVariantList &displays, const QString &displayId)
             bottom = std::max(bottom, rect.y() + rect.height());
         }
         if (display.value(QStringLiteral("id")).toString() == displayId
-            && display.value(QStringLiteral("available")).toBool())
+            && display.value(QStringLiteral("available")).toBool() && rect.width() > 0 && rect.height() > 0)
             layout.matched = rect;
         if (display.value(QStringLiteral("primary")).toBool())
             layout.primary = rect;
@@ -140,11 +141,13 @@ harlix::aim_surface aimSurface(const harlix::aim_mapping &aim, const QVariantLis
         // where the window's display lies.
         valid = test.width > 0 && test.height > 0;
         if (absolute && device && device->pointer_domain() != 1) {
+            // Without the window's display the bounds stay whole: the runtime refuses bounds
+            // without area, and with them the whole preview.
             const DisplayLayout testLayout = layoutOf(displays, test.displayId);
             valid = valid && testLayout.matched.has_value();
-            const QRectF display = testLayout.matched.value_or(QRectF());
-            if (const std::optional<QRectF> reference = referenceOf(layout, device->pointer_domain()))
-                valid = relativeTo(display, *reference, surface.input) && valid;
+            const std::optional<QRectF> reference = referenceOf(layout, device->pointer_domain());
+            if (testLayout.matched && reference)
+                valid = relativeTo(*testLayout.matched, *reference, surface.input) && valid;
         }
     } else {
         if (layout.matched)

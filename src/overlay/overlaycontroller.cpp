@@ -305,6 +305,10 @@ void OverlayController::deactivate()
 {
     closeRequested = false;
     if (activeCore) {
+        // The panel lets go of what it holds of the client before it goes.
+        if (QQuickItem *root = scene ? scene->root() : nullptr;
+            root && root->metaObject()->indexOfMethod("teardown()") >= 0)
+            QMetaObject::invokeMethod(root, "teardown");
         // The core learns that the overlay is gone and has to ask again.
         if (activeCore->surface().is_open())
             activeCore->surface().store(header::overlay_requested, 0);

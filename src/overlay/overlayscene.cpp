@@ -206,11 +206,14 @@ QImage OverlayScene::renderOpenGl()
     QOpenGLFunctions *gl = m_glContext->functions();
     clearErrors(gl);
     QImage frame(m_pixelSize, QImage::Format_RGBA8888_Premultiplied);
+    // Without its memory the image has no pixels to read into.
+    if (frame.isNull())
+        fail("Overlay texture readback failed");
     gl->glBindFramebuffer(GL_FRAMEBUFFER, m_readFramebuffer);
     gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gl->glReadPixels(0, 0, m_pixelSize.width(), m_pixelSize.height(), GL_RGBA, GL_UNSIGNED_BYTE, frame.bits());
     gl->glBindFramebuffer(GL_FRAMEBUFFER, m_glContext->defaultFramebufferObject());
-    if (frame.isNull() || gl->glGetError() != GL_NO_ERROR)
+    if (gl->glGetError() != GL_NO_ERROR)
         fail("Overlay texture readback failed");
     // OpenGL's rows run from the bottom up.
     return frame.mirrored(false, true).convertToFormat(QImage::Format_RGBA8888);

@@ -53,14 +53,22 @@ Lease::Lease(const QString &coreProgram, std::stop_token stop, const CoreMainten
 
 void Lease::acquireFromService(const QString &coreProgram, std::stop_token stop)
 {
-    const QJsonObject descriptor = ipc::readCoreDescriptor(coreProgram, stop, false, limits.service.probe);
-    const protocol::ServiceInitialize initialize = ipc::makeServiceInitialize(
-        protocol::ServiceInitialize::MAINTENANCE, QString(), QString(), QString(), QDir::tempPath(), false);
-    service = std::make_unique<ipc::ServiceClient>(coreProgram, descriptor.value(QLatin1String("systemId")).toString(),
-                                                   false, initialize, stop, limits.service);
-    protocol::ServiceRequest request;
-    request.set_operation(protocol::ServiceRequest::MAINTENANCE_ACQUIRE);
-    leaseId = service->call(std::move(request), stop, limits.acquireMs).lease_id();
+    try {
+        const QJsonObject descriptor = ipc::readCoreDescriptor(coreProgram, stop, false, limits.service.probe);
+        const protocol::ServiceInitialize initialize = ipc::makeServiceInitialize(
+            protocol::ServiceInitialize::MAINTENANCE, QString(), QString(), QString(), QDir::tempPath(), false);
+        service = std::make_unique<ipc::ServiceClient>(coreProgram, descriptor.value(QLatin1String("systemId")).toString(),
+                                                       false, initialize, stop, limits.service);
+        protocol::ServiceRequest request;
+        request.set_operation(protocol::ServiceRequest::MAINTENANCE_ACQUIRE);
+        leaseId = service->call(std::move(request), stop, limits.acquireMs).lease_id();
+    } catch (const std::exception &refusal) {
+        // A core may refuse its handshake or the lease without giving a reason; the user still
+        // learns what was refused.
+        if (errorText(refusal).isEmpty())
+            throw Error(QStringLiteral("Core refused maintenance"));
+        throw;
+    }
     // Without a lease id nothing could be released: the unwinding closes the service instead.
     require(!leaseId.empty(), QStringLiteral("Core did not confirm its maintenance lease"));
 }

@@ -27,7 +27,8 @@ struct CoreMaintenanceLimits {
 // core is started with "--orvanel-maintenance", holds maintenance from its READY line on and is
 // released with "release\n" on its standard input. An empty program gives an empty pointer and
 // starts nothing. Blocks the calling thread (a worker) while acquiring; throws the reason when the
-// core does not grant maintenance, and then nothing is held or left running.
+// core does not grant maintenance ("Core refused maintenance" when a service gives none), and then
+// nothing is held or left running.
 std::shared_ptr<void> reserveCoreForMaintenance(const QString &coreProgram, std::stop_token stop,
                                                 const CoreMaintenanceLimits &limits = {});
 

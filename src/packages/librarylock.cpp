@@ -12,10 +12,9 @@ QString LibraryLock::lockPath(const QString &libraryRoot)
     return platform::filesystemPath(QDir(libraryRoot).filePath(QStringLiteral("registry.lock")));
 }
 
-bool LibraryLock::tryAcquire(QLockFile &lock)
+bool LibraryLock::tryAcquire(platform::FileLock &lock)
 {
-    lock.setStaleLockTime(0);
-    return lock.tryLock(0);
+    return lock.tryLock() == platform::FileLock::Result::Acquired;
 }
 
 LibraryLock::LibraryLock(const QString &libraryRoot)

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QLockFile>
+#include "platform/filelock.h"
+
 #include <QString>
 
 namespace orvanel::packages {
 
 // Holds "registry.lock" of a library root for one operation. One try, no waiting and no staleness
-// by age: a second writer, in this process or another, is refused at once with
+// by age (a holder that died leaves nothing behind): a second writer, in this process or another, is refused at once with
 // "Another library operation is in progress". Released when the object goes.
 class LibraryLock
 {
@@ -16,11 +17,11 @@ public:
     LibraryLock &operator=(const LibraryLock &) = delete;
 
     // Takes the lock if it is free; false (nothing thrown) when another holder has it.
-    static bool tryAcquire(QLockFile &lock);
+    static bool tryAcquire(platform::FileLock &lock);
     static QString lockPath(const QString &libraryRoot);
 
 private:
-    QLockFile m_lock;
+    platform::FileLock m_lock;
 };
 
 } // namespace orvanel::packages

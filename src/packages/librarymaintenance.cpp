@@ -297,7 +297,7 @@ void Library::uninstall(const QString &packageId, bool deferCleanup) const
 void Library::reconcile() const
 {
     ensureRoot();
-    QLockFile lock(LibraryLock::lockPath(root));
+    platform::FileLock lock(LibraryLock::lockPath(root));
     if (!LibraryLock::tryAcquire(lock))
         return; // another operation runs; the next admission tries again
 

@@ -25,6 +25,7 @@ namespace orvanel::packages {
 namespace {
 
 const QString kGameInstallationKey = QStringLiteral("storage/game-installation");
+const QString kOperationFailed = QStringLiteral("Package operation failed");
 
 // The texts a cancelled job ends with. The AOT readers report their own cancellation, which is no
 // more a failure than the others.
@@ -142,10 +143,13 @@ void Manager::run(Job job)
             result = job(stop);
         } catch (const std::exception &error) {
             result = Result();
+            // An empty text would read as success: a failure that gave no reason still fails.
             failure = errorText(error);
+            if (failure.isEmpty())
+                failure = kOperationFailed;
         } catch (...) {
             result = Result();
-            failure = QStringLiteral("Package operation failed");
+            failure = kOperationFailed;
         }
         QMetaObject::invokeMethod(this, [this, result, failure] { complete(result, failure); }, Qt::QueuedConnection);
     });

@@ -240,15 +240,9 @@ bool OverlayDialogCheck::runStep()
 
 void OverlayDialogCheck::requestOverlay()
 {
-    harlix::overlay_surface &surface = m_fixture.client->surface();
-    const Viewport &viewport = kViewports[m_cycle % kCycles];
-    surface.store(header::surface_width, viewport.width);
-    surface.store(header::surface_height, viewport.height);
-    surface.store(header::scale_milli, viewport.scaleMilli);
-    surface.store(header::overlay_generation, surface.load(header::overlay_generation) + 1);
     // A core shows its overlay in front, with the keyboard.
-    surface.store(header::input_focus, 1);
-    surface.store(header::overlay_requested, 1);
+    const Viewport &viewport = kViewports[m_cycle % kCycles];
+    requestOverlayOpen(m_fixture.client->surface(), viewport.width, viewport.height, viewport.scaleMilli);
 }
 
 void OverlayDialogCheck::sendEscape()

@@ -71,6 +71,17 @@ OverlayFrames scanOverlayFrames(const harlix::overlay_surface &surface)
     return frames;
 }
 
+void requestOverlayOpen(harlix::overlay_surface &surface, quint32 width, quint32 height, quint32 scaleMilli)
+{
+    namespace header = harlix::overlay_header;
+    surface.store(header::surface_width, width);
+    surface.store(header::surface_height, height);
+    surface.store(header::scale_milli, scaleMilli);
+    surface.store(header::overlay_generation, surface.load(header::overlay_generation) + 1);
+    surface.store(header::input_focus, 1);
+    surface.store(header::overlay_requested, 1);
+}
+
 bool overlayEventsDelivered(const harlix::overlay_surface &surface)
 {
     return surface.load(harlix::overlay_header::event_read) == surface.load(harlix::overlay_header::event_write);

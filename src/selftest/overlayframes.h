@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 class QQuickItem;
 class QString;
 
@@ -27,6 +29,11 @@ OverlayFrames scanOverlayFrames(const harlix::overlay_surface &surface);
 // What a core does with the frames it composites: each ready slot taken (2 to 3 by
 // compare-and-swap, so a slot still being written is left alone) and freed.
 void releaseReadyOverlayFrames(harlix::overlay_surface &surface);
+
+// What a core does when the player asks for the overlay (F10): the game window's size in pixels
+// and its scale in per mille, a new opening counted, the keyboard lent to the overlay, and the
+// request raised last.
+void requestOverlayOpen(harlix::overlay_surface &surface, quint32 width, quint32 height, quint32 scaleMilli);
 
 // The overlay has taken every event the ring held: it reads the ring on a timer of its own, so
 // what a pushed key does shows only after that.

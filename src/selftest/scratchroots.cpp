@@ -1,11 +1,13 @@
 #include "scratchroots.h"
 
+#include "commandline.h"
 #include "frontenddocumentstore.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 
 namespace orvanel::selftest {
 namespace {
@@ -29,14 +31,18 @@ bool navigationStateRoot(const char *variable)
 
 } // namespace
 
-std::unique_ptr<ScratchRoots> ScratchRoots::create(bool navigationState)
+ScratchRoots::Sharing ScratchRoots::sharingFor(const QStringList &arguments)
+{
+    if (!hasOption(arguments, u"--diagnostics-smoke-test"))
+        return Sharing::None;
+    return hasOption(arguments, u"--diagnostics-restored-only") ? Sharing::ReadsPrevious : Sharing::LeavesForNext;
+}
+
+std::unique_ptr<ScratchRoots> ScratchRoots::create(bool navigationState, Sharing sharing)
 {
     std::unique_ptr<ScratchRoots> roots(new ScratchRoots);
-    if (!roots->m_folder.isValid()) {
-        qCritical().noquote() << "Cannot create the scratch storage roots of the self-test run:"
-                              << roots->m_folder.errorString();
+    if (!roots->makeFolder(sharing))
         return nullptr;
-    }
     for (const Root &root : kRoots) {
         if (qEnvironmentVariableIsEmpty(root.variable) || (navigationState && navigationStateRoot(root.variable)))
             roots->redirect(root.variable, QDir(roots->path()).filePath(QLatin1String(root.folder)));
@@ -45,6 +51,43 @@ std::unique_ptr<ScratchRoots> ScratchRoots::create(bool navigationState)
     if (navigationState && !writeNavigationStateFixture())
         return nullptr;
     return roots;
+}
+
+bool ScratchRoots::makeFolder(Sharing sharing)
+{
+    if (sharing == Sharing::None) {
+        m_temporary = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvanel-selftest-XXXXXX"));
+        if (!m_temporary->isValid()) {
+            qCritical().noquote() << "Cannot create the scratch storage roots of the self-test run:"
+                                  << m_temporary->errorString();
+            return false;
+        }
+        m_path = m_temporary->path();
+        return true;
+    }
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache)) {
+        qCritical().noquote() << "Cannot create the scratch storage roots of the self-test run: no cache folder";
+        return false;
+    }
+    m_path = QDir(cache).filePath(QStringLiteral("orvanel-selftest-diagnostics"));
+    m_lock = std::make_unique<platform::FileLock>(m_path + QStringLiteral(".lock"));
+    if (const platform::FileLock::Result locked = m_lock->tryLock(); locked != platform::FileLock::Result::Acquired) {
+        qCritical().noquote() << "Cannot create the scratch storage roots of the self-test run:" << m_path
+                              << (locked == platform::FileLock::Result::Busy ? QStringLiteral("is in use by another run")
+                                                                               : m_lock->errorString());
+        return false;
+    }
+    if (sharing == Sharing::LeavesForNext && !QDir(m_path).removeRecursively()) {
+        qCritical().noquote() << "Cannot create the scratch storage roots of the self-test run:" << m_path
+                              << "cannot be emptied";
+        return false;
+    }
+    if (!QDir().mkpath(m_path)) {
+        qCritical().noquote() << "Cannot create the scratch storage roots of the self-test run:" << m_path;
+        return false;
+    }
+    return true;
 }
 
 void ScratchRoots::redirect(const char *variable, const QString &folder)

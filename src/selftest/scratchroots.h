@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/filelock.h"
+
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -17,16 +19,32 @@ namespace orvanel::selftest {
 // The navigation-state scenario needs a fresh document store whatever the caller set: its
 // configuration and state roots always move into the folder, and the store there starts with the
 // scenario's library state.
+//
+// The diagnostics scenario comes in a pair: "--diagnostics-smoke-test" records launch failures,
+// and a later run with "--diagnostics-restored-only" must find them again. Both runs use one
+// folder of the user's cache ("orvanel-selftest-diagnostics") instead of a temporary one: the
+// recording run empties it first, the reading run starts on what it holds, and neither removes
+// it. One run at a time holds it (a lock file beside it); another run that wants it is refused.
 class ScratchRoots
 {
 public:
-    // Null when the folder or the navigation-state document cannot be made.
-    static std::unique_ptr<ScratchRoots> create(bool navigationState);
+    enum class Sharing {
+        None,          // a temporary folder of the run's own
+        LeavesForNext, // the diagnostics folder, emptied first and kept
+        ReadsPrevious, // the diagnostics folder as the last run left it
+    };
+
+    // Which folder a run with these arguments uses.
+    static Sharing sharingFor(const QStringList &arguments);
+
+    // Null when the folder or the navigation-state document cannot be made, or when another run
+    // holds the shared folder.
+    static std::unique_ptr<ScratchRoots> create(bool navigationState, Sharing sharing = Sharing::None);
 
     ScratchRoots(const ScratchRoots &) = delete;
     ScratchRoots &operator=(const ScratchRoots &) = delete;
 
-    QString path() const { return m_folder.path(); }
+    QString path() const { return m_path; }
     // The variables set here, each as "NAME=value".
     QStringList redirected() const { return m_redirected; }
     // Says where the roots went; called once the run journal records messages.
@@ -34,9 +52,12 @@ public:
 
 private:
     ScratchRoots() = default;
+    bool makeFolder(Sharing sharing);
     void redirect(const char *variable, const QString &folder);
 
-    QTemporaryDir m_folder{QDir::tempPath() + QStringLiteral("/orvanel-selftest-XXXXXX")};
+    std::unique_ptr<QTemporaryDir> m_temporary;
+    std::unique_ptr<platform::FileLock> m_lock;
+    QString m_path;
     QStringList m_redirected;
 };
 

@@ -22,6 +22,7 @@
 #include "libraryselectioncheck.h"
 #include "nativesessioncheck.h"
 #include "overlaydialogcheck.h"
+#include "overlayperson.h"
 #include "pm2cardscenario.h"
 #include "overlaystopcheck.h"
 #include "overlaysurfacecheck.h"
@@ -117,20 +118,6 @@ void SelfTestDispatch::stepScenario(StepScenario scenario)
     auto *driver = new StepDriver(std::move(scenario), context(), m_exit, this);
     m_stepDrivers.append(driver);
     driver->start();
-}
-
-void SelfTestDispatch::pendingScenario(const char *option, int intervalMs, int failureCode)
-{
-    const QString name = QString::fromLatin1(option);
-    if (!present(name))
-        return;
-    m_started << name;
-    QTimer::singleShot(intervalMs, this, [this, name, failureCode] {
-        if (m_exit.finished())
-            return;
-        qCritical().noquote().nospace() << name << " failed at step 0: this build has no driver for it";
-        m_exit.exit(failureCode);
-    });
 }
 
 void SelfTestDispatch::gameCoreGroup()
@@ -388,11 +375,15 @@ std::optional<int> SelfTestDispatch::start()
         if (!nativeGame.isEmpty()) {
             if (igs && viper)
                 m_nativeSession = startNativeSessionFixture(nativeGame, *igs, *viper, m_objects.inputBindingModel);
-            // The overlay path waits for a person at the machine; its driver is still to come.
-            if (!qEnvironmentVariableIsEmpty("ORVANEL_SESSION_SMOKE_OVERLAY"))
-                pendingScenario("--session-settings-smoke-test", 250, 1);
-            else
-                timedCheck<NativeSessionCheck>("--session-settings-smoke-test", m_nativeSession);
+            timedCheck<NativeSessionCheck>("--session-settings-smoke-test", m_nativeSession, overlay);
+#if defined(ORVANEL_TEST_BUILD) && ORVANEL_TEST_BUILD
+            // The overlay path waits for a person at the machine; a test build can play one.
+            if (!qEnvironmentVariableIsEmpty("ORVANEL_SESSION_SMOKE_OVERLAY")
+                && !qEnvironmentVariableIsEmpty("ORVANEL_TEST_OVERLAY_PERSON")) {
+                (new OverlayPerson(window, m_nativeSession.client, overlay, m_objects.inputBindingModel, m_exit, this))
+                    ->start();
+            }
+#endif
         } else
             stepScenario(row("--session-settings-smoke-test", "sessionSettingsSmokeStep", Kind::Boolean, 250, 2, 1, 1));
     }

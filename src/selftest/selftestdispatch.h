@@ -79,7 +79,7 @@ public:
     SelfTestExit &exit() { return m_exit; }
     // The drivers that call a step function, in the order they started.
     QList<StepDriver *> stepDrivers() const { return m_stepDrivers; }
-    // The scenario options given a driver (or the failure of a driver still to come), in order.
+    // The scenario options given a driver, in order.
     QStringList startedScenarios() const { return m_started; }
 
     // The fixtures prepared for drivers that take them over.
@@ -93,9 +93,6 @@ private:
     DriverContext context() const;
     // A row driven through a step function of the main window, started when its option is present.
     void stepScenario(StepScenario scenario);
-    // A scenario whose driver this build does not have yet: it fails at its first tick, with the
-    // line of a failed call and its failure code, instead of leaving the run waiting.
-    void pendingScenario(const char *option, int intervalMs, int failureCode);
     void gameCoreGroup();
     // A scenario driven by its own code, started when its option is present.
     template<typename Check, typename... Args>

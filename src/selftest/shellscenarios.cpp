@@ -21,6 +21,7 @@ Action hover(const QString &name) { return {Action::Hover, name}; }
 Action press(const QString &name) { return {Action::Press, name}; }
 Action releaseOn(const QString &name) { return {Action::ReleaseOn, name}; }
 Action releaseOutside(const QString &name = QString()) { return {Action::ReleaseOutside, name}; }
+Action tab() { return {Action::Tab, QString()}; }
 
 const QString kMinimize = QStringLiteral("minimizeWindowButton");
 const QString kMaximize = QStringLiteral("maximizeWindowButton");
@@ -78,7 +79,9 @@ QList<PointerAction> smokePointerActions(int step)
     switch (step) {
     case 46: case 84: return {hover(kMinimize)};
     case 47: case 85: return {press(kMinimize)};
-    case 51: case 57: case 83: case 90: return {releaseOutside()};
+    case 51: case 83: case 90: return {releaseOutside()};
+    // Keyboard navigation on for the focus frame that steps 58 to 60 check.
+    case 57: return {releaseOutside(), tab()};
     case 52: return {hover(kMaximize)};
     case 53: case 87: return {press(kMaximize)};
     case 62: case 69: return {hover(systemOption(0))};
@@ -152,6 +155,9 @@ StepScenario smokeScenario(QObject *window, SelfTestExit &exit)
                 break;
             case PointerAction::ReleaseOutside:
                 releaseOutsideItem(target, action.name);
+                break;
+            case PointerAction::Tab:
+                actions::keyTap(target, Qt::Key_Tab);
                 break;
             }
             if (!sent) {

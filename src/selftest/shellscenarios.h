@@ -11,7 +11,9 @@ namespace orvanel::selftest {
 
 // One synthetic pointer action of the smoke test.
 struct PointerAction {
-    enum Kind { Hover, Press, ReleaseOn, ReleaseOutside };
+    // Tab: a tap of the Tab key on the main window, as a person moving on with the keyboard; it
+    // turns keyboard navigation on until the next press of a mouse button.
+    enum Kind { Hover, Press, ReleaseOn, ReleaseOutside, Tab };
     Kind kind = Hover;
     QString name; // the item; for a release outside, the item whose window receives it (may be empty)
 

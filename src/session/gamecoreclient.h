@@ -264,6 +264,8 @@ private:
 
     // Launch (gamecoreclient_launch.cpp).
     bool open(const QString &game);
+    // open() for a session kept open until leaveTools() (tools pages, the core-wide settings).
+    bool openKeptSession(const QString &game);
     void launchProcess();
     void probeServiceInitialization();
     void serviceProbeAnswered(quint64 generation, bool supported, const QString &error);

@@ -5,9 +5,9 @@
 #include "gamecoreclient.h"
 
 #include "installedcore.h"
+#include "privatetemporaryfolder.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -92,10 +92,9 @@ void GameCoreClient::validateCatalog()
     }
 
     // Only the games still to check, in a private folder the core reads as its work folder.
-    catalogDirectory = std::make_unique<QTemporaryDir>(QDir(QDir::tempPath()).canonicalPath()
-                                                       + QStringLiteral("/orvanel-catalog-XXXXXX"));
+    catalogDirectory = privateTemporaryFolder(QStringLiteral("orvanel-catalog-XXXXXX"));
     bool written = false;
-    if (catalogDirectory->isValid()) {
+    if (catalogDirectory && catalogDirectory->isValid()) {
         QFile file(catalogDirectory->filePath(QStringLiteral("installed-games.json")));
         const QByteArray bytes = QJsonDocument(catalogReuse.request).toJson(QJsonDocument::Compact);
         written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
@@ -137,9 +136,9 @@ QVariantMap GameCoreClient::catalogEntry(const protocol::InstalledGame &game) co
     if (!nativeSettings) {
         // Cores that predate the flag say so in their browser metadata.
         const QVariant selected = browser.value(QStringLiteral("selected"));
-        nativeSettings = selected.typeId() == QMetaType::QVariantMap
-            ? selected.toMap().contains(QStringLiteral("configurations"))
-            : browser.value(QStringLiteral("executionBackendSupported")).toBool();
+        nativeSettings = (selected.typeId() == QMetaType::QVariantMap
+                          && selected.toMap().contains(QStringLiteral("configurations")))
+            || browser.value(QStringLiteral("executionBackendSupported")).toBool();
     }
     bool offlineDisplay = game.offline_display_supported();
     if (!offlineDisplay && systemName == QLatin1String("igspc"))

@@ -73,18 +73,27 @@ bool GameCoreClient::open(const QString &game)
     return false;
 }
 
+bool GameCoreClient::openKeptSession(const QString &game)
+{
+    // Set before the opening, which may launch or release at once; a refusal changes nothing.
+    const bool kept = keepSessionOpen;
+    keepSessionOpen = true;
+    if (open(game))
+        return true;
+    keepSessionOpen = kept;
+    return false;
+}
+
 bool GameCoreClient::openTools(const QString &game)
 {
-    keepSessionOpen = true; // stays set on a refusal: the caller's failure path calls leaveTools
-    return open(game);
+    return openKeptSession(game);
 }
 
 bool GameCoreClient::openCoreSettings()
 {
     if (active())
         return false;
-    keepSessionOpen = true;
-    return open(QStringLiteral("@core"));
+    return openKeptSession(QStringLiteral("@core"));
 }
 
 void GameCoreClient::leaveTools()

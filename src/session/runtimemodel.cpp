@@ -1,9 +1,7 @@
 #include "runtimemodel.h"
 
 #include "coremanager.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "privatetemporaryfolder.h"
 
 namespace orvanel {
 
@@ -45,10 +43,7 @@ void RuntimeModel::startGame(const QString &gameId)
 
     // Nothing a previous game stored survives into this one: the old folder goes at once.
     privateState.reset();
-    // A temporary folder that does not resolve would put the template at the file system's root.
-    const QString temporaryRoot = QFileInfo(QDir::tempPath()).canonicalFilePath();
-    if (!temporaryRoot.isEmpty())
-        privateState = std::make_unique<QTemporaryDir>(temporaryRoot + QStringLiteral("/om-XXXXXX"));
+    privateState = privateTemporaryFolder(QStringLiteral("om-XXXXXX"));
     if (!privateState || !privateState->isValid()) {
         privateState.reset();
         setError(tr("Cannot create private mock state."));

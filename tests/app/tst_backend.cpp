@@ -851,6 +851,43 @@ private slots:
         QCOMPARE(updater->restartGuard(), QString());
     }
 
+    void gameEntryMinimisesInOrdinaryRunsOnly_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("ordinary run") << QStringList() << true;
+        QTest::newRow("self-test run") << QStringList{"--smoke-test"} << false;
+        QTest::newRow("glyph preview") << QStringList{"--input-glyph-preview"} << false;
+    }
+
+    // A self-test run keeps its window where its checks look when a game starts.
+    void gameEntryMinimisesInOrdinaryRunsOnly()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(bool, minimised);
+        const std::unique_ptr<Backend> backend = backendFor(options);
+        QCOMPARE(backend->build(), std::nullopt);
+        QQmlContext *context = backend->createEngine().rootContext();
+        auto *tray = qobject_cast<TrayController *>(context->contextProperty(QStringLiteral("trayController")).value<QObject *>());
+        QVERIFY(tray);
+        QCOMPARE(tray->autoMinimizeAllowed(), minimised);
+
+        QWindow window;
+        window.setGeometry(100, 100, 400, 300);
+        window.showNormal();
+        QTRY_COMPARE(window.visibility(), QWindow::Windowed);
+        tray->attachWindow(&window);
+        tray->onGameEntered();
+        if (minimised) {
+            // Minimised, or hidden in the notification area where the desktop has one.
+            QTRY_VERIFY(window.visibility() == QWindow::Minimized || !window.isVisible());
+        } else {
+            QTest::qWait(20);
+            QCOMPARE(window.visibility(), QWindow::Windowed);
+        }
+        tray->attachWindow(nullptr);
+    }
+
     // The updater gets its guards (nothing blocks an apply or a restart here) and follows a new
     // update scope.
     void appUpdaterIsWired()

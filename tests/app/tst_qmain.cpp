@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -38,8 +37,8 @@ class tst_QMain : public QObject
 
     QString runsFolder() const { return QDir(m_stateRoot).filePath(QStringLiteral("diagnostics/frontend")); }
 
-    // The per-user folder of the lock and the activation socket when there is no runtime folder.
-    static QString temporaryRendezvous() { return QStringLiteral("tmp/orvanel-") + QString::number(::geteuid()); }
+    // The single-instance lock, in the home folder whatever the session's environment.
+    static QString lockFile() { return QStringLiteral("home/.orvanel/instance/launcher.lock"); }
 
     // Everything the program may touch lives in the sandbox; its temporary folder is one that
     // does not hold the program, wherever the build tree lies.
@@ -134,6 +133,11 @@ class tst_QMain : public QObject
         }
         if (runtime == QLatin1String("none")) {
             env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        } else if (runtime == QLatin1String("other")) {
+            const QString folder = sandbox(QStringLiteral("runtime2"));
+            QDir().mkpath(folder);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
         } else if (runtime == QLatin1String("long")) {
             const QString folder = sandbox(QStringLiteral("runtime/") + QString(80, u'r'));
             QDir().mkpath(folder);
@@ -238,7 +242,7 @@ private slots:
         startAndWaitForWindow(first);
         const QString firstRun = runFolderOf(first.processId());
         QCOMPARE(readJson(firstRun + "/run.json").value("status").toString(), QStringLiteral("running"));
-        QVERIFY(QFileInfo::exists(sandbox(QStringLiteral("runtime/orvanel/launcher.lock"))));
+        QVERIFY(QFileInfo::exists(sandbox(lockFile())));
 
         // A second start hands over to the first and ends quietly.
         QProcess second;
@@ -273,8 +277,7 @@ private slots:
             "roots/state/diagnostics/frontend/<run>/run.json",
             "roots/state/diagnostics/frontend/<run>/run.json",
         }));
-        QLockFile lock(sandbox(QStringLiteral("runtime/orvanel/launcher.lock")));
-        QVERIFY(lock.tryLock(0));
+        QVERIFY(!QFileInfo::exists(sandbox(lockFile())));
     }
 
     // The release feed refreshes 1.5 s after start: a local folder with an unsigned feed is taken as
@@ -366,8 +369,7 @@ private slots:
         const QByteArray lines = journal.readAll();
         QVERIFY2(lines.contains(component.toUtf8()), "the engine's reason is in the journal");
         QVERIFY(!lines.contains("Main window loaded"));
-        QLockFile lock(sandbox(QStringLiteral("runtime/orvanel/launcher.lock")));
-        QVERIFY(lock.tryLock(0));
+        QVERIFY(!QFileInfo::exists(sandbox(lockFile())));
     }
 
     // Asked to, a test build says on stdout when its first frame is rendered and ends with 0 (the
@@ -400,41 +402,53 @@ private slots:
         QVERIFY(process.readAllStandardError().contains("--viper-core requires --viper-package and --viper-state"));
         QCOMPARE(readJson(runFolderOf(pid) + "/run.json").value("status").toString(), QStringLiteral("stopped"));
         QVERIFY(!journalOf(pid).contains("Main window loaded"));
-        QLockFile lock(sandbox(QStringLiteral("runtime/orvanel/launcher.lock")));
-        QVERIFY(lock.tryLock(0));
+        QVERIFY(!QFileInfo::exists(sandbox(lockFile())));
     }
 
     void rendezvous_data()
     {
-        QTest::addColumn<QString>("first");      // see copyEnvironment
+        QTest::addColumn<QString>("first"); // see copyEnvironment
         QTest::addColumn<QString>("second");
-        QTest::addColumn<QString>("runtime");
-        QTest::addColumn<QString>("lockFolder"); // below the sandbox
+        QTest::addColumn<QString>("firstRuntime");
+        QTest::addColumn<QString>("secondRuntime");
+        QTest::addColumn<bool>("squatted"); // another user made the old fixed folder name first
         QTest::newRow("no runtime folder, state root over 107 bytes")
-            << "long state" << "long state" << "none" << temporaryRendezvous();
-        QTest::newRow("runtime folder too long for a socket") << "installed" << "installed" << "long" << temporaryRendezvous();
-        QTest::newRow("installed, then portable") << "installed" << "portable" << "short" << "runtime/orvanel";
+            << "long state" << "long state" << "none" << "none" << false;
+        QTest::newRow("runtime folder too long for a socket") << "installed" << "installed" << "long" << "long" << false;
+        QTest::newRow("installed, then portable") << "installed" << "portable" << "short" << "short" << false;
         QTest::newRow("portable, then installed, no runtime folder")
-            << "portable" << "installed" << "none" << temporaryRendezvous();
+            << "portable" << "installed" << "none" << "none" << false;
+        QTest::newRow("another runtime folder") << "installed" << "installed" << "short" << "other" << false;
+        QTest::newRow("runtime folder, then none") << "installed" << "installed" << "short" << "none" << false;
+        QTest::newRow("no runtime folder, temporary folder squatted")
+            << "installed" << "installed" << "none" << "none" << true;
     }
 
-    // Whatever the storage roots and the runtime folder, a second start finds the first: it
-    // activates it and ends with 0.
+    // Whatever the storage roots and the session's runtime folder, a second start finds the
+    // first: it activates it and ends with 0.
     void rendezvous()
     {
         QFETCH(QString, first);
         QFETCH(QString, second);
-        QFETCH(QString, runtime);
-        QFETCH(QString, lockFolder);
+        QFETCH(QString, firstRuntime);
+        QFETCH(QString, secondRuntime);
+        QFETCH(bool, squatted);
+        if (squatted) {
+            // Tests run as root: the folder goes to another user, as another user's would be.
+            const QByteArray squat = QFile::encodeName(sandbox(QStringLiteral("tmp/orvanel-") + QString::number(::geteuid())));
+            QVERIFY(QDir().mkpath(QFile::decodeName(squat)));
+            if (::chown(squat.constData(), 65534, 65534) != 0)
+                QSKIP("This user cannot give a folder away");
+        }
         QString firstStateRoot;
         QString secondStateRoot;
-        const QProcessEnvironment firstEnvironment = copyEnvironment(first, runtime, &firstStateRoot);
-        const QProcessEnvironment secondEnvironment = copyEnvironment(second, runtime, &secondStateRoot);
+        const QProcessEnvironment firstEnvironment = copyEnvironment(first, firstRuntime, &firstStateRoot);
+        const QProcessEnvironment secondEnvironment = copyEnvironment(second, secondRuntime, &secondStateRoot);
 
         m_stateRoot = firstStateRoot;
         QProcess running;
         startAndWaitForWindow(running, {}, firstEnvironment);
-        QVERIFY(QFileInfo::exists(sandbox(lockFolder + QStringLiteral("/launcher.lock"))));
+        QVERIFY(QFileInfo::exists(sandbox(lockFile())));
 
         QProcess next;
         start(next, {}, secondEnvironment);
@@ -449,17 +463,35 @@ private slots:
                 || secondStateRoot == firstStateRoot);
 
         QCOMPARE(terminate(running), 0);
-        QLockFile lock(sandbox(lockFolder + QStringLiteral("/launcher.lock")));
-        QVERIFY(lock.tryLock(0));
+        QVERIFY(!QFileInfo::exists(sandbox(lockFile())));
+    }
+
+    // A running instance that cannot be reached still keeps a second one from starting: the
+    // second says why and ends with 0.
+    void unreachableInstanceEndsTheSecondStart()
+    {
+        QProcess running;
+        startAndWaitForWindow(running);
+        QVERIFY(QFile::remove(sandbox(QStringLiteral("home/.orvanel/instance/launcher.endpoint"))));
+
+        QProcess next;
+        start(next, {}, environment());
+        const qint64 pid = next.processId();
+        QVERIFY(next.waitForFinished(20000));
+        QCOMPARE(next.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(next.readAllStandardError()).trimmed(),
+                 QStringLiteral("Orvanel: Orvanel is already running, but its window could not be activated. No second "
+                                "instance was started."));
+        QCOMPARE(runFolderOf(pid), QString());
+        QVERIFY(!journalOf(running.processId()).contains("Another start asked"));
+        QCOMPARE(terminate(running), 0);
     }
 
     void singleInstanceFailureEndsWithOne()
     {
-        // Neither the runtime folder nor the temporary one can hold the rendezvous.
-        for (const QString &place : {QStringLiteral("runtime/orvanel"), temporaryRendezvous()}) {
-            QFile blocker(sandbox(place));
-            QVERIFY(blocker.open(QIODevice::WriteOnly));
-        }
+        // The instance folder cannot be made in the home folder.
+        QFile blocker(sandbox(QStringLiteral("home/.orvanel")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
         QProcess process;
         start(process, {}, environment());
         QVERIFY(process.waitForFinished(20000));

@@ -1,12 +1,12 @@
 #include "singleinstance.h"
 
+#include "platform/filelock.h"
 #include "platform/localsockets.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +17,7 @@
 #include <thread>
 
 using orvanel::SingleInstance;
+using orvanel::platform::FileLock;
 
 namespace {
 
@@ -39,9 +40,30 @@ class tst_SingleInstance : public QObject
 
     QString instanceFolder() const { return m_tmp.filePath(QStringLiteral("user/instance")); }
 
-    QString socketPath(const SingleInstance &instance) const
+    // Where the running instance listens, as it wrote beside its lock.
+    QString socketPath() const { return endpointIn(instanceFolder()); }
+
+    static QString endpointIn(const QString &folder)
     {
-        return instanceFolder() + QLatin1Char('/') + instance.serverName();
+        QFile record(folder + QStringLiteral("/launcher.endpoint"));
+        return record.open(QIODevice::ReadOnly) ? QFile::decodeName(record.readAll()).trimmed() : QString();
+    }
+
+    // The session environment of a start: XDG_RUNTIME_DIR set to the named folder below the
+    // test's own ("runtime", "runtime2", "strange runtime" owned by another user) or "none".
+    bool enterSession(const QString &runtime)
+    {
+        if (runtime == QLatin1String("none")) {
+            qunsetenv("XDG_RUNTIME_DIR");
+            return true;
+        }
+        const QString folder = m_tmp.filePath(runtime);
+        if (!QDir().mkpath(folder))
+            return false;
+        if (runtime == QLatin1String("strange runtime") && ::chown(QFile::encodeName(folder).constData(), 65534, 65534) != 0)
+            return false;
+        qputenv("XDG_RUNTIME_DIR", folder.toUtf8());
+        return true;
     }
 
 private slots:
@@ -53,6 +75,7 @@ private slots:
         qputenv("XDG_RUNTIME_DIR", m_tmp.filePath(QStringLiteral("runtime")).toUtf8());
         qputenv("TMPDIR", m_tmp.filePath(QStringLiteral("tmp")).toUtf8());
         qputenv("ORVANEL_STATE_ROOT", m_tmp.filePath(QStringLiteral("state")).toUtf8());
+        qputenv("HOME", m_tmp.filePath(QStringLiteral("home")).toUtf8());
         qunsetenv("ORVANEL_PORTABLE_ROOT");
     }
 
@@ -61,15 +84,15 @@ private slots:
         QTest::addColumn<bool>("runtime");  // XDG_RUNTIME_DIR set
         QTest::addColumn<bool>("portable"); // storage roots of a portable copy
         QTest::addColumn<QString>("expected");
-        const QString temporary = QStringLiteral("tmp/orvanel-") + QString::number(::geteuid());
-        QTest::newRow("installed copy") << true << false << "runtime/orvanel";
-        QTest::newRow("portable copy") << true << true << "runtime/orvanel";
-        QTest::newRow("installed copy without runtime folder") << false << false << temporary;
-        QTest::newRow("portable copy without runtime folder") << false << true << temporary;
+        const QString home = QStringLiteral("home/.orvanel/instance");
+        QTest::newRow("installed copy") << true << false << home;
+        QTest::newRow("portable copy") << true << true << home;
+        QTest::newRow("installed copy without runtime folder") << false << false << home;
+        QTest::newRow("portable copy without runtime folder") << false << true << home;
     }
 
-    // Every copy of the program meets in the per-user folder of local connections, whatever its
-    // storage roots.
+    // Every copy of the program meets in the user's home folder, whatever its storage roots and
+    // its session's runtime folder.
     void instanceDirectory()
     {
         QFETCH(bool, runtime);
@@ -84,15 +107,54 @@ private slots:
         QCOMPARE(SingleInstance::instanceDirectory(), m_tmp.filePath(expected));
     }
 
-    void noInstanceDirectory()
+    void secondStartFindsTheFirst_data()
     {
-        qunsetenv("XDG_RUNTIME_DIR");
-        QFile blocker(m_tmp.filePath(QStringLiteral("tmp/orvanel-")) + QString::number(::geteuid()));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        QCOMPARE(SingleInstance::instanceDirectory(), QString());
-        SingleInstance instance(SingleInstance::instanceDirectory());
-        QCOMPARE(instance.acquire(), int(SingleInstance::Failed));
-        QCOMPARE(instance.errorText(), QStringLiteral("Cannot create the application instance directory."));
+        QTest::addColumn<QString>("first");  // the runtime folder of each start, see enterSession
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("squatted"); // another user made the old fixed folder name first
+        QTest::newRow("one runtime folder") << "runtime" << "runtime" << false;
+        QTest::newRow("another runtime folder") << "runtime" << "runtime2" << false;
+        QTest::newRow("second without runtime folder") << "runtime" << "none" << false;
+        QTest::newRow("first without runtime folder") << "none" << "runtime" << false;
+        QTest::newRow("no runtime folder, temporary folder squatted") << "none" << "none" << true;
+        QTest::newRow("runtime folder of another user") << "strange runtime" << "runtime" << true;
+    }
+
+    // One instance per user, whatever the environment of each start: the second finds the first
+    // through the home folder and hands over to it.
+    void secondStartFindsTheFirst()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, squatted);
+        const QString squat = m_tmp.filePath(QStringLiteral("tmp/orvanel-")) + QString::number(::geteuid());
+        if (squatted) {
+            // Tests run as root: the folder goes to another user, as another user's would be.
+            QVERIFY(QDir().mkpath(squat));
+            if (::chown(QFile::encodeName(squat).constData(), 65534, 65534) != 0)
+                QSKIP("This user cannot give a folder away");
+        }
+
+        QVERIFY(enterSession(first));
+        SingleInstance running(SingleInstance::instanceDirectory());
+        QSignalSpy activations(&running, &SingleInstance::activationRequested);
+        QCOMPARE(running.acquire(), int(SingleInstance::Acquired));
+        QVERIFY(QFileInfo::exists(m_tmp.filePath(QStringLiteral("home/.orvanel/instance/launcher.lock"))));
+        const QString endpoint = endpointIn(SingleInstance::instanceDirectory());
+        const QString socketFolder = QFileInfo(endpoint).path();
+        QVERIFY(orvanel::platform::isPrivateFolder(socketFolder));
+        QVERIFY(socketFolder != squat);
+        QVERIFY(!socketFolder.startsWith(m_tmp.filePath(QStringLiteral("strange runtime"))));
+        QVERIFY(QFile::encodeName(endpoint).size() <= orvanel::platform::kMaxLocalSocketPathBytes);
+
+        QVERIFY(enterSession(second));
+        {
+            SingleInstance next(SingleInstance::instanceDirectory());
+            next.setTiming(quickTiming());
+            QCOMPARE(next.acquire(), int(SingleInstance::ActivatedOther));
+        }
+        QVERIFY(activations.wait(5000));
+        QCOMPARE(activations.size(), 1);
     }
 
     void serverNames()
@@ -138,7 +200,10 @@ private slots:
         {
             SingleInstance first(instanceFolder());
             QCOMPARE(first.acquire(), int(SingleInstance::Acquired));
+            QVERIFY(QFileInfo::exists(socketPath()));
         }
+        // Nothing sends a later start to the server that has gone.
+        QVERIFY(!QFileInfo::exists(instanceFolder() + QStringLiteral("/launcher.endpoint")));
         SingleInstance next(instanceFolder());
         QCOMPARE(next.acquire(), int(SingleInstance::Acquired));
     }
@@ -168,7 +233,7 @@ private slots:
         QCOMPARE(first.acquire(), int(SingleInstance::Acquired));
 
         QLocalSocket client;
-        client.connectToServer(socketPath(first));
+        client.connectToServer(socketPath());
         QVERIFY(client.waitForConnected(1000));
         client.write(sent);
         QVERIFY(client.waitForBytesWritten(1000) || sent.isEmpty());
@@ -190,7 +255,10 @@ private slots:
             << "Cannot access the application instance lock. Check the instance directory permissions.";
         QTest::newRow("holder never answers") << "held without server"
             << "Orvanel is already running, but its window could not be activated. No second instance was started.";
-        QTest::newRow("folder too long for a socket") << "long folder" << "Local connection path is too long";
+        QTest::newRow("holder names a server that has gone") << "held with a stale record"
+            << "Orvanel is already running, but its window could not be activated. No second instance was started.";
+        QTest::newRow("no private folder for connections") << "temporary folder too long"
+                                                           << "Cannot create a private folder for local connections";
     }
 
     void failures()
@@ -198,7 +266,7 @@ private slots:
         QFETCH(QString, setup);
         QFETCH(QString, error);
         QString folder = instanceFolder();
-        std::unique_ptr<QLockFile> holder;
+        std::unique_ptr<FileLock> holder;
         rlimit savedLimit {};
         bool limited = false;
         if (setup == QLatin1String("file in the way")) {
@@ -215,12 +283,20 @@ private slots:
             tight.rlim_cur = rlim_t(lowest);
             QVERIFY(::setrlimit(RLIMIT_NOFILE, &tight) == 0);
             limited = true;
-        } else if (setup == QLatin1String("held without server")) {
+        } else if (setup.startsWith(QLatin1String("held"))) {
             QVERIFY(QDir().mkpath(instanceFolder()));
-            holder = std::make_unique<QLockFile>(instanceFolder() + QStringLiteral("/launcher.lock"));
-            QVERIFY(holder->tryLock(0));
+            holder = std::make_unique<FileLock>(instanceFolder() + QStringLiteral("/launcher.lock"));
+            QCOMPARE(holder->tryLock(), FileLock::Result::Acquired);
+            if (setup == QLatin1String("held with a stale record")) {
+                QFile record(instanceFolder() + QStringLiteral("/launcher.endpoint"));
+                QVERIFY(record.open(QIODevice::WriteOnly));
+                record.write(QFile::encodeName(m_tmp.filePath(QStringLiteral("runtime/orvanel/gone"))) + '\n');
+            }
         } else {
-            folder = m_tmp.filePath(QString(orvanel::platform::kMaxLocalSocketPathBytes, u'x'));
+            qunsetenv("XDG_RUNTIME_DIR");
+            const QString temporary = m_tmp.filePath(QString(orvanel::platform::kMaxLocalSocketPathBytes, u'x'));
+            QVERIFY(QDir().mkpath(temporary));
+            qputenv("TMPDIR", temporary.toUtf8());
         }
         SingleInstance instance(folder);
         instance.setTiming(quickTiming());
@@ -229,19 +305,21 @@ private slots:
             ::setrlimit(RLIMIT_NOFILE, &savedLimit);
         QCOMPARE(result, int(SingleInstance::Failed));
         QCOMPARE(instance.errorText(), error);
+        // Only an instance that runs but does not answer keeps this start from starting.
+        QCOMPARE(instance.runningElsewhere(), setup.startsWith(QLatin1String("held")));
         // No failure leaves the lock held.
         holder.reset();
         if (setup != QLatin1String("file in the way")) {
-            QLockFile probe(folder + QStringLiteral("/launcher.lock"));
-            QVERIFY(probe.tryLock(0));
+            FileLock probe(folder + QStringLiteral("/launcher.lock"));
+            QCOMPARE(probe.tryLock(), FileLock::Result::Acquired);
         }
     }
 
     void takesOverWhenTheHolderEnds()
     {
         QVERIFY(QDir().mkpath(instanceFolder()));
-        QLockFile holder(instanceFolder() + QStringLiteral("/launcher.lock"));
-        QVERIFY(holder.tryLock(0));
+        FileLock holder(instanceFolder() + QStringLiteral("/launcher.lock"));
+        QCOMPARE(holder.tryLock(), FileLock::Result::Acquired);
         std::thread ending([&holder] {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
             holder.unlock();
@@ -259,8 +337,7 @@ private slots:
     void staleSocketFileIsReplaced()
     {
         SingleInstance probe(instanceFolder());
-        QVERIFY(QDir().mkpath(instanceFolder()));
-        QFile stale(socketPath(probe));
+        QFile stale(orvanel::platform::localSocketPath(probe.serverName()));
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.close();
         QCOMPARE(probe.acquire(), int(SingleInstance::Acquired));

@@ -374,13 +374,18 @@ private slots:
         QTest::newRow("setting off") << QStringLiteral("setting off");
         QTest::newRow("close prompt visible") << QStringLiteral("prompt");
         QTest::newRow("no window") << QStringLiteral("no window");
+        QTest::newRow("minimising not allowed, with a tray") << QStringLiteral("not allowed");
+        QTest::newRow("minimising not allowed, no tray") << QStringLiteral("not allowed, no tray");
     }
 
     void gameEntryLeavesTheWindow()
     {
         QFETCH(QString, situation);
+        m_trayAvailable = situation != QLatin1String("not allowed, no tray");
         makeTray();
-        if (situation == QLatin1String("setting off"))
+        if (situation.startsWith(QLatin1String("not allowed")))
+            m_tray->setAutoMinimizeAllowed(false);
+        else if (situation == QLatin1String("setting off"))
             QVERIFY(m_settings->writeOverride(QStringLiteral("interface.minimizeOnGameEntry"), false, false, QStringLiteral("global")));
         else if (situation == QLatin1String("prompt"))
             m_tray->requestClose();
@@ -389,6 +394,7 @@ private slots:
         m_tray->onGameEntered();
         QTest::qWait(20);
         QCOMPARE(m_window->visibility(), QWindow::Windowed);
+        QVERIFY(m_window->isVisible());
     }
 
     void restoreAfterSessionsLeavesAShownWindow()

@@ -2,6 +2,7 @@
 
 #include "packages/compatibility.h"
 #include "packages/downloadcacheaccess.h"
+#include "platform/filelock.h"
 #include "storage/frontenddocumentstore.h"
 
 #include "feedenvironment.h"
@@ -13,7 +14,6 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -78,9 +78,8 @@ int runChildTask(int argc, char **argv)
     const QString task = arguments.value(0);
     if (task == "hold-lock") {
         // Holds the refresh lock as a refresh of another process would, until it is killed.
-        QLockFile lock(arguments.value(1));
-        lock.setStaleLockTime(0);
-        if (!lock.tryLock(0))
+        orvanel::platform::FileLock lock(arguments.value(1));
+        if (lock.tryLock() != orvanel::platform::FileLock::Result::Acquired)
             return 3;
         std::cout << "locked" << std::endl;
         std::string line;

@@ -6,6 +6,7 @@
 #include "runninggamefixture.h"
 
 #include <QSignalSpy>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace orvanel;
@@ -57,6 +58,17 @@ void tst_InputBindingModelRunning::attachesToTheRunningGameOnly()
     QVERIFY(changed.size() >= 1);
     QVERIFY(!model.busy());
     QVERIFY(!model.runningCore());
+    // The pages show the error as the model holds it: in the interface's language.
+    {
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        const bool opened = model.openPreview(QStringLiteral("igspc.other-game"));
+        const QString shown = model.coreError();
+        QCoreApplication::removeTranslator(&chinese);
+        QVERIFY(!opened);
+        QCOMPARE(shown, QString::fromUtf8("请先停止正在运行的游戏，再编辑其他游戏的输入设置"));
+    }
 
     // The running game itself is edited through its own connection.
     QVERIFY(model.openPreview(kGame));

@@ -118,7 +118,18 @@ void tst_LiveRuntimeInputs::aimSurfaces_data()
     QTest::newRow("test: display of the window") << "" << 0 << 4 << kSideBySide << true << "right"
                                                  << QRectF(0.5, 0, 0.5, 1) << true;
     QTest::newRow("test: window display unknown") << "" << 0 << 4 << kSideBySide << true << "elsewhere"
-                                                  << QRectF(0, 0, 0, 0) << false;
+                                                  << unit << false;
+    // A display the service lists without area is of no use, but takes nothing else away.
+    QVariantMap flat = display("right", 1920, 1920);
+    flat.insert("height", 0.0);
+    const QVariantList withoutWidth{display("left", 0, 1920, true), display("right", 1920, 0)};
+    QTest::newRow("display without width") << "right" << 0 << 4 << withoutWidth << false << "" << unit << false;
+    QTest::newRow("display without height") << "right" << 0 << 3 << QVariantList{display("left", 0, 1920, true), flat}
+                                            << false << "" << unit << false;
+    QTest::newRow("other display beside one without width") << "left" << 0 << 4 << withoutWidth << false << ""
+                                                            << QRectF(0, 0, 1, 1) << true;
+    QTest::newRow("test: window on a display without width") << "" << 0 << 4 << withoutWidth << true << "right"
+                                                             << unit << false;
     QTest::newRow("test: relative aim") << "" << 1 << 4 << kSideBySide << true << "" << unit << true;
 }
 
@@ -144,6 +155,8 @@ void tst_LiveRuntimeInputs::aimSurfaces()
     QCOMPARE(QRectF(surface.output.x, surface.output.y, surface.output.width, surface.output.height),
              QRectF(0, 0, 1, 1));
     QCOMPARE(surface.enabled != 0, valid);
+    // The runtime refuses bounds without area, and with them the editor's whole live preview.
+    QVERIFY(surface.input.width > 0 && surface.input.height > 0);
 
     // A test window without area is never a valid surface.
     if (testAlive) {

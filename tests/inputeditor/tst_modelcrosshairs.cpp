@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace orvanel;
@@ -164,6 +165,17 @@ void tst_ModelCrosshairs::commitWithoutLibrary()
     QCOMPARE(model.coreError(), QStringLiteral("Crosshair settings are unavailable."));
     QCOMPARE(model.draftCrosshairSize(1), 40);
     QVERIFY(model.dirty());
+    // The pages show the error as the model holds it: in the interface's language.
+    {
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        model.savePreview();
+        const QString shown = model.coreError();
+        QCoreApplication::removeTranslator(&chinese);
+        QCOMPARE(shown, QString::fromUtf8("准星设置不可用。"));
+        QCOMPARE(finished.size(), 0);
+    }
 
     model.setCrosshairProfiles(&fixture.profiles);
     model.savePreview();

@@ -261,6 +261,50 @@ private slots:
         QCOMPARE(igs.client().state(), QStringLiteral("Running")); // closing never stops the game
     }
 
+    void gameEndsOnToolsPage_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("withdrawn"); // the core takes the overlay away before the game stops
+        QTest::newRow("game volume, game stopped") << "overlayOpenAudio" << "audio" << false;
+        QTest::newRow("window settings, game stopped") << "overlayOpenDisplay" << "display" << false;
+        QTest::newRow("game volume, overlay withdrawn") << "overlayOpenAudio" << "audio" << true;
+    }
+
+    // The overlay goes while it shows a tools page, never left through its back or close button:
+    // once the game has ended, its core is released all the same.
+    void gameEndsOnToolsPage()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, page);
+        QFETCH(bool, withdrawn);
+        RunningGame igs(QStringLiteral("igspc"));
+        QVERIFY(igs.start(kIgsGame));
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        InputBindingModel model;
+        OverlayController overlay(&engine, &model, &igs.client(), nullptr);
+
+        overlaytest::requestOverlay(igs.core, 1280, 720);
+        QTRY_VERIFY(overlay.active());
+        QQuickItem *open = nullptr;
+        QTRY_VERIFY((open = sceneItem(button.toLatin1().constData())));
+        clickThroughRing(igs.core, open, QSize(1280, 720), QSize(440, 340));
+        QTRY_COMPARE(sceneItem("gameOverlay")->property("page").toString(), page);
+        QTRY_VERIFY(sceneItem("gameToolsPage"));
+        QVERIFY(igs.fixture.probe->keepSessionOpen());
+
+        if (withdrawn) {
+            igs.core.store(header::overlay_requested, 0);
+            QTRY_VERIFY(!overlay.active());
+            QCOMPARE(igs.client().state(), QStringLiteral("Running"));
+        }
+        igs.client().stop(); // from the main window
+        QTRY_VERIFY(!overlay.active());
+        QTRY_VERIFY_WITH_TIMEOUT(!igs.client().processRunning(), 10000);
+        QVERIFY(!igs.fixture.probe->keepSessionOpen());
+    }
+
     void panelSizes_data()
     {
         QTest::addColumn<QSize>("viewport");

@@ -170,6 +170,20 @@ private slots:
         QVERIFY(environment.allGone());
     }
 
+    // A refusal without a message still says what was refused; nothing is held or released.
+    void serviceRefusalWithoutMessage()
+    {
+        const Record record;
+        const MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "maintenance-refuse-empty"},
+                                           {"ORVANEL_MOCK_RECORD", record.variable()}});
+        QCOMPARE(testkit::failureOf([&] { reserveCoreForMaintenance(mocktest::mockCorePath(), {}, testLimits(15000)); }),
+                 "Core refused maintenance");
+        QCOMPARE(record.requests("MAINTENANCE_ACQUIRE").size(), 1);
+        QVERIFY(record.lines("grant").isEmpty());
+        QVERIFY(record.requests("MAINTENANCE_RELEASE").isEmpty());
+        QVERIFY(environment.allGone());
+    }
+
     void serviceReleaseUnanswered()
     {
         const Record record;

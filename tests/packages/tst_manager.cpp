@@ -657,6 +657,60 @@ private slots:
         QTRY_VERIFY(environment.allGone());
     }
 
+    // A core that refuses maintenance without a word: the operation fails with a message, the
+    // window closes as a failure and the library keeps what it had.
+    void silentRefusal_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("install") << "install";
+        QTest::newRow("uninstall") << "uninstall";
+    }
+
+    void silentRefusal()
+    {
+        QFETCH(QString, operation);
+        const mocktest::MockEnvironment environment({{"ORVANEL_MOCK_BEHAVIOUR", "maintenance-refuse-empty"}});
+        manager().maintenanceCore = [](const QString &) { return mocktest::mockCorePath(); };
+        const bool install = operation == u"install";
+        if (install) {
+            QVERIFY(m_bench->confirmLibraryRoot());
+            QVERIFY(m_bench->inspected(m_bench->game("game.opkg")));
+        } else {
+            installedGame();
+        }
+        const QByteArray before = testkit::readFile(m_bench->root() + "/registry.json");
+        const MaintenanceLog log(&manager());
+        if (install)
+            manager().installPreview();
+        else
+            manager().uninstall(QStringLiteral("game.abc-de"));
+        QVERIFY(m_bench->idle());
+        QCOMPARE(manager().error(), "Core refused maintenance");
+        QCOMPARE(manager().phase(), "Failed");
+        QVERIFY(manager().progress() < 1);
+        QCOMPARE(log.lines, (QStringList{"maintenanceChanged(igspc, true)", "operationFinished(igspc, false)",
+                                         "maintenanceChanged(igspc, false)"}));
+        QCOMPARE(testkit::readFile(m_bench->root() + "/registry.json"), before);
+        QCOMPARE(m_bench->record("game.abc-de").isEmpty(), install);
+        QTRY_VERIFY(environment.allGone());
+    }
+
+    // Whatever a job throws, an empty text never reads as success.
+    void emptyFailureIsAFailure()
+    {
+        QVERIFY(m_bench->confirmLibraryRoot());
+        manager().validator = [](const Manifest &, const QString &, std::stop_token) { throw std::runtime_error(""); };
+        QVERIFY(m_bench->inspected(m_bench->game("game.opkg")));
+        const MaintenanceLog log(&manager());
+        manager().installPreview();
+        QVERIFY(m_bench->idle());
+        QCOMPARE(manager().error(), "Package operation failed");
+        QCOMPARE(manager().phase(), "Failed");
+        QCOMPARE(log.lines, (QStringList{"maintenanceChanged(igspc, true)", "operationFinished(igspc, false)",
+                                         "maintenanceChanged(igspc, false)"}));
+        QVERIFY(m_bench->record("game.abc-de").isEmpty());
+    }
+
     // A process killed in the middle of an install through the manager leaves the registry as it
     // was; what it staged is listed for review.
     void killedInstallLeavesTheRegistryIntact()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,8 +30,15 @@ class tst_LocalSockets : public QObject
 
     QTemporaryDir m_tmp;
 
-private slots:
+    // The fixed name that an earlier scheme used, which anybody could make first.
     QString temporarySlot() const { return m_tmp.filePath("tmp/orvanel-") + QString::number(::geteuid()); }
+
+    // A folder that mkdtemp made in the given temporary folder for this process.
+    static bool isFreshFolderIn(const QString &folder, const QString &temporary)
+    {
+        const QString prefix = temporary + QStringLiteral("/orvanel-");
+        return folder.startsWith(prefix) && folder.size() == prefix.size() + 6 && modeOf(folder) == 040700;
+    }
 
     // Puts what a row names at a candidate folder's place.
     bool prepare(const QString &what, const QString &slot)
@@ -47,6 +55,9 @@ private slots:
             // Only root can give a folder away; everybody else cannot make this case.
             return QDir().mkpath(slot) && ::chmod(QFile::encodeName(slot).constData(), 0700) == 0
                 && ::chown(QFile::encodeName(slot).constData(), 65534, 65534) == 0;
+        } else if (what == QLatin1String("runtime of another user")) {
+            const QString runtime = QFileInfo(slot).path();
+            return ::chown(QFile::encodeName(runtime).constData(), 65534, 65534) == 0;
         }
         return true;
     }
@@ -74,6 +85,7 @@ private slots:
         QTest::newRow("link is not trusted") << "@tmp@/runtime" << "link" << "temporary";
         QTest::newRow("file in the way") << "@tmp@/runtime" << "file" << "temporary";
         QTest::newRow("folder of another user") << "@tmp@/runtime" << "other owner" << "temporary";
+        QTest::newRow("runtime folder of another user") << "@tmp@/runtime" << "runtime of another user" << "temporary";
         QTest::newRow("no runtime folder") << "-" << "" << "temporary";
         QTest::newRow("runtime folder does not exist") << "@tmp@/gone" << "" << "temporary";
         QTest::newRow("relative runtime folder ignored") << "runtime" << "" << "temporary";
@@ -86,7 +98,7 @@ private slots:
         QFETCH(QString, prepare);
         QFETCH(QString, expected);
         runtime.replace("@tmp@", m_tmp.path());
-        expected = expected == QLatin1String("temporary") ? temporarySlot() : expected.replace("@tmp@", m_tmp.path());
+        expected.replace("@tmp@", m_tmp.path());
         if (runtime == QLatin1String("-"))
             qunsetenv("XDG_RUNTIME_DIR");
         else
@@ -101,13 +113,19 @@ private slots:
         qputenv("ORVANEL_PORTABLE_ROOT", m_tmp.filePath("portable").toUtf8());
         const QString folder = localSocketDirectory();
         qunsetenv("ORVANEL_PORTABLE_ROOT");
-        QCOMPARE(folder, expected);
-        QCOMPARE(modeOf(expected), 040700);
-        QCOMPARE(localSocketPath("x"), expected + "/x");
+        if (expected == QLatin1String("temporary"))
+            QVERIFY2(isFreshFolderIn(folder, m_tmp.filePath("tmp")), qPrintable(folder));
+        else
+            QCOMPARE(folder, expected);
+        QCOMPARE(modeOf(folder), 040700);
+        QVERIFY(isPrivateFolder(folder));
+        // Every endpoint of the process meets in the one folder.
+        QCOMPARE(localSocketDirectory(), folder);
+        QCOMPARE(localSocketPath("x"), folder + "/x");
         QVERIFY(QFile::encodeName(localSocketPath(QString(kLongestLocalSocketNameBytes, u'n'))).size() <= kMaxLocalSocketPathBytes);
     }
 
-    void unusableTemporaryFolder_data()
+    void squattedTemporaryFolder_data()
     {
         QTest::addColumn<QString>("prepare");
         QTest::newRow("file in the way") << "file";
@@ -116,22 +134,33 @@ private slots:
         QTest::newRow("folder of another user") << "other owner";
     }
 
-    // Without a runtime folder, a folder in the shared temporary folder that is not entirely ours
-    // is never used, and there is no other.
-    void unusableTemporaryFolder()
+    // Without a runtime folder, whatever somebody put in the shared temporary folder first, a
+    // fresh private folder is made beside it, and theirs is left alone.
+    void squattedTemporaryFolder()
     {
         QFETCH(QString, prepare);
         qunsetenv("XDG_RUNTIME_DIR");
         if (!this->prepare(prepare, temporarySlot()))
             QSKIP("This user cannot set the case up");
+        const int squatterMode = modeOf(temporarySlot());
+        const QString folder = localSocketDirectory();
+        QVERIFY2(isFreshFolderIn(folder, m_tmp.filePath("tmp")), qPrintable(folder));
+        QCOMPARE(modeOf(temporarySlot()), squatterMode);
+    }
+
+    // Without a temporary folder that leaves room for an endpoint there is no private folder.
+    void noPrivateFolder()
+    {
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString temporary = m_tmp.filePath(QString(kMaxLocalSocketPathBytes - kLongestLocalSocketNameBytes, u't'));
+        QVERIFY(QDir().mkpath(temporary));
+        qputenv("TMPDIR", temporary.toUtf8());
         try {
             localSocketDirectory();
             QFAIL("no exception");
         } catch (const std::runtime_error &e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Cannot create a private folder for local connections"));
         }
-        if (prepare == QLatin1String("folder 0755"))
-            QCOMPARE(modeOf(temporarySlot()), 040755); // left as it was found
     }
 
     // A temporary folder that does not exist is no reason to go without: the system's one serves.
@@ -139,7 +168,8 @@ private slots:
     {
         qunsetenv("XDG_RUNTIME_DIR");
         qputenv("TMPDIR", m_tmp.filePath("gone").toUtf8());
-        QCOMPARE(localSocketDirectory(), QStringLiteral("/tmp/orvanel-") + QString::number(::geteuid()));
+        const QString folder = localSocketDirectory();
+        QVERIFY2(isFreshFolderIn(folder, QStringLiteral("/tmp")), qPrintable(folder));
     }
 
     void pathLengthLimit()

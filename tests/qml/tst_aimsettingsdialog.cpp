@@ -27,6 +27,8 @@ private slots:
     void relativeMouseWaitsForMotion();
     void calibration();
     void untouchedTuningKeepsStoredValues();
+    void testedValuesAreSentAsShown_data();
+    void testedValuesAreSentAsShown();
     void refusedApplyStaysOpen();
     void cancelEndsPreviewAndReselects();
     void detectionPicksAxis();
@@ -235,6 +237,68 @@ void tst_AimSettingsDialog::untouchedTuningKeepsStoredValues()
     QCOMPARE(control("aimSensitivityX")->property("value").toInt(), 160);
     QCOMPARE(plain(call(m_dialog, "values")).toMap().value("sensitivityX").toDouble(), 0.00401);
     QCOMPARE(m_dialog->property("pendingCrosshairSize").toInt(), 30);
+}
+
+void tst_AimSettingsDialog::testedValuesAreSentAsShown_data()
+{
+    QTest::addColumn<QVariantMap>("saved");
+    QTest::addColumn<QStringList>("steps"); // a box stepped up by its object name, or "choose:" a device
+
+    const QVariantMap mouse{{"configured", true}, {"deviceId", "d:1"}, {"mode", 1}, {"xIndex", 0}, {"yIndex", 1},
+                            {"sensitivityX", 0.001}, {"sensitivityY", 0.0015}, {"speedX", 0.5}, {"speedY", 0.6},
+                            {"surface", "main"}, {"player", QVariantMap{{"x", "p2-x"}}}};
+    QVariantMap stick = mouse;
+    stick.insert("deviceId", "d:3");
+    stick.insert("mode", 3);
+    QTest::newRow("mouse, X sensitivity changed") << mouse << QStringList{"aimSensitivityX"};
+    QTest::newRow("mouse, Y sensitivity changed") << mouse << QStringList{"aimSensitivityY"};
+    QTest::newRow("mouse, another device") << mouse << QStringList{"choose:d:3"};
+    QTest::newRow("mouse, another device and back") << mouse << QStringList{"choose:d:3", "choose:d:1"};
+    QTest::newRow("stick, X speed changed") << stick << QStringList{"aimSpeedX"};
+    QTest::newRow("stick, Y speed changed") << stick << QStringList{"aimSpeedY"};
+    QTest::newRow("stick, another device") << stick << QStringList{"choose:d:1"};
+}
+
+// Once the tested values give way (a box changed, another device), every sensitivity and speed
+// is sent as its box shows it: the tested ones the boxes took, not the stored ones beneath.
+void tst_AimSettingsDialog::testedValuesAreSentAsShown()
+{
+    QFETCH(QVariantMap, saved);
+    QFETCH(QStringList, steps);
+
+    m_model->setProperty("aimConfiguration", saved);
+    m_model->setProperty("proposedMode", saved.value("deviceId") == "d:3" ? 1 : 3);
+    begin();
+    QTRY_COMPARE(message(), QString());
+    call(m_dialog, "takeTested", {QVariantMap{{"sensitivityX", 0.00401}, {"sensitivityY", 0.005}, {"speedX", 2.004},
+                                              {"speedY", 3}}, 30});
+    const QStringList boxes{"aimSensitivityX", "aimSensitivityY", "aimSpeedX", "aimSpeedY"};
+    const QList<int> tested{160, 200, 200, 300};
+    for (int at = 0; at < boxes.size(); ++at)
+        QCOMPARE(control(boxes[at])->property("value").toInt(), tested[at]);
+
+    for (const QString &step : steps) {
+        if (step.startsWith("choose:")) {
+            call(m_dialog, "chooseSource", {step.mid(7)});
+            QTRY_COMPARE(message(), QString());
+        } else {
+            QTRY_VERIFY(control(step)->isVisible());
+            control(step)->forceActiveFocus();
+            QTest::keyClick(m_kit->window(), Qt::Key_Up);
+        }
+    }
+    const QVariantMap values = plain(call(m_dialog, "values")).toMap();
+    const QStringList keys{"sensitivityX", "sensitivityY", "speedX", "speedY"};
+    const QList<double> scales{0.0025 / 100, 0.0025 / 100, 0.01, 0.01};
+    for (int at = 0; at < keys.size(); ++at) {
+        const double shown = control(boxes[at])->property("value").toInt() * scales[at];
+        QVERIFY2(qAbs(values.value(keys[at]).toDouble() - shown) < 1e-12,
+                 qPrintable(keys[at] + QStringLiteral(": sent %1, shown %2").arg(values.value(keys[at]).toDouble()).arg(shown)));
+    }
+    // What the preview was last given is the same.
+    const QVariantMap previewed = plain(m_model->property("previews")).toList().last().toMap();
+    for (const QString &key : keys)
+        QCOMPARE(previewed.value(key).toDouble(), values.value(key).toDouble());
 }
 
 void tst_AimSettingsDialog::refusedApplyStaysOpen()

@@ -140,7 +140,7 @@ void tst_CardContentRules::rules_data()
 
     // Texts.
     row("read-only MAX", "R.readOnlyText(R.valueKind({id:'experience_percent', maximum:'0', editable:false}, '100'), "
-                         "'100', '')", "\"MAX\"");
+                         "'100', '', t => '<' + t + '>')", "\"<MAX>\"");
     row("read-only choice", "R.readOnlyText(R.valueKind({choices:['A'], editable:false}, '3'), '3', 'Unknown')",
         "\"Unknown\"");
     row("read-only value text", "R.readOnlyText(R.valueKind({editable:false}, '18446744073709551615'), "

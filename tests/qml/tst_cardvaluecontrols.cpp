@@ -440,13 +440,20 @@ void tst_CardValueControls::captionsFollowLanguage()
                             " CardValueControl { width: parent.width; editor: editor; field: editor.field('d'); "
                             "label: 'Distance' }\n"
                             " CardValueControl { objectName: 'control'; width: parent.width; editor: editor; "
-                            "field: editor.field('c') } }",
+                            "field: editor.field('c') }\n"
+                            " CardValueControl { objectName: 'maximum'; width: parent.width; editor: editor; "
+                            "field: editor.field('experience_percent') } }",
                             "fieldsModel: [{id:'d', label:'Distance', format:'distance-metres', maximum:'100', value:'1'}, "
-                            "{id:'c', label:'Colour', editable:false, value:'5', choices:['Red'], choiceValues:['1']}]");
+                            "{id:'c', label:'Colour', editable:false, value:'5', choices:['Red'], choiceValues:['1']}, "
+                            "{id:'experience_percent', label:'Experience', maximum:'0', editable:false, value:'100'}]");
     QVERIFY(root);
+    QQuickItem *maximum = itemByName(itemByName(root, QStringLiteral("maximum")), QStringLiteral("cardValueText"));
+    QCOMPARE(maximum->property("text").toString(), QStringLiteral("MAX"));
     QVERIFY(kit.translations().setLocale(QStringLiteral("zh_CN")));
+    // The mark of a full bar is the control's own text, in the interface's language.
+    QCOMPARE(maximum->property("text").toString(), QString::fromUtf8("已满"));
     const QList<QQuickItem *> captions = itemsByName(root, QStringLiteral("cardValueCaption"));
-    QCOMPARE(captions.size(), 3);
+    QCOMPARE(captions.size(), 4);
     QCOMPARE(captions.at(0)->property("text").toString(), QStringLiteral("距离（公里）"));
     QCOMPARE(captions.at(1)->property("text").toString(), QStringLiteral("Distance"));
     // A choice text comes from the editor as it gives it.

@@ -163,7 +163,8 @@ void tst_CrosshairProfilesPage::availability_data()
     QTest::newRow("no crosshair") << "builtin-none" << QList<bool>{true, false, false, false, false};
     QTest::newRow("built-in ring") << "builtin-ring" << QList<bool>{true, true, true, false, false};
     QTest::newRow("custom") << "custom" << QList<bool>{true, true, true, true, true};
-    QTest::newRow("missing id") << "gone" << QList<bool>{true, true, true, true, false};
+    QTest::newRow("missing id") << "gone" << QList<bool>{true, false, false, true, false};
+    QTest::newRow("deleted elsewhere") << "deleted" << QList<bool>{true, false, false, true, false};
 }
 
 void tst_CrosshairProfilesPage::availability()
@@ -171,14 +172,21 @@ void tst_CrosshairProfilesPage::availability()
     QFETCH(QString, selection);
     QFETCH(QList<bool>, enabled);
 
-    if (selection == QLatin1String("custom"))
+    if (selection == QLatin1String("custom")) {
         select(m_profiles->saveTemplate(QVariantMap{{"style", "ring"}}, QStringLiteral("Mine")));
-    else if (selection == QLatin1String("gone"))
+    } else if (selection == QLatin1String("deleted")) {
+        // Selected here, then deleted through the library as a game's dialog does.
+        const QString id = m_profiles->saveTemplate(QVariantMap{{"style", "ring"}}, QStringLiteral("Mine"));
+        select(id);
+        QVERIFY(m_profiles->remove(id, true));
+        QCOMPARE(m_page->property("selectedId").toString(), id);
+    } else if (selection == QLatin1String("gone")) {
         m_page->setProperty("selectedId", selection);
-    else if (!selection.isEmpty())
+    } else if (!selection.isEmpty()) {
         select(selection);
-    else
+    } else {
         QCOMPARE(m_page->property("selectedId").toString(), QStringLiteral("builtin-cross"));
+    }
 
     QQuickItem *replace = nullptr;
     for (QQuickItem *candidate : m_page->findChildren<QQuickItem *>())

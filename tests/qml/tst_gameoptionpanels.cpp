@@ -25,6 +25,8 @@ private slots:
     void linkedShows();
     void linkedRequests_data();
     void linkedRequests();
+    void refusedChange_data();
+    void refusedChange();
     void chineseTexts();
 
 private:
@@ -35,6 +37,8 @@ private:
     void click(QQuickItem *item);
     // Opens the named combo box by a click and clicks its row.
     void choose(const QString &combo, int row);
+    // Hands the panel a new options map, as its host does with each snapshot.
+    void setOptions(const QByteArray &options);
 
     std::unique_ptr<KitFixture> m_kit;
     QQuickItem *m_host = nullptr;
@@ -99,6 +103,13 @@ void tst_GameOptionPanels::choose(const QString &combo, int row)
     QVERIFY(option);
     QTest::mouseClick(m_kit->window(), Qt::LeftButton, Qt::NoModifier, option->mapToScene(QPointF(20, 16)).toPoint());
     QTRY_VERIFY(!popup->property("visible").toBool());
+}
+
+void tst_GameOptionPanels::setOptions(const QByteArray &options)
+{
+    QJSValue value = m_kit->engine().evaluate(QString::fromUtf8(options));
+    QVERIFY(!value.isError());
+    QVERIFY(m_panel->setProperty("options", value.toVariant()));
 }
 
 // ---- BackendOptions ----------------------------------------------------------------------
@@ -335,6 +346,57 @@ void tst_GameOptionPanels::linkedRequests()
         sent = this->log();
     }
     QCOMPARE(sent, log);
+}
+
+// A control changed by the user asks and then shows the core's options again: after a refusal
+// (the next snapshot keeps the old options) it shows them, and an accepted change still shows.
+void tst_GameOptionPanels::refusedChange_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<QString>("action"); // a check box's name, or "combo row"
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QByteArray>("accepted");
+    QTest::addColumn<int>("shownAfter");
+    QTest::newRow("backend box")
+        << QByteArray("BackendOptions")
+        << QByteArray("({executionBackend: null, executionBackendInherited: true, executionBackendEffective: 'native'})")
+        << QStringLiteral("inheritGameBackend") << QByteArray("checked") << 1
+        << QByteArray("({executionBackend: 'native', executionBackendEffective: 'native'})") << 0;
+    QTest::newRow("backend list")
+        << QByteArray("BackendOptions") << QByteArray("({executionBackend: 'native'})")
+        << QStringLiteral("gameExecutionBackend 1") << QByteArray("currentIndex") << 0
+        << QByteArray("({executionBackend: 'emulated'})") << 1;
+    QTest::newRow("cabinet id")
+        << QByteArray("LinkedCabinetOptions") << QByteArray("({maxLinkedCabinets: 4, linkedCabinets: 2, cabinetIds: [1, 2, 3, 4]})")
+        << QStringLiteral("linkedCabinetId:0 2") << QByteArray("currentIndex") << 0
+        << QByteArray("({maxLinkedCabinets: 4, linkedCabinets: 2, cabinetIds: [3, 2, 3, 4]})") << 2;
+}
+
+void tst_GameOptionPanels::refusedChange()
+{
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, options);
+    QFETCH(QString, action);
+    QFETCH(QByteArray, property);
+    QFETCH(int, shown);
+    QFETCH(QByteArray, accepted);
+    QFETCH(int, shownAfter);
+    QVERIFY(create(type, options));
+    const QString name = action.section(QLatin1Char(' '), 0, 0);
+    if (action.contains(QLatin1Char(' ')))
+        choose(name, action.section(QLatin1Char(' '), 1).toInt());
+    else
+        click(itemByName(m_host, name));
+    QVERIFY(log().size() >= 2); // it asked
+    QQuickItem *control = itemByName(m_host, name);
+    QCOMPARE(control->property(property).toInt(), shown); // nothing new from the core yet
+
+    setOptions(options); // the refusal: the same options once more
+    QCOMPARE(control->property(property).toInt(), shown);
+    setOptions(accepted);
+    QCOMPARE(control->property(property).toInt(), shownAfter);
 }
 
 // The panels' texts come from the catalogue and follow a language change in place.

@@ -26,6 +26,7 @@ QtObject {
         property bool forceStopAvailable: false
         property var calls: []
         function openTools(game) { calls = calls.concat(["openTools:" + game]); return false }
+        function leaveTools() { calls = calls.concat(["leaveTools"]) }
         function setFullscreen(on) { calls = calls.concat(["setFullscreen:" + on]) }
     }
     function openBindings() { calls = calls.concat(["openBindings"]); return bindingsOpen }
@@ -85,6 +86,8 @@ private slots:
     void quitButton();
     void homeButtons_data();
     void homeButtons();
+    void teardownLeavesTools_data();
+    void teardownLeavesTools();
     void interfaceFont();
     void screenshot_data();
     void screenshot();
@@ -360,6 +363,39 @@ void tst_GameOverlay::homeButtons()
     QCOMPARE(named("overlayOpenBindings")->isEnabled(), bindings);
     QCOMPARE(named("overlayOpenAudio")->isEnabled(), tools);
     QCOMPARE(named("overlayOpenDisplay")->isEnabled(), tools);
+}
+
+void tst_GameOverlay::teardownLeavesTools_data()
+{
+    QTest::addColumn<QString>("button"); // empty: the home page
+    QTest::addColumn<bool>("back");      // the page is left through its back button first
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("home page") << "" << false << QStringList();
+    QTest::newRow("game volume") << "overlayOpenAudio" << false << QStringList{"openTools:igspc.test-game", "leaveTools"};
+    QTest::newRow("window settings") << "overlayOpenDisplay" << false
+                                     << QStringList{"openTools:igspc.test-game", "leaveTools"};
+    QTest::newRow("game volume, left") << "overlayOpenAudio" << true << QStringList{"openTools:igspc.test-game"};
+    QTest::newRow("binding page") << "overlayOpenBindings" << false << QStringList();
+}
+
+// The host tears the scene down: a tools session the panel asked for and never left ends, once.
+void tst_GameOverlay::teardownLeavesTools()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, back);
+    QFETCH(QStringList, expected);
+    QVERIFY(load(QSize(1280, 720)));
+    QObject *core = m_host->property("gameCore").value<QObject *>();
+    if (!button.isEmpty())
+        QMetaObject::invokeMethod(named(button.toLatin1().constData()), "clicked");
+    if (back) {
+        QMetaObject::invokeMethod(named("overlayBack"), "clicked");
+        QTRY_COMPARE(m_panel->property("page").toString(), QStringLiteral("home"));
+    }
+    QVERIFY(QMetaObject::invokeMethod(m_panel, "teardown"));
+    QCOMPARE(calls(core), expected);
+    QVERIFY(QMetaObject::invokeMethod(m_panel, "teardown"));
+    QCOMPARE(calls(core), expected);
 }
 
 // The scene's window is not the main window: its controls still take the interface's family.

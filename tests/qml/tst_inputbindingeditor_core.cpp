@@ -14,8 +14,9 @@ using namespace orvanel;
 
 // The binding editor over the real binding model on orvanel_mock_core's input service, configured
 // as "--input-core" does, with an "sdl3" gamepad in its inventory: the device picker, learning a
-// control by rewriting the inventory, tuning the learned axis, removing it; the extra controls and
-// diagnostics of a device with unnamed elements; and the service killed during a capture.
+// control by rewriting the inventory, tuning the learned axis, removing it; the tuning panel over
+// stored calibrations; the extra controls and diagnostics of a device with unnamed elements; and
+// the service killed during a capture.
 class tst_InputBindingEditorCore : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,8 @@ private slots:
     void init();
     void cleanup();
     void learnTuneRemove();
+    void tuningStartsFromStoredCalibration_data();
+    void tuningStartsFromStoredCalibration();
     void devicePane();
     void pressThreshold();
     void thousandsOfControls();
@@ -251,6 +254,84 @@ void tst_InputBindingEditorCore::learnTuneRemove()
     QCOMPARE(m_editor->property("tuningIndex").toInt(), -1);
     QVERIFY(!item("inputBinding:0"));
     QVERIFY(m_model->dirty());
+}
+
+void tst_InputBindingEditorCore::tuningStartsFromStoredCalibration_data()
+{
+    QTest::addColumn<QList<int>>("opened"); // the chips whose ⚙ is pressed, in order
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("pedal");
+    QTest::addColumn<QString>("position");  // recorded, then applied
+    QTest::addColumn<QVariantMap>("stored"); // the calibration after the apply
+
+    // Chip 0 holds a pedal calibration and reads 0.25; chip 1 a centred one and reads -0.5.
+    QTest::newRow("reopened pedal") << QList<int>{0} << "-0.600 / 0.000 / 0.750" << true << "maximum"
+                                    << QVariantMap{{"minimum", -0.6}, {"maximum", 0.25}, {"unipolar", true}};
+    QTest::newRow("reopened centred axis") << QList<int>{1} << "-0.800 / 0.125 / 0.900" << false << "minimum"
+                                           << QVariantMap{{"minimum", -0.5}, {"center", 0.125}, {"maximum", 0.9}, {"unipolar", false}};
+    QTest::newRow("pedal to centred axis") << QList<int>{0, 1} << "-0.800 / 0.125 / 0.900" << false << "minimum"
+                                           << QVariantMap{{"minimum", -0.5}, {"center", 0.125}, {"maximum", 0.9}, {"unipolar", false}};
+    QTest::newRow("centred axis to pedal") << QList<int>{1, 0} << "-0.600 / 0.000 / 0.750" << true << "maximum"
+                                           << QVariantMap{{"minimum", -0.6}, {"maximum", 0.25}, {"unipolar", true}};
+}
+
+void tst_InputBindingEditorCore::tuningStartsFromStoredCalibration()
+{
+    QFETCH(QList<int>, opened);
+    QFETCH(QString, shown);
+    QFETCH(bool, pedal);
+    QFETCH(QString, position);
+    QFETCH(QVariantMap, stored);
+
+    QJsonObject pad = gamepad(7);
+    pad.insert("values", QJsonArray{QJsonObject{{"element", inputtest::element(2, 0)}, {"value", 0.25}},
+                                    QJsonObject{{"element", inputtest::element(2, 1)}, {"value", -0.5}}});
+    open(QJsonArray{pad});
+    m_model->selectDevice(QStringLiteral("d:7"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->deviceReady(), 10000);
+    m_model->select(QStringLiteral("p1-lean"));
+    QTRY_COMPARE(m_editor->property("bindingDetails").toList().size(), 0);
+    QVERIFY(m_model->bindControl(QStringLiteral("e:2:0:0"), true));
+    QVERIFY(m_model->bindControl(QStringLiteral("e:2:1:0"), true));
+    const QVariantMap calibrations[] = {
+        {{"enabled", true}, {"unipolar", true}, {"minimum", -0.6}, {"center", 0.0}, {"maximum", 0.75}},
+        {{"enabled", true}, {"unipolar", false}, {"minimum", -0.8}, {"center", 0.125}, {"maximum", 0.9}}};
+    for (int index = 0; index < 2; ++index)
+        QVERIFY(m_model->tuneBinding(index, {{"calibration", calibrations[index]}}));
+    QTRY_COMPARE(m_editor->property("bindingDetails").toList().size(), 2);
+    // The new chips are laid out side by side before a click can find them.
+    QTRY_VERIFY(item("inputBindingSettings:0") && item("inputBindingSettings:1")
+                && item("inputBindingSettings:0")->mapToScene(QPointF()) != item("inputBindingSettings:1")->mapToScene(QPointF()));
+
+    for (const int chip : opened) {
+        QQuickItem *settings = item(QStringLiteral("inputBindingSettings:%1").arg(chip));
+        QTRY_VERIFY(settings && settings->isVisible());
+        click(settings);
+        QCOMPARE(m_editor->property("tuningIndex").toInt(), chip);
+    }
+    const int tuned = opened.last();
+    QQuickItem *positions = item("inputBindingPositions");
+    QTRY_VERIFY(positions && positions->isVisible());
+    QCOMPARE(positions->property("text").toString(), shown);
+    QCOMPARE(item("inputBindingUnipolar")->property("checked").toBool(), pedal);
+    QVERIFY(!item("inputApplyCalibration")->isEnabled());
+
+    // One recorded position replaces that end only; the rest of the stored calibration stays.
+    QTRY_VERIFY_WITH_TIMEOUT(item("inputBindingRecordRow")->isEnabled(), 10000);
+    position[0] = position[0].toUpper();
+    click(item("inputRecord" + position));
+    click(item("inputApplyCalibration"));
+    QTRY_VERIFY(!item("inputApplyCalibration")->isEnabled());
+    const QVariantMap applied =
+        m_editor->property("bindingDetails").toList().value(tuned).toMap().value("calibration").toMap();
+    QVERIFY(applied.value("enabled").toBool());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        QVERIFY2(applied.value(it.key()) == it.value(), qPrintable(it.key() + ": " + applied.value(it.key()).toString()));
+    // The other binding keeps its own.
+    const QVariantMap other =
+        m_editor->property("bindingDetails").toList().value(1 - tuned).toMap().value("calibration").toMap();
+    QCOMPARE(other.value("minimum").toDouble(), calibrations[1 - tuned].value("minimum").toDouble());
+    QCOMPARE(other.value("unipolar").toBool(), calibrations[1 - tuned].value("unipolar").toBool());
 }
 
 void tst_InputBindingEditorCore::devicePane()

@@ -9,8 +9,8 @@ using namespace orvanel;
 using namespace regionaltest;
 
 // The binding surface's "Apply to all regions…" end to end: the real binding model copies the
-// saved bindings of a Viper game to three variants on the mock core's input service, and the
-// surface reports each variant's result.
+// saved bindings of a Viper game to three variants on the mock core's input service, the surface
+// reports each variant's result and gives its actions back.
 class tst_InputRegionalResult : public QObject
 {
     Q_OBJECT
@@ -55,7 +55,23 @@ InputBindingSurface { anchors.fill: parent; gameId: "konami-viper.gun-game" })",
     for (int at = 0; at < lines.size(); ++at)
         QCOMPARE(itemByName(layer, QStringLiteral("regionalResult:%1").arg(at))->property("text").toString(), lines[at]);
     QVERIFY(!itemByName(layer, QStringLiteral("regionalResult:3")));
-    QTRY_VERIFY_WITH_TIMEOUT(model.available() && !model.busy(), 20000);
+
+    // The copy has ended: the page no longer says it works and its actions are back.
+    QVERIFY(!model.busy());
+    QQuickItem *state = itemByName(surface, QStringLiteral("inputSessionState"));
+    QVERIFY2(!state->isVisible(), qPrintable(state->property("text").toString()));
+    QVERIFY(itemByName(surface, QStringLiteral("restoreInputDefaults"))->isEnabled());
+    model.setGroup(QStringLiteral("p1"));
+    QQuickItem *clear = itemByName(surface, QStringLiteral("clearPlayerBindings"));
+    QVERIFY(clear->isVisible());
+    QCOMPARE(clear->isEnabled(), model.playerHasBindings());
+    QVERIFY(model.playerHasBindings());
+    model.setGroup(QStringLiteral("cabinet"));
+    QVERIFY(model.setPhysicalKey(5));
+    QVERIFY(model.dirty());
+    QVERIFY(itemByName(surface, QStringLiteral("overlaySaveBindings"))->isEnabled());
+    QVERIFY(itemByName(surface, QStringLiteral("overlayDiscardBindings"))->isEnabled());
+    QVERIFY(model.available());
 
     const QString warnings = kit.unexpectedWarnings();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings));

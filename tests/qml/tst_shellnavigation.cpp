@@ -42,6 +42,7 @@ private slots:
     void guardResumesRoute_data();
     void guardResumesRoute();
     void guardKeepsEditing();
+    void gameAddressBeforeTheLibraryExists();
     void pageUnderGuardedPageReturnsOpaque();
     void cardEditorChain_data();
     void cardEditorChain();
@@ -679,6 +680,23 @@ void tst_ShellNavigation::guardKeepsEditing()
     call(m_fixture->shell(), "openSettings", {"reports", "igspc.sd1"});
     QCOMPARE(plain(report->property("calls")).toStringList(), QStringList{"begin:igspc.sd1:"});
     QCOMPARE(routeKinds(guarded).size(), 5);
+}
+
+// A game's address while a guarded page keeps the library from being made (the day's notice was
+// the first page): the page is asked, nothing fails, and the approved route shows the library.
+void tst_ShellNavigation::gameAddressBeforeTheLibraryExists()
+{
+    m_fixture->setFlag(QStringLiteral("dailyNoticeAtStartup"), true);
+    QVERIFY(load());
+    QQuickItem *guarded = pushGuarded(QStringLiteral("Bindings"), false);
+    QVERIFY(QMetaObject::invokeMethod(m_fixture->window(), "showPage", Q_ARG(QVariant, QStringLiteral("game:igspc.sd1"))));
+    QCOMPARE(routeKinds(guarded), QStringList{"section"});
+    QCOMPARE(m_fixture->currentPage(), guarded);
+    QCOMPARE(m_fixture->shell()->property("libraryPage").value<QQuickItem *>(), nullptr);
+
+    call(guarded, "leaveApproved", {plain(guarded->property("requests")).toList().first()});
+    QTRY_COMPARE(m_fixture->currentPage()->objectName(), QStringLiteral("libraryBrowser"));
+    QCOMPARE(m_fixture->section(), QStringLiteral("library"));
 }
 
 void tst_ShellNavigation::cardEditorChain_data()

@@ -5,7 +5,7 @@
 # run-selftest.sh [--exit-code N] [--xvfb SCREEN [--openbox]] [--png FILE WIDTHxHEIGHT]... [--absent FILE]...
 #                 [--output TEXT] [--fixtures MAKER MOCK_CORE] [--fixture KIND PATH]...
 #                 [--env NAME=VALUE]... [--contains FILE TEXT]... [--before ARGUMENT]...
-#                 [--check COMMAND]... [--feeder COMMAND] -- PROGRAM [ARGUMENTS...]
+#                 [--check COMMAND]... [--feeder COMMAND] [--program-roots] -- PROGRAM [ARGUMENTS...]
 #
 # With --before, PROGRAM runs first with those arguments on the same storage roots and must end
 # with 0 (a run that leaves what the checked run starts from). Each --check COMMAND runs with sh in
@@ -18,7 +18,7 @@
 # that a file (an SQLite database is dumped first) holds a text once the run is over.
 #
 # Meant to run inside tests/run-isolated.sh: the storage roots go into scratch folders below the
-# working folder. The program runs on the offscreen platform, or with --xvfb on a display of its own
+# working folder, or with --program-roots stay unset, so the program chooses its own. The program runs on the offscreen platform, or with --xvfb on a display of its own
 # (tests/run-on-xvfb.sh, so entries run side by side) with the xcb platform; --openbox runs
 # the openbox window manager on it first, for the runs that maximise or minimise the window.
 set -u
@@ -35,6 +35,7 @@ contains=
 before=
 checks=
 feeder=
+program_roots=
 newline='
 '
 while [ $# -gt 0 ]; do
@@ -53,6 +54,7 @@ $2	$3"; shift 3 ;;
         --before) before="$before$2$newline"; shift 2 ;;
         --check) checks="$checks$2$newline"; shift 2 ;;
         --feeder) feeder=$2; shift 2 ;;
+        --program-roots) program_roots=1; shift ;;
         --) shift; break ;;
         *) echo "run-selftest: unknown option $1" >&2; exit 2 ;;
     esac
@@ -62,12 +64,14 @@ done
 : "${ORVANEL_MOCK_PID_FILE:=$PWD/mock-pids}"
 export ORVANEL_MOCK_PID_FILE
 
-for root in config state cache library cores; do
-    mkdir -p "roots/$root" || exit 1
-done
-export ORVANEL_CONFIG_ROOT="$PWD/roots/config" ORVANEL_STATE_ROOT="$PWD/roots/state" \
-       ORVANEL_CACHE_ROOT="$PWD/roots/cache" ORVANEL_LIBRARY_ROOT="$PWD/roots/library" \
-       ORVANEL_CORE_DATA_ROOT="$PWD/roots/cores"
+if [ -z "$program_roots" ]; then
+    for root in config state cache library cores; do
+        mkdir -p "roots/$root" || exit 1
+    done
+    export ORVANEL_CONFIG_ROOT="$PWD/roots/config" ORVANEL_STATE_ROOT="$PWD/roots/state" \
+           ORVANEL_CACHE_ROOT="$PWD/roots/cache" ORVANEL_LIBRARY_ROOT="$PWD/roots/library" \
+           ORVANEL_CORE_DATA_ROOT="$PWD/roots/cores"
+fi
 export QT_QUICK_BACKEND=software
 
 for fixture in $fixtures; do

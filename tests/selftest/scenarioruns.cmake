@@ -184,9 +184,12 @@ orvanel_add_selftest(selftest_diagnostics ${diagnostics} --diagnostic-screenshot
     PNG diagnostics.png 1360x840)
 orvanel_add_selftest(selftest_diagnostics_restored ${diagnostics} --diagnostics-restored-only
     BEFORE_ARGS --preview --diagnostics-smoke-test TIMEOUT 90)
+# The same pair with no storage root set: the recording run's scratch roots stay for the second.
+orvanel_add_selftest(selftest_diagnostics_restored_program_roots ${diagnostics} --diagnostics-restored-only
+    BEFORE_ARGS --preview --diagnostics-smoke-test PROGRAM_ROOTS TIMEOUT 90)
 
 # The statistics panel of the frontend settings, and a session's input settings that bring a
-# minimised main window back (the native overlay path waits for a person: a manual run).
+# minimised main window back.
 orvanel_add_selftest(selftest_statistics
     ARGS --statistics-ui-check --statistics-screenshot statistics.png --statistics-compact-screenshot compact.png
     PNG statistics.png 1360x1000 compact.png 1360x1000
@@ -199,6 +202,22 @@ orvanel_add_selftest(selftest_session_settings_native
          --game-state @WORK@/igs/state --session-settings-smoke-test
     FIXTURES igs-core igs ENV ORVANEL_SESSION_SMOKE_GAME=igspc.pm2008-m203cn ORVANEL_MOCK_BEHAVIOUR=controls-after-150-frames
     OUTPUT "Native overlay action restored main window and opened live input editor" TIMEOUT 120)
+# The same game's bindings edited in its overlay while the main window stays minimised, on the
+# core with its input service, which takes input while the game runs. The run plays the person at
+# the machine: it asks for the overlay as the core's F10 does, clicks
+# "Operation bindings", Save once the run has changed a key (Y, keyboard usage 28, reaches the
+# core's stored profile), and the close button; the game then stops and no core outlives the run.
+orvanel_add_selftest(selftest_session_settings_overlay
+    ARGS --game-core @WORK@/igs/orvanel_igs_core --game-package @WORK@/igs/package --game-work @WORK@/igs/package
+         --game-state @WORK@/igs/state --session-settings-smoke-test
+    FIXTURES igs-core-input igs
+    ENV ORVANEL_SESSION_SMOKE_GAME=igspc.pm2008-m203cn ORVANEL_SESSION_SMOKE_OVERLAY=1 ORVANEL_TEST_OVERLAY_PERSON=1
+        ORVANEL_MOCK_CAPABILITIES=game.input.reload:1,game.input.live:1,game.input.aim:1
+    WORK_ENV ORVANEL_SESSION_SMOKE_CAPTURE=@WORK@/overlay-saved.png
+    PNG overlay-saved.png 960x704
+    OUTPUT "Native shared QML overlay PASS frames="
+    CHECK "grep -q '\"element\":{\"channel\":0,\"index\":28,\"kind\":0}' igs/state/input/pm2008_m203cn.json"
+    TIMEOUT 120)
 
 # The overlay's quit sequence against a developer IGS core that will not stop until it is killed:
 # close, quit, the Kill offered after the stop deadline, close and reopen while stopping, the kill,

@@ -293,39 +293,6 @@ private slots:
             "--input-live-smoke-test"}));
     }
 
-    // A scenario whose driver is still to come fails at its first tick with its code instead of
-    // leaving the run waiting.
-    void pendingScenario_data()
-    {
-        QTest::addColumn<QString>("option");
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QStringList>("environment");
-        // The session settings' overlay path waits for a person at the machine.
-        QTest::newRow("session settings, overlay path")
-            << "--session-settings-smoke-test" << 1
-            << QStringList{"ORVANEL_SESSION_SMOKE_GAME=igspc.pm2008-m203cn", "ORVANEL_SESSION_SMOKE_OVERLAY=1"};
-    }
-
-    void pendingScenario()
-    {
-        QFETCH(QString, option);
-        QFETCH(int, code);
-        QFETCH(QStringList, environment);
-        for (const QString &setting : environment)
-            qputenv(qPrintable(setting.section(u'=', 0, 0)), setting.section(u'=', 1).toUtf8());
-        const auto restore = qScopeGuard([environment] {
-            for (const QString &setting : environment)
-                qunsetenv(qPrintable(setting.section(u'=', 0, 0)));
-        });
-        Fixture fixture({option});
-        std::unique_ptr<SelfTestDispatch> dispatch = fixture.dispatch();
-        MessageLog log;
-        QCOMPARE(dispatch->start(), std::nullopt);
-        QTRY_COMPARE(fixture.codes, QList<int>{code});
-        QCOMPARE(log.lines(QStringLiteral("critical")),
-                 QStringList{option + QStringLiteral(" failed at step 0: this build has no driver for it")});
-    }
-
     // Without a prepared folder the screenshot library would empty the user's capture folder: it
     // ends before its first step and changes no setting.
     void screenshotLibraryNeedsAFolder()

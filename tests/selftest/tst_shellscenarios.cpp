@@ -48,6 +48,8 @@ private slots:
         QTest::newRow("most steps act on nothing") << 45 << QStringList();
         QTest::newRow("46 hovers the minimise button") << 46 << QStringList{"hover minimizeWindowButton"};
         QTest::newRow("51 releases outside") << 51 << QStringList{"outside "};
+        QTest::newRow("57 releases outside, then turns keyboard navigation on")
+            << 57 << QStringList{"outside ", "tab "};
         QTest::newRow("67 releases on the third system") << 67 << QStringList{"release systemPicker:option:2"};
         QTest::newRow("86 releases, then hovers maximise") << 86
                                                             << QStringList{"outside ", "hover maximizeWindowButton"};
@@ -67,7 +69,7 @@ private slots:
     {
         QFETCH(int, step);
         QFETCH(QStringList, actions);
-        static const char *const kinds[] = {"hover", "press", "release", "outside"};
+        static const char *const kinds[] = {"hover", "press", "release", "outside", "tab"};
         QStringList seen;
         for (const PointerAction &action : smokePointerActions(step))
             seen << QString::fromLatin1(kinds[action.kind]) + QLatin1Char(' ') + action.name;

@@ -179,6 +179,70 @@ private slots:
         QVERIFY(!ScratchRoots::create(false));
     }
 
+    // The diagnostics pair: the run with "--diagnostics-restored-only" starts on the folder the
+    // recording run left; a new recording run starts empty, and other runs never see it.
+    void diagnosticsPairSharesItsFolder_data()
+    {
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<bool>("kept");
+        const QStringList recording{"--diagnostics-smoke-test"};
+        QTest::newRow("the restored-only run reads what the recording run left")
+            << recording << QStringList{"--diagnostics-restored-only", "--diagnostics-smoke-test"} << true;
+        QTest::newRow("a new recording run starts empty") << recording << recording << false;
+        QTest::newRow("another scenario has a folder of its own") << recording << QStringList{"--notice-smoke-test"}
+                                                                   << false;
+        QTest::newRow("a lone restored-only flag changes nothing")
+            << recording << QStringList{"--notice-smoke-test", "--diagnostics-restored-only"} << false;
+    }
+
+    void diagnosticsPairSharesItsFolder()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(bool, kept);
+        SavedEnvironment saved({"XDG_CACHE_HOME"});
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        const auto startRun = [](const QStringList &arguments) {
+            for (const char *root : kRootVariables)
+                qunsetenv(root);
+            return ScratchRoots::create(false, ScratchRoots::sharingFor(QStringList{"orvanel"} + arguments));
+        };
+
+        std::unique_ptr<ScratchRoots> recorded = startRun(first);
+        QVERIFY(recorded);
+        const QString evidence = QDir(qEnvironmentVariable("ORVANEL_STATE_ROOT")).filePath(QStringLiteral("evidence"));
+        QVERIFY(QDir().mkpath(QFileInfo(evidence).path()));
+        QVERIFY(writeFile(evidence, "launch failure"));
+        recorded.reset();
+        QVERIFY(QFileInfo::exists(evidence));
+
+        std::unique_ptr<ScratchRoots> next = startRun(second);
+        QVERIFY(next);
+        const QString seen = QDir(qEnvironmentVariable("ORVANEL_STATE_ROOT")).filePath(QStringLiteral("evidence"));
+        QCOMPARE(QFileInfo::exists(seen), kept);
+    }
+
+    // Two runs never share the diagnostics folder at once: the second is refused, and runs
+    // again once the first has ended.
+    void diagnosticsFolderOneRunAtATime()
+    {
+        SavedEnvironment saved({"XDG_CACHE_HOME"});
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        for (const char *root : kRootVariables)
+            qunsetenv(root);
+        std::unique_ptr<ScratchRoots> running = ScratchRoots::create(false, ScratchRoots::Sharing::LeavesForNext);
+        QVERIFY(running);
+        for (const char *root : kRootVariables)
+            qunsetenv(root);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("is in use by another run"));
+        QVERIFY(!ScratchRoots::create(false, ScratchRoots::Sharing::ReadsPrevious));
+        running.reset();
+        QVERIFY(ScratchRoots::create(false, ScratchRoots::Sharing::ReadsPrevious));
+    }
+
     // The report scenario's attempts on both clients' diagnostics, then fresh report sources; the
     // diagnostics scenario's failed worker start with its core diagnostic and log.
     void launchEvidence_data()

@@ -372,7 +372,13 @@ private slots:
         QTest::newRow("configurations selected") << "igspc" << QByteArray(R"({"selected":{"configurations":[]}})") << false
                                                  << false << true << false;
         QTest::newRow("selection without configurations")
-            << "igspc" << QByteArray(R"({"selected":{},"executionBackendSupported":true})") << false << false << false << false;
+            << "igspc" << QByteArray(R"({"selected":{},"executionBackendSupported":true})") << false << false << true << false;
+        QTest::newRow("selection of other members")
+            << "igspc" << QByteArray(R"({"selected":{"boards":2,"region":"CN"},"executionBackendSupported":true})") << false
+            << false << true << false;
+        QTest::newRow("selection of other members, no backend")
+            << "igspc" << QByteArray(R"({"selected":{"boards":2},"executionBackendSupported":false})") << false << false
+            << false << false;
         QTest::newRow("execution backend") << "igspc" << QByteArray(R"({"executionBackendSupported":true})") << false
                                            << false << true << false;
         QTest::newRow("SD1 family on igspc") << "igspc" << QByteArray(R"({"family":"sd1"})") << false << false << false << true;
@@ -464,10 +470,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!fixture.probe->catalogValidating() && !fixture.client->processRunning(), 20000);
     }
 
-    // The private catalogue cannot be written (a file-size limit, as on a full disk): the
-    // validation ends with its message and no core is started.
+    // The private catalogue cannot be written (a file-size limit, as on a full disk, or a
+    // temporary folder that does not exist): the validation ends with its message, no core is
+    // started and no folder is made anywhere else.
+    void privateFolderCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::newRow("file size limit") << "limit";
+        QTest::newRow("temporary folder missing") << "missing";
+    }
+
     void privateFolderCannotBeWritten()
     {
+        QFETCH(QString, why);
         CatalogFixture fixture;
         GameCoreClient &client = *fixture.client;
         client.setCatalogReuseEnabled(true);
@@ -480,14 +495,34 @@ private slots:
         games.append(large);
         fixture.publish(games);
 
-        platform::reportWriteSignalsAsErrors();
-        rlimit saved{};
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit limited = saved;
-        limited.rlim_cur = 1024;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-        client.refreshCatalog();
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        if (why == QLatin1String("limit")) {
+            platform::reportWriteSignalsAsErrors();
+            rlimit saved{};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+            rlimit limited = saved;
+            limited.rlim_cur = 1024;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+            client.refreshCatalog();
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        } else {
+            // Relative to the working folder and to the root, where a folder might land instead.
+            const QStringList elsewhere{QDir::currentPath(), QDir::rootPath()};
+            const auto strays = [&elsewhere] {
+                QStringList found;
+                for (const QString &folder : elsewhere)
+                    found += QDir(folder).entryList({QStringLiteral("orvanel-catalog-*")}, QDir::Dirs | QDir::Hidden);
+                return found;
+            };
+            const QStringList before = strays();
+            const QByteArray previous = qgetenv("TMPDIR");
+            qputenv("TMPDIR", QFile::encodeName(fixture.folder("no-such-folder")));
+            client.refreshCatalog();
+            if (previous.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", previous);
+            QCOMPARE(strays(), before);
+        }
 
         QCOMPARE(client.catalogErrorText(), QStringLiteral("Cannot create private catalog directory."));
         QVERIFY(!fixture.probe->catalogValidating());

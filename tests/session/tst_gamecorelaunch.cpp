@@ -346,6 +346,42 @@ private slots:
         QVERIFY(!client.active());
     }
 
+    // A refused tools opening changes nothing: the client is not left in tools mode, so a later
+    // game's end still releases its core.
+    void toolsRefused_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("game"); // empty: the core-wide settings session
+        QTest::newRow("not configured") << "unconfigured" << kGame;
+        QTest::newRow("maintenance") << "maintenance" << kGame;
+        QTest::newRow("shutting down") << "shutdown" << kGame;
+        QTest::newRow("another system's game") << "" << "konami-viper.p9112";
+        QTest::newRow("another game starting") << "starting" << kGame;
+        QTest::newRow("core settings, not configured") << "unconfigured" << QString();
+        QTest::newRow("core settings, maintenance") << "maintenance" << QString();
+        QTest::newRow("core settings, shutting down") << "shutdown" << QString();
+    }
+
+    void toolsRefused()
+    {
+        QFETCH(QString, why);
+        QFETCH(QString, game);
+        ClientFixture fixture({{"ORVANEL_MOCK_BEHAVIOUR", "info-no-service-init,no-listen"}});
+        GameCoreClient &client = *fixture.client;
+        if (why == QLatin1String("unconfigured"))
+            client.configure({}, {}, {}, {}, true, QStringLiteral("igspc"));
+        else if (why == QLatin1String("maintenance"))
+            client.setMaintenance(true);
+        else if (why == QLatin1String("shutdown"))
+            client.shutdown();
+        else if (why == QLatin1String("starting"))
+            QVERIFY(client.start(kOtherGame)); // its core never answers: the start stays under way
+        QVERIFY(!fixture.probe->keepSessionOpen());
+
+        QVERIFY(game.isEmpty() ? !client.openCoreSettings() : !client.openTools(game));
+        QVERIFY(!fixture.probe->keepSessionOpen());
+    }
+
     // The core-wide settings session: opened with OPEN_CORE, its snapshot marked as the core's.
     void coreSettingsSession()
     {

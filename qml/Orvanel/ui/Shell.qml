@@ -157,7 +157,8 @@ Rectangle {
         const after = prefix => address.substring(prefix.length)
         if (address.startsWith("game:")) {
             navigate("library")
-            if (libraryPage.selectedGameId !== undefined)
+            // A guarded page may keep the library from being shown, and so from being made.
+            if (libraryPage && libraryPage.selectedGameId !== undefined)
                 libraryPage.selectedGameId = after("game:")
         } else if (address === "install") {
             navigate("systems")

@@ -44,7 +44,8 @@ namespace orvanel::mockcore {
 //   service:   initialize-uppercase, stale-context, wrong-operation, invalid-utf8,
 //              exit-after-initialize, job-fail, job-hang, metadata-array, result-code-9,
 //              maintenance-empty-lease (MAINTENANCE_ACQUIRE granted without a lease id),
-//              maintenance-release-silent (MAINTENANCE_RELEASE never answered)
+//              maintenance-release-silent (MAINTENANCE_RELEASE never answered),
+//              maintenance-refuse-empty (MAINTENANCE_ACQUIRE refused BUSY with an empty message)
 //   "--orvanel-maintenance" (mockmaintenance.h):
 //              maintenance-crlf ("preparing\n", then "READY\r\n"), maintenance-no-newline ("READY"
 //              only), maintenance-busy ("busy" on standard error, exit 1), maintenance-invalid-utf8

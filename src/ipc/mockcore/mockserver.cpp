@@ -349,7 +349,14 @@ void MockServer::sendFromContext(const Envelope &original, std::uint64_t id)
     if (isReplyTo(envelope, ServiceRequest::MAINTENANCE_ACQUIRE)) {
         if (behaviour.has("maintenance-empty-lease"))
             envelope.mutable_service_reply()->clear_lease_id();
-        record.grant(envelope.service_reply().lease_id());
+        if (behaviour.has("maintenance-refuse-empty")) {
+            // A refusal that gives no reason: nothing granted, and not a word why.
+            protocol::ServiceReply *reply = envelope.mutable_service_reply();
+            reply->clear_lease_id();
+            *reply->mutable_result() = ipc::makeServiceResult(protocol::ServiceResult::BUSY, QString(), "maintenance");
+        } else {
+            record.grant(envelope.service_reply().lease_id());
+        }
     }
     if (behaviour.has("wrong-operation") && isLaterReply(envelope)) {
         protocol::ServiceReply *reply = envelope.mutable_service_reply();

@@ -179,9 +179,10 @@ function choiceIndex(choiceValues, stored) {
     return list(choiceValues).indexOf(String(stored))
 }
 
-function readOnlyText(kind, stored, choiceText) {
+// The text of a read-only value; `translate` gives "MAX" in the interface's language.
+function readOnlyText(kind, stored, choiceText, translate) {
     if (kind.maximumProgress)
-        return "MAX"
+        return translate(QT_TRANSLATE_NOOP("Orvanel", "MAX"))
     if (kind.choices)
         return choiceText
     return text(stored) === "" ? "0" : text(stored)

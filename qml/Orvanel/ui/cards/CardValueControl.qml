@@ -178,7 +178,8 @@ ColumnLayout {
             visible: control.shape.showReadOnlyText
             Layout.fillWidth: !control.progress
             text: visible ? Rules.readOnlyText(control.kind, control.stored,
-                                               control.shape.choices ? control.editor.choiceText(control.fieldId) : "")
+                                               control.shape.choices ? control.editor.choiceText(control.fieldId) : "",
+                                               I18n.t)
                           : ""
             textFormat: Text.PlainText
             color: Theme.text

@@ -19,6 +19,7 @@ ColumnLayout {
     readonly property string __effective: Rules.text(__options.executionBackendEffective)
     readonly property bool __nativeAvailable: __options.nativeAvailable === true
     readonly property string __notice: Rules.text(__options.nativeAotSourceNotice)
+    readonly property int __backendIndex: (Rules.text(__options.executionBackend) || __effective) === "native" ? 0 : 1
 
     signal changeRequested(var values)
     signal interacted()
@@ -42,6 +43,9 @@ ColumnLayout {
         onClicked: {
             root.interacted()
             root.changeRequested({ executionBackend: checked ? null : (root.__effective || "emulated") })
+            // The click ticked the box itself: it shows the core's options again, so a change
+            // the core refuses never stays on screen.
+            checked = Qt.binding(() => root.__inherited)
         }
     }
 
@@ -54,10 +58,12 @@ ColumnLayout {
         valueRole: "id"
         model: [{ id: "native", name: QT_TRANSLATE_NOOP("Orvanel", "Native") },
                 { id: "emulated", name: QT_TRANSLATE_NOOP("Orvanel", "Emulated") }]
-        currentIndex: (Rules.text(root.__options.executionBackend) || root.__effective) === "native" ? 0 : 1
+        currentIndex: root.__backendIndex
         onActivated: index => {
             root.interacted()
             root.changeRequested({ executionBackend: index === 0 ? "native" : "emulated" })
+            // As for the box: the choice shows once the core's options hold it.
+            currentIndex = Qt.binding(() => root.__backendIndex)
         }
     }
 

@@ -90,7 +90,12 @@ ColumnLayout {
                         if (down)
                             root.interacted()
                     }
-                    onActivated: row => root.chooseId(index, row + 1)
+                    onActivated: row => {
+                        root.chooseId(index, row + 1)
+                        // The pick set the box itself; it shows the core's options again, so an
+                        // id the core refuses never stays on screen.
+                        currentIndex = Qt.binding(() => root.__ids[index] - 1)
+                    }
                 }
             }
         }

@@ -4,13 +4,13 @@ import Orvanel
 import "AimRules.js" as AimRules
 
 // The aim's response rows: sensitivity, speed, deadzone, curve, inversion, "Advanced" and the
-// default-button removal. A value the user did not change is sent as the draft holds it, so a
-// stored value beyond a spin box's range is not cut to the range.
+// default-button removal. A value the user neither changed nor took from the aim test is sent as
+// the draft holds it, so a stored value beyond a spin box's range is not cut to the range.
 ColumnLayout {
     id: tuning
 
     required property var host
-    // The tuning keys the user changed since opening.
+    // The tuning keys the user changed, or took from the aim test, since opening.
     property var __edited: ({})
 
     spacing: 12
@@ -47,11 +47,14 @@ ColumnLayout {
         }
     }
 
+    // The boxes show the tested values from now on, so once the exact ones give way (a box
+    // changed, another device) the boxes are what is sent, not the draft beneath them.
     function takeTested(values) {
         sensitivityX.value = AimRules.spinValue(values.sensitivityX, 0.0025, 100 / 0.0025)
         sensitivityY.value = AimRules.spinValue(values.sensitivityY, 0.0025, 100 / 0.0025)
         speedX.value = AimRules.spinValue(values.speedX, 1, 100)
         speedY.value = AimRules.spinValue(values.speedY, 1, 100)
+        __edited = Object.assign({}, __edited, { sensitivityX: true, sensitivityY: true, speedX: true, speedY: true })
     }
 
     function __tuned(key, tested) {

@@ -14,7 +14,7 @@ Rectangle {
     required property var bindingModel
     property int bindingIndex: -1
     readonly property var __details: detailsList.items
-    readonly property var binding: bindingIndex >= 0 && bindingIndex < __details.length ? Rules.record(__details[bindingIndex]) : ({})
+    readonly property var binding: bindingAt(bindingIndex)
     property var calibrationDraft: Rules.calibrationDraft(undefined)
     property bool positionsPending: false
     property var rawSample: null
@@ -30,8 +30,14 @@ Rectangle {
         return bindingModel.tuneBinding(bindingIndex, changes)
     }
 
+    function bindingAt(index) {
+        return index >= 0 && index < __details.length ? Rules.record(__details[index]) : ({})
+    }
+
+    // Runs from the index's change handler too, which comes before `binding` follows the new
+    // index: the record is read by the index itself.
     function resetPositions() {
-        calibrationDraft = Rules.calibrationDraft(binding.calibration)
+        calibrationDraft = Rules.calibrationDraft(bindingAt(bindingIndex).calibration)
         positionsPending = false
         rawSample = bindingModel.rawBindingValue(bindingIndex)
     }

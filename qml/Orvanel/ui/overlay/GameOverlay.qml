@@ -24,6 +24,8 @@ Rectangle {
     readonly property bool dirtyBindings: !!bindings && bindings.dirty === true
     // The page in the body (home, binding or tools page); read by tests.
     readonly property Item pageItem: body.item
+    // The client was asked for a tools session that no leave of the tools page has ended yet.
+    property bool __toolsHeld: false
 
     function requestClose() {
         navigate("close")
@@ -57,9 +59,20 @@ Rectangle {
     function open(next) {
         if (next === "input" && !overlayHost.openBindings())
             return
-        if ((next === "audio" || next === "display") && gameCore)
+        if ((next === "audio" || next === "display") && gameCore) {
             gameCore.openTools(overlayHost.gameId)
+            __toolsHeld = true
+        }
         page = next
+    }
+
+    // Called by the host just before it destroys the scene. Leaving the tools page ends the
+    // client's tools session; a scene torn down on that page (the game ended or was stopped, the
+    // core withdrew the overlay) never left it, and the session would keep the core up.
+    function teardown() {
+        if (__toolsHeld && gameCore)
+            gameCore.leaveTools()
+        __toolsHeld = false
     }
 
     function __activatePage() {
@@ -167,6 +180,9 @@ Rectangle {
         target: body.item
         ignoreUnknownSignals: true
         function onLeaveApproved(route) {
+            // The tools page has ended the tools session itself before approving.
+            if (root.page === "audio" || root.page === "display")
+                root.__toolsHeld = false
             root.complete(route && route.kind ? String(route.kind) : "home")
         }
         function onReturnToGameRequested() {

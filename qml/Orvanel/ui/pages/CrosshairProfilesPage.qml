@@ -21,6 +21,9 @@ Rectangle {
         __library.revision
         return __library.profile(selectedId)
     }
+    // A profile deleted elsewhere (in a game's dialog, or by another instance) is no longer
+    // there to edit or copy.
+    readonly property bool __editable: !!selected.id && selected.readOnly !== true
     property string feedback: ""
     property bool replacing: false
     readonly property string __error: __library ? __library.error : ""
@@ -101,13 +104,13 @@ Rectangle {
             }
             AppButton {
                 objectName: "duplicateCrosshairProfile"
-                enabled: root.selected.readOnly !== true
+                enabled: root.__editable
                 text: qsTranslate("Orvanel", "Duplicate")
                 onClicked: editor.begin(root.selected, true)
             }
             AppButton {
                 objectName: "editCrosshairProfile"
-                enabled: root.selected.readOnly !== true
+                enabled: root.__editable
                 text: qsTranslate("Orvanel", "Edit")
                 onClicked: editor.begin(root.selected, false)
             }

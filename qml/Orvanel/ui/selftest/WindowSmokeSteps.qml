@@ -33,6 +33,12 @@ QtObject {
         return dialog && dialog.contentItem ? shell.findItem(dialog.contentItem.parent, name) : null
     }
 
+    // The title bar's keyboard focus frame of a window button is shown.
+    function __focusFrameShown(button) {
+        const frame = shell.findItem(button.background, "keyboardFocusFrame")
+        return !!frame && frame.visible
+    }
+
     function __same(a, b) {
         return String(a) === String(b)
     }
@@ -251,13 +257,16 @@ QtObject {
             minimize.forceActiveFocus(Qt.TabFocusReason)
             return true
         case 59:
-            if (!minimize.visualFocus || minimize.background.border.width !== (Theme.keyboardNavigation ? 1 : 0))
+            // The driver pressed Tab before step 58, so keyboard navigation is on: the title bar
+            // shows its focus frame over the button, whose own border stays at 0.
+            if (!Theme.keyboardNavigation || !minimize.visualFocus || !__focusFrameShown(minimize)
+                    || minimize.background.border.width !== 0)
                 return false
             minimize.focus = false
             minimize.forceActiveFocus(Qt.MouseFocusReason)
             return true
         case 60:
-            return minimize.background.border.width === 0
+            return !__focusFrameShown(minimize) && minimize.background.border.width === 0
         case 84:
             shell.smokeTheme("Graphite")
             return true
