@@ -183,5 +183,4 @@ bool NativeSessionCheck::overlayStep(GameCoreClient &client)
     }
 }
 
-
 } // namespace orvanel::selftest

@@ -75,7 +75,6 @@ void OverlayPerson::act()
     }
 }
 
-
 bool OverlayPerson::click(const QString &name) const
 {
     QQuickWindow *window = m_overlay->overlayWindow();

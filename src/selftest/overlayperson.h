@@ -31,11 +31,10 @@ public:
                   SelfTestExit &exit, QObject *parent = nullptr);
 
     void start() { m_timer.start(); }
-    // One turn; the timer calls it.
-    void act();
-    int stage() const { return m_stage; }
 
 private:
+    // One turn; the timer calls it.
+    void act();
     bool click(const QString &name) const;
 
     QPointer<QObject> m_window;
