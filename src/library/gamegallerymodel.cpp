@@ -13,12 +13,11 @@ namespace orvanel {
 
 GameGalleryModel::GameGalleryModel(QObject *parent)
     : QAbstractListModel(parent)
+    , m_reloadTimer(kReloadDelayMs, kReloadLatestMs)
 {
-    m_reloadTimer.setSingleShot(true);
-    m_reloadTimer.setInterval(kReloadDelayMs);
     // A burst of notifications (a capture writes, then renames) gives one reload after the last.
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_reloadTimer, qOverload<>(&QTimer::start));
-    connect(&m_reloadTimer, &QTimer::timeout, this, &GameGalleryModel::reload);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_reloadTimer, &FolderReloadTimer::notify);
+    connect(&m_reloadTimer, &FolderReloadTimer::timeout, this, &GameGalleryModel::reload);
 }
 
 int GameGalleryModel::rowCount(const QModelIndex &parent) const

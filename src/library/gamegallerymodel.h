@@ -1,10 +1,11 @@
 #pragma once
 
+#include "folderreloadtimer.h"
+
 #include <QAbstractListModel>
 #include <QFileSystemWatcher>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -29,8 +30,10 @@ public:
     };
     Q_ENUM(Role)
 
-    // Folder notifications within this time give one reload.
+    // Folder notifications within this time give one reload; a folder that never rests delays
+    // it at most kReloadLatestMs.
     static constexpr int kReloadDelayMs = 100;
+    static constexpr int kReloadLatestMs = 500;
 
     explicit GameGalleryModel(QObject *parent = nullptr);
 
@@ -71,7 +74,7 @@ private:
     QStringList m_files;
     QString m_error;
     QFileSystemWatcher m_watcher;
-    QTimer m_reloadTimer;
+    FolderReloadTimer m_reloadTimer;
 };
 
 } // namespace orvanel

@@ -36,12 +36,11 @@ QString systemOfName(const QString &fileName)
 
 ScreenshotLibraryModel::ScreenshotLibraryModel(QObject *parent)
     : QAbstractListModel(parent)
+    , m_reloadTimer(kReloadDelayMs, kReloadLatestMs)
     , m_clock([] { return QDateTime::currentDateTime(); })
 {
-    m_reloadTimer.setSingleShot(true);
-    m_reloadTimer.setInterval(kReloadDelayMs);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_reloadTimer, qOverload<>(&QTimer::start));
-    connect(&m_reloadTimer, &QTimer::timeout, this, &ScreenshotLibraryModel::reload);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_reloadTimer, &FolderReloadTimer::notify);
+    connect(&m_reloadTimer, &FolderReloadTimer::timeout, this, &ScreenshotLibraryModel::reload);
 }
 
 int ScreenshotLibraryModel::rowCount(const QModelIndex &parent) const

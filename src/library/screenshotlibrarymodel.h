@@ -1,11 +1,12 @@
 #pragma once
 
+#include "folderreloadtimer.h"
+
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QFileSystemWatcher>
 #include <QList>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
@@ -59,8 +60,10 @@ public:
         friend bool operator==(const Capture &, const Capture &) = default;
     };
 
-    // Folder notifications within this time give one scan.
+    // Folder notifications within this time give one scan; a folder that never rests delays it
+    // at most kReloadLatestMs.
     static constexpr int kReloadDelayMs = 120;
+    static constexpr int kReloadLatestMs = 500;
     // The current local time; the periods count back from its date. Tests pass a fixed clock.
     using Clock = std::function<QDateTime()>;
 
@@ -133,7 +136,7 @@ private:
     QList<Capture> m_captures;
     QList<int> m_visibleRows;
     QFileSystemWatcher m_watcher;
-    QTimer m_reloadTimer;
+    FolderReloadTimer m_reloadTimer;
     Clock m_clock;
 };
 

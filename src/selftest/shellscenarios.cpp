@@ -131,15 +131,26 @@ StepScenario smokeScenario(QObject *window, SelfTestExit &exit)
     scenario.actionsReady = [target](int step) {
         return smokePointerActions(step).isEmpty() || !actions::pageStackBusy(target);
     };
-    // Step 18 stops the second game that step 13 started: a core starts when the machine gets to
-    // it, so the step waits for both games to run.
+    // Step 18 stops the games that steps 12 and 13 started: a core starts when the machine gets to
+    // it, which on a busy machine takes seconds, so the step waits until both have left
+    // "Starting" (a start that fails ends too, and the step's own checks then say so).
     scenario.callReady = [target](int step) {
         if (step != 18)
             return true;
         QQmlEngine *engine = target ? qmlEngine(target) : nullptr;
         QObject *sessions = engine ? engine->rootContext()->contextProperty(QStringLiteral("sessionManager")).value<QObject *>() : nullptr;
-        return sessions && sessions->property("activeCount").toInt() == 2;
+        if (!sessions || sessions->property("activeCount").toInt() != 2)
+            return false;
+        for (const QString &game : {QStringLiteral("igspc.rf5-m102cn"), QStringLiteral("konami-viper.p9112-japan")}) {
+            QVariantMap state;
+            QMetaObject::invokeMethod(sessions, "gameState", Qt::DirectConnection, Q_RETURN_ARG(QVariantMap, state),
+                                      Q_ARG(QString, game));
+            if (state.value(QStringLiteral("state")).toString() == u"Starting")
+                return false;
+        }
+        return true;
     };
+    scenario.callHeldTicks = 100;
     scenario.afterAdvance = [target, &exit](int step) {
         for (const PointerAction &action : smokePointerActions(step)) {
             bool sent = true;

@@ -87,7 +87,7 @@ void StepDriver::tick()
         return;
     }
 
-    if (m_scenario.callReady && !m_scenario.callReady(m_step) && ++m_callHeldTicks < StepScenario::kHeldActionTicks)
+    if (m_scenario.callReady && !m_scenario.callReady(m_step) && ++m_callHeldTicks < m_scenario.callHeldTicks)
         return;
     m_callHeldTicks = 0;
 

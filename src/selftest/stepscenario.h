@@ -72,9 +72,10 @@ struct StepScenario {
     // actions held, at most kHeldActionTicks of them; then the actions run all the same.
     std::function<bool(int step)> actionsReady;
     // Whether the step may be called now (a window resize the step depends on has arrived). While
-    // it may not, the ticks wait, at most kHeldActionTicks of them; then the step is called all the
+    // it may not, the ticks wait, at most callHeldTicks of them; then the step is called all the
     // same and its own checks decide.
     std::function<bool(int step)> callReady;
+    int callHeldTicks = kHeldActionTicks;
     // Runs on every tick whose step asked to wait (a line that says what it waits for).
     std::function<void(int step)> onWait;
     // Runs after the failure line, before the run ends (more lines, an image of the failure).

@@ -266,6 +266,25 @@ private slots:
         QTRY_COMPARE(later.count(), 1);
     }
 
+    // A folder beside the shown one that never rests holds the reload off only briefly.
+    void busyNeighbourFolder()
+    {
+        writeShot(path("shots/a.png"), 1);
+        GameGalleryModel model;
+        model.setGallery(gallery(path("shots"), QString()));
+        QCOMPARE(model.count(), 1);
+        QTimer churn;
+        int written = 0;
+        QObject::connect(&churn, &QTimer::timeout, [&] {
+            QFile::remove(path(QString("busy-%1").arg(written % 2)));
+            QFile file(path(QString("busy-%1").arg(++written % 2)));
+            file.open(QIODevice::WriteOnly);
+        });
+        churn.start(20);
+        QVERIFY(QFile::remove(path("shots/a.png")));
+        QTRY_COMPARE_WITH_TIMEOUT(model.count(), 0, 3000);
+    }
+
     // A burst of changes gives fewer reloads than changes: each file written here notifies
     // several times, and every reload that ran in between would find a longer list.
     void notificationsCoalesce()

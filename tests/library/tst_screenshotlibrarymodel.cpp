@@ -383,6 +383,26 @@ private slots:
         QVERIFY2(resets.size() < 5, qPrintable(QString::number(resets.size())));
     }
 
+    // A folder beside the watched one that never rests (a busy temporary folder) holds the
+    // rescan off only briefly: the page still learns that its folder has gone.
+    void busyNeighbourFolder()
+    {
+        writeShot(path("c/a.png"), at(1, 1));
+        const auto model = makeModel();
+        model->setDirectory(path("c"));
+        QCOMPARE(model->count(), 1);
+        QTimer churn;
+        int written = 0;
+        QObject::connect(&churn, &QTimer::timeout, [&] {
+            QFile::remove(path(QString("busy-%1").arg(written % 2)));
+            writeFile(path(QString("busy-%1").arg(++written % 2)), "x");
+        });
+        churn.start(20);
+        QVERIFY(QDir(path("c")).removeRecursively());
+        QTRY_COMPARE_WITH_TIMEOUT(model->count(), 0, 3000);
+        QVERIFY(!model->directoryExists());
+    }
+
     void retranslate()
     {
         writeShot(path("c/a.png"), at(1, 1));
