@@ -131,14 +131,17 @@ StepScenario smokeScenario(QObject *window, SelfTestExit &exit)
     scenario.actionsReady = [target](int step) {
         return smokePointerActions(step).isEmpty() || !actions::pageStackBusy(target);
     };
-    // Step 18 stops the games that steps 12 and 13 started: a core starts when the machine gets to
-    // it, which on a busy machine takes seconds, so the step waits until both have left
-    // "Starting" (a start that fails ends too, and the step's own checks then say so).
+    // Step 18 stops the games that steps 12 and 13 started, and step 25 finds them stopped: a core
+    // starts and ends when the machine gets to it, which on a busy machine takes seconds. Step 18
+    // waits until both games have left "Starting" (a start that fails ends too, and the step's own
+    // checks then say so), step 25 until no game is active.
     scenario.callReady = [target](int step) {
-        if (step != 18)
+        if (step != 18 && step != 25)
             return true;
         QQmlEngine *engine = target ? qmlEngine(target) : nullptr;
         QObject *sessions = engine ? engine->rootContext()->contextProperty(QStringLiteral("sessionManager")).value<QObject *>() : nullptr;
+        if (step == 25)
+            return !sessions || sessions->property("activeCount").toInt() == 0;
         if (!sessions || sessions->property("activeCount").toInt() != 2)
             return false;
         for (const QString &game : {QStringLiteral("igspc.rf5-m102cn"), QStringLiteral("konami-viper.p9112-japan")}) {
