@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel
 import "../../tools/GameToolsRules.js" as Rules
+import "../../components/CoreHeld.js" as CoreHeld
 
 // The card readers and player cards: configured before a start, picked, inserted and ejected
 // live while the game runs. The card actions follow the client's command outcomes.
@@ -112,11 +113,14 @@ ColumnLayout {
     }
 
     AppCheckBox {
+        id: readersBox
+
         objectName: "realReadersEnabled"
         text: qsTranslate("Orvanel", "Enable card readers")
         checked: section.values.readersEnabled === true
         enabled: section.page.configurable
-        onClicked: section.core.setReaders(checked, Rules.readerIds(section.values.readers))
+        onClicked: CoreHeld.ask(readersBox, "checked", () => section.values.readersEnabled === true,
+                                () => section.core.setReaders(readersBox.checked, Rules.readerIds(section.values.readers)))
     }
 
     AppText {
