@@ -13,6 +13,7 @@ ColumnLayout {
     required property Item page
     readonly property var values: page.values
     readonly property var core: page.gameCore
+    readonly property bool readersEnabled: values.readersEnabled === true
     readonly property alias deleteConfirmation: deleteDialog
 
     // The card a reader holds: while the game runs the one last picked or created for it.
@@ -34,7 +35,7 @@ ColumnLayout {
             return
         rememberLive(slot, card)
         if (!page.running)
-            core.setReaders(values.readersEnabled === true, Rules.pickIds(values.readers, slot, card))
+            core.setReaders(readersEnabled, Rules.pickIds(values.readers, slot, card))
     }
 
     function requestCardAction(action, id) {
@@ -117,9 +118,9 @@ ColumnLayout {
 
         objectName: "realReadersEnabled"
         text: qsTranslate("Orvanel", "Enable card readers")
-        checked: section.values.readersEnabled === true
+        checked: section.readersEnabled
         enabled: section.page.configurable
-        onClicked: CoreHeld.ask(readersBox, "checked", () => section.values.readersEnabled === true,
+        onClicked: CoreHeld.ask(readersBox, "checked", () => section.readersEnabled,
                                 () => section.core.setReaders(readersBox.checked, Rules.readerIds(section.values.readers)))
     }
 
