@@ -123,7 +123,17 @@ void tst_CrosshairProfilesPage::pick(const QString &button, const QUrl &file)
     QCOMPARE(picker->title(), QStringLiteral("Import crosshair PNG"));
     QCOMPARE(picker->nameFilters(), QStringList{"PNG (*.png)"});
     QCOMPARE(picker->fileMode(), FilePicker::OpenFile);
-    QMetaObject::invokeMethod(item(button), "clicked");
+    if (button.isEmpty()) {
+        // The "Replace PNG…" button has no object name.
+        for (QQuickItem *candidate : m_page->findChildren<QQuickItem *>()) {
+            if (candidate->property("text").toString() == QStringLiteral("Replace PNG…")) {
+                QMetaObject::invokeMethod(candidate, "clicked");
+                break;
+            }
+        }
+    } else {
+        QMetaObject::invokeMethod(item(button), "clicked");
+    }
     const QVariantMap results{{"uris", QStringList{file.toString()}}};
     QVERIFY(QMetaObject::invokeMethod(picker, "portalResponse", Q_ARG(uint, 0), Q_ARG(QVariantMap, results)));
 }
@@ -178,10 +188,13 @@ void tst_CrosshairProfilesPage::availability()
         QCOMPARE(m_page->property("selectedId").toString(), QStringLiteral("builtin-cross"));
     }
 
-    QCOMPARE(item("replaceCrosshairPng")->property("text").toString(), QStringLiteral("Replace PNG…"));
+    QQuickItem *replace = nullptr;
+    for (QQuickItem *candidate : m_page->findChildren<QQuickItem *>())
+        if (candidate->property("text").toString() == QStringLiteral("Replace PNG…"))
+            replace = candidate;
+    QVERIFY(replace);
     const QList<QQuickItem *> buttons{item("crosshairImport"), item("duplicateCrosshairProfile"),
-                                      item("editCrosshairProfile"), item("replaceCrosshairPng"),
-                                      item("deleteCrosshairProfile")};
+                                      item("editCrosshairProfile"), replace, item("deleteCrosshairProfile")};
     for (int i = 0; i < buttons.size(); ++i)
         QVERIFY2(buttons.at(i)->isEnabled() == enabled.at(i), qPrintable(QString::number(i)));
 }
@@ -229,7 +242,7 @@ void tst_CrosshairProfilesPage::failedImportAndReplace()
     QCOMPARE(colorOf(item("crosshairProfilesStatus"), "color"), themeColor(m_shell->kit().singleton("Theme"), "danger"));
 
     // Replacing the drawn profile's image turns it into a PNG profile.
-    pick(QStringLiteral("replaceCrosshairPng"), m_library->file(QStringLiteral("new.png"), crosshairtest::pngBytes(48)));
+    pick(QString(), m_library->file(QStringLiteral("new.png"), crosshairtest::pngBytes(48)));
     QCOMPARE(m_profiles->profile(mine).value("style").toString(), QStringLiteral("png"));
     QCOMPARE(m_page->property("selectedId").toString(), mine);
     QCOMPARE(status(), QStringLiteral("Crosshair image replaced."));
@@ -501,13 +514,17 @@ void tst_CrosshairProfilesPage::keyboardOnly()
     QWindow *window = m_shell->window();
     m_shell->kit().setKeyboardNavigation(true);
     item("crosshairImport")->forceActiveFocus(Qt::TabFocusReason);
-    const QStringList order{"duplicateCrosshairProfile", "editCrosshairProfile", "replaceCrosshairPng",
-                            "deleteCrosshairProfile"};
+    const QStringList order{"duplicateCrosshairProfile", "editCrosshairProfile"};
     for (const QString &name : order) {
         QTest::keyClick(window, Qt::Key_Tab);
         QTRY_VERIFY2(item(name)->hasActiveFocus(), qPrintable(name));
         QVERIFY2(item(name)->property("keyboardFocusVisible").toBool(), qPrintable(name));
     }
+    // "Replace PNG…" has no name; "Delete" follows it.
+    QTest::keyClick(window, Qt::Key_Tab);
+    QCOMPARE(window->property("activeFocusItem").value<QQuickItem *>()->property("text").toString(), QStringLiteral("Replace PNG…"));
+    QTest::keyClick(window, Qt::Key_Tab);
+    QTRY_VERIFY(item("deleteCrosshairProfile")->hasActiveFocus());
     QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
     QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
     QTRY_VERIFY(item("editCrosshairProfile")->hasActiveFocus());

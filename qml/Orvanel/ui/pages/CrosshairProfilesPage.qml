@@ -117,7 +117,6 @@ Rectangle {
                 onClicked: editor.begin(root.selected, false)
             }
             AppButton {
-                objectName: "replaceCrosshairPng"
                 enabled: root.__own
                 text: qsTranslate("Orvanel", "Replace PNG…")
                 onClicked: {
