@@ -163,8 +163,8 @@ void tst_CrosshairProfilesPage::availability_data()
     QTest::newRow("no crosshair") << "builtin-none" << QList<bool>{true, false, false, false, false};
     QTest::newRow("built-in ring") << "builtin-ring" << QList<bool>{true, true, true, false, false};
     QTest::newRow("custom") << "custom" << QList<bool>{true, true, true, true, true};
-    QTest::newRow("missing id") << "gone" << QList<bool>{true, false, false, true, false};
-    QTest::newRow("deleted elsewhere") << "deleted" << QList<bool>{true, false, false, true, false};
+    QTest::newRow("missing id") << "gone" << QList<bool>{true, false, false, false, false};
+    QTest::newRow("deleted elsewhere") << "deleted" << QList<bool>{true, false, false, false, false};
 }
 
 void tst_CrosshairProfilesPage::availability()

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Orvanel
 import "../tools/GameToolsRules.js" as Rules
+import "CoreHeld.js" as CoreHeld
 
 // The execution backend of a game (or, in the core form, of the whole core): following the
 // wider setting, or fixed to Native or Emulated. It only asks: every change goes out through
@@ -36,20 +37,22 @@ ColumnLayout {
     }
 
     AppCheckBox {
+        id: inheritBox
+
         objectName: root.coreScope ? "automaticCoreBackend" : "inheritGameBackend"
         text: root.coreScope ? qsTranslate("Orvanel", "Choose by compatible AOT availability")
                              : qsTranslate("Orvanel", "Use core setting")
         checked: root.__inherited
         onClicked: {
             root.interacted()
-            root.changeRequested({ executionBackend: checked ? null : (root.__effective || "emulated") })
-            // The click ticked the box itself: it shows the core's options again, so a change
-            // the core refuses never stays on screen.
-            checked = Qt.binding(() => root.__inherited)
+            CoreHeld.ask(inheritBox, "checked", () => root.__inherited,
+                         () => root.changeRequested({ executionBackend: inheritBox.checked ? null : (root.__effective || "emulated") }))
         }
     }
 
     AppComboBox {
+        id: backendBox
+
         objectName: root.coreScope ? "coreExecutionBackend" : "gameExecutionBackend"
         Layout.fillWidth: true
         Accessible.name: qsTranslate("Orvanel", "Execution backend")
@@ -61,9 +64,8 @@ ColumnLayout {
         currentIndex: root.__backendIndex
         onActivated: index => {
             root.interacted()
-            root.changeRequested({ executionBackend: index === 0 ? "native" : "emulated" })
-            // As for the box: the choice shows once the core's options hold it.
-            currentIndex = Qt.binding(() => root.__backendIndex)
+            CoreHeld.ask(backendBox, "currentIndex", () => root.__backendIndex,
+                         () => root.changeRequested({ executionBackend: index === 0 ? "native" : "emulated" }))
         }
     }
 

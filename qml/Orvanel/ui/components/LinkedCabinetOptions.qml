@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Orvanel
 import "../tools/GameToolsRules.js" as Rules
+import "CoreHeld.js" as CoreHeld
 
 // Linked cabinets: how many are linked, which cabinet id each position has, and whether several
 // boards share one window. Cabinet ids are defined for four positions, so no more than four
@@ -82,6 +83,8 @@ ColumnLayout {
                 }
 
                 AppComboBox {
+                    id: idBox
+
                     objectName: "linkedCabinetId:" + index
                     width: 120
                     model: root.cabinetIdChoices
@@ -90,12 +93,8 @@ ColumnLayout {
                         if (down)
                             root.interacted()
                     }
-                    onActivated: row => {
-                        root.chooseId(index, row + 1)
-                        // The pick set the box itself; it shows the core's options again, so an
-                        // id the core refuses never stays on screen.
-                        currentIndex = Qt.binding(() => root.__ids[index] - 1)
-                    }
+                    onActivated: row => CoreHeld.ask(idBox, "currentIndex", () => root.__ids[index] - 1,
+                                                      () => root.chooseId(index, row + 1))
                 }
             }
         }

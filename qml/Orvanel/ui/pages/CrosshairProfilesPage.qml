@@ -24,6 +24,8 @@ Rectangle {
     // A profile deleted elsewhere (in a game's dialog, or by another instance) is no longer
     // there to edit or copy.
     readonly property bool __editable: !!selected.id && selected.readOnly !== true
+    // Only a profile of the user's own that is still there has an image to replace or can go.
+    readonly property bool __own: !!selected.id && selected.builtin !== true
     property string feedback: ""
     property bool replacing: false
     readonly property string __error: __library ? __library.error : ""
@@ -115,7 +117,7 @@ Rectangle {
                 onClicked: editor.begin(root.selected, false)
             }
             AppButton {
-                enabled: root.selected.builtin !== true
+                enabled: root.__own
                 text: qsTranslate("Orvanel", "Replace PNG…")
                 onClicked: {
                     root.replacing = true
@@ -125,7 +127,7 @@ Rectangle {
             AppButton {
                 objectName: "deleteCrosshairProfile"
                 danger: true
-                enabled: !!root.selected.id && root.selected.builtin !== true
+                enabled: root.__own
                 text: qsTranslate("Orvanel", "Delete")
                 onClicked: deleteDialog.open()
             }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Orvanel
 import "../../settings/SettingsRules.js" as Rules
+import "../../components/CoreHeld.js" as CoreHeld
 
 // The rows of the core settings panel. Every control shows the latest snapshot and sends only
 // when the user picks an entry, one key at a time; a row whose option the core does not report
@@ -110,6 +111,8 @@ ColumnLayout {
         description: qsTranslate("Orvanel", Rules.emulationDescription(rows.options))
 
         AppComboBox {
+            id: emulationBox
+
             objectName: "coreEmulationMode"
             Layout.fillWidth: true
             Accessible.name: qsTranslate("Orvanel", "Emulation mode")
@@ -119,7 +122,8 @@ ColumnLayout {
                     { id: "accurate", name: QT_TRANSLATE_NOOP("Orvanel", "Accurate") }]
             currentIndex: Rules.emulationIndex(rows.options)
             enabled: rows.editable && rows.options.executionBackend !== "native"
-            onActivated: index => rows.page.send({ emulationMode: model[index].id })
+            onActivated: index => CoreHeld.ask(emulationBox, "currentIndex", () => Rules.emulationIndex(rows.options),
+                                               () => rows.page.send({ emulationMode: model[index].id }))
         }
     }
 
@@ -130,6 +134,8 @@ ColumnLayout {
         descriptionColor: rows.gpu.warning ? Theme.warning : Theme.textMuted
 
         AppComboBox {
+            id: gpuBox
+
             objectName: "coreGpuSelection"
             Layout.fillWidth: true
             Accessible.name: qsTranslate("Orvanel", "Graphics device")
@@ -140,7 +146,8 @@ ColumnLayout {
                     { id: "integrated", name: QT_TRANSLATE_NOOP("Orvanel", "Integrated GPU") }]
             currentIndex: Rules.gpuIndex(rows.options)
             enabled: rows.editable
-            onActivated: index => rows.page.send({ gpuSelection: model[index].id })
+            onActivated: index => CoreHeld.ask(gpuBox, "currentIndex", () => Rules.gpuIndex(rows.options),
+                                               () => rows.page.send({ gpuSelection: model[index].id }))
         }
 
         AppText {
@@ -159,16 +166,16 @@ ColumnLayout {
         label: qsTranslate("Orvanel", "Startup window")
 
         AppComboBox {
+            id: windowBox
+
             objectName: "coreWindowMode"
             Layout.fillWidth: true
             Accessible.name: qsTranslate("Orvanel", "Startup window")
             model: [QT_TRANSLATE_NOOP("Orvanel", "Windowed"), QT_TRANSLATE_NOOP("Orvanel", "Fullscreen")]
             currentIndex: Rules.windowIndex(rows.values)
             enabled: rows.displayEditable
-            onActivated: index => {
-                if (rows.core)
-                    rows.core.setFullscreen(index === 1)
-            }
+            onActivated: index => CoreHeld.ask(windowBox, "currentIndex", () => Rules.windowIndex(rows.values),
+                                               () => rows.core && rows.core.setFullscreen(index === 1))
         }
     }
 
@@ -177,6 +184,8 @@ ColumnLayout {
         label: qsTranslate("Orvanel", "Image scaling")
 
         AppComboBox {
+            id: scalingBox
+
             objectName: "coreImageScaling"
             Layout.fillWidth: true
             textRole: "name"
@@ -185,7 +194,8 @@ ColumnLayout {
                     { id: "stretch", name: QT_TRANSLATE_NOOP("Orvanel", "Stretch to fill") }]
             currentIndex: Rules.scalingIndex(rows.options)
             enabled: rows.editable
-            onActivated: index => rows.page.send({ displayMode: model[index].id })
+            onActivated: index => CoreHeld.ask(scalingBox, "currentIndex", () => Rules.scalingIndex(rows.options),
+                                               () => rows.page.send({ displayMode: model[index].id }))
         }
     }
 
@@ -194,6 +204,8 @@ ColumnLayout {
         label: qsTranslate("Orvanel", "Initial window scale")
 
         AppComboBox {
+            id: scaleBox
+
             objectName: "viperScale"
             Layout.fillWidth: true
             Accessible.name: qsTranslate("Orvanel", "Initial window scale")
@@ -201,7 +213,8 @@ ColumnLayout {
             model: ["1×", "2×", "3×", "4×"]
             currentIndex: Rules.scaleIndex(rows.options)
             enabled: rows.displayEditable
-            onActivated: index => rows.page.send({ scale: index + 1 })
+            onActivated: index => CoreHeld.ask(scaleBox, "currentIndex", () => Rules.scaleIndex(rows.options),
+                                               () => rows.page.send({ scale: index + 1 }))
         }
     }
 
@@ -211,6 +224,8 @@ ColumnLayout {
         description: qsTranslate("Orvanel", "Game volume and mute remain in each game's settings.")
 
         AppComboBox {
+            id: outputBox
+
             objectName: "coreOutput"
             Layout.fillWidth: true
             Accessible.name: qsTranslate("Orvanel", "Audio output")
@@ -223,8 +238,9 @@ ColumnLayout {
             displayText: currentIndex < 0 ? qsTranslate("Orvanel", "Saved output is unavailable") : I18n.t(currentText)
             enabled: !rows.page.commandBusy && rows.values.audioWritable === true
             onActivated: index => {
-                if (rows.core)
-                    rows.core.setOutput(String(Rules.map(Rules.list(model)[index]).id))
+                const id = String(Rules.map(Rules.list(model)[index]).id)
+                CoreHeld.ask(outputBox, "currentIndex", () => Rules.outputIndex(outputBox.model, rows.values.selectedOutput),
+                             () => rows.core && rows.core.setOutput(id))
             }
         }
     }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Orvanel
 import "../../tools/GameToolsRules.js" as Rules
+import "../../components/CoreHeld.js" as CoreHeld
 
 // The game volume: applied at once while the game runs, kept for the next start otherwise.
 ColumnLayout {
@@ -11,6 +12,7 @@ ColumnLayout {
     readonly property var values: page.values
     readonly property int volume: typeof values.volume === "number" ? values.volume : 100
     readonly property bool muted: values.muted === true
+    readonly property bool audioStretch: page.nativeOptions.audioStretch !== false
     readonly property bool viper: !!page.gameCore && page.gameCore.systemId === "konami-viper"
 
     spacing: 16
@@ -26,6 +28,8 @@ ColumnLayout {
         Layout.fillWidth: true
 
         AppSlider {
+            id: volumeSlider
+
             objectName: "realVolume"
             Layout.fillWidth: true
             from: 0
@@ -33,7 +37,8 @@ ColumnLayout {
             stepSize: 1
             value: section.volume
             enabled: section.values.audioWritable === true
-            onMoved: section.page.gameCore.setAudio(Math.round(value), section.muted)
+            onMoved: CoreHeld.ask(volumeSlider, "value", () => section.volume,
+                                  () => section.page.gameCore.setAudio(Math.round(volumeSlider.value), section.muted))
         }
 
         AppText {
@@ -43,11 +48,14 @@ ColumnLayout {
         }
 
         AppCheckBox {
+            id: muteBox
+
             objectName: "realMute"
             text: qsTranslate("Orvanel", "Mute")
             checked: section.muted
             enabled: section.values.audioWritable === true
-            onClicked: section.page.gameCore.setAudio(section.volume, checked)
+            onClicked: CoreHeld.ask(muteBox, "checked", () => section.muted,
+                                    () => section.page.gameCore.setAudio(section.volume, muteBox.checked))
         }
     }
 
@@ -72,12 +80,15 @@ ColumnLayout {
     }
 
     AppCheckBox {
+        id: stretchBox
+
         objectName: "viperAudioStretch"
         visible: section.viper
         text: qsTranslate("Orvanel", "Audio smoothing")
-        checked: section.page.nativeOptions.audioStretch !== false
+        checked: section.audioStretch
         enabled: !section.page.commandBusy
-        onClicked: section.page.gameCore.setNativeOptions({ audioStretch: checked })
+        onClicked: CoreHeld.ask(stretchBox, "checked", () => section.audioStretch,
+                                () => section.page.gameCore.setNativeOptions({ audioStretch: stretchBox.checked }))
     }
 
     AppText {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel
 import "../../tools/GameToolsRules.js" as Rules
+import "../../components/CoreHeld.js" as CoreHeld
 
 // The card readers and player cards: configured before a start, picked, inserted and ejected
 // live while the game runs. The card actions follow the client's command outcomes.
@@ -12,6 +13,7 @@ ColumnLayout {
     required property Item page
     readonly property var values: page.values
     readonly property var core: page.gameCore
+    readonly property bool readersEnabled: values.readersEnabled === true
     readonly property alias deleteConfirmation: deleteDialog
 
     // The card a reader holds: while the game runs the one last picked or created for it.
@@ -33,7 +35,7 @@ ColumnLayout {
             return
         rememberLive(slot, card)
         if (!page.running)
-            core.setReaders(values.readersEnabled === true, Rules.pickIds(values.readers, slot, card))
+            core.setReaders(readersEnabled, Rules.pickIds(values.readers, slot, card))
     }
 
     function requestCardAction(action, id) {
@@ -112,11 +114,14 @@ ColumnLayout {
     }
 
     AppCheckBox {
+        id: readersBox
+
         objectName: "realReadersEnabled"
         text: qsTranslate("Orvanel", "Enable card readers")
-        checked: section.values.readersEnabled === true
+        checked: section.readersEnabled
         enabled: section.page.configurable
-        onClicked: section.core.setReaders(checked, Rules.readerIds(section.values.readers))
+        onClicked: CoreHeld.ask(readersBox, "checked", () => section.readersEnabled,
+                                () => section.core.setReaders(readersBox.checked, Rules.readerIds(section.values.readers)))
     }
 
     AppText {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Orvanel
 import "../../tools/GameToolsRules.js" as Rules
+import "../../components/CoreHeld.js" as CoreHeld
 
 // The game's windows: start-up displays, image scaling and the SD1 screen before a start;
 // windowed or fullscreen, per view too, while the game runs.
@@ -14,6 +15,9 @@ ColumnLayout {
     readonly property var core: page.gameCore
     readonly property bool windowReady: !!core && core.windowReady === true
     readonly property bool fullscreen: !!core && core.fullscreen === true
+    readonly property int scalingIndex: Rules.scalingIndex(options.displayModeOverride)
+    readonly property int sd1View: typeof values.sd1View === "number" && values.sd1View >= 0 && values.sd1View <= 3
+                                   ? values.sd1View : 0
 
     spacing: 16
 
@@ -43,6 +47,8 @@ ColumnLayout {
         }
 
         AppComboBox {
+            id: scalingBox
+
             objectName: "gameImageScaling"
             Layout.preferredWidth: 260
             textRole: "name"
@@ -50,9 +56,10 @@ ColumnLayout {
             model: [{ id: "inherit", name: QT_TRANSLATE_NOOP("Orvanel", "Use core default") },
                     { id: "fit", name: QT_TRANSLATE_NOOP("Orvanel", "Keep aspect ratio") },
                     { id: "stretch", name: QT_TRANSLATE_NOOP("Orvanel", "Stretch to fill") }]
-            currentIndex: Rules.scalingIndex(section.options.displayModeOverride)
+            currentIndex: section.scalingIndex
             enabled: section.page.configurable
-            onActivated: index => section.core.setNativeOptions({ displayMode: ["inherit", "fit", "stretch"][index] })
+            onActivated: index => CoreHeld.ask(scalingBox, "currentIndex", () => section.scalingIndex,
+                                               () => section.core.setNativeOptions({ displayMode: ["inherit", "fit", "stretch"][index] }))
         }
 
         AppText {
@@ -74,16 +81,15 @@ ColumnLayout {
         }
 
         AppComboBox {
+            id: sd1Box
+
             objectName: "sd1ViewMode"
             Layout.preferredWidth: 260
             model: [QT_TRANSLATE_NOOP("Orvanel", "P1 + P2 side by side"), QT_TRANSLATE_NOOP("Orvanel", "P1 only"),
                     QT_TRANSLATE_NOOP("Orvanel", "P2 only"), QT_TRANSLATE_NOOP("Orvanel", "P1 + P2 separate windows")]
-            currentIndex: {
-                const view = section.values.sd1View
-                return typeof view === "number" && view >= 0 && view <= 3 ? view : 0
-            }
+            currentIndex: section.sd1View
             enabled: !section.page.commandBusy && section.values.displayWritable === true
-            onActivated: index => section.core.setSd1View(index)
+            onActivated: index => CoreHeld.ask(sd1Box, "currentIndex", () => section.sd1View, () => section.core.setSd1View(index))
         }
 
         AppText {

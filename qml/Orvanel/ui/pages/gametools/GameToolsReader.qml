@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Orvanel
 import "../../tools/GameToolsRules.js" as Rules
+import "../../components/CoreHeld.js" as CoreHeld
 
 // One card reader: its card picker, the card actions before a start, and the live row with
 // insert and eject while the game runs.
@@ -18,6 +19,7 @@ ColumnLayout {
     readonly property bool live: cards.values.cardReplaceLive === true
     readonly property bool idle: !page.commandBusy
     readonly property bool stopped: !page.running
+    readonly property int selectedRow: Math.max(0, Rules.list(page.cardModel).findIndex(entry => Rules.map(entry).id === selected))
 
     spacing: 12
 
@@ -28,14 +30,17 @@ ColumnLayout {
     }
 
     AppComboBox {
+        id: cardPicker
+
         objectName: "realCardPicker" + block.slot
         Layout.fillWidth: true
         model: block.page.cardModel
         textRole: "label"
         valueRole: "id"
-        currentIndex: Math.max(0, Rules.list(block.page.cardModel).findIndex(entry => Rules.map(entry).id === block.selected))
+        currentIndex: block.selectedRow
         enabled: block.idle && (block.stopped || (block.cards.values.readersActive === true && block.live))
-        onActivated: index => block.cards.pickCard(block.slot, Rules.text(Rules.map(block.page.cardModel[index]).id))
+        onActivated: index => CoreHeld.ask(cardPicker, "currentIndex", () => block.selectedRow,
+                                           () => block.cards.pickCard(block.slot, Rules.text(Rules.map(block.page.cardModel[index]).id)))
     }
 
     Flow {
