@@ -5,7 +5,6 @@
 #include "sessionmanager.h"
 #include "sessiontestsupport.h"
 
-#include <QDirIterator>
 #include <QPointer>
 #include <QQmlContext>
 #include <QSignalSpy>
@@ -34,6 +33,9 @@ private slots:
     void inputEntryOverTheBindingModel();
 
 private:
+    // A native client of the mock core with this set-up and these timings, registered and
+    // published as the "igspc" family's client.
+    void useNativeClient(const QJsonObject &setup, const orvanel::GameCoreClient::Timings &timings);
     QQuickWindow *sessionWindow(const QString &gameId) const;
     QQuickItem *stopButton(QQuickWindow *window) const;
     QString stateOf(const QString &gameId) const
@@ -56,18 +58,6 @@ private:
 namespace {
 
 const QString kGame = QStringLiteral("igspc.rf5-m102cn");
-
-// Every file under a folder with its bytes, by relative path.
-QMap<QString, QByteArray> folderContents(const QString &root)
-{
-    QMap<QString, QByteArray> contents;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        contents.insert(QDir(root).relativeFilePath(file.fileName()), file.open(QIODevice::ReadOnly) ? file.readAll() : "?");
-    }
-    return contents;
-}
 
 } // namespace
 
@@ -104,6 +94,17 @@ void tst_SessionEndToEnd::cleanup()
     QVERIFY(QTest::qWaitFor([this] { return m_session->environment.allGone(); }, 10000));
     m_session.reset();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+}
+
+void tst_SessionEndToEnd::useNativeClient(const QJsonObject &setup, const orvanel::GameCoreClient::Timings &timings)
+{
+    m_native = std::make_unique<sessiontest::NativeClient>(*m_session, setup);
+    m_native->client.setTimings(timings);
+    // Handed to QML by an invokable, as start-up does it: the program keeps it.
+    QQmlEngine::setObjectOwnership(&m_native->client, QQmlEngine::CppOwnership);
+    m_session->cores().registerRuntime(&m_native->client);
+    m_sessions->registerCore(&m_native->client);
+    m_fixture->kit().engine().rootContext()->setContextProperty(QStringLiteral("igsCore"), &m_native->client);
 }
 
 QQuickWindow *tst_SessionEndToEnd::sessionWindow(const QString &gameId) const
@@ -184,17 +185,11 @@ void tst_SessionEndToEnd::killedCoreClosesItsWindow()
 // "Core unavailable" with the client's own text, and the core is let go.
 void tst_SessionEndToEnd::silentCoreEndsTheSettingsEntry()
 {
-    m_native = std::make_unique<sessiontest::NativeClient>(*m_session, QJsonObject{{"behaviour", QJsonArray{"hello-silent"}}});
     orvanel::GameCoreClient::Timings timings;
     timings.commandMs = 300;
     timings.releaseMs = 300;
     timings.teardownWaitMs = 300;
-    m_native->client.setTimings(timings);
-    // Handed to QML by an invokable, as start-up does it: the program keeps it.
-    QQmlEngine::setObjectOwnership(&m_native->client, QQmlEngine::CppOwnership);
-    m_session->cores().registerRuntime(&m_native->client);
-    m_sessions->registerCore(&m_native->client);
-    m_fixture->kit().engine().rootContext()->setContextProperty(QStringLiteral("igsCore"), &m_native->client);
+    useNativeClient(QJsonObject{{"behaviour", QJsonArray{"hello-silent"}}}, timings);
     QVERIFY(m_fixture->load());
 
     call(m_fixture->shell(), "openSettings", {"game-audio", kGame});
@@ -231,32 +226,27 @@ void tst_SessionEndToEnd::refusedEntryEnds()
     QFETCH(QString, flag);
     QFETCH(QString, kind);
     QFETCH(QString, message);
-    m_native = std::make_unique<sessiontest::NativeClient>(
-        *m_session, QJsonObject{{"behaviour", QJsonArray{flag}}, {"nativeOptions", QJsonObject{{"region", "usa"}}}});
     // No deadline ends the entry within the test's wait: only the refusal can.
     orvanel::GameCoreClient::Timings timings;
     timings.commandMs = 600000;
     timings.longCommandMs = 600000;
     timings.serviceInitializeMs = 600000;
     timings.teardownWaitMs = 300;
-    m_native->client.setTimings(timings);
-    QQmlEngine::setObjectOwnership(&m_native->client, QQmlEngine::CppOwnership);
-    m_session->cores().registerRuntime(&m_native->client);
-    m_sessions->registerCore(&m_native->client);
-    m_fixture->kit().engine().rootContext()->setContextProperty(QStringLiteral("igsCore"), &m_native->client);
+    useNativeClient(QJsonObject{{"behaviour", QJsonArray{flag}}, {"nativeOptions", QJsonObject{{"region", "usa"}}}},
+                    timings);
     if (kind == QLatin1String("options"))
         m_library->setProperty("variants", QVariant::fromValue(m_fixture->kit().engine().toScriptValue(QVariantMap{
                                                {kGame, QVariantMap{{"gameId", kGame},
                                                                    {"launchOptions", QVariantMap{{"region", "japan"}}}}}})));
     QVERIFY(m_fixture->load());
     // What the core keeps once its session is open, or before it starts.
-    QMap<QString, QByteArray> coreState = folderContents(m_session->path("native/state"));
+    QMap<QString, QByteArray> coreState = gamecoretest::folderContents(m_session->path("native/state"));
     connect(&m_native->client, &orvanel::GameCoreClient::commandFinished, this, [&](int operation, bool success) {
         using orvanel::protocol::GameRequest;
         if (success && (operation == GameRequest::OPEN || operation == GameRequest::OPEN_CORE))
-            coreState = folderContents(m_session->path("native/state"));
+            coreState = gamecoretest::folderContents(m_session->path("native/state"));
     });
-    const QMap<QString, QByteArray> config = folderContents(m_session->path("config"));
+    const QMap<QString, QByteArray> config = gamecoretest::folderContents(m_session->path("config"));
 
     QVariant begun;
     if (kind == QLatin1String("core"))
@@ -277,8 +267,8 @@ void tst_SessionEndToEnd::refusedEntryEnds()
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QTRY_VERIFY_WITH_TIMEOUT(!m_native->client.processRunning(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(m_session->environment.allGone(), 20000);
-    QCOMPARE(folderContents(m_session->path("native/state")), coreState);
-    QCOMPARE(folderContents(m_session->path("config")), config);
+    QCOMPARE(gamecoretest::folderContents(m_session->path("native/state")), coreState);
+    QCOMPARE(gamecoretest::folderContents(m_session->path("config")), config);
 }
 
 // The input entry lets the idle core give the game's input up, then opens the game in the binding

@@ -2,7 +2,6 @@
 // configuring it resets, how force stop becomes available, and how it goes with a core running.
 #include "gamecoretestsupport.h"
 
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTranslator>
@@ -22,18 +21,6 @@ QString writeScript(const ClientFixture &fixture, const QByteArray &operations)
         return {};
     file.write(R"({"formatVersion":1,"operations":{)" + operations + "}}");
     return file.fileName();
-}
-
-// Every file under a folder with its bytes, by relative path.
-QMap<QString, QByteArray> folderContents(const QString &root)
-{
-    QMap<QString, QByteArray> contents;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        contents.insert(QDir(root).relativeFilePath(file.fileName()), file.open(QIODevice::ReadOnly) ? file.readAll() : "?");
-    }
-    return contents;
 }
 
 } // namespace
