@@ -155,6 +155,118 @@
         <source>Cannot create private catalog directory.</source>
         <translation>无法创建私有游戏目录文件夹。</translation>
     </message>
+    <message>
+        <source>The core refused the connection.</source>
+        <translation>核心拒绝了连接。</translation>
+    </message>
+    <message>
+        <source>The core reported that the game crashed.</source>
+        <translation>核心报告游戏已崩溃。</translation>
+    </message>
+    <message>
+        <source>The core refused to open the game.</source>
+        <translation>核心拒绝打开游戏。</translation>
+    </message>
+    <message>
+        <source>The core refused to open its settings.</source>
+        <translation>核心拒绝打开其设置。</translation>
+    </message>
+    <message>
+        <source>The core refused to report its settings.</source>
+        <translation>核心拒绝报告其设置。</translation>
+    </message>
+    <message>
+        <source>The core refused to change the settings.</source>
+        <translation>核心拒绝更改设置。</translation>
+    </message>
+    <message>
+        <source>The core refused to change the audio settings.</source>
+        <translation>核心拒绝更改音频设置。</translation>
+    </message>
+    <message>
+        <source>The core refused to change the audio output.</source>
+        <translation>核心拒绝更改音频输出。</translation>
+    </message>
+    <message>
+        <source>The core refused to list the audio outputs.</source>
+        <translation>核心拒绝列出音频输出。</translation>
+    </message>
+    <message>
+        <source>The core refused to change the display settings.</source>
+        <translation>核心拒绝更改显示设置。</translation>
+    </message>
+    <message>
+        <source>The core refused to change the SD1 screen.</source>
+        <translation>核心拒绝切换 SD1 画面。</translation>
+    </message>
+    <message>
+        <source>The core refused to change the game window.</source>
+        <translation>核心拒绝更改游戏窗口。</translation>
+    </message>
+    <message>
+        <source>The core refused to change the patches.</source>
+        <translation>核心拒绝更改补丁。</translation>
+    </message>
+    <message>
+        <source>The core refused to change the card readers.</source>
+        <translation>核心拒绝更改读卡器设置。</translation>
+    </message>
+    <message>
+        <source>The core refused to create the card.</source>
+        <translation>核心拒绝创建卡片。</translation>
+    </message>
+    <message>
+        <source>The core refused to insert the card.</source>
+        <translation>核心拒绝插入卡片。</translation>
+    </message>
+    <message>
+        <source>The core refused to eject the card.</source>
+        <translation>核心拒绝退出卡片。</translation>
+    </message>
+    <message>
+        <source>The core refused to open the card.</source>
+        <translation>核心拒绝打开卡片。</translation>
+    </message>
+    <message>
+        <source>The core refused to save the card.</source>
+        <translation>核心拒绝保存卡片。</translation>
+    </message>
+    <message>
+        <source>The core refused to copy the card.</source>
+        <translation>核心拒绝复制卡片。</translation>
+    </message>
+    <message>
+        <source>The core refused to restore the card.</source>
+        <translation>核心拒绝恢复卡片。</translation>
+    </message>
+    <message>
+        <source>The core refused to preview the card.</source>
+        <translation>核心拒绝预览卡片。</translation>
+    </message>
+    <message>
+        <source>The core refused to delete the card.</source>
+        <translation>核心拒绝删除卡片。</translation>
+    </message>
+    <message>
+        <source>The core refused the crosshair image.</source>
+        <translation>核心拒绝了准星图像。</translation>
+    </message>
+    <message>
+        <source>The core refused to start the game.</source>
+        <translation>核心拒绝启动游戏。</translation>
+    </message>
+    <message>
+        <source>The core refused to stop the game.</source>
+        <translation>核心拒绝停止游戏。</translation>
+    </message>
+    <message>
+        <source>The core refused to close the session.</source>
+        <translation>核心拒绝关闭会话。</translation>
+    </message>
+    <message>
+        <source>The core refused the request.</source>
+        <translation>核心拒绝了该请求。</translation>
+    </message>
 </context>
 <context>
     <name>Orvanel</name>
@@ -5234,6 +5346,17 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Could not delete screenshot: %1</source>
         <translation>无法删除截图：%1</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::CoreInputClient</name>
+    <message>
+        <source>The input service refused the connection.</source>
+        <translation>输入服务拒绝了连接。</translation>
+    </message>
+    <message>
+        <source>The core refused to open the input settings.</source>
+        <translation>核心拒绝打开输入设置。</translation>
     </message>
 </context>
 <context>

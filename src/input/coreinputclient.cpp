@@ -301,7 +301,9 @@ void CoreInputClient::handleFrame(std::uint64_t, protocol::Envelope &envelope)
 void CoreInputClient::handleHandshake(const protocol::Envelope &envelope)
 {
     if (envelope.has_error()) {
-        fail(QString::fromStdString(envelope.error().message()));
+        // A refusal that gives no reason is still a failure the pages must show.
+        const QString message = QString::fromStdString(envelope.error().message());
+        fail(message.isEmpty() ? tr("The input service refused the connection.") : message);
         return;
     }
     const protocol::ServerHello &hello = envelope.server_hello(); // an empty hello for other payloads
@@ -360,7 +362,8 @@ void CoreInputClient::handleInitialization(const protocol::Envelope &envelope)
     const QString context = QString::fromStdString(envelope.service_context_id());
     if (reply.operation() != protocol::ServiceRequest::INITIALIZE || reply.result().code() != protocol::ServiceResult::OK
         || !contextId.match(context).hasMatch()) {
-        fail(QString::fromStdString(reply.result().message()));
+        const QString message = QString::fromStdString(reply.result().message());
+        fail(message.isEmpty() ? QStringLiteral("Input initialization failed") : message);
         return;
     }
     m_serviceContextId = context;

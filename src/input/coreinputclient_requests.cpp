@@ -156,7 +156,8 @@ void CoreInputClient::handleReply(protocol::Envelope &envelope)
 void CoreInputClient::handleOpenReply(const InputReply &reply)
 {
     if (reply.status() != InputReply::OK || reply.session_id() == 0 || reply.revision() == 0) {
-        fail(QString::fromStdString(reply.message()));
+        const QString message = QString::fromStdString(reply.message());
+        fail(message.isEmpty() ? tr("The core refused to open the input settings.") : message);
         return;
     }
     if (m_nativeChoiceSupported) {

@@ -302,6 +302,9 @@ private:
     bool acceptSnapshot(const protocol::GameSnapshot &snapshot);
     bool replySucceeded(const protocol::GameReply &reply, int operation);
     void replyFailed(int operation);
+    // The error of a request of this kind that the core refused without a reason; it names the
+    // request (gamecoreclient_refusals.cpp).
+    static QString refusalText(int operation);
     bool acceptCardDocument(const protocol::GameReply &reply, int operation);
 
     // Session commands, release and evidence (gamecoreclient_session.cpp).

@@ -99,7 +99,10 @@ void GameCoreClient::processReceived()
 void GameCoreClient::acceptHello(const Envelope &envelope, std::uint64_t id)
 {
     if (envelope.has_error()) {
-        fail(QString::fromStdString(envelope.error().message()), {});
+        // A refusal without a reason still ends the session with one: a catalogue check would
+        // otherwise read as completed with no games.
+        const QString message = QString::fromStdString(envelope.error().message());
+        fail(message.isEmpty() ? tr("The core refused the connection.") : message, {});
         return;
     }
     if (!envelope.has_server_hello()) {

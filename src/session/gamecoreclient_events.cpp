@@ -103,7 +103,9 @@ void GameCoreClient::handleEvent(const protocol::GameEvent &event)
     }
     if (stateText == QLatin1String("Crashed")) {
         startPending = false;
-        errorText = gpuErrorMessage(QString::fromStdString(event.detail()));
+        // A crash the core does not explain is still shown as one.
+        const QString detail = QString::fromStdString(event.detail());
+        errorText = detail.isEmpty() ? tr("The core reported that the game crashed.") : gpuErrorMessage(detail);
         recordLaunchFailure(launchStage, errorText, event.has_exit_code() ? QVariant(qint64(event.exit_code())) : QVariant(),
                             event.has_signal() ? QVariant(int(event.signal())) : QVariant(), {});
         collectDiagnostics();
@@ -161,7 +163,8 @@ void GameCoreClient::handleReply(const protocol::GameReply &reply, int operation
         if (!acceptCardDocument(reply, operation))
             return;
     } else {
-        errorText = QString::fromStdString(reply.message());
+        // A refusal is a failure whether or not the core says why.
+        errorText = reply.message().empty() ? refusalText(operation) : QString::fromStdString(reply.message());
         launchPending = false;
         replyFailed(operation);
     }
@@ -287,7 +290,7 @@ void GameCoreClient::replyFailed(int operation)
     switch (operation) {
     case GameRequest::CATALOG:
         opening = false;
-        finishCatalog(errorText.isEmpty() ? tr("Core catalog validation failed.") : errorText);
+        finishCatalog(errorText);
         closeCore();
         break;
     case GameRequest::OPEN:

@@ -293,6 +293,12 @@ void tst_CoreInputClient::failures_data()
     const QJsonObject none;
     QTest::newRow("hello refused") << QByteArray("hello-error") << QByteArray() << none << QString()
                                    << "Mock core refuses this front end";
+    QTest::newRow("hello refused without a reason") << QByteArray("refuse-empty:HELLO") << QByteArray() << none
+                                                    << QString() << "The input service refused the connection.";
+    QTest::newRow("set-up refused without a reason") << QByteArray("refuse-empty:INITIALIZE") << QByteArray() << none
+                                                     << QString() << "Input initialization failed";
+    QTest::newRow("opening refused without a reason") << QByteArray("refuse-empty:OPEN") << QByteArray() << none
+                                                      << QString() << "The core refused to open the input settings.";
     QTest::newRow("another core") << QByteArray("hello-wrong-core") << QByteArray() << none << QString()
                                   << "Core lacks input configuration capability";
     QTest::newRow("configuration version 2") << QByteArray() << QByteArray("input.configuration:2") << none << QString()
@@ -304,7 +310,7 @@ void tst_CoreInputClient::failures_data()
     QTest::newRow("hello under another id") << QByteArray("hello-wrong-id") << QByteArray() << none << QString()
                                             << "Unexpected input response identity";
     QTest::newRow("context in capitals") << QByteArray("initialize-uppercase") << QByteArray() << none << QString()
-                                         << QString();
+                                         << "Input initialization failed";
     QTest::newRow("exit after initialisation")
         << QByteArray("exit-after-initialize") << QByteArray() << none << QString()
         << "Input service exited (5/0); draft retained. mock core stopped after initialization\n";

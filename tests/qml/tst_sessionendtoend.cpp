@@ -27,10 +27,15 @@ private slots:
     void sampleGameInItsSessionWindow();
     void killedCoreClosesItsWindow();
     void silentCoreEndsTheSettingsEntry();
+    void refusedEntryEnds_data();
+    void refusedEntryEnds();
     void inputEntryOverTheBindingModel_data();
     void inputEntryOverTheBindingModel();
 
 private:
+    // A native client of the mock core with this set-up and these timings, registered and
+    // published as the "igspc" family's client.
+    void useNativeClient(const QJsonObject &setup, const orvanel::GameCoreClient::Timings &timings);
     QQuickWindow *sessionWindow(const QString &gameId) const;
     QQuickItem *stopButton(QQuickWindow *window) const;
     QString stateOf(const QString &gameId) const
@@ -47,6 +52,7 @@ private:
     std::unique_ptr<inputtest::InputService> m_inputService;
     std::unique_ptr<orvanel::InputBindingModel> m_inputModel;
     QObject *m_tray = nullptr;
+    QObject *m_library = nullptr;
 };
 
 namespace {
@@ -62,7 +68,7 @@ void tst_SessionEndToEnd::init()
     m_allStopped = std::make_unique<QSignalSpy>(m_sessions.get(), &orvanel::SessionManager::allSessionsStopped);
     m_fixture = std::make_unique<ShellFixture>();
     m_tray = m_fixture->publish(QStringLiteral("trayController"), standins::tray);
-    QObject *library = m_fixture->publish(QStringLiteral("gameLibraryModel"), standins::library);
+    QObject *library = m_library = m_fixture->publish(QStringLiteral("gameLibraryModel"), standins::library);
     m_fixture->publish(QStringLiteral("inputBindingModel"), standins::input);
     library->setProperty("games", QVariant::fromValue(m_fixture->kit().engine().toScriptValue(
                                       QVariantMap{{kGame, QVariantMap{{"id", kGame}, {"title", "Rock Fever 5"}}}})));
@@ -88,6 +94,17 @@ void tst_SessionEndToEnd::cleanup()
     QVERIFY(QTest::qWaitFor([this] { return m_session->environment.allGone(); }, 10000));
     m_session.reset();
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+}
+
+void tst_SessionEndToEnd::useNativeClient(const QJsonObject &setup, const orvanel::GameCoreClient::Timings &timings)
+{
+    m_native = std::make_unique<sessiontest::NativeClient>(*m_session, setup);
+    m_native->client.setTimings(timings);
+    // Handed to QML by an invokable, as start-up does it: the program keeps it.
+    QQmlEngine::setObjectOwnership(&m_native->client, QQmlEngine::CppOwnership);
+    m_session->cores().registerRuntime(&m_native->client);
+    m_sessions->registerCore(&m_native->client);
+    m_fixture->kit().engine().rootContext()->setContextProperty(QStringLiteral("igsCore"), &m_native->client);
 }
 
 QQuickWindow *tst_SessionEndToEnd::sessionWindow(const QString &gameId) const
@@ -168,17 +185,11 @@ void tst_SessionEndToEnd::killedCoreClosesItsWindow()
 // "Core unavailable" with the client's own text, and the core is let go.
 void tst_SessionEndToEnd::silentCoreEndsTheSettingsEntry()
 {
-    m_native = std::make_unique<sessiontest::NativeClient>(*m_session, QJsonObject{{"behaviour", QJsonArray{"hello-silent"}}});
     orvanel::GameCoreClient::Timings timings;
     timings.commandMs = 300;
     timings.releaseMs = 300;
     timings.teardownWaitMs = 300;
-    m_native->client.setTimings(timings);
-    // Handed to QML by an invokable, as start-up does it: the program keeps it.
-    QQmlEngine::setObjectOwnership(&m_native->client, QQmlEngine::CppOwnership);
-    m_session->cores().registerRuntime(&m_native->client);
-    m_sessions->registerCore(&m_native->client);
-    m_fixture->kit().engine().rootContext()->setContextProperty(QStringLiteral("igsCore"), &m_native->client);
+    useNativeClient(QJsonObject{{"behaviour", QJsonArray{"hello-silent"}}}, timings);
     QVERIFY(m_fixture->load());
 
     call(m_fixture->shell(), "openSettings", {"game-audio", kGame});
@@ -192,6 +203,72 @@ void tst_SessionEndToEnd::silentCoreEndsTheSettingsEntry()
     QVERIFY(plain(m_fixture->shell()->property("pendingSettingsEntry")).isNull());
     QCOMPARE(m_fixture->depth(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!m_native->client.processRunning(), 20000);
+}
+
+// A core that refuses the entry's request and says not why: the entry ends in "Core unavailable"
+// with a text that names the request, long before any deadline could end it; Close closes the
+// dialog, the core is let go and nothing the core or the program keeps has changed.
+void tst_SessionEndToEnd::refusedEntryEnds_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("kind"); // "tools", "core", or "options" (a tools entry with the variant's options)
+    QTest::addColumn<QString>("message");
+    QTest::newRow("game volume: the hello") << "refuse-empty:HELLO" << "tools" << "The core refused the connection.";
+    QTest::newRow("game volume: OPEN") << "refuse-empty:OPEN" << "tools" << "The core refused to open the game.";
+    QTest::newRow("core settings: OPEN_CORE") << "refuse-empty:OPEN_CORE" << "core"
+                                              << "The core refused to open its settings.";
+    QTest::newRow("launch options: NATIVE_OPTIONS") << "refuse-empty:NATIVE_OPTIONS" << "options"
+                                                    << "The core refused to change the settings.";
+}
+
+void tst_SessionEndToEnd::refusedEntryEnds()
+{
+    QFETCH(QString, flag);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    // No deadline ends the entry within the test's wait: only the refusal can.
+    orvanel::GameCoreClient::Timings timings;
+    timings.commandMs = 600000;
+    timings.longCommandMs = 600000;
+    timings.serviceInitializeMs = 600000;
+    timings.teardownWaitMs = 300;
+    useNativeClient(QJsonObject{{"behaviour", QJsonArray{flag}}, {"nativeOptions", QJsonObject{{"region", "usa"}}}},
+                    timings);
+    if (kind == QLatin1String("options"))
+        m_library->setProperty("variants", QVariant::fromValue(m_fixture->kit().engine().toScriptValue(QVariantMap{
+                                               {kGame, QVariantMap{{"gameId", kGame},
+                                                                   {"launchOptions", QVariantMap{{"region", "japan"}}}}}})));
+    QVERIFY(m_fixture->load());
+    // What the core keeps once its session is open, or before it starts.
+    QMap<QString, QByteArray> coreState = gamecoretest::folderContents(m_session->path("native/state"));
+    connect(&m_native->client, &orvanel::GameCoreClient::commandFinished, this, [&](int operation, bool success) {
+        using orvanel::protocol::GameRequest;
+        if (success && (operation == GameRequest::OPEN || operation == GameRequest::OPEN_CORE))
+            coreState = gamecoretest::folderContents(m_session->path("native/state"));
+    });
+    const QMap<QString, QByteArray> config = gamecoretest::folderContents(m_session->path("config"));
+
+    QVariant begun;
+    if (kind == QLatin1String("core"))
+        QVERIFY(QMetaObject::invokeMethod(m_fixture->shell(), "beginSettingsEntry", Q_RETURN_ARG(QVariant, begun),
+                                          Q_ARG(QVariant, "core"), Q_ARG(QVariant, "@core"), Q_ARG(QVariant, ""),
+                                          Q_ARG(QVariant, "igspc")));
+    else
+        call(m_fixture->shell(), "openSettings", {"game-audio", kGame});
+    QObject *dialog = m_fixture->object(QStringLiteral("settingsEntryDialog"));
+    QVERIFY(dialog && dialog->property("visible").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->property("title").toString(), QStringLiteral("Core unavailable"), 20000);
+    QCOMPARE(m_fixture->item(QStringLiteral("settingsEntryMessage"))->property("text").toString(), message);
+    QVERIFY(plain(m_fixture->shell()->property("pendingSettingsEntry")).isNull());
+    QCOMPARE(m_fixture->depth(), 1);
+    QQuickItem *close = m_fixture->item(QStringLiteral("settingsEntryClose"));
+    QVERIFY(close && close->isVisible());
+    QVERIFY(QMetaObject::invokeMethod(close, "clicked"));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_native->client.processRunning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_session->environment.allGone(), 20000);
+    QCOMPARE(gamecoretest::folderContents(m_session->path("native/state")), coreState);
+    QCOMPARE(gamecoretest::folderContents(m_session->path("config")), config);
 }
 
 // The input entry lets the idle core give the game's input up, then opens the game in the binding

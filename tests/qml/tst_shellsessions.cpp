@@ -96,6 +96,7 @@ signals:
     void inputReady(const QString &game);
     void controlsActionRequested(const QString &game, int action);
     void closed();
+    void commandFinished(int operation, bool success);
 };
 
 const QString kGame = QStringLiteral("igspc.rf5-m102cn");
@@ -146,6 +147,8 @@ private slots:
     void failureTexts();
     void failureLetsTheCoreGo_data();
     void failureLetsTheCoreGo();
+    void refusalEndsTheEntry_data();
+    void refusalEndsTheEntry();
     void oneCheckPerTurn();
 
 private:
@@ -672,6 +675,65 @@ void tst_ShellSessions::failureLetsTheCoreGo()
     QTRY_COMPARE(error(), QStringLiteral("Core connection was lost."));
     QCOMPARE(m_igs->calls, calls);
     QCOMPARE(m_input->property("closed").toInt(), editorCloses);
+}
+
+// The core refuses the entry's own request and gives no reason, so the client's error may stay
+// empty: the entry still ends with its dialog's Close and lets the core go; a refusal of another
+// request leaves it waiting.
+void tst_ShellSessions::refusalEndsTheEntry_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("launchOptions"); // the variant's options differ from the saved ones
+    QTest::addColumn<QString>("session");    // the session the core opened before it refused; empty: none
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("tools: OPEN") << "tools" << false << QString() << 2 << true;
+    QTest::newRow("tools with launch options: OPEN") << "tools" << true << QString() << 2 << true;
+    QTest::newRow("tools with launch options: NATIVE_OPTIONS") << "tools" << true << kGame << 25 << true;
+    QTest::newRow("core settings: OPEN_CORE") << "core" << false << QString() << 15 << true;
+    QTest::newRow("tools: another request") << "tools" << false << QString() << 3 << false;
+    QTest::newRow("core settings: OPEN") << "core" << false << QString() << 2 << false;
+}
+
+void tst_ShellSessions::refusalEndsTheEntry()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, launchOptions);
+    QFETCH(QString, session);
+    QFETCH(int, operation);
+    QFETCH(bool, ends);
+    FakeCoreClient &client = kind == QLatin1String("core") ? *m_viper : *m_igs;
+    if (launchOptions) {
+        setVariant(kGame, QVariantMap{{"gameId", kGame}, {"launchOptions", QVariantMap{{"region", "japan"}}}});
+        m_igs->snapshot = QVariantMap{{"nativeOptions", QVariantMap{{"region", "usa"}}}};
+    }
+    if (kind == QLatin1String("core"))
+        call(m_fixture->shell(), "openSettings", {"system", "konami-viper"});
+    else
+        QCOMPARE(begin(kind, kGame, "audio"), QVariant(true));
+    if (!session.isEmpty()) {
+        client.open(session);
+        QTRY_COMPARE(pending().value("phase").toString(), QStringLiteral("configure-save"));
+        client.busy = true; // the options are on their way
+    }
+    QVERIFY(!pending().isEmpty());
+    QCOMPARE(dialogTitle(), kPreparing);
+
+    emit client.commandFinished(operation, false);
+    emit client.changed();
+    if (!ends) {
+        QTest::qWait(50);
+        QVERIFY(!pending().isEmpty());
+        QCOMPARE(dialogTitle(), kPreparing);
+        QVERIFY(!client.calls.contains(QStringLiteral("leaveTools")));
+        return;
+    }
+    QTRY_VERIFY(pending().isEmpty());
+    QCOMPARE(dialogTitle(), kUnavailable);
+    QVERIFY(!error().isEmpty());
+    QCOMPARE(client.calls.last(), QStringLiteral("leaveTools"));
+    QCOMPARE(m_fixture->depth(), 1); // no page opened
+    closeErrorDialog();
 }
 
 // Bursts of change reports give one check per turn of the event loop.

@@ -11,6 +11,7 @@
 #include "mockcorefixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -284,6 +285,18 @@ struct UnwiredClient {
     GameCoreClientProbe probe{client};
     FakeCore core;
 };
+
+// Every file under a folder with its bytes, by relative path: what a core keeps there.
+inline QMap<QString, QByteArray> folderContents(const QString &root)
+{
+    QMap<QString, QByteArray> contents;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        contents.insert(QDir(root).relativeFilePath(file.fileName()), file.open(QIODevice::ReadOnly) ? file.readAll() : "?");
+    }
+    return contents;
+}
 
 // The lines of a mock record file, parsed.
 inline QList<QJsonObject> recordLines(const QString &file)

@@ -412,8 +412,10 @@ private slots:
     // A validation that fails: its text for the catalogue, a log line, no catalogue.
     void failures_data()
     {
+        QTest::addColumn<QByteArray>("behaviour");
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QString>("error");
+        const QByteArray old = "info-no-service-init";
         const QByteArray failed = [] {
             protocol::Envelope envelope;
             envelope.mutable_game_reply()->set_operation(GameRequest::CATALOG);
@@ -431,10 +433,18 @@ private slots:
             return QJsonDocument(QJsonObject{{"CATALOG", QJsonArray{QJsonObject{{"reply", QString::fromLatin1(reply)}}}}})
                 .toJson(QJsonDocument::Compact);
         };
-        QTest::newRow("failed without a message") << replaced(failed) << "Core catalog validation failed.";
-        QTest::newRow("failed with a message") << replaced(refused) << "Catalogue refused";
+        QTest::newRow("failed without a message") << old << replaced(failed) << "Core catalog validation failed.";
+        QTest::newRow("failed with a message") << old << replaced(refused) << "Catalogue refused";
+        QTest::newRow("refused by flag, without a message")
+            << old + ",refuse-empty:CATALOG" << QByteArray("{}") << "Core catalog validation failed.";
+        QTest::newRow("hello refused without a message")
+            << old + ",refuse-empty:HELLO" << QByteArray("{}") << "The core refused the connection.";
+        QTest::newRow("hello of a service refused without a message")
+            << QByteArray("refuse-empty:HELLO") << QByteArray("{}") << "The core refused the connection.";
+        QTest::newRow("service set-up refused without a message")
+            << QByteArray("refuse-empty:INITIALIZE") << QByteArray("{}") << "Core initialization failed.";
         QTest::newRow("the core exits first")
-            << QJsonDocument(QJsonObject{{"CATALOG", QJsonArray{QJsonObject{{"reply", QJsonValue::Null},
+            << old << QJsonDocument(QJsonObject{{"CATALOG", QJsonArray{QJsonObject{{"reply", QJsonValue::Null},
                                                                             {"events", QJsonArray()},
                                                                             {"then", "exit:3"}}}}})
                    .toJson(QJsonDocument::Compact)
@@ -443,9 +453,10 @@ private slots:
 
     void failures()
     {
+        QFETCH(QByteArray, behaviour);
         QFETCH(QByteArray, script);
         QFETCH(QString, error);
-        CatalogFixture fixture;
+        CatalogFixture fixture(behaviour);
         QFile file(fixture.folder("script.json"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("{\"formatVersion\":1,\"operations\":" + script + "}");

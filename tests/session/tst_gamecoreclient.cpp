@@ -194,10 +194,96 @@ private slots:
                  QStringLiteral("此核心的游戏内叠加层不兼容（版本 1；需要 2）。请更新核心或 Orvanel。"));
         QCOMPARE(GameCoreClient::tr("Invalid game settings identity."), QStringLiteral("游戏设置的标识无效。"));
         QCOMPARE(GameCoreClient::tr("Invalid input profile response."), QStringLiteral("输入配置响应无效。"));
+        QCOMPARE(GameCoreClient::tr("The core refused to open the game."), QStringLiteral("核心拒绝打开游戏。"));
+        QCOMPARE(GameCoreClient::tr("The core refused the connection."), QStringLiteral("核心拒绝了连接。"));
         // The client's own failure, as it reaches its error text.
         client.findChild<QTimer *>(QStringLiteral("coreCommandDeadline"))->start(0);
         QTRY_COMPARE(client.error(), QStringLiteral("核心命令超时。"));
         QCoreApplication::removeTranslator(&catalogue);
+    }
+
+    // The mock core refuses one kind of request and gives no reason: the session ends with an
+    // error that names the request, long before any deadline could end it, the core is released
+    // and nothing the core keeps has changed.
+    void refusedWithoutAReason_data()
+    {
+        QTest::addColumn<QByteArray>("behaviour");
+        QTest::addColumn<QString>("session"); // "start", "tools", "core", "options" (a tools session, then its options)
+        QTest::addColumn<QString>("error");
+        QTest::newRow("hello of a start") << QByteArray("refuse-empty:HELLO") << "start" << "The core refused the connection.";
+        QTest::newRow("hello of a tools session") << QByteArray("refuse-empty:HELLO") << "tools"
+                                                  << "The core refused the connection.";
+        QTest::newRow("hello of an old core") << QByteArray("info-no-service-init,refuse-empty:HELLO") << "start"
+                                              << "The core refused the connection.";
+        QTest::newRow("service set-up") << QByteArray("refuse-empty:INITIALIZE") << "tools" << "Core initialization failed.";
+        QTest::newRow("OPEN of a start") << QByteArray("refuse-empty:OPEN") << "start" << "The core refused to open the game.";
+        QTest::newRow("START") << QByteArray("refuse-empty:START") << "start" << "The core refused to start the game.";
+        QTest::newRow("OPEN of a tools session") << QByteArray("refuse-empty:OPEN") << "tools"
+                                                 << "The core refused to open the game.";
+        QTest::newRow("OPEN_CORE") << QByteArray("refuse-empty:OPEN_CORE") << "core" << "The core refused to open its settings.";
+        QTest::newRow("NATIVE_OPTIONS") << QByteArray("refuse-empty:NATIVE_OPTIONS") << "options"
+                                        << "The core refused to change the settings.";
+    }
+
+    void refusedWithoutAReason()
+    {
+        QFETCH(QByteArray, behaviour);
+        QFETCH(QString, session);
+        QFETCH(QString, error);
+        ClientFixture fixture({{"ORVANEL_MOCK_BEHAVIOUR", behaviour},
+                               {"ORVANEL_MOCK_NATIVE_OPTIONS", R"({"region":"usa","configuration":"deluxe"})"}});
+        // No deadline ends these sessions within the test's wait: only the refusal can.
+        fixture.setTimings([](GameCoreClient::Timings &timings) {
+            timings.commandMs = 600000;
+            timings.longCommandMs = 600000;
+            timings.serviceInitializeMs = 600000;
+            timings.snapshotPollMs = 3600 * 1000;
+        });
+        GameCoreClient &client = *fixture.client;
+        QSignalSpy closed(&client, &GameCoreClient::closed);
+        QVariantMap options;
+        if (session == QLatin1String("options")) {
+            QVERIFY(client.openTools(kGame));
+            QTRY_VERIFY_WITH_TIMEOUT(client.ready() && !client.busy(), 20000);
+            options = client.snapshot().value(QStringLiteral("nativeOptions")).toMap();
+            QCOMPARE(options.value(QStringLiteral("region")).toString(), QStringLiteral("usa"));
+        }
+        // What the core keeps once its session is open, or before it starts.
+        QMap<QString, QByteArray> stored = folderContents(fixture.folder("state"));
+        connect(&client, &GameCoreClient::commandFinished, &client, [&](int operation, bool success) {
+            if (success && (operation == GameRequest::OPEN || operation == GameRequest::OPEN_CORE))
+                stored = folderContents(fixture.folder("state"));
+        });
+        QSignalSpy finished(&client, &GameCoreClient::commandFinished);
+        if (session == QLatin1String("start"))
+            QVERIFY(client.start(kGame));
+        else if (session == QLatin1String("tools"))
+            QVERIFY(client.openTools(kGame));
+        else if (session == QLatin1String("core"))
+            QVERIFY(client.openCoreSettings());
+        else
+            client.setNativeOptions({{QStringLiteral("region"), QStringLiteral("japan")}});
+
+        QTRY_COMPARE_WITH_TIMEOUT(client.error(), error, 20000);
+        if (session == QLatin1String("start")) {
+            QTRY_COMPARE_WITH_TIMEOUT(client.state(), QStringLiteral("Crashed"), 20000);
+            const QVariantMap failure = client.launchDiagnostics()->currentFailure(kGame);
+            QVERIFY(failure.value(QStringLiteral("failed")).toBool());
+            QCOMPARE(failure.value(QStringLiteral("detail")).toString(), error);
+        } else {
+            // The page that asked lets the session go.
+            client.leaveTools();
+        }
+        if (session == QLatin1String("options")) {
+            QCOMPARE(finished.count(), 1);
+            QCOMPARE(finished.at(0), (QVariantList{int(GameRequest::NATIVE_OPTIONS), false}));
+            QCOMPARE(client.snapshot().value(QStringLiteral("nativeOptions")).toMap(), options);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 20000);
+        QVERIFY(!client.processRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(fixture.environment.allGone(), 20000);
+        QVERIFY(!client.error().isEmpty());
+        QCOMPARE(folderContents(fixture.folder("state")), stored);
     }
 
     // At the application's end: an idle core is released, and no session opens afterwards.

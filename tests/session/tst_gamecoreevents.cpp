@@ -220,6 +220,15 @@ private slots:
         record = diagnostics.record(kGame);
         QCOMPARE(record.value(QStringLiteral("detail")).toString(), message); // the first failure stays
         QCOMPARE(record.value(QStringLiteral("exitCode")).toLongLong(), -3);
+
+        // A crash the core does not explain still reads as a failure.
+        wired.probe.receive(eventWith([](protocol::GameEvent &event) {
+                                event.set_native_session(3);
+                                event.set_state(protocol::RUNTIME_STATE_CRASHED);
+                            }),
+                            0);
+        QCOMPARE(wired.client.error(), QStringLiteral("The core reported that the game crashed."));
+        QCOMPARE(wired.client.state(), QStringLiteral("Crashed"));
     }
 
     // The controls page is asked for once per request: a new event id or request number asks
@@ -632,6 +641,70 @@ private slots:
         QCOMPARE(finished.at(0), (QVariantList{int(operation), success}));
     }
 
+    // A refusal without a reason: the error names the request, the launch attempt records it,
+    // and a reason the core gives is shown as it sent it.
+    void refusalWithoutAReason_data()
+    {
+        QTest::addColumn<GameRequest::Operation>("operation");
+        QTest::addColumn<QString>("setup");   // "attempt", "starting"
+        QTest::addColumn<QString>("message"); // what the core says
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("failure"); // the recorded launch failure's phase; empty: none
+        using Op = GameRequest;
+        QTest::newRow("OPEN of a start") << Op::OPEN << "attempt" << "" << "The core refused to open the game."
+                                         << "core-open";
+        QTest::newRow("OPEN of a tools session") << Op::OPEN << "" << "" << "The core refused to open the game." << "";
+        QTest::newRow("OPEN_CORE") << Op::OPEN_CORE << "" << "" << "The core refused to open its settings." << "";
+        QTest::newRow("START") << Op::START << "attempt" << "" << "The core refused to start the game." << "preflight";
+        QTest::newRow("NATIVE_OPTIONS of a start") << Op::NATIVE_OPTIONS << "attempt,starting" << ""
+                                                   << "The core refused to change the settings." << "preflight";
+        QTest::newRow("NATIVE_OPTIONS") << Op::NATIVE_OPTIONS << "" << "" << "The core refused to change the settings."
+                                        << "";
+        QTest::newRow("CROSSHAIR_ASSET of a start") << Op::CROSSHAIR_ASSET << "attempt,starting" << ""
+                                                    << "The core refused the crosshair image." << "preflight";
+        QTest::newRow("QUERY") << Op::QUERY << "" << "" << "The core refused to report its settings." << "";
+        QTest::newRow("AUDIO") << Op::AUDIO << "" << "" << "The core refused to change the audio settings." << "";
+        QTest::newRow("DISPLAY") << Op::DISPLAY << "" << "" << "The core refused to change the display settings." << "";
+        QTest::newRow("PATCHES") << Op::PATCHES << "" << "" << "The core refused to change the patches." << "";
+        QTest::newRow("CARD_SAVE") << Op::CARD_SAVE << "" << "" << "The core refused to save the card." << "";
+        QTest::newRow("STOP") << Op::STOP << "" << "" << "The core refused to stop the game." << "";
+        QTest::newRow("CLOSE") << Op::CLOSE << "" << "" << "The core refused to close the session." << "";
+        QTest::newRow("the core's own reason") << Op::OPEN << "attempt" << "No such game here" << "No such game here"
+                                               << "core-open";
+    }
+
+    void refusalWithoutAReason()
+    {
+        QFETCH(GameRequest::Operation, operation);
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        QFETCH(QString, error);
+        QFETCH(QString, failure);
+        UnwiredClient wired;
+        GameCoreClientProbe &probe = wired.probe;
+        wired.afterHandshake();
+        if (setup.contains(QLatin1String("attempt")))
+            wired.recordAttempt();
+        if (setup.contains(QLatin1String("starting")))
+            probe.startPending() = true;
+        if (operation == GameRequest::OPEN || operation == GameRequest::OPEN_CORE) {
+            probe.opening() = true;
+            probe.sessionOpen() = false;
+        }
+        QSignalSpy finished(&wired.client, &GameCoreClient::commandFinished);
+        wired.reply(bareReply(operation, false, message.toStdString()));
+
+        QCOMPARE(wired.client.error(), error);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.at(0), (QVariantList{int(operation), false}));
+        if (!failure.isEmpty()) {
+            QCOMPARE(wired.client.state(), QStringLiteral("Crashed"));
+            const QVariantMap record = wired.client.launchDiagnostics()->record(kGame);
+            QCOMPARE(record.value(QStringLiteral("phase")).toString(), failure);
+            QCOMPARE(record.value(QStringLiteral("detail")).toString(), error);
+        }
+    }
+
     // Raw card images: exactly 256 bytes, from a core that offers raw export, for a card that is
     // not an SD3 card.
     void rawCardImage_data()
@@ -758,7 +831,7 @@ private slots:
         QTRY_VERIFY(fixture.environment.allGone());
     }
 
-    // A successful CATALOG ends the opening and releases the core; the reply of a catalogue run
+    // A CATALOG reply ends the opening and releases the core; the reply of a catalogue run
     // finishes its command.
     void catalogReply()
     {
@@ -773,7 +846,8 @@ private slots:
         wired.probe.opening() = true;
         wired.reply(bareReply(GameRequest::CATALOG, false), 8);
         QVERIFY(!wired.probe.opening());
-        QCOMPARE(wired.client.error(), QString());
+        // Refused without a reason: a failure all the same.
+        QCOMPARE(wired.client.error(), QStringLiteral("Core catalog validation failed."));
     }
 };
 

@@ -271,6 +271,51 @@ private slots:
         QCOMPARE(m_fixture->requests("START"), (QStringList{"rf5_m102cn", "rf5_m102cn"}));
     }
 
+    // A native core that refuses a start without a reason: the game ends "Crashed" with a text
+    // that names what was refused, and the core is gone.
+    void nativeRefusal_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("the hello") << "refuse-empty:HELLO" << "The core refused the connection.";
+        QTest::newRow("OPEN") << "refuse-empty:OPEN" << "The core refused to open the game.";
+        QTest::newRow("START") << "refuse-empty:START" << "The core refused to start the game.";
+    }
+
+    void nativeRefusal()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QString, error);
+        m_native = std::make_unique<NativeClient>(*m_fixture, QJsonObject{{"behaviour", QJsonArray{flag}}});
+        manager().registerCore(&m_native->client);
+        QVERIFY(manager().requestStartGame(kRf5));
+        QVERIFY(waitForState(kRf5, QStringLiteral("Crashed")));
+        QCOMPARE(manager().gameState(kRf5).value("error").toString(), error);
+        QVERIFY(startedGames().isEmpty());
+        QVERIFY(QTest::qWaitFor([this] { return !m_native->client.processRunning(); }, 20000));
+    }
+
+    // A catalogue check whose core refused without a reason got no catalogue: the core manager
+    // shows its failure, and Retry asks the core again.
+    void refusedCatalogueCheckOffersRetry()
+    {
+        m_native = std::make_unique<NativeClient>(*m_fixture, QJsonObject{{"behaviour", QJsonArray{"refuse-empty:HELLO"}}});
+        CoreManager &cores = m_fixture->cores();
+        cores.registerRuntime(&m_native->client);
+        QSignalSpy received(&m_native->client, &GameCoreClient::catalogReceived);
+        const QVariantMap failed{{"igspc", "The core refused the connection."}};
+        m_native->client.refreshCatalog();
+        QTRY_COMPARE_WITH_TIMEOUT(cores.catalogErrors(), failed, 20000);
+        QVERIFY(QTest::qWaitFor([this] { return !m_native->client.processRunning(); }, 20000));
+
+        cores.retryCatalog(QStringLiteral("igspc"));
+        QCOMPARE(cores.catalogErrors(), QVariantMap());
+        QTRY_COMPARE_WITH_TIMEOUT(cores.catalogErrors(), failed, 20000);
+        QCOMPARE(received.count(), 0);
+        QVERIFY(QTest::qWaitFor([this] { return !m_native->client.processRunning(); }, 20000));
+        cores.unregisterRuntime(QStringLiteral("igspc"));
+    }
+
     // With settings, a native start asks for the automatic CPU policy.
     void nativeStartWithSettings()
     {

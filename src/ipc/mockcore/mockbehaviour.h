@@ -76,6 +76,10 @@ namespace orvanel::mockcore {
 //              locations-exit:N (exits with code N after printing), locations-hang (never answers)
 //   "ORVANEL_STOP_FIXTURE" "hang" (set by the program's stop regression, not by a flag): stop-hang
 //              (STOP answered, the game goes on), with ignore-close and ignore-sigterm
+//   refusals:  refuse-empty:KIND (the request of this kind is refused, with no reason given and
+//              nothing of it carried out: KIND is a game request's operation name such as OPEN,
+//              OPEN_CORE, NATIVE_OPTIONS, START or CATALOG; OPEN also refuses an input session's
+//              opening; HELLO refuses the hello and INITIALIZE the service set-up; one flag per kind)
 //   any time:  chatty (100 KiB on standard error before every frame it sends), ignore-sigterm
 //              (the polite stop does nothing)
 struct MockBehaviour {
@@ -111,6 +115,8 @@ struct MockBehaviour {
     qint64 fileSizeLimit = 0; // bytes; 0 for no limit
 
     bool has(const char *flag) const { return flags.contains(QLatin1String(flag)); }
+    // The refuse-empty:KIND flag of this kind.
+    bool refusesSilently(const QString &kind) const { return flags.contains(QLatin1String("refuse-empty:") + kind); }
 
     static MockBehaviour fromProcess(const QStringList &arguments);
 };

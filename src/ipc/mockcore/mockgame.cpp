@@ -164,6 +164,14 @@ void MockGame::handle(const GameRequest &request, std::uint64_t id)
         return;
     }
     const QString operation = QString::fromStdString(GameRequest::Operation_Name(request.operation()));
+    if (behaviour.refusesSilently(operation)) {
+        // Refused before anything of it is carried out: no snapshot, no event, not a word why.
+        protocol::Envelope envelope;
+        envelope.mutable_game_reply()->set_operation(request.operation());
+        envelope.mutable_game_reply()->set_status(protocol::ServiceResult::INVALID_STATE);
+        output.send(envelope, id);
+        return;
+    }
     const std::optional<MockScript::Step> step = script.nextStep(operation, id);
     // The answer is built in any case: the session's state moves on even when a script speaks.
     protocol::GameReply answer = reply(request);

@@ -265,7 +265,14 @@ void MockInput::answerNext()
 
 void MockInput::answer(const InputRequest &request, std::uint64_t id)
 {
-    InputReply answer = reply(request, false);
+    InputReply answer;
+    if (request.operation() == InputRequest::OPEN && behaviour.refusesSilently(QStringLiteral("OPEN"))) {
+        // No session opens, and not a word why.
+        answer.set_operation(InputRequest::OPEN);
+        answer.set_status(InputReply::INVALID);
+    } else {
+        answer = reply(request, false);
+    }
     if (behaviour.has("status-5"))
         answer.set_status(static_cast<InputReply::Status>(5));
     if (behaviour.has("wrong-operation"))

@@ -144,6 +144,15 @@ void MockServer::dispatch(const ipc::Frame &frame)
             return;
         if (behaviour.has("maintenance-release-silent") && request.operation() == ServiceRequest::MAINTENANCE_RELEASE)
             return;
+        if (request.operation() == ServiceRequest::INITIALIZE && behaviour.refusesSilently(QStringLiteral("INITIALIZE"))) {
+            // Refused before the set-up is taken: no session starts, and not a word why.
+            Envelope refusal;
+            refusal.mutable_service_reply()->set_operation(ServiceRequest::INITIALIZE);
+            *refusal.mutable_service_reply()->mutable_result()
+                = ipc::makeServiceResult(protocol::ServiceResult::INVALID_STATE, QString(), "service");
+            send(refusal, frame.id);
+            return;
+        }
     }
     if (context->handle(frame.envelope, frame.id))
         return;
@@ -180,6 +189,8 @@ void MockServer::answerHello(const ipc::Frame &frame)
         return;
     if (behaviour.has("hello-error"))
         return refuse(QStringLiteral("Mock core refuses this front end"));
+    if (behaviour.refusesSilently(QStringLiteral("HELLO")))
+        return refuse(QString());
     if (behaviour.has("bad-magic")) {
         writeRaw(QByteArray(ipc::kFrameHeaderSize, 'x'));
         return;

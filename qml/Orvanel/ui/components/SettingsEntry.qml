@@ -92,6 +92,10 @@ Item {
         if (!entry)
             return
         const client = entry.client
+        if (entry.refused === true) {
+            fail(client.error)
+            return
+        }
         const input = Backend.input
         const clientReady = client.ready === true && client.busy !== true && client.gameId === entry.game
 
@@ -145,6 +149,28 @@ Item {
             return
         }
         pageReady(entry)
+    }
+
+    // The core's answer to a request of the entry: a refusal of its own request ends it, whatever
+    // the error reads, since nothing else would end the wait for a session that never opens.
+    function commandFinished(operation, success) {
+        const entry = pending
+        if (!entry || success === true || operation !== ownRequest(entry))
+            return
+        entry.refused = true
+        schedule()
+    }
+
+    // The request the entry waits on in its phase: OPEN (2), OPEN_CORE (15) or NATIVE_OPTIONS
+    // (25); 0 while it waits on something else.
+    function ownRequest(entry) {
+        if (entry.phase === "configure-save")
+            return 25
+        if (entry.phase === "configure")
+            return 2
+        if (entry.phase !== "open" || entry.kind === "input")
+            return 0
+        return entry.kind === "core" ? 15 : 2
     }
 
     // Ends the pending entry with a readable reason and lets the core go, so that it is not left
@@ -230,6 +256,12 @@ Item {
         ignoreUnknownSignals: true
         function onChanged() { entryFlow.schedule() }
         function onInputReady(gameId) { entryFlow.inputReady(gameId) }
+    }
+
+    Connections {
+        target: entryFlow.pending ? entryFlow.pending.client : null
+        ignoreUnknownSignals: true
+        function onCommandFinished(operation, success) { entryFlow.commandFinished(operation, success) }
     }
 
     Connections {
