@@ -5,6 +5,7 @@
 #include "settingsmodel.h"
 
 #include "overlaycontroller.h"
+#include "platform/privatetemporaryfolder.h"
 
 #include <QDebug>
 #include <QDir>
@@ -124,8 +125,8 @@ std::optional<int> startOverlayStopFixture(GameCoreClient &igsCore, GameCoreClie
     if (fixture.core.isEmpty() && (namedGame.isEmpty() || fixture.paused.isEmpty()))
         return kOverlayStopFailure;
 
-    fixture.folder = std::make_shared<QTemporaryDir>();
-    if (!fixture.folder->isValid())
+    fixture.folder = platform::privateTemporaryFolder(QStringLiteral("orvanel-fixture-XXXXXX"));
+    if (!fixture.folder || !fixture.folder->isValid())
         return kOverlayStopFailure;
     // Inherited by the core started below; the scenario's steps change it before a restart.
     qputenv("ORVANEL_STOP_FIXTURE", "hang");
@@ -168,8 +169,8 @@ std::optional<int> openOverlayFixture(GameCoreClient &client, OverlayController 
 {
     fixture.client = &client;
     fixture.game = kOverlayGame;
-    fixture.folder = std::make_shared<QTemporaryDir>();
-    if (!fixture.folder->isValid())
+    fixture.folder = platform::privateTemporaryFolder(QStringLiteral("orvanel-fixture-XXXXXX"));
+    if (!fixture.folder || !fixture.folder->isValid())
         return kOverlayFailure;
     const QString surface = QDir(fixture.folder->path()).filePath(QStringLiteral("surface"));
     if (!client.surface().open(surface.toStdString(), true)) {
@@ -211,8 +212,8 @@ std::optional<int> prepareOverlayDialogFixture(const QString &game, GameCoreClie
     if (!game.isEmpty()) {
         fixture.client = &client;
         fixture.game = game;
-        fixture.folder = std::make_shared<QTemporaryDir>();
-        if (!fixture.folder->isValid())
+        fixture.folder = platform::privateTemporaryFolder(QStringLiteral("orvanel-fixture-XXXXXX"));
+        if (!fixture.folder || !fixture.folder->isValid())
             return kOverlayFailure;
         handActivationToGame(window);
         return std::nullopt;
