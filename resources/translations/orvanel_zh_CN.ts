@@ -2622,6 +2622,18 @@ Be sure to try %1's new emulator as well.</source>
         <translation>另一项游戏库操作正在进行</translation>
     </message>
     <message>
+        <source>The file system of the folder %1 does not support file locks.</source>
+        <translation>文件夹 %1 所在的文件系统不支持文件锁。</translation>
+    </message>
+    <message>
+        <source>Cannot use the lock file %1: %2</source>
+        <translation>无法使用锁文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>It is not a regular file.</source>
+        <translation>它不是普通文件。</translation>
+    </message>
+    <message>
         <source>Cannot save game installation directory</source>
         <translation>无法保存游戏安装目录</translation>
     </message>

@@ -40,7 +40,7 @@ QJsonObject fileFingerprint(const QString &path)
 QJsonObject rulesObject(const RunInputs &inputs)
 {
     return QJsonObject{
-        {QStringLiteral("rules"), 1},
+        {QStringLiteral("rules"), kEntryRulesVersion},
         {QStringLiteral("core"), inputs.coreDigest},
         {QStringLiteral("executable"), fileFingerprint(inputs.coreExecutable)},
         {QStringLiteral("package"), QFileInfo(inputs.packageDirectory).absoluteFilePath()},

@@ -18,6 +18,12 @@ QByteArray sha256Hex(const QByteArray &bytes);
 // path that does not exist, is null.
 QJsonObject fileFingerprint(const QString &path);
 
+// The version of the rule that turns a core's answer about a game into the catalogue entry the
+// reuse cache stores (GameCoreClient::catalogEntry, and the reusable shape of catalogreuse.cpp).
+// Raise it with every change to that rule: it is part of every fingerprint, so the entries cached
+// under an earlier rule are asked of the core again instead of keeping what the old rule made.
+constexpr int kEntryRulesVersion = 2;
+
 // The part of every fingerprint that one catalogue run shares.
 struct RunInputs
 {

@@ -84,7 +84,10 @@ int SingleInstance::acquire()
             m_lock->unlock();
             return Failed;
         case platform::FileLock::Result::Failed:
-            m_errorText = tr("Cannot access the application instance lock. Check the instance directory permissions.");
+            // Permissions are worth checking unless the folder's file system cannot lock at all.
+            m_errorText = m_lock->lockingUnsupported()
+                ? m_lock->errorString()
+                : tr("Cannot access the application instance lock. Check the instance directory permissions.");
             return Failed;
         case platform::FileLock::Result::Busy:
             break;

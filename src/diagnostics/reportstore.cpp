@@ -134,7 +134,9 @@ ReportLock::ReportLock(const QString &root)
     if (result == platform::FileLock::Result::Acquired)
         return;
     throwReportError(result != platform::FileLock::Result::Busy, "Another report operation is in progress");
-    // Not held by anyone: the lock file itself cannot be made (a missing or read-only folder).
+    // Not held by anyone: a file system that cannot lock files is named as such; otherwise the lock
+    // file itself cannot be made (a missing or read-only folder).
+    throwReportError(!m_lock->lockingUnsupported(), m_lock->errorString());
     throwReportError(false, "Cannot lock report storage");
 }
 

@@ -65,7 +65,9 @@ void Refresh::run()
     // One refresh per cache folder across processes, tried once. The lock never expires by age: a
     // refresh that runs long is still running, while a process that has ended holds nothing.
     platform::FileLock lock(platform::filesystemPath(m_cache.lockPath()));
-    require(lock.tryLock() == platform::FileLock::Result::Acquired, QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Another feed refresh is in progress")));
+    const platform::FileLock::Result locked = lock.tryLock();
+    require(locked != platform::FileLock::Result::Failed, lock.errorString());
+    require(locked == platform::FileLock::Result::Acquired, QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Another feed refresh is in progress")));
     m_cache.cleanStaging();
     const QJsonObject previous = m_cache.readPointer();
 

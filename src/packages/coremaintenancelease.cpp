@@ -3,10 +3,10 @@
 #include "ipc/coredescriptor.h"
 #include "packageerror.h"
 #include "platform/nativeprocess.h"
+#include "platform/privatetemporaryfolder.h"
 #include "platform/processgroup.h"
 #include "ipc/serviceenvironment.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QProcess>
@@ -56,7 +56,7 @@ void Lease::acquireFromService(const QString &coreProgram, std::stop_token stop)
     try {
         const QJsonObject descriptor = ipc::readCoreDescriptor(coreProgram, stop, false, limits.service.probe);
         const protocol::ServiceInitialize initialize = ipc::makeServiceInitialize(
-            protocol::ServiceInitialize::MAINTENANCE, QString(), QString(), QString(), QDir::tempPath(), false);
+            protocol::ServiceInitialize::MAINTENANCE, QString(), QString(), QString(), platform::temporaryFolder(), false);
         service = std::make_unique<ipc::ServiceClient>(coreProgram, descriptor.value(QLatin1String("systemId")).toString(),
                                                        false, initialize, stop, limits.service);
         protocol::ServiceRequest request;

@@ -4,8 +4,8 @@
 #include "ipc/coredescriptor.h"
 #include "ipc/serviceenvironment.h"
 #include "packageerror.h"
+#include "platform/privatetemporaryfolder.h"
 
-#include <QDir>
 #include <QJsonDocument>
 
 namespace orvanel::packages {
@@ -34,7 +34,7 @@ QByteArray askService(const QString &program, const QString &systemId, const QSt
                       const QString &runtimeDirectory, std::stop_token stop, const ExternalProbeLimits &limits)
 {
     protocol::ServiceInitialize setup = ipc::makeServiceInitialize(
-        protocol::ServiceInitialize::VALIDATION, runtimeDirectory, QString(), QString(), QDir::tempPath(), false);
+        protocol::ServiceInitialize::VALIDATION, runtimeDirectory, QString(), QString(), platform::temporaryFolder(), false);
     ipc::addServiceResource(setup, QStringLiteral("media"), protocol::ServiceResource::MEDIA, path, QString());
     try {
         ipc::ServiceClient service(program, systemId, false, setup, stop, limits.service);

@@ -14,7 +14,10 @@ QString LibraryLock::lockPath(const QString &libraryRoot)
 
 bool LibraryLock::tryAcquire(platform::FileLock &lock)
 {
-    return lock.tryLock() == platform::FileLock::Result::Acquired;
+    const platform::FileLock::Result result = lock.tryLock();
+    // A lock file nobody can lock is not another operation: the reason names the file or folder.
+    require(result != platform::FileLock::Result::Failed, lock.errorString());
+    return result == platform::FileLock::Result::Acquired;
 }
 
 LibraryLock::LibraryLock(const QString &libraryRoot)

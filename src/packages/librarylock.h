@@ -16,7 +16,8 @@ public:
     LibraryLock(const LibraryLock &) = delete;
     LibraryLock &operator=(const LibraryLock &) = delete;
 
-    // Takes the lock if it is free; false (nothing thrown) when another holder has it.
+    // Takes the lock if it is free; false (nothing thrown) when another holder has it. Throws Error
+    // with the lock's own reason when the lock file cannot be opened or locked at all.
     static bool tryAcquire(platform::FileLock &lock);
     static QString lockPath(const QString &libraryRoot);
 

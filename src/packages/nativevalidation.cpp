@@ -12,6 +12,7 @@
 #include "library.h"
 #include "manifest.h"
 #include "packageerror.h"
+#include "platform/privatetemporaryfolder.h"
 #include "validation.h"
 
 #include <QDir>
@@ -51,7 +52,7 @@ bool isKind(const QJsonObject &manifest, const char *kind)
 protocol::ServiceInitialize validationSetup(const QString &runtimeDirectory)
 {
     return ipc::makeServiceInitialize(protocol::ServiceInitialize::VALIDATION, runtimeDirectory, QString(), QString(),
-                                      QDir::tempPath(), false);
+                                      platform::temporaryFolder(), false);
 }
 
 // A service that refuses without saying why must not read as a success to whoever shows the

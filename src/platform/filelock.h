@@ -9,7 +9,8 @@ namespace orvanel::platform {
 // the file's content: whatever the file says (nothing, garbage, a record of another process) and
 // however its last holder ended (killed, crashed, a power cut), the lock is free once no live
 // holder has it, and a live holder keeps it however long it runs. The file is created when
-// missing and removed when the lock is released. Not thread-safe: one object per thread.
+// missing and removed when the lock is released. A lock file this user may read but not write is
+// used as it is. Not thread-safe: one object per thread.
 class FileLock
 {
 public:
@@ -32,11 +33,19 @@ public:
 
     bool isLocked() const { return m_descriptor >= 0; }
     QString path() const { return m_path; }
+    // After Failed: a finished, translated sentence for the user that names the lock file, or the
+    // folder when its file system refuses locks altogether.
     QString errorString() const { return m_errorString; }
+    // After Failed: the file system of the lock's folder does not lock files at all (some network
+    // and FUSE file systems); no other holder is involved.
+    bool lockingUnsupported() const { return m_lockingUnsupported; }
 
 private:
+    void fail(int error); // 0: the name is not a regular file
+
     QString m_path;
     QString m_errorString;
+    bool m_lockingUnsupported = false;
     int m_descriptor = -1;
 };
 

@@ -1,6 +1,9 @@
 #include "filelock.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -26,6 +29,22 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The lock is taken on an open file, whatever the open's mode: a lock file this user may only read
+// (left by a run as another user, or on a read-only mount) still serves.
+int openLockFile(const QByteArray &native)
+{
+    // Close-on-exec keeps a started core from inheriting, and so outliving us with, the lock.
+    constexpr int kCommon = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    const int descriptor = ::open(native.constData(), O_RDWR | O_CREAT | kCommon, 0666);
+    if (descriptor >= 0 || (errno != EACCES && errno != EROFS))
+        return descriptor;
+    const int refusal = errno;
+    const int readOnly = ::open(native.constData(), O_RDONLY | kCommon);
+    // Without a file to read, why it could not be made is the reason worth telling.
+    errno = refusal;
+    return readOnly;
+}
+
 } // namespace
 
 FileLock::FileLock(QString path)
@@ -38,27 +57,41 @@ FileLock::~FileLock()
     unlock();
 }
 
+void FileLock::fail(int error)
+{
+    m_lockingUnsupported = error == ENOLCK || error == EOPNOTSUPP;
+    const QString file = QDir::toNativeSeparators(m_path);
+    if (m_lockingUnsupported) {
+        m_errorString = QCoreApplication::translate("Orvanel", "The file system of the folder %1 does not support file locks.")
+                            .arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
+    } else {
+        const QString reason = error == 0 ? QCoreApplication::translate("Orvanel", "It is not a regular file.")
+                                          : systemError(error);
+        m_errorString = QCoreApplication::translate("Orvanel", "Cannot use the lock file %1: %2").arg(file, reason);
+    }
+}
+
 FileLock::Result FileLock::tryLock()
 {
     if (isLocked())
         return Result::Acquired;
     m_errorString.clear();
+    m_lockingUnsupported = false;
     const QByteArray native = QFile::encodeName(m_path);
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        // flock, not fcntl: its lock belongs to this open file, so a second object in the same
-        // process is refused too, and closing another descriptor of the file does not drop it.
-        // Close-on-exec keeps a started core from inheriting, and so outliving us with, the lock.
-        const int descriptor = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+        const int descriptor = openLockFile(native);
         if (descriptor < 0) {
-            m_errorString = systemError(errno);
+            fail(errno);
             return Result::Failed;
         }
         struct stat opened {};
         if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            m_errorString = QStringLiteral("Not a regular file");
+            fail(0);
             ::close(descriptor);
             return Result::Failed;
         }
+        // flock, not fcntl: its lock belongs to this open file, so a second object in the same
+        // process is refused too, and closing another descriptor of the file does not drop it.
         if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             ::close(descriptor);
@@ -66,7 +99,7 @@ FileLock::Result FileLock::tryLock()
                 return Result::Busy;
             if (error == EINTR)
                 continue;
-            m_errorString = systemError(error);
+            fail(error);
             return Result::Failed;
         }
         struct stat named {};
@@ -84,8 +117,13 @@ void FileLock::unlock()
     if (!isLocked())
         return;
     // Removed while still held, so that whoever opens the name next makes a new file instead of
-    // locking this one after we let go of it.
-    ::unlink(QFile::encodeName(m_path).constData());
+    // locking this one after we let go of it. Only while the name is still this file: when
+    // somebody removed or replaced it meanwhile, the name may be another holder's lock now.
+    const QByteArray native = QFile::encodeName(m_path);
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(m_descriptor, &held) == 0 && ::lstat(native.constData(), &named) == 0 && sameFile(held, named))
+        ::unlink(native.constData());
     ::close(m_descriptor);
     m_descriptor = -1;
 }

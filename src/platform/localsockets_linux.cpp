@@ -1,5 +1,7 @@
 #include "localsockets.h"
 
+#include "privatetemporaryfolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -99,8 +101,8 @@ QString localSocketDirectory()
         if (leavesRoomForEndpoints(folder) && useRuntimeFolder(folder))
             return folder;
     }
-    // Qt gives an empty temporary path when TMPDIR names a folder that does not exist.
-    QString temporary = QDir::tempPath();
+    // A TMPDIR that names no folder leaves the system's own temporary folder.
+    QString temporary = temporaryFolder();
     if (temporary.isEmpty())
         temporary = QStringLiteral("/tmp");
     if (leavesRoomForEndpoints(QDir::cleanPath(temporary + QStringLiteral("/orvanel-XXXXXX")))) {

@@ -5,6 +5,7 @@
 #include "settingsmodel.h"
 
 #include "overlaycontroller.h"
+#include "platform/privatetemporaryfolder.h"
 
 #include <QDebug>
 #include <QDir>
@@ -24,6 +25,13 @@ constexpr int kOverlayStopFailure = 1;
 constexpr int kOverlayFailure = 1;
 
 const QString kOverlayGame = QStringLiteral("igspc.pm2008-m203cn");
+
+// A fixture's own private folder in the system's temporary folder; null when it cannot be made.
+std::shared_ptr<QTemporaryDir> fixtureFolder()
+{
+    std::shared_ptr<QTemporaryDir> folder = platform::privateTemporaryFolder(QStringLiteral("orvanel-fixture-XXXXXX"));
+    return folder && folder->isValid() ? folder : nullptr;
+}
 
 // The download and verification progress of a network operation, known and unknown in amount.
 constexpr const char kNetworkProgressSource[] = R"(
@@ -124,8 +132,8 @@ std::optional<int> startOverlayStopFixture(GameCoreClient &igsCore, GameCoreClie
     if (fixture.core.isEmpty() && (namedGame.isEmpty() || fixture.paused.isEmpty()))
         return kOverlayStopFailure;
 
-    fixture.folder = std::make_shared<QTemporaryDir>();
-    if (!fixture.folder->isValid())
+    fixture.folder = fixtureFolder();
+    if (!fixture.folder)
         return kOverlayStopFailure;
     // Inherited by the core started below; the scenario's steps change it before a restart.
     qputenv("ORVANEL_STOP_FIXTURE", "hang");
@@ -168,8 +176,8 @@ std::optional<int> openOverlayFixture(GameCoreClient &client, OverlayController 
 {
     fixture.client = &client;
     fixture.game = kOverlayGame;
-    fixture.folder = std::make_shared<QTemporaryDir>();
-    if (!fixture.folder->isValid())
+    fixture.folder = fixtureFolder();
+    if (!fixture.folder)
         return kOverlayFailure;
     const QString surface = QDir(fixture.folder->path()).filePath(QStringLiteral("surface"));
     if (!client.surface().open(surface.toStdString(), true)) {
@@ -211,8 +219,8 @@ std::optional<int> prepareOverlayDialogFixture(const QString &game, GameCoreClie
     if (!game.isEmpty()) {
         fixture.client = &client;
         fixture.game = game;
-        fixture.folder = std::make_shared<QTemporaryDir>();
-        if (!fixture.folder->isValid())
+        fixture.folder = fixtureFolder();
+        if (!fixture.folder)
             return kOverlayFailure;
         handActivationToGame(window);
         return std::nullopt;

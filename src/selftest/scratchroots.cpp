@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "frontenddocumentstore.h"
+#include "platform/privatetemporaryfolder.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -41,12 +42,19 @@ ScratchRoots::Sharing ScratchRoots::sharingFor(const QStringList &arguments)
 std::unique_ptr<ScratchRoots> ScratchRoots::create(bool navigationState, Sharing sharing)
 {
     std::unique_ptr<ScratchRoots> roots(new ScratchRoots);
-    if (!roots->makeFolder(sharing))
-        return nullptr;
+    QList<const Root *> moved;
     for (const Root &root : kRoots) {
         if (qEnvironmentVariableIsEmpty(root.variable) || (navigationState && navigationStateRoot(root.variable)))
-            roots->redirect(root.variable, QDir(roots->path()).filePath(QLatin1String(root.folder)));
+            moved.append(&root);
     }
+    // A run on roots the caller chose needs no folder, nor the shared one that another such run
+    // may hold.
+    if (moved.isEmpty())
+        return roots;
+    if (!roots->makeFolder(sharing))
+        return nullptr;
+    for (const Root *root : std::as_const(moved))
+        roots->redirect(root->variable, QDir(roots->path()).filePath(QLatin1String(root->folder)));
     // No message: the scenario's own exit code says that its fixture failed.
     if (navigationState && !writeNavigationStateFixture())
         return nullptr;
@@ -56,10 +64,11 @@ std::unique_ptr<ScratchRoots> ScratchRoots::create(bool navigationState, Sharing
 bool ScratchRoots::makeFolder(Sharing sharing)
 {
     if (sharing == Sharing::None) {
-        m_temporary = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvanel-selftest-XXXXXX"));
-        if (!m_temporary->isValid()) {
+        m_temporary = platform::privateTemporaryFolder(QStringLiteral("orvanel-selftest-XXXXXX"));
+        if (!m_temporary || !m_temporary->isValid()) {
             qCritical().noquote() << "Cannot create the scratch storage roots of the self-test run:"
-                                  << m_temporary->errorString();
+                                  << (m_temporary ? m_temporary->errorString()
+                                                  : QStringLiteral("the temporary folder does not exist"));
             return false;
         }
         m_path = m_temporary->path();

@@ -13,8 +13,10 @@ namespace orvanel::selftest {
 // save cards and bindings; none of that may reach the user's own data. Every root variable
 // ("ORVANEL_CONFIG_ROOT", "ORVANEL_STATE_ROOT", "ORVANEL_CACHE_ROOT", "ORVANEL_LIBRARY_ROOT",
 // "ORVANEL_CORE_DATA_ROOT") that the caller left unset points into one temporary folder, which is
-// removed with this object; roots the caller set stay as they are. The variables are set in the
-// process environment, so cores started later inherit them.
+// removed with this object; roots the caller set stay as they are, and when the caller set every
+// root no folder is made (path() is empty). The temporary folder is made only in the system's
+// temporary folder (platform::privateTemporaryFolder). The variables are set in the process
+// environment, so cores started later inherit them.
 //
 // The navigation-state scenario needs a fresh document store whatever the caller set: its
 // configuration and state roots always move into the folder, and the store there starts with the
@@ -37,8 +39,8 @@ public:
     // Which folder a run with these arguments uses.
     static Sharing sharingFor(const QStringList &arguments);
 
-    // Null when the folder or the navigation-state document cannot be made, or when another run
-    // holds the shared folder.
+    // Null when a needed folder or the navigation-state document cannot be made, or when another
+    // run holds the shared folder.
     static std::unique_ptr<ScratchRoots> create(bool navigationState, Sharing sharing = Sharing::None);
 
     ScratchRoots(const ScratchRoots &) = delete;

@@ -5,7 +5,7 @@
 #include "gamecoreclient.h"
 
 #include "installedcore.h"
-#include "privatetemporaryfolder.h"
+#include "platform/privatetemporaryfolder.h"
 
 #include <QDebug>
 #include <QFile>
@@ -92,7 +92,7 @@ void GameCoreClient::validateCatalog()
     }
 
     // Only the games still to check, in a private folder the core reads as its work folder.
-    catalogDirectory = privateTemporaryFolder(QStringLiteral("orvanel-catalog-XXXXXX"));
+    catalogDirectory = platform::privateTemporaryFolder(QStringLiteral("orvanel-catalog-XXXXXX"));
     bool written = false;
     if (catalogDirectory && catalogDirectory->isValid()) {
         QFile file(catalogDirectory->filePath(QStringLiteral("installed-games.json")));
@@ -129,6 +129,9 @@ bool GameCoreClient::catalogAnswerCurrent() const
     return catalogReuse.isCurrent();
 }
 
+// The entry rule: what the catalogue, and the reuse cache after it, keeps of a core's answer.
+// Any change to what it makes of an answer raises catalogfingerprint::kEntryRulesVersion, or the
+// entries cached under the old rule are served as they were.
 QVariantMap GameCoreClient::catalogEntry(const protocol::InstalledGame &game) const
 {
     const QVariantMap browser = objectMap(game.browser_metadata());

@@ -5,6 +5,7 @@
 
 #include "coredescriptor.h"
 #include "nativeprocess.h"
+#include "platform/privatetemporaryfolder.h"
 #include "processgroup.h"
 #include "serviceclient.h"
 #include "serviceenvironment.h"
@@ -35,9 +36,10 @@ QVariantList GameCoreClient::userDataLocations(const QString &game)
 
     try {
         if (ipc::coreSupportsServiceInitialization(coreProgram)) {
+            // Without a system temporary folder the service keeps its files in its own private one.
             const protocol::ServiceInitialize initialize = ipc::makeServiceInitialize(
                 protocol::ServiceInitialize::MAINTENANCE, packageDirectory, workDirectory,
-                QDir(stateDirectory).absolutePath(), QDir(QDir::tempPath()).absolutePath(), false);
+                QDir(stateDirectory).absolutePath(), platform::temporaryFolder(), false);
             ipc::ServiceClient service(coreProgram, systemName, false, initialize, std::stop_token());
             const QJsonObject answer = service.operation(protocol::ServiceRequest::DATA_LOCATIONS, std::string(),
                                                          nativeId, std::stop_token(), timings.dataLocationsMs);

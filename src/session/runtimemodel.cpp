@@ -1,7 +1,7 @@
 #include "runtimemodel.h"
 
 #include "coremanager.h"
-#include "privatetemporaryfolder.h"
+#include "platform/privatetemporaryfolder.h"
 
 namespace orvanel {
 
@@ -43,7 +43,7 @@ void RuntimeModel::startGame(const QString &gameId)
 
     // Nothing a previous game stored survives into this one: the old folder goes at once.
     privateState.reset();
-    privateState = privateTemporaryFolder(QStringLiteral("om-XXXXXX"));
+    privateState = platform::privateTemporaryFolder(QStringLiteral("om-XXXXXX"));
     if (!privateState || !privateState->isValid()) {
         privateState.reset();
         setError(tr("Cannot create private mock state."));

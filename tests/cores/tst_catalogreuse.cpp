@@ -426,6 +426,38 @@ private slots:
         QVERIFY(after != before);
     }
 
+    void entriesOfAnEarlierRuleAreAskedAgain_data()
+    {
+        QTest::addColumn<int>("rules");
+        QTest::addColumn<bool>("reused");
+        // Rule 1 did not read "executionBackendSupported" for core settings.
+        QTest::newRow("rule 1") << 1 << false;
+        QTest::newRow("the current rule") << catalogfingerprint::kEntryRulesVersion << true;
+    }
+
+    // An entry cached under an earlier rule holds what that rule made of the core's answer; the
+    // core is asked again instead.
+    void entriesOfAnEarlierRuleAreAskedAgain()
+    {
+        QFETCH(int, rules);
+        QFETCH(bool, reused);
+        const QJsonObject entry = game("igspc.a-1");
+        writeCatalogue({entry});
+        QJsonObject ruleSet = catalogfingerprint::rulesObject({path("core/bin/runtime"), path("core"), path("state"),
+                                                               "/shots", kDigest, {}});
+        ruleSet.insert("rules", rules);
+        const QVariantMap cachedRow = row("igspc.a-1", {{"browser", QVariantMap{{"executionBackendSupported", true}}}});
+        QVERIFY(FrontendDocumentStore().update("library/catalog-reuse/igspc", [&](QJsonObject &document) {
+            document.insert("entries", QJsonObject{{"igspc.a-1",
+                                                    QJsonObject{{"key", catalogfingerprint::gameFingerprint(ruleSet, entry)},
+                                                                {"row", QJsonObject::fromVariantMap(cachedRow)}}}});
+        }));
+
+        const CatalogReuse reuse = prepared();
+        QCOMPARE(reuse.cached.contains("igspc.a-1"), reused);
+        QCOMPARE(idsOf(reuse.request.value("games").toArray()), reused ? QStringList() : QStringList{"igspc.a-1"});
+    }
+
     void capabilitiesAreInTheFingerprint()
     {
         const QJsonObject rules = catalogfingerprint::rulesObject({path("core/bin/runtime"), path("core"), path("state"),

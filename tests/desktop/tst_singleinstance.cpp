@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -313,6 +314,65 @@ private slots:
             FileLock probe(folder + QStringLiteral("/launcher.lock"));
             QCOMPARE(probe.tryLock(), FileLock::Result::Acquired);
         }
+    }
+
+    void endpointOutsideThePrivateFolder_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a folder others may enter") << "open folder";
+        QTest::newRow("a folder of another user") << "foreign folder";
+        QTest::newRow("a link to the private folder") << "link";
+        QTest::newRow("a relative path") << "relative";
+    }
+
+    // The record beside the lock is only a file in the instance folder: a later start connects to
+    // the socket it names only inside a private folder of this user, so that whoever could write
+    // the record or the socket's folder cannot collect the activation, or stand in for the
+    // running instance. The start then ends as one whose instance does not answer.
+    void endpointOutsideThePrivateFolder()
+    {
+        QFETCH(QString, where);
+        QVERIFY(QDir().mkpath(instanceFolder()));
+        FileLock holder(instanceFolder() + QStringLiteral("/launcher.lock"));
+        QCOMPARE(holder.tryLock(), FileLock::Result::Acquired);
+
+        const QString privateFolder = orvanel::platform::localSocketDirectory();
+        QString listening = m_tmp.filePath(QStringLiteral("decoy/sock"));
+        QByteArray named = QFile::encodeName(listening);
+        QVERIFY(QDir().mkpath(m_tmp.filePath(QStringLiteral("decoy"))));
+        const QByteArray decoyFolder = QFile::encodeName(m_tmp.filePath(QStringLiteral("decoy")));
+        const QString previousWorkingFolder = QDir::currentPath();
+        if (where == QLatin1String("open folder")) {
+            QCOMPARE(::chmod(decoyFolder.constData(), 0755), 0);
+        } else if (where == QLatin1String("foreign folder")) {
+            QCOMPARE(::chmod(decoyFolder.constData(), 0700), 0);
+            if (::chown(decoyFolder.constData(), 65534, 65534) != 0)
+                QSKIP("Only root can give a folder to another user");
+        } else if (where == QLatin1String("link")) {
+            listening = privateFolder + QStringLiteral("/decoy");
+            QVERIFY(QFile::link(privateFolder, m_tmp.filePath(QStringLiteral("link"))));
+            named = QFile::encodeName(m_tmp.filePath(QStringLiteral("link/decoy")));
+        } else {
+            QCOMPARE(::chmod(decoyFolder.constData(), 0700), 0);
+            QVERIFY(QDir::setCurrent(m_tmp.filePath(QStringLiteral("decoy"))));
+            named = "sock";
+        }
+        QLocalServer decoy;
+        QVERIFY2(decoy.listen(listening), qPrintable(decoy.errorString()));
+        {
+            QFile record(instanceFolder() + QStringLiteral("/launcher.endpoint"));
+            QVERIFY(record.open(QIODevice::WriteOnly));
+            record.write(named + '\n');
+        }
+
+        SingleInstance instance(instanceFolder());
+        instance.setTiming(quickTiming());
+        const int result = instance.acquire();
+        QDir::setCurrent(previousWorkingFolder);
+        QCOMPARE(result, int(SingleInstance::Failed));
+        QVERIFY(instance.runningElsewhere());
+        // Every connection is made within acquire: one that came would wait to be taken.
+        QVERIFY(!decoy.waitForNewConnection(0));
     }
 
     void takesOverWhenTheHolderEnds()

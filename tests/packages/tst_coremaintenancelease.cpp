@@ -5,6 +5,8 @@
 
 #include "mockcorefixture.h"
 #include "packagetestkit.h"
+#include "platform/localsockets.h"
+#include "orvanel_protocol.pb.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
 #include <thread>
 
 using namespace orvanel;
@@ -155,6 +158,54 @@ private slots:
         QCOMPARE(released.size(), 1);
         QCOMPARE(released.at(0).value("leaseId").toString(), leaseId);
         QVERIFY(environment.allGone());
+    }
+
+    void serviceTemporaryRoot_data()
+    {
+        QTest::addColumn<QString>("temporary"); // what TMPDIR names
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a file") << "file";
+    }
+
+    // The service keeps its temporary files in the system's temporary folder; when TMPDIR names
+    // no folder, in the service's own private folder.
+    void serviceTemporaryRoot()
+    {
+        QFETCH(QString, temporary);
+        QTemporaryDir folders;
+        QVERIFY(QDir(folders.path()).mkpath("folder"));
+        QFile file(folders.filePath("file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const Record record;
+        const MockEnvironment environment({{"ORVANEL_MOCK_RECORD", record.variable()}});
+        const bool temporarySet = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray savedTemporary = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(folders.filePath(temporary)));
+        auto lease = reserveCoreForMaintenance(mocktest::mockCorePath(), {}, testLimits(15000));
+        const QString socketFolder = platform::localSocketDirectory();
+        if (temporarySet)
+            qputenv("TMPDIR", savedTemporary);
+        else
+            qunsetenv("TMPDIR");
+        QVERIFY(lease);
+        lease.reset();
+        QVERIFY(environment.allGone());
+
+        std::optional<protocol::ServiceInitialize> setup;
+        for (const QJsonObject &line : record.lines("frame")) {
+            protocol::Envelope envelope;
+            QVERIFY(envelope.ParseFromString(
+                QByteArray::fromBase64(line.value("envelope").toString().toLatin1()).toStdString()));
+            if (envelope.service_request().operation() == protocol::ServiceRequest::INITIALIZE)
+                setup = envelope.service_request().initialize();
+        }
+        QVERIFY(setup);
+        const QString root = QString::fromStdString(setup->temporary_root());
+        if (temporary == QLatin1String("folder"))
+            QCOMPARE(root, QFileInfo(folders.filePath("folder")).canonicalFilePath());
+        else
+            QVERIFY2(root.startsWith(socketFolder + QStringLiteral("/ov-")), qPrintable(root));
     }
 
     void serviceLeaseWithoutId()

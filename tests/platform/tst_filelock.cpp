@@ -1,6 +1,7 @@
 // The program's cross-process locks (the single instance, the package library, the feed refresh
-// and the reports): whatever a lock file holds and however its last holder ended, it is taken
-// over, unless a live process holds it.
+// and the reports): whatever a lock file holds, whoever may write it and however its last holder
+// ended, it is taken over, unless a live process holds it; a file system that cannot lock files
+// is named as such.
 #include "platform/filelock.h"
 
 #include "feedrefresh.h"
@@ -15,12 +16,38 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
+#include <dlfcn.h>
 #include <functional>
 #include <iostream>
+#include <linux/capability.h>
 #include <stdexcept>
 #include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using orvanel::platform::FileLock;
+
+namespace {
+
+// The error every flock call of this process fails with, or 0 for the real call. No file system
+// at hand refuses locks (some network and FUSE ones do), so this test stands in for one: its own
+// flock comes before the C library's for the program code linked into it.
+std::atomic<int> g_flockRefusal{0};
+
+} // namespace
+
+extern "C" int flock(int descriptor, int operation)
+{
+    if (const int refusal = g_flockRefusal.load()) {
+        errno = refusal;
+        return -1;
+    }
+    using Flock = int (*)(int, int);
+    static const auto real = reinterpret_cast<Flock>(::dlsym(RTLD_NEXT, "flock"));
+    return real(descriptor, operation);
+}
 
 namespace {
 
@@ -78,13 +105,42 @@ ProgramLock programLock(const QString &name)
                     request.source = folder + QStringLiteral("/no feed here");
                     request.cacheDirectory = folder;
                     request.channel = QStringLiteral("stable");
-                    // Past the lock the refresh fails for want of a feed; only the lock's refusal counts.
+                    // Past the lock the refresh fails for want of a feed; only the lock's refusals count.
                     const QString error = orvanel::feed::refreshFeedCache(request, std::stop_token()).error;
-                    return error == QLatin1String("Another feed refresh is in progress") ? error : QString();
+                    const bool lockRefusal = error == QLatin1String("Another feed refresh is in progress")
+                        || error.startsWith(QLatin1String("The file system of the folder"))
+                        || error.startsWith(QLatin1String("Cannot use the lock file"));
+                    return lockRefusal ? error : QString();
                 }};
     }
     return {QStringLiteral("reports.lock"),
             [](const QString &folder) { return failureOf([&] { orvanel::reports::ReportLock lock(folder); }); }};
+}
+
+// Mode bits do not stop root (CI runs as root), so as root the child gives up the capabilities
+// that pass over them; another user is held back by the bits alone. Only the effective set
+// changes: the child is left with what a start as another user has.
+bool obeyFileModes()
+{
+    if (::geteuid() != 0)
+        return true;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+        data[capability / 32].effective &= ~(1u << (capability % 32));
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// Child process: takes one program lock as a user that file modes hold back, and prints its
+// refusal (an empty line when it held the lock).
+int takeObeyingFileModes(const QString &lock, const QString &folder)
+{
+    if (!obeyFileModes())
+        return 4;
+    std::cout << programLock(lock).take(folder).toStdString() << std::endl;
+    return 0;
 }
 
 } // namespace
@@ -115,7 +171,11 @@ private slots:
         qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     }
 
-    void cleanup() { m_tmp.reset(); }
+    void cleanup()
+    {
+        g_flockRefusal = 0;
+        m_tmp.reset();
+    }
 
     void takeOver_data()
     {
@@ -129,7 +189,7 @@ private slots:
             {"feed refresh", "Another feed refresh is in progress"},
             {"reports", "Another report operation is in progress"}};
         for (const auto &[lock, refusal] : locks) {
-            for (const QString state : {"empty file", "unreadable content", "dead holder"})
+            for (const QString state : {"empty file", "unreadable content", "dead holder", "file without write permission"})
                 QTest::addRow("%s, %s", qPrintable(lock), qPrintable(state)) << lock << state << QString();
             QTest::addRow("%s, live holder", qPrintable(lock)) << lock << "live holder" << refusal;
         }
@@ -144,6 +204,22 @@ private slots:
         const QString path = m_folder + QLatin1Char('/') + programLock.file;
 
         QProcess holder;
+        if (state == QLatin1String("file without write permission")) {
+            // Left by a run as another user: this user may read it, not write it. The lock is
+            // taken in a child that file modes hold back, as they hold back this user.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            QProcess taker;
+            taker.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--take-obeying-modes"), lock, m_folder});
+            QVERIFY(taker.waitForFinished(20000));
+            QCOMPARE(taker.exitCode(), 0);
+            QCOMPARE(QString::fromUtf8(taker.readAllStandardOutput().trimmed()), refusal);
+            FileLock probe(path);
+            QCOMPARE(probe.tryLock(), FileLock::Result::Acquired);
+            return;
+        }
         if (state == QLatin1String("empty file") || state == QLatin1String("unreadable content")) {
             // What a kill between the file's creation and its write, or a power cut, leaves.
             QFile file(path);
@@ -170,6 +246,63 @@ private slots:
         // Whoever took it let go again.
         FileLock probe(path);
         QCOMPARE(probe.tryLock(), FileLock::Result::Acquired);
+    }
+
+    void fileSystemWithoutLocks_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<int>("error");
+        for (const char *lock : {"single instance", "package library", "feed refresh", "reports"}) {
+            QTest::addRow("%s, no locks available", lock) << lock << ENOLCK;
+            QTest::addRow("%s, locks not supported", lock) << lock << EOPNOTSUPP;
+        }
+    }
+
+    // A file system that refuses every lock is no other holder: each lock says which folder's file
+    // system it is, and nothing stays behind that a later start would take for a holder.
+    void fileSystemWithoutLocks()
+    {
+        QFETCH(QString, lock);
+        QFETCH(int, error);
+        const ProgramLock programLock = ::programLock(lock);
+        g_flockRefusal = error;
+        const QString refusal = programLock.take(m_folder);
+        g_flockRefusal = 0;
+        QCOMPARE(refusal, QStringLiteral("The file system of the folder %1 does not support file locks.")
+                              .arg(QDir::toNativeSeparators(m_folder)));
+        FileLock probe(m_folder + QLatin1Char('/') + programLock.file);
+        QCOMPARE(probe.tryLock(), FileLock::Result::Acquired);
+    }
+
+    void nameReplacedWhileHeld_data()
+    {
+        QTest::addColumn<bool>("lockedByAnother");
+        QTest::newRow("removed, and another holder made a new one") << true;
+        QTest::newRow("another file moved over it") << false;
+    }
+
+    // The holder's release removes only its own file: a name that has come to mean another file,
+    // maybe another holder's lock, stays.
+    void nameReplacedWhileHeld()
+    {
+        QFETCH(bool, lockedByAnother);
+        const QString path = m_folder + QStringLiteral("/replaced.lock");
+        FileLock first(path);
+        QCOMPARE(first.tryLock(), FileLock::Result::Acquired);
+        FileLock second(path);
+        if (lockedByAnother) {
+            QVERIFY(QFile::remove(path));
+            QCOMPARE(second.tryLock(), FileLock::Result::Acquired);
+        } else {
+            QFile other(m_folder + QStringLiteral("/other"));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.close();
+            QVERIFY(::rename(QFile::encodeName(other.fileName()).constData(), QFile::encodeName(path).constData()) == 0);
+        }
+        first.unlock();
+        QVERIFY(QFile::exists(path));
+        FileLock third(path);
+        QCOMPARE(third.tryLock(), lockedByAnother ? FileLock::Result::Busy : FileLock::Result::Acquired);
     }
 
     // Within one process a second object is refused as another process would be; the holder's
@@ -221,6 +354,8 @@ int main(int argc, char **argv)
     if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
         return holdLock(QString::fromLocal8Bit(argv[2]));
     QCoreApplication application(argc, argv);
+    if (argc > 3 && qstrcmp(argv[1], "--take-obeying-modes") == 0)
+        return takeObeyingFileModes(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     tst_FileLock test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -9,9 +9,11 @@
 #include "overlay_surface.h"
 #include "overlaycontroller.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvanel;
@@ -92,6 +94,55 @@ private slots:
         QCOMPARE(igs.surface().load(harlix::overlay_header::overlay_requested), 1u);
         QCOMPARE(igs.surface().load(harlix::overlay_header::surface_width), 512u);
         QCOMPARE(igs.surface().load(harlix::overlay_header::surface_height), 384u);
+    }
+
+    void fixtureFoldersNeedTheTemporaryFolder_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("temporaryExists");
+        for (const bool exists : {true, false}) {
+            const char *where = exists ? "in the temporary folder" : "without a temporary folder";
+            QTest::addRow("overlay file, %s", where) << "overlay file" << exists;
+            QTest::addRow("overlay dialog with a game, %s", where) << "overlay dialog" << exists;
+        }
+    }
+
+    // A fixture's folder is a private folder in the system's temporary folder; without one the
+    // fixture fails instead of making its folder at the file system's root.
+    void fixtureFoldersNeedTheTemporaryFolder()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(bool, temporaryExists);
+        QTemporaryDir temporary;
+        const QString folder = temporary.filePath(QStringLiteral("tmp"));
+        if (temporaryExists)
+            QVERIFY(QDir().mkpath(folder));
+        const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(folder));
+
+        KitFixture kit;
+        QVERIFY(kit.create(kContent));
+        GameCoreClient igs;
+        GameCoreClient viper;
+        OverlayController overlay(&kit.engine(), nullptr, &igs, &viper);
+        overlay.setTicking(false);
+        OverlayFixture made;
+        const std::optional<int> result = fixture == QLatin1String("overlay file")
+            ? openOverlayFixture(igs, overlay, made)
+            : prepareOverlayDialogFixture(QStringLiteral("igspc.rf5-m102cn"), igs, viper, overlay, kit.window(), made);
+        if (wasSet)
+            qputenv("TMPDIR", saved);
+        else
+            qunsetenv("TMPDIR");
+        if (!temporaryExists) {
+            QVERIFY2(!made.folder, made.folder ? qPrintable(made.folder->path()) : "");
+            QCOMPARE(result, std::optional<int>(1));
+            return;
+        }
+        QCOMPARE(result, std::nullopt);
+        QVERIFY(made.folder && made.folder->isValid());
+        QCOMPARE(QFileInfo(made.folder->path()).path(), QFileInfo(folder).canonicalFilePath());
     }
 
     // The overlay dialog check: without a game the window hides, leaving no window active, and

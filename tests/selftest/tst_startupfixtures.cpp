@@ -167,16 +167,64 @@ private slots:
         QVERIFY(!QFileInfo::exists(QString::fromLocal8Bit(userConfig)));
     }
 
-    // No scratch folder, no run: the caller's roots are never used instead.
+    void scratchRootsNeedAFolder_data()
+    {
+        QTest::addColumn<QString>("temporary");
+        QTest::newRow("the temporary folder is a file") << "file";
+        QTest::newRow("the temporary folder is missing") << "missing";
+    }
+
+    // No scratch folder, no run: the caller's roots are never used instead, and neither are the
+    // file system's root or the working folder.
     void scratchRootsNeedAFolder()
     {
+        QFETCH(QString, temporary);
         SavedEnvironment saved({"TMPDIR"});
+        for (const char *root : kRootVariables)
+            qunsetenv(root);
         QTemporaryDir folder;
-        const QString notAFolder = folder.filePath(QStringLiteral("file"));
+        const QString path = folder.filePath(temporary);
+        if (temporary == QLatin1String("file"))
+            QVERIFY(writeFile(path, "x"));
+        qputenv("TMPDIR", QFile::encodeName(path));
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Cannot create the scratch storage roots"));
+        const std::unique_ptr<ScratchRoots> roots = ScratchRoots::create(false);
+        QVERIFY2(!roots, roots ? qPrintable(roots->path()) : "");
+    }
+
+    void callerSetEveryRoot_data()
+    {
+        QTest::addColumn<int>("sharing");
+        QTest::newRow("a run of its own") << int(ScratchRoots::Sharing::None);
+        QTest::newRow("the recording diagnostics run") << int(ScratchRoots::Sharing::LeavesForNext);
+        QTest::newRow("the restored-only diagnostics run") << int(ScratchRoots::Sharing::ReadsPrevious);
+    }
+
+    // With every root set by the caller a run needs no folder: it starts without a temporary
+    // folder and beside another run that holds the shared diagnostics folder, and changes nothing.
+    void callerSetEveryRoot()
+    {
+        QFETCH(int, sharing);
+        SavedEnvironment saved({"XDG_CACHE_HOME", "TMPDIR"});
+        QTemporaryDir cache;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        for (const char *root : kRootVariables)
+            qunsetenv(root);
+        const std::unique_ptr<ScratchRoots> running = ScratchRoots::create(false, ScratchRoots::Sharing::LeavesForNext);
+        QVERIFY(running);
+
+        QTemporaryDir caller;
+        for (const char *root : kRootVariables)
+            qputenv(root, QFile::encodeName(caller.filePath(QLatin1String(root))));
+        const QString notAFolder = caller.filePath(QStringLiteral("file"));
         QVERIFY(writeFile(notAFolder, "x"));
         qputenv("TMPDIR", QFile::encodeName(notAFolder));
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Cannot create the scratch storage roots"));
-        QVERIFY(!ScratchRoots::create(false));
+        const std::unique_ptr<ScratchRoots> roots = ScratchRoots::create(false, ScratchRoots::Sharing(sharing));
+        QVERIFY(roots);
+        QCOMPARE(roots->redirected(), QStringList());
+        QCOMPARE(roots->path(), QString());
+        for (const char *root : kRootVariables)
+            QCOMPARE(qEnvironmentVariable(root), caller.filePath(QLatin1String(root)));
     }
 
     // The diagnostics pair: the run with "--diagnostics-restored-only" starts on the folder the

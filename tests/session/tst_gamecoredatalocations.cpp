@@ -2,6 +2,7 @@
 // answer checked against the state folder, every failure an empty list with nothing logged and the
 // client as it was.
 #include "gamecoretestsupport.h"
+#include "platform/localsockets.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -306,6 +307,45 @@ private slots:
         QVERIFY(!setup->input_providers());
         QCOMPARE(job->game_id(), std::string("sd1_m112cn"));
         QCOMPARE(job->resource_id(), std::string());
+    }
+
+    void temporaryRoot_data()
+    {
+        QTest::addColumn<QString>("temporary"); // the name of TMPDIR in the fixture's folder
+        QTest::newRow("the system's temporary folder") << "tmp";
+        QTest::newRow("a temporary folder that does not exist") << "missing";
+    }
+
+    // The service keeps its temporary files in the system's temporary folder; when that does not
+    // exist, in the service's own private folder, never in the working folder.
+    void temporaryRoot()
+    {
+        QFETCH(QString, temporary);
+        LocationsFixture fixture{QByteArray()}; // a core that takes a service set-up
+        QVERIFY(QDir(fixture.folders.path()).mkpath(QStringLiteral("tmp")));
+        const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(fixture.folders.filePath(temporary)));
+        fixture.client->userDataLocations(kGame);
+        const QString socketFolder = platform::localSocketDirectory();
+        if (wasSet)
+            qputenv("TMPDIR", saved);
+        else
+            qunsetenv("TMPDIR");
+        QTRY_VERIFY(fixture.environment.allGone());
+
+        std::optional<protocol::ServiceInitialize> setup;
+        for (const protocol::Envelope &frame : recordedFrames(fixture.folder("record.jsonl"))) {
+            if (frame.service_request().operation() == protocol::ServiceRequest::INITIALIZE)
+                setup = frame.service_request().initialize();
+        }
+        QVERIFY(setup);
+        const QString root = QString::fromStdString(setup->temporary_root());
+        if (temporary == QLatin1String("tmp")) {
+            QCOMPARE(root, QFileInfo(fixture.folders.filePath(temporary)).canonicalFilePath());
+        } else {
+            QVERIFY2(root.startsWith(socketFolder + QStringLiteral("/ov-")), qPrintable(root));
+        }
     }
 };
 
