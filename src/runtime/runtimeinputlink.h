@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariantList>
 
-namespace orvanel::packages {
+namespace orvanel::runtime {
 
 // What the runtime coordinator needs of the input binding model: whether the input editor holds a
 // system's core, its maintenance marks and the input-service set-up of each installed core. The
@@ -40,4 +40,4 @@ signals:
     void changed();
 };
 
-} // namespace orvanel::packages
+} // namespace orvanel::runtime
