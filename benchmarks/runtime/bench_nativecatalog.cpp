@@ -37,6 +37,7 @@
 
 using namespace orvanel;
 using namespace orvanel::packages;
+using namespace orvanel::runtime;
 
 namespace {
 

@@ -289,7 +289,7 @@ std::optional<int> Backend::build()
     // and the input binding model.
     if (m_developerOptions.libraryMode == LibraryMode::Managed) {
         m_runtimeInput.emplace(&*m_inputBindingModel);
-        m_packageRuntime = std::make_unique<packages::RuntimeCoordinator>(
+        m_packageRuntime = std::make_unique<runtime::RuntimeCoordinator>(
             &*m_packageRegistry, &*m_packageManager, &*m_coreManager, &*m_runtimeInput, &*m_sessionManager,
             &*m_settingsModel, &*m_igsCore, &*m_viperCore, nullptr, &*m_externalContent);
     }

@@ -140,7 +140,7 @@ private:
     // What the runtime coordinator sees of the input editor until the input binding model arrives.
     std::optional<InputModelRuntimeLink> m_runtimeInput;
     // The managed library mode only; null otherwise.
-    std::unique_ptr<packages::RuntimeCoordinator> m_packageRuntime;
+    std::unique_ptr<runtime::RuntimeCoordinator> m_packageRuntime;
     std::optional<TrayController> m_trayController;
     std::optional<StartupNavigation> m_startupNavigation;
     std::unique_ptr<QQmlApplicationEngine> m_engine;

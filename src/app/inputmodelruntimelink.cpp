@@ -5,7 +5,7 @@
 namespace orvanel {
 
 InputModelRuntimeLink::InputModelRuntimeLink(InputBindingModel *model, QObject *parent)
-    : packages::RuntimeInputLink(parent)
+    : runtime::RuntimeInputLink(parent)
     , m_model(model)
 {
     connect(model, &InputBindingModel::changed, this, &RuntimeInputLink::changed);

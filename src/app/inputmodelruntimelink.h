@@ -8,7 +8,7 @@ class InputBindingModel;
 
 // The runtime coordinator's view of the input binding model: every call goes to the model, and
 // the model's `changed` is the link's.
-class InputModelRuntimeLink final : public packages::RuntimeInputLink
+class InputModelRuntimeLink final : public runtime::RuntimeInputLink
 {
     Q_OBJECT
 

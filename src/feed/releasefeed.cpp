@@ -14,7 +14,6 @@
 #include "packages/publishersignature.h"
 #include "packages/registry.h"
 #include "platform/storageroots.h"
-#include "storage/frontenddocumentstore.h"
 
 #include <QDir>
 #include <QFile>
@@ -264,16 +263,7 @@ void ReleaseFeed::setSource(const QUrl &source)
         emit changed();
         return;
     }
-    const QString scope = m_scope;
-    const bool stored = FrontendDocumentStore().update(
-        QStringLiteral("updates/core"),
-        [&](QJsonObject &document) {
-            QJsonObject sources = document.value(QLatin1String("sources")).toObject();
-            sources.insert(scope, text);
-            document.insert(QStringLiteral("sources"), sources);
-        },
-        &m_error);
-    if (!stored) {
+    if (!UpdatePreferences::recordSource(QStringLiteral("feed"), m_scope, text, &m_error)) {
         emit changed();
         return;
     }

@@ -33,12 +33,18 @@ QString environmentSource(const QString &preference, const QString &kind)
     return QProcessEnvironment::systemEnvironment().value(prefix + suffix);
 }
 
+// The document that records the sources of a kind: the application updater's for "app", the
+// release feed's for the rest.
+QString sourcesDocument(const QString &kind)
+{
+    return kind == u"app" ? QStringLiteral("updates/app") : QStringLiteral("updates/core");
+}
+
 QString recordedSource(const QString &preference, const QString &kind)
 {
     const bool app = kind == u"app";
     // A store that cannot be read counts as one without recorded sources.
-    const QJsonObject document =
-        FrontendDocumentStore().read(app ? QStringLiteral("updates/app") : QStringLiteral("updates/core"));
+    const QJsonObject document = FrontendDocumentStore().read(sourcesDocument(kind));
     // The release feed spells the primary source "primary"; the application updater keeps "github".
     const QString sourceKey = !app && preference == kGitHub ? QStringLiteral("primary") : preference;
     const QString scopeKey = sourceKey + QStringLiteral("/stable");
@@ -132,6 +138,19 @@ QString UpdatePreferences::sourceFor(const QString &preference, const QString &k
             return recorded;
     }
     return builtInSource(preference, kind);
+}
+
+bool UpdatePreferences::recordSource(const QString &kind, const QString &scope, const QString &address,
+                                     QString *error)
+{
+    return FrontendDocumentStore().update(
+        sourcesDocument(kind),
+        [&](QJsonObject &document) {
+            QJsonObject sources = document.value(QLatin1String("sources")).toObject();
+            sources.insert(scope, address);
+            document.insert(QStringLiteral("sources"), sources);
+        },
+        error);
 }
 
 QString UpdatePreferences::updateChannel() const

@@ -54,6 +54,11 @@ public:
     // environment variable first, then (not for "artifacts") the sources recorded in "updates/app"
     // or "updates/core", then the built-in ":/updates/sources.json".
     static QString sourceFor(const QString &preference, const QString &kind);
+    // Records address as the source of a kind ("app", "feed") for a scope (the release feed's
+    // "primary/stable", the updater's "github/stable"), where sourceFor finds it: in "sources" of
+    // "updates/app" or "updates/core". Everything else in the document stays. False with the
+    // store's failure in error when it cannot be written.
+    static bool recordSource(const QString &kind, const QString &scope, const QString &address, QString *error);
 
     // The channel of the application's release index on this host, e.g. "linux-x64-stable".
     QString updateChannel() const;

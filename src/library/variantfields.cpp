@@ -1,33 +1,10 @@
 #include "variantfields.h"
 
+#include "storage/variantnumber.h"
+
 #include <QStringList>
 
-#include <cmath>
-#include <limits>
-
 namespace orvanel::fields {
-namespace {
-
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 QString text(const QVariant &value)
 {
@@ -53,23 +30,13 @@ bool flag(const QVariant &value)
 
 qint64 integer(const QVariant &value)
 {
-    if (!isNumber(value))
-        return 0;
-    const double number = value.toDouble();
-    if (!std::isfinite(number))
-        return 0;
     // A value beyond the integer range counts as its nearest bound rather than wrapping around.
-    if (number >= 9.2e18)
-        return std::numeric_limits<qint64>::max();
-    if (number <= -9.2e18)
-        return std::numeric_limits<qint64>::min();
-    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float ? qRound64(number)
-                                                                                     : value.toLongLong();
+    return wholeNumber(value).value_or(0);
 }
 
 double number(const QVariant &value, double fallback)
 {
-    return isNumber(value) ? value.toDouble() : fallback;
+    return finiteNumber(value).value_or(fallback);
 }
 
 } // namespace orvanel::fields

@@ -1,5 +1,7 @@
 #include "statisticspanel.h"
 
+#include "storage/variantnumber.h"
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
@@ -36,26 +38,10 @@ bool flag(const QVariantMap &settings, const QString &key, bool fallback)
     return value.metaType() == QMetaType::fromType<bool>() ? value.toBool() : fallback;
 }
 
-// A number of the map, clamped; the default for anything that is not a number.
+// A number of the map, rounded and clamped; the default for anything that is not a number.
 int integer(const QVariantMap &settings, const QString &key, int fallback, int low, int high)
 {
-    const QVariant value = settings.value(key);
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return int(std::clamp<qlonglong>(value.toLongLong(), low, high));
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double number = value.toDouble();
-        if (!std::isfinite(number))
-            return fallback;
-        return int(std::clamp(std::round(number), double(low), double(high)));
-    }
-    default:
-        return fallback;
-    }
+    return int(wholeNumber(settings.value(key), low, high).value_or(fallback));
 }
 
 // Every text of the panel goes through here: the compact style draws it over a shadow so that it

@@ -31,7 +31,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcPackages)
 
-namespace orvanel::packages {
+namespace orvanel::runtime {
 
 namespace {
 
@@ -143,21 +143,22 @@ void RuntimeCoordinator::publishNativeCatalog(const QString &systemId)
         m_publishedFingerprints.insert(systemId, fingerprint);
         return;
     }
-    const Library &library = m_registry->library;
+    const packages::Library &library = m_registry->library;
     const QJsonObject &coreManifest = publication.coreManifest =
         publication.core.value(QStringLiteral("manifest")).toObject();
     const QString coreDirectory = library.packageDirectory(publication.core);
     const QJsonObject services = coreManifest.value(QStringLiteral("services")).toObject();
     publication.runtimeProgram =
-        joined(coreDirectory, normalizePackagePath(services.value(QStringLiteral("runtime")).toString()));
+        joined(coreDirectory, packages::normalizePackagePath(services.value(QStringLiteral("runtime")).toString()));
     publication.inputProgram =
-        joined(coreDirectory, normalizePackagePath(services.value(QStringLiteral("input")).toString()));
-    require(platform::isExecutableFile(publication.runtimeProgram) && platform::isExecutableFile(publication.inputProgram),
-            QStringLiteral("Installed core executables are unavailable"));
+        joined(coreDirectory, packages::normalizePackagePath(services.value(QStringLiteral("input")).toString()));
+    packages::require(platform::isExecutableFile(publication.runtimeProgram)
+                          && platform::isExecutableFile(publication.inputProgram),
+                      QStringLiteral("Installed core executables are unavailable"));
     const QString stateRoot = library.stateRoot;
-    CoreDataOwners(stateRoot).claim(coreManifest, coreManifest);
-    publication.runtimeDirectory =
-        joined(coreDirectory, normalizePackagePath(coreManifest.value(QStringLiteral("runtimeDirectory")).toString()));
+    packages::CoreDataOwners(stateRoot).claim(coreManifest, coreManifest);
+    publication.runtimeDirectory = joined(
+        coreDirectory, packages::normalizePackagePath(coreManifest.value(QStringLiteral("runtimeDirectory")).toString()));
     publication.contextDirectory = joined(stateRoot, QStringLiteral("core-contexts/") + systemId);
     publication.userDataDirectory =
         joined(stateRoot, QStringLiteral("cores/") + coreManifest.value(QStringLiteral("coreId")).toString());
@@ -167,10 +168,11 @@ void RuntimeCoordinator::publishNativeCatalog(const QString &systemId)
         const QJsonObject manifest = record.value(QStringLiteral("manifest")).toObject();
         if (manifest.value(QStringLiteral("kind")) != QJsonValue(QStringLiteral("game")))
             continue;
-        if (!gameCoreMismatch(coreManifest, manifest).isEmpty())
+        if (!packages::gameCoreMismatch(coreManifest, manifest).isEmpty())
             continue;
         try {
-            const Manifest parsed = Manifest::parse(QJsonDocument(manifest).toJson(QJsonDocument::Compact), true);
+            const packages::Manifest parsed =
+                packages::Manifest::parse(QJsonDocument(manifest).toJson(QJsonDocument::Compact), true);
             const QString directory = library.packageDirectory(record);
             readGameInformation(parsed, directory);
             QJsonObject entry{{QStringLiteral("packageRoot"), directory},
@@ -196,7 +198,8 @@ void RuntimeCoordinator::publishNativeCatalog(const QString &systemId)
                                          game.value(QStringLiteral("nativeGameId")).toString());
         publication.games.append(entry);
     }
-    require(QDir().mkpath(publication.userDataDirectory), QStringLiteral("Cannot create core user-data directory"));
+    packages::require(QDir().mkpath(publication.userDataDirectory),
+                      QStringLiteral("Cannot create core user-data directory"));
     const QJsonObject coreEntry{
         {QStringLiteral("coreId"), coreManifest.value(QStringLiteral("coreId"))},
         {QStringLiteral("systemId"), coreManifest.value(QStringLiteral("systemId"))},
@@ -222,14 +225,14 @@ void RuntimeCoordinator::publishNativeCatalog(const QString &systemId)
 
 void RuntimeCoordinator::writeCatalog(const QString &contextDirectory, const QJsonObject &catalog) const
 {
-    require(QDir().mkpath(contextDirectory), QStringLiteral("Cannot create native catalog directory"));
+    packages::require(QDir().mkpath(contextDirectory), QStringLiteral("Cannot create native catalog directory"));
     QSaveFile file(joined(contextDirectory, QStringLiteral("installed-games.json")));
-    require(platform::openSaveFile(file), QStringLiteral("Cannot write native catalog"));
+    packages::require(platform::openSaveFile(file), QStringLiteral("Cannot write native catalog"));
     const QByteArray text = QJsonDocument(catalog).toJson(QJsonDocument::Indented);
     const bool written = file.write(text) == text.size();
     if (!written)
         file.cancelWriting();
-    require(written && platform::commitSaveFile(file), QStringLiteral("Cannot commit native catalog"));
+    packages::require(written && platform::commitSaveFile(file), QStringLiteral("Cannot commit native catalog"));
 }
 
 void RuntimeCoordinator::handOver(const Publication &publication)
@@ -284,4 +287,4 @@ void RuntimeCoordinator::handOver(const Publication &publication)
         m_input->setNativeGameId(it.key(), it.value());
 }
 
-} // namespace orvanel::packages
+} // namespace orvanel::runtime

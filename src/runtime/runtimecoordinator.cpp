@@ -12,12 +12,13 @@
 
 #include <exception>
 
-namespace orvanel::packages {
+namespace orvanel::runtime {
 
-RuntimeCoordinator::RuntimeCoordinator(Registry *registry, Manager *manager, CoreManager *coreManager,
-                                       RuntimeInputLink *input, SessionManager *sessionManager,
-                                       SettingsModel *settings, GameCoreClient *igsCore, GameCoreClient *viperCore,
-                                       QObject *parent, ExternalContent *externalContent)
+RuntimeCoordinator::RuntimeCoordinator(packages::Registry *registry, packages::Manager *manager,
+                                       CoreManager *coreManager, RuntimeInputLink *input,
+                                       SessionManager *sessionManager, SettingsModel *settings,
+                                       GameCoreClient *igsCore, GameCoreClient *viperCore, QObject *parent,
+                                       packages::ExternalContent *externalContent)
     : QObject(parent), m_registry(registry), m_manager(manager), m_coreManager(coreManager), m_input(input),
       m_sessionManager(sessionManager), m_settings(settings),
       m_cores{{QStringLiteral("igspc"), igsCore}, {QStringLiteral("konami-viper"), viperCore}},
@@ -28,30 +29,31 @@ RuntimeCoordinator::RuntimeCoordinator(Registry *registry, Manager *manager, Cor
     for (GameCoreClient *client : std::as_const(m_cores))
         connect(client, &GameCoreClient::closed, this, &RuntimeCoordinator::resumeDeferred);
     connect(m_input, &RuntimeInputLink::changed, this, &RuntimeCoordinator::resumeDeferred);
-    connect(m_manager, &Manager::changed, this, &RuntimeCoordinator::resumeDeferred);
+    connect(m_manager, &packages::Manager::changed, this, &RuntimeCoordinator::resumeDeferred);
     connect(m_coreManager, &CoreManager::catalogRefreshRequested, this, &RuntimeCoordinator::requestCatalogRefresh);
-    connect(m_registry, &Registry::changed, this, &RuntimeCoordinator::refresh);
+    connect(m_registry, &packages::Registry::changed, this, &RuntimeCoordinator::refresh);
     m_coreManager->setRegistry(m_registry);
 
     // The validator runs on the manager's worker: it keeps its own copy of the root and touches
     // nothing of this object.
     m_manager->validator = [root = m_registry->root(), manager = m_manager](
-                               const Manifest &manifest, const QString &directory, std::stop_token stop) {
-        validateWithCore(root, manifest, directory, stop, [manager](const QString &label, int current, int total) {
-            manager->reportValidationProgress(label, current, total);
-        });
+                               const packages::Manifest &manifest, const QString &directory, std::stop_token stop) {
+        packages::validateWithCore(root, manifest, directory, stop,
+                                   [manager](const QString &label, int current, int total) {
+                                       manager->reportValidationProgress(label, current, total);
+                                   });
     };
     m_manager->maintenanceBlocker = [this](const QString &systemId) { return maintenanceBlocker(systemId); };
     m_manager->maintenanceCore = [this](const QString &systemId) {
         GameCoreClient *client = m_cores.value(systemId);
         return client ? client->program() : QString();
     };
-    connect(m_manager, &Manager::maintenanceChanged, this, &RuntimeCoordinator::applyMaintenance);
-    connect(m_manager, &Manager::verificationRequested, this,
+    connect(m_manager, &packages::Manager::maintenanceChanged, this, &RuntimeCoordinator::applyMaintenance);
+    connect(m_manager, &packages::Manager::verificationRequested, this,
             [](const QString &systemId, const QString &game) { CatalogReuse::invalidate(systemId, game); });
     connect(viperCore, &GameCoreClient::catalogReceived, m_input, &RuntimeInputLink::updateGameTitles);
     if (m_externalContent)
-        connect(m_externalContent, &ExternalContent::changed, this, &RuntimeCoordinator::refresh);
+        connect(m_externalContent, &packages::ExternalContent::changed, this, &RuntimeCoordinator::refresh);
     refresh();
 }
 
@@ -173,4 +175,4 @@ void RuntimeCoordinator::stopForMaintenance()
         client->stop();
 }
 
-} // namespace orvanel::packages
+} // namespace orvanel::runtime

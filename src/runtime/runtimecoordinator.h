@@ -17,10 +17,13 @@ class SettingsModel;
 } // namespace orvanel
 
 namespace orvanel::packages {
-
 class ExternalContent;
 class Manager;
 class Registry;
+} // namespace orvanel::packages
+
+namespace orvanel::runtime {
+
 class RuntimeInputLink;
 
 // Hands the installed packages to the two game core clients ("igspc" and "konami-viper"): keeps
@@ -36,9 +39,10 @@ class RuntimeCoordinator : public QObject
 
 public:
     // The clients must not be null; externalContent may be. Ends with one refresh.
-    RuntimeCoordinator(Registry *registry, Manager *manager, CoreManager *coreManager, RuntimeInputLink *input,
-                       SessionManager *sessionManager, SettingsModel *settings, GameCoreClient *igsCore,
-                       GameCoreClient *viperCore, QObject *parent = nullptr, ExternalContent *externalContent = nullptr);
+    RuntimeCoordinator(packages::Registry *registry, packages::Manager *manager, CoreManager *coreManager,
+                       RuntimeInputLink *input, SessionManager *sessionManager, SettingsModel *settings,
+                       GameCoreClient *igsCore, GameCoreClient *viperCore, QObject *parent = nullptr,
+                       packages::ExternalContent *externalContent = nullptr);
     ~RuntimeCoordinator() override;
 
     // Brings one system's client and native catalog in line with the library. Returns at once when
@@ -74,8 +78,8 @@ private:
     void writeCatalog(const QString &contextDirectory, const QJsonObject &catalog) const;
     void handOver(const Publication &publication);
 
-    Registry *m_registry;
-    Manager *m_manager;
+    packages::Registry *m_registry;
+    packages::Manager *m_manager;
     CoreManager *m_coreManager;
     RuntimeInputLink *m_input;
     SessionManager *m_sessionManager;
@@ -85,8 +89,8 @@ private:
     QSet<QString> m_deferredSystems;
     QSet<QString> m_pendingReleases;
     QTimer m_refreshTimer;
-    ExternalContent *m_externalContent;
+    packages::ExternalContent *m_externalContent;
     QString m_error;
 };
 
-} // namespace orvanel::packages
+} // namespace orvanel::runtime

@@ -4,12 +4,13 @@
 #include <QString>
 #include <QVariantList>
 
-namespace orvanel::packages {
+namespace orvanel::runtime {
 
 // What the runtime coordinator needs of the input binding model: whether the input editor holds a
 // system's core, its maintenance marks and the input-service set-up of each installed core. The
-// model itself lives above the package code; start-up hands the coordinator an adapter onto it,
-// tests a recording stand-in. `changed` follows every change of the model.
+// coordinator reaches the model only through this interface, so the runtime area does not link the
+// input editor: start-up hands it an adapter onto the model, tests a recording stand-in. `changed`
+// follows every change of the model.
 class RuntimeInputLink : public QObject
 {
     Q_OBJECT
@@ -39,4 +40,4 @@ signals:
     void changed();
 };
 
-} // namespace orvanel::packages
+} // namespace orvanel::runtime

@@ -1,38 +1,21 @@
 #include "stepresult.h"
 
+#include "storage/variantnumber.h"
+
 #include <QJSValue>
 
-#include <cmath>
 #include <optional>
 
 namespace orvanel::selftest {
 namespace {
 
-// The number a result stands for; 0 for anything else.
+// The number a result stands for; 0 for anything else. Unlike the shared rule, a boolean counts
+// (as 0 or 1): a step function may answer true or false where it could answer 0, 1 or 2.
 double numberOf(const QVariant &value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
+    if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? 1 : 0;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Float:
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        return std::isfinite(number) ? number : 0;
-    }
-    default:
-        return 0;
-    }
+    return finiteNumber(value).value_or(0);
 }
 
 StepOutcome triState(double number, OtherValue otherValue)

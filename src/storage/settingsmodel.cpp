@@ -5,6 +5,7 @@
 #include "settingscorelookup.h"
 #include "settingsschema.h"
 #include "settingsscopedocument.h"
+#include "variantnumber.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -33,32 +34,23 @@ const QString kStatisticsPrefix = QStringLiteral("interface.statistics.");
 const QString kGlobalTitle = QStringLiteral("Global settings");
 const QString kInterfaceCategory = QStringLiteral("Interface");
 
-// A number for the range checks: a numeric variant, or a text that reads as one. Booleans are not
-// numbers, and neither is NaN or an infinity (NaN compares false with both bounds and would slip
-// through any range).
+// A number for the range checks: a number, or (beyond the shared rule) a text that reads as one, as
+// a range setting takes a number given as text. Booleans are not numbers, and neither is NaN or an
+// infinity (NaN compares false with both bounds and would slip through any range).
 bool numberOf(const QVariant &value, double *number)
 {
-    bool ok = false;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        *number = value.toDouble(&ok);
-        break;
-    case QMetaType::QString:
-        *number = value.toString().toDouble(&ok);
-        break;
-    default:
-        return false;
+    std::optional<double> found;
+    if (value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double text = value.toString().toDouble(&ok);
+        if (ok && std::isfinite(text))
+            found = text;
+    } else {
+        found = finiteNumber(value);
     }
-    return ok && std::isfinite(*number);
+    if (found)
+        *number = *found;
+    return found.has_value();
 }
 
 // Values are compared in their JSON form, the form in which schemas declare them and documents store

@@ -244,15 +244,7 @@ void AppUpdater::setSource(const QUrl &directory)
         return;
     }
     m_error.clear();
-    const bool stored = FrontendDocumentStore().update(
-        kAppUpdatesDocument,
-        [this, &text](QJsonObject &document) {
-            QJsonObject sources = document.value(QLatin1String("sources")).toObject();
-            sources.insert(scope, text);
-            document.insert(QStringLiteral("sources"), sources);
-        },
-        &m_error);
-    if (!stored) {
+    if (!UpdatePreferences::recordSource(QStringLiteral("app"), scope, text, &m_error)) {
         emit changed();
         return;
     }

@@ -181,7 +181,7 @@ private slots:
         QTest::newRow("externalContent, preview") << QStringList{"--preview"} << "externalContent"
                                                   << QVariant("orvanel::packages::ExternalContent");
         QTest::newRow("packageRuntime, managed") << QStringList() << "packageRuntime"
-                                                 << QVariant("orvanel::packages::RuntimeCoordinator");
+                                                 << QVariant("orvanel::runtime::RuntimeCoordinator");
         QTest::newRow("sessionManager") << QStringList() << "sessionManager" << QVariant("orvanel::SessionManager");
         QTest::newRow("overlayController") << QStringList() << "overlayController" << QVariant("orvanel::OverlayController");
         QTest::newRow("packageRuntime, preview") << QStringList{"--preview"} << "packageRuntime" << none;
@@ -370,7 +370,7 @@ private slots:
         auto *manager = qobject_cast<packages::Manager *>(context->contextProperty(QStringLiteral("packageManager")).value<QObject *>());
         auto *external = qobject_cast<packages::ExternalContent *>(
             context->contextProperty(QStringLiteral("externalContent")).value<QObject *>());
-        auto *runtime = qobject_cast<packages::RuntimeCoordinator *>(
+        auto *runtime = qobject_cast<runtime::RuntimeCoordinator *>(
             context->contextProperty(QStringLiteral("packageRuntime")).value<QObject *>());
         QVERIFY(manager && external);
         QCOMPARE(runtime != nullptr, managed);

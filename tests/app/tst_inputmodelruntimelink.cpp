@@ -18,8 +18,8 @@ private slots:
     {
         InputBindingModel model;
         InputModelRuntimeLink link(&model);
-        packages::RuntimeInputLink &input = link;
-        QSignalSpy changed(&input, &packages::RuntimeInputLink::changed);
+        runtime::RuntimeInputLink &input = link;
+        QSignalSpy changed(&input, &runtime::RuntimeInputLink::changed);
 
         QVERIFY(input.closeEditor()); // the preview has nothing to close
         QVERIFY(model.openPreview(QStringLiteral("igspc.pm2008-m203cn")));

@@ -288,6 +288,63 @@ private slots:
         QCOMPARE(UpdatePreferences::sourceFor(preference, kind), expected);
     }
 
+    // The release feed and the application updater record a chosen source through one writer:
+    // into "sources" of their document, beside what the document holds, where sourceFor reads it.
+    void recordSource_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("preference");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QJsonObject>("before");
+        QTest::addColumn<QJsonObject>("after");
+
+        const QJsonObject pending{{"pending", QJsonObject{{"version", "2.0.0"}}}};
+        QTest::newRow("feed, primary") << "feed" << "primary/stable" << "github" << "updates/core" << QJsonObject()
+                                       << QJsonObject{{"sources", QJsonObject{{"primary/stable", "/chosen"}}}};
+        QTest::newRow("feed, beside another scope and the local sources")
+            << "feed" << "primary/stable" << "github" << "updates/core"
+            << QJsonObject{{"sources", QJsonObject{{"primary/stable", "/old"}, {"backup/stable", "/backup"}}},
+                           {"localSources", QJsonObject{{"primary/stable", "/local"}}}}
+            << QJsonObject{{"sources", QJsonObject{{"primary/stable", "/chosen"}, {"backup/stable", "/backup"}}},
+                           {"localSources", QJsonObject{{"primary/stable", "/local"}}}};
+        QTest::newRow("feed, backup") << "feed" << "backup/stable" << "backup" << "updates/core" << QJsonObject()
+                                      << QJsonObject{{"sources", QJsonObject{{"backup/stable", "/chosen"}}}};
+        QTest::newRow("app, beside the pending update") << "app" << "github/stable" << "github" << "updates/app"
+                                                        << pending
+                                                        << QJsonObject{{"pending", pending["pending"]},
+                                                                       {"sources", QJsonObject{{"github/stable", "/chosen"}}}};
+        QTest::newRow("app, a sources member of another type")
+            << "app" << "github/stable" << "github" << "updates/app" << QJsonObject{{"sources", "text"}}
+            << QJsonObject{{"sources", QJsonObject{{"github/stable", "/chosen"}}}};
+    }
+
+    void recordSource()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, scope);
+        QFETCH(QString, preference);
+        QFETCH(QString, document);
+        QFETCH(QJsonObject, before);
+        QFETCH(QJsonObject, after);
+        if (!before.isEmpty())
+            store(document, before);
+
+        QString error;
+        QVERIFY2(UpdatePreferences::recordSource(kind, scope, "/chosen", &error), qPrintable(error));
+        QCOMPARE(FrontendDocumentStore().read(document), after);
+        QCOMPARE(UpdatePreferences::sourceFor(preference, kind), "/chosen");
+    }
+
+    void recordSourceStoreFailure()
+    {
+        QVERIFY(testkit::writeFile(m_configRoot->filePath("file"), "x"));
+        qputenv("ORVANEL_CONFIG_ROOT", m_configRoot->filePath("file").toUtf8());
+        QString error;
+        QVERIFY(!UpdatePreferences::recordSource("feed", "primary/stable", "/chosen", &error));
+        QCOMPARE(error, "Cannot create frontend data directory");
+    }
+
     // A store that cannot be read resolves as one without recorded sources.
     void unreadableStoreFallsBackToTheResource()
     {

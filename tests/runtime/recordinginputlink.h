@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // Records what the coordinator asks of the input editor; its state is set by each test.
-class RecordingInputLink : public orvanel::packages::RuntimeInputLink
+class RecordingInputLink : public orvanel::runtime::RuntimeInputLink
 {
 public:
     QString game;

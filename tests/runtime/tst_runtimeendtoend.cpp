@@ -24,6 +24,7 @@
 
 using namespace orvanel;
 using namespace orvanel::packages;
+using namespace orvanel::runtime;
 
 class tst_RuntimeEndToEnd : public QObject
 {
