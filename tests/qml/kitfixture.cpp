@@ -285,9 +285,15 @@ bool showsText(QObject *popup, const QString &text)
 void clickItem(QQuickItem *target)
 {
     QVERIFY(target);
+    clickItem(target, QPointF(target->width() / 2, target->height() / 2));
+}
+
+void clickItem(QQuickItem *target, QPointF at)
+{
+    QVERIFY(target);
     QVERIFY(QQuickTest::qWaitForPolish(target->window()));
-    QTest::mouseClick(target->window(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    // Read after the polish: it may have moved the item.
+    QTest::mouseClick(target->window(), Qt::LeftButton, {}, target->mapToScene(at).toPoint());
 }
 
 QList<QQuickItem *> itemsByName(QQuickItem *root, const QString &name)

@@ -163,6 +163,8 @@ bool showsText(QObject *popup, const QString &text);
 // frame that shows them; until then a new chip of a row can sit on top of its neighbour, and a
 // click computed from those places reaches the wrong item.
 void clickItem(QQuickItem *target);
+// The same at a point of the item, in its own coordinates.
+void clickItem(QQuickItem *target, QPointF at);
 // The text of the tool tip on screen in the window, or "" when none shows.
 QString shownToolTip(QQuickWindow *window);
 // The first descendant item whose class inherits the given one (for inner items without names).
