@@ -874,9 +874,10 @@ void tst_CoreInputSession::runningAssignmentCarriesTheRevision()
 
 void tst_CoreInputSession::textsAreInTheChineseCatalogue()
 {
-    // The texts the session, its client, live input and regional copy show, in the catalogue's
-    // "Orvanel" context: the session and its client translate theirs where they make them, live
-    // input's states and the regional reasons are translated by the pages that show them.
+    // The texts the session, its client, its document, live input and regional copy show, in the
+    // catalogue's "Orvanel" context: the session, its client and its document translate theirs
+    // where they make them; live input's states and a regional skip's reason are translated by the
+    // pages that show them.
     const char *const texts[] = {
         "Input service executable is unavailable",
         "Cannot create private input IPC directory",
@@ -929,6 +930,51 @@ void tst_CoreInputSession::textsAreInTheChineseCatalogue()
         "Device assigned for this session",
         "Input service could not accept the save",
         "Save could not be confirmed; reopen this region to verify",
+        // The binding document's refusals, and those of its aim and position edits.
+        "Input service exited (%1/%2); draft retained. %3",
+        "Cannot restore default window mouse binding",
+        "Choose a button, note or wheel input",
+        "This core does not support continuous button bindings",
+        "Move an axis or press a button for this action",
+        "Input kind does not match this action",
+        "Device is unavailable",
+        "Device key is not valid UTF-8",
+        "Input was not reported by this device",
+        "Action no longer exists",
+        "Binding target changed",
+        "Replace the existing coordinate binding instead",
+        "Too many device roles",
+        "This input is already bound to the action",
+        "Too many bindings",
+        "Invalid input action catalog",
+        "Invalid or unsupported input document",
+        "Unsupported or incomplete input profile; existing draft retained",
+        "Invalid input presentation groups",
+        "Invalid input presentation group",
+        "Input presentation references an unknown action",
+        "Invalid aim test geometry",
+        "Invalid aim test region",
+        "Invalid input presentation",
+        "Invalid aim presentation",
+        "Invalid aim screen",
+        "Invalid aim station",
+        "Invalid aim player actions",
+        "Invalid position groups",
+        "Invalid position group",
+        "Invalid position group actions",
+        "Invalid aim axis",
+        "Invalid aim mode",
+        "This device does not provide the selected aim axis",
+        "This source has no usable absolute position. Use the window pointer or an absolute device.",
+        "Unknown aiming station or game screen",
+        "Unknown game screen display binding",
+        "Select a display for the absolute device",
+        "Calibration needs six coefficients",
+        "Invalid position axis",
+        "This device does not provide the selected position axis",
+        "Unknown position group",
+        "Invalid position mode",
+        "Choose different horizontal and crouch axes",
     };
     QTranslator catalogue;
     QVERIFY(catalogue.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));

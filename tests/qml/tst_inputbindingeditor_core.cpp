@@ -42,6 +42,7 @@ private:
     QVariant call(const char *function, const QVariant &a = QVariant());
     void click(QQuickItem *target);
     void bindCalibratedAxes();
+    void recordAndApply(QString position, int index, const QVariantMap &stored);
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<inputtest::InputService> m_service;
@@ -170,6 +171,22 @@ void tst_InputBindingEditorCore::bindCalibratedAxes()
     for (int index = 0; index < 2; ++index)
         QVERIFY(m_model->tuneBinding(index, {{"calibration", kCalibrations[index]}}));
     QTRY_COMPARE(m_editor->property("bindingDetails").toList().size(), 2);
+}
+
+// Records one end ("minimum", "maximum") on the open tuning panel and applies it; the binding at
+// `index` then holds an enabled calibration with the `stored` values.
+void tst_InputBindingEditorCore::recordAndApply(QString position, int index, const QVariantMap &stored)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(item("inputBindingRecordRow")->isEnabled(), 10000);
+    position[0] = position[0].toUpper();
+    click(item("inputRecord" + position));
+    click(item("inputApplyCalibration"));
+    QTRY_VERIFY(!item("inputApplyCalibration")->isEnabled());
+    const QVariantMap applied =
+        m_editor->property("bindingDetails").toList().value(index).toMap().value("calibration").toMap();
+    QVERIFY(applied.value("enabled").toBool());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        QVERIFY2(applied.value(it.key()) == it.value(), qPrintable(it.key() + ": " + applied.value(it.key()).toString()));
 }
 
 void tst_InputBindingEditorCore::learnTuneRemove()
@@ -330,16 +347,7 @@ void tst_InputBindingEditorCore::tuningStartsFromStoredCalibration()
     QVERIFY(!item("inputApplyCalibration")->isEnabled());
 
     // One recorded position replaces that end only; the rest of the stored calibration stays.
-    QTRY_VERIFY_WITH_TIMEOUT(item("inputBindingRecordRow")->isEnabled(), 10000);
-    position[0] = position[0].toUpper();
-    click(item("inputRecord" + position));
-    click(item("inputApplyCalibration"));
-    QTRY_VERIFY(!item("inputApplyCalibration")->isEnabled());
-    const QVariantMap applied =
-        m_editor->property("bindingDetails").toList().value(tuned).toMap().value("calibration").toMap();
-    QVERIFY(applied.value("enabled").toBool());
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        QVERIFY2(applied.value(it.key()) == it.value(), qPrintable(it.key() + ": " + applied.value(it.key()).toString()));
+    recordAndApply(position, tuned, stored);
     // The other binding keeps its own.
     const QVariantMap other =
         m_editor->property("bindingDetails").toList().value(1 - tuned).toMap().value("calibration").toMap();
@@ -399,16 +407,7 @@ void tst_InputBindingEditorCore::tuningFollowsTheBindingUnderIt()
     QCOMPARE(m_editor->property("tuningIndex").toInt(), 0);
     QVERIFY(before != shown);
     QTRY_COMPARE(positions->property("text").toString(), shown);
-
-    QTRY_VERIFY_WITH_TIMEOUT(item("inputBindingRecordRow")->isEnabled(), 10000);
-    position[0] = position[0].toUpper();
-    click(item("inputRecord" + position));
-    click(item("inputApplyCalibration"));
-    QTRY_VERIFY(!item("inputApplyCalibration")->isEnabled());
-    const QVariantMap applied =
-        m_editor->property("bindingDetails").toList().value(0).toMap().value("calibration").toMap();
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        QVERIFY2(applied.value(it.key()) == it.value(), qPrintable(it.key() + ": " + applied.value(it.key()).toString()));
+    recordAndApply(position, 0, stored);
 }
 
 void tst_InputBindingEditorCore::devicePane()
