@@ -5337,6 +5337,178 @@ Be sure to try %1's new emulator as well.</source>
         <source>Preview saves last for this session only.</source>
         <translation>预览保存仅在本次运行期间有效。</translation>
     </message>
+    <message>
+        <source>Invalid aim axis</source>
+        <translation>无效的瞄准轴</translation>
+    </message>
+    <message>
+        <source>Invalid aim mode</source>
+        <translation>无效的瞄准模式</translation>
+    </message>
+    <message>
+        <source>This device does not provide the selected aim axis</source>
+        <translation>此设备不提供所选的瞄准轴</translation>
+    </message>
+    <message>
+        <source>This source has no usable absolute position. Use the window pointer or an absolute device.</source>
+        <translation>此输入源没有可用的绝对位置。请使用窗口指针或绝对定位设备。</translation>
+    </message>
+    <message>
+        <source>Unknown aiming station or game screen</source>
+        <translation>未知的瞄准位置或游戏屏幕</translation>
+    </message>
+    <message>
+        <source>Unknown game screen display binding</source>
+        <translation>未知的游戏屏幕显示器绑定</translation>
+    </message>
+    <message>
+        <source>Calibration needs six coefficients</source>
+        <translation>校准需要六个系数</translation>
+    </message>
+    <message>
+        <source>Cannot restore default window mouse binding</source>
+        <translation>无法恢复默认的窗口鼠标绑定</translation>
+    </message>
+    <message>
+        <source>Choose a button, note or wheel input</source>
+        <translation>请选择按钮、音符或滚轮输入</translation>
+    </message>
+    <message>
+        <source>This core does not support continuous button bindings</source>
+        <translation>此核心不支持连续按钮绑定</translation>
+    </message>
+    <message>
+        <source>Move an axis or press a button for this action</source>
+        <translation>请为此操作移动一个轴或按下一个按钮</translation>
+    </message>
+    <message>
+        <source>Input kind does not match this action</source>
+        <translation>输入类型与此操作不匹配</translation>
+    </message>
+    <message>
+        <source>Device is unavailable</source>
+        <translation>设备不可用</translation>
+    </message>
+    <message>
+        <source>Device key is not valid UTF-8</source>
+        <translation>设备标识不是有效的 UTF-8</translation>
+    </message>
+    <message>
+        <source>Input was not reported by this device</source>
+        <translation>此设备未报告该输入</translation>
+    </message>
+    <message>
+        <source>Action no longer exists</source>
+        <translation>该操作已不存在</translation>
+    </message>
+    <message>
+        <source>Binding target changed</source>
+        <translation>绑定目标已更改</translation>
+    </message>
+    <message>
+        <source>Replace the existing coordinate binding instead</source>
+        <translation>请改为替换现有的坐标绑定</translation>
+    </message>
+    <message>
+        <source>Too many device roles</source>
+        <translation>设备角色过多</translation>
+    </message>
+    <message>
+        <source>This input is already bound to the action</source>
+        <translation>此输入已绑定到该操作</translation>
+    </message>
+    <message>
+        <source>Too many bindings</source>
+        <translation>绑定过多</translation>
+    </message>
+    <message>
+        <source>Input service exited (%1/%2); draft retained. %3</source>
+        <translation>输入服务已退出（%1/%2）；草稿已保留。%3</translation>
+    </message>
+    <message>
+        <source>Invalid input action catalog</source>
+        <translation>无效的输入操作目录</translation>
+    </message>
+    <message>
+        <source>Invalid or unsupported input document</source>
+        <translation>无效或不受支持的输入文档</translation>
+    </message>
+    <message>
+        <source>Unsupported or incomplete input profile; existing draft retained</source>
+        <translation>输入配置文件不受支持或不完整；已保留现有草稿</translation>
+    </message>
+    <message>
+        <source>Invalid input presentation groups</source>
+        <translation>无效的输入展示分组</translation>
+    </message>
+    <message>
+        <source>Invalid input presentation group</source>
+        <translation>无效的输入展示分组项</translation>
+    </message>
+    <message>
+        <source>Input presentation references an unknown action</source>
+        <translation>输入展示引用了未知操作</translation>
+    </message>
+    <message>
+        <source>Invalid aim test geometry</source>
+        <translation>无效的瞄准测试几何数据</translation>
+    </message>
+    <message>
+        <source>Invalid aim test region</source>
+        <translation>无效的瞄准测试区域</translation>
+    </message>
+    <message>
+        <source>Invalid input presentation</source>
+        <translation>无效的输入展示</translation>
+    </message>
+    <message>
+        <source>Invalid aim presentation</source>
+        <translation>无效的瞄准展示</translation>
+    </message>
+    <message>
+        <source>Invalid aim screen</source>
+        <translation>无效的瞄准屏幕</translation>
+    </message>
+    <message>
+        <source>Invalid aim station</source>
+        <translation>无效的瞄准位置</translation>
+    </message>
+    <message>
+        <source>Invalid aim player actions</source>
+        <translation>无效的瞄准玩家操作</translation>
+    </message>
+    <message>
+        <source>Invalid position groups</source>
+        <translation>无效的位置分组</translation>
+    </message>
+    <message>
+        <source>Invalid position group</source>
+        <translation>无效的位置分组项</translation>
+    </message>
+    <message>
+        <source>Invalid position group actions</source>
+        <translation>无效的位置分组操作</translation>
+    </message>
+    <message>
+        <source>Invalid position axis</source>
+        <translation>无效的位置轴</translation>
+    </message>
+    <message>
+        <source>This device does not provide the selected position axis</source>
+        <translation>此设备不提供所选的位置轴</translation>
+    </message>
+    <message>
+        <source>Unknown position group</source>
+        <translation>未知的位置分组</translation>
+    </message>
+    <message>
+        <source>Invalid position mode</source>
+        <translation>无效的位置模式</translation>
+    </message>
+    <message>
+        <source>Choose different horizontal and crouch axes</source>
+        <translation>请为水平和下蹲选择不同的轴</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>

@@ -2,6 +2,7 @@
 
 #include "deviceroles.h"
 #include "inputdocumentjson.h"
+#include "inputtexts.h"
 #include "lightgunplayeractions.h"
 #include "orvanel_protocol.pb.h"
 
@@ -257,7 +258,9 @@ bool setAimConfiguration(InputBindingDocument &document, const QString &xAction,
         error.clear();
         return true;
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        // The refusals above are this program's own texts; a decoder's message has no entry and
+        // stays as written.
+        error = inputtexts::translated(e.what());
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "backendbindings.h"
 
 #include "inputcatalogsections.h"
+#include "inputtexts.h"
 #include "playergroupbindings.h"
 
 #include <QSet>
@@ -153,7 +154,7 @@ bool restoreWindowMouse(InputBindingDocument &document, const QString &xAction, 
         if (usesBackend(document, action, kWindowBackend)) {
             if (!bindBackend(document, action, kWindowBackend)) {
                 document.draft = before;
-                message = QStringLiteral("Cannot restore default window mouse binding");
+                message = inputtexts::translated("Cannot restore default window mouse binding");
                 return false;
             }
         } else {

@@ -2,6 +2,7 @@
 
 #include "host_path.h"
 #include "inputdocumentjson.h"
+#include "inputtexts.h"
 #include "orvanel_protocol.pb.h"
 
 #include <QSet>
@@ -10,6 +11,8 @@
 
 namespace orvanel::inputedits {
 namespace {
+
+using inputtexts::fail;
 
 constexpr int kMaxRoles = 64;
 constexpr int kMaxBindings = 512;
@@ -25,12 +28,6 @@ enum DeviceKind { MouseDevice = 1, ControllerDevice = 2, MidiDevice = 5 };
 
 // 1/127 in single precision: the lowest non-zero MIDI velocity presses a note binding.
 constexpr double kMidiNotePress = 0.007874015718698502;
-
-bool fail(QString &error, const char *message)
-{
-    error = QString::fromLatin1(message);
-    return false;
-}
 
 bool isDigitalElement(unsigned kind)
 {

@@ -7,6 +7,7 @@
 #include "coredescriptor.h"
 #include "frame.h"
 #include "handshake.h"
+#include "inputtexts.h"
 #include "installedcore.h"
 #include "platform/localsockets.h"
 #include "platform/nativeprocess.h"
@@ -117,7 +118,7 @@ bool CoreInputClient::start(const QString &program, const QString &package, cons
     };
     const QFileInfo executable(program);
     if (!executable.isFile() || !executable.isExecutable())
-        return failStart(QStringLiteral("Input service executable is unavailable"));
+        return failStart(inputtexts::translated("Input service executable is unavailable"));
 
     // The endpoint lives in the per-user socket folder (0700) like every other endpoint of the
     // program; the folder name keeps the socket path short enough for a socket address.
@@ -132,7 +133,7 @@ bool CoreInputClient::start(const QString &program, const QString &package, cons
     } catch (const std::exception &) {
     }
     if (!m_privateFolder || QFile::encodeName(endpoint).size() > platform::kMaxLocalSocketPathBytes)
-        return failStart(QStringLiteral("Cannot create private input IPC directory"));
+        return failStart(inputtexts::translated("Cannot create private input IPC directory"));
     m_endpoint = endpoint;
     m_token = ipc::randomHexId();
 
@@ -229,7 +230,7 @@ bool CoreInputClient::send(protocol::Envelope &envelope)
     envelope.set_service_context_id(m_serviceContextId.toStdString());
     const QByteArray frame = ipc::encodeFrame(envelope, m_pendingRequestId);
     if (frame.isEmpty() || m_socket.write(frame) != frame.size()) {
-        fail(QStringLiteral("Cannot write input command"));
+        fail(inputtexts::translated("Cannot write input command"));
         return false;
     }
     // Handed to the system now rather than on the next turn of the event loop: live input waits
@@ -250,7 +251,7 @@ void CoreInputClient::readReplies()
         // Judged before anything is read: what is buffered plus what waits may not pass the bound.
         const qint64 available = m_socket.bytesAvailable();
         if (m_receiveBuffer.size() + available > ipc::kMaxReceiveBuffer) {
-            fail(QStringLiteral("Oversized input response"));
+            fail(inputtexts::translated("Oversized input response"));
             break;
         }
         if (!receive(m_socket.read(available)))
@@ -264,7 +265,7 @@ void CoreInputClient::readReplies()
 bool CoreInputClient::receive(const QByteArray &bytes)
 {
     if (m_receiveBuffer.size() + bytes.size() > ipc::kMaxReceiveBuffer) {
-        fail(QStringLiteral("Oversized input response"));
+        fail(inputtexts::translated("Oversized input response"));
         return false;
     }
     m_receiveBuffer += bytes;
@@ -278,7 +279,7 @@ bool CoreInputClient::receive(const QByteArray &bytes)
         if (!frame)
             break;
         if (m_pendingRequestId == 0 || m_pendingRequestId != frame->id) {
-            fail(QStringLiteral("Unexpected input response identity"));
+            fail(inputtexts::translated("Unexpected input response identity"));
             return false;
         }
         m_pendingRequestId = 0;
@@ -322,7 +323,7 @@ void CoreInputClient::handleHandshake(const protocol::Envelope &envelope)
 
     if (!envelope.has_server_hello() || hello.protocol_major() != ipc::kProtocolMajor
         || QString::fromStdString(hello.core_id()) != m_expectedCoreId || !hasCapability(hello, "input.configuration")) {
-        fail(QStringLiteral("Core lacks input configuration capability"));
+        fail(inputtexts::translated("Core lacks input configuration capability"));
         return;
     }
     if (const QString error = compat::coreHandshakeError(hello, m_process.program()); !error.isEmpty()) {
@@ -336,7 +337,7 @@ void CoreInputClient::handleHandshake(const protocol::Envelope &envelope)
         m_gameId.replace(QLatin1Char('-'), QLatin1Char('_'));
 
     if (ipc::helloSupportsServiceInitialization(hello) != m_serviceInitialization) {
-        fail(QStringLiteral("Input bootstrap and handshake capabilities disagree"));
+        fail(inputtexts::translated("Input bootstrap and handshake capabilities disagree"));
         return;
     }
     if (m_serviceInitialization) {
@@ -354,7 +355,7 @@ void CoreInputClient::handleHandshake(const protocol::Envelope &envelope)
 void CoreInputClient::handleInitialization(const protocol::Envelope &envelope)
 {
     if (!envelope.has_service_reply()) {
-        fail(QStringLiteral("Input initialization failed"));
+        fail(inputtexts::translated("Input initialization failed"));
         return;
     }
     const protocol::ServiceReply &reply = envelope.service_reply();
@@ -430,7 +431,7 @@ void CoreInputClient::processFinished(int exitCode, QProcess::ExitStatus status)
 
     if (!m_closing) {
         if (!m_hasFailed)
-            fail(QStringLiteral("Input service exited (%1/%2); draft retained. %3")
+            fail(inputtexts::translated("Input service exited (%1/%2); draft retained. %3")
                      .arg(exitCode)
                      .arg(int(status))
                      .arg(QString::fromUtf8(m_stderrTail)));
@@ -439,7 +440,7 @@ void CoreInputClient::processFinished(int exitCode, QProcess::ExitStatus status)
     if (m_hasFailed || (m_releaseConfirmed && exitCode == 0 && status == QProcess::NormalExit))
         emit closed();
     else
-        fail(QStringLiteral("Input service exited before confirming a clean release"));
+        fail(inputtexts::translated("Input service exited before confirming a clean release"));
 }
 
 void CoreInputClient::socketDisconnected()
@@ -452,12 +453,12 @@ void CoreInputClient::socketDisconnected()
     if (m_process.waitForFinished(m_timings.exitGraceMs))
         return;
     if (!m_hasFailed && !m_closing)
-        fail(QStringLiteral("Input service disconnected; draft retained"));
+        fail(inputtexts::translated("Input service disconnected; draft retained"));
 }
 
 void CoreInputClient::responseExpired()
 {
-    fail(QStringLiteral("Input service timed out; draft retained"));
+    fail(inputtexts::translated("Input service timed out; draft retained"));
 }
 
 void CoreInputClient::killExpired()

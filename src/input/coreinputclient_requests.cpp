@@ -4,6 +4,7 @@
 #include "coreinputclient.h"
 
 #include "frame.h"
+#include "inputtexts.h"
 #include "runninginputcore.h"
 
 #include <QRegularExpression>
@@ -69,7 +70,7 @@ void CoreInputClient::sendOpenRequest()
     request.set_game_id(m_gameId.toStdString());
     if (!m_requestedChoice.isEmpty()) {
         if (!m_nativeChoiceSupported) {
-            fail(QStringLiteral("This core cannot select regional input profiles; update the core"));
+            fail(inputtexts::translated("This core cannot select regional input profiles; update the core"));
             return;
         }
         request.mutable_native_choice()->set_region(
@@ -97,24 +98,24 @@ void CoreInputClient::setFocus(bool focused)
     // A notice: frame id 0, no reply, no deadline.
     const QByteArray frame = ipc::encodeFrame(envelope, 0);
     if (frame.isEmpty() || m_socket.write(frame) != frame.size())
-        fail(QStringLiteral("Cannot update input focus"));
+        fail(inputtexts::translated("Cannot update input focus"));
 }
 
 void CoreInputClient::handleReply(protocol::Envelope &envelope)
 {
     if (m_serviceInitialization && QString::fromStdString(envelope.service_context_id()) != m_serviceContextId) {
-        fail(QStringLiteral("Stale input service response"));
+        fail(inputtexts::translated("Stale input service response"));
         return;
     }
     if (!envelope.has_input_reply()) {
-        fail(QStringLiteral("Input reply expected"));
+        fail(inputtexts::translated("Input reply expected"));
         return;
     }
     const InputReply &received = envelope.input_reply();
     if (received.operation() != m_pendingOperation || (m_sessionId != 0 && received.session_id() != m_sessionId)
         || (received.has_native_choice() && m_pendingOperation != InputRequest::OPEN)
         || received.document().size() > kMaxDocumentBytes || !isKnownStatus(received.status())) {
-        fail(QStringLiteral("Invalid input response"));
+        fail(inputtexts::translated("Invalid input response"));
         return;
     }
     if (received.revision() != 0)
@@ -126,7 +127,7 @@ void CoreInputClient::handleReply(protocol::Envelope &envelope)
     switch (m_pendingOperation) {
     case InputRequest::SAVE:
         if (reply.status() == InputReply::OK && !reply.durable()) {
-            fail(QStringLiteral("Core did not confirm durable input save; draft retained"));
+            fail(inputtexts::translated("Core did not confirm durable input save; draft retained"));
             return;
         }
         break;
@@ -167,7 +168,7 @@ void CoreInputClient::handleOpenReply(const InputReply &reply)
         const QString openedConfiguration = QString::fromStdString(reply.native_choice().configuration());
         if (!reply.has_native_choice() || !region.match(openedRegion).hasMatch()
             || (!openedConfiguration.isEmpty() && !configuration.match(openedConfiguration).hasMatch())) {
-            fail(QStringLiteral("Core returned an invalid native input choice"));
+            fail(inputtexts::translated("Core returned an invalid native input choice"));
             return;
         }
         m_openedChoice = QJsonObject{{QStringLiteral("region"), openedRegion},
@@ -177,14 +178,14 @@ void CoreInputClient::handleOpenReply(const InputReply &reply)
             if (m_requestedChoice.value(QLatin1String("region")).toString() != openedRegion
                 || (wantedConfiguration.isString() && !wantedConfiguration.toString().isEmpty()
                     && wantedConfiguration.toString() != openedConfiguration)) {
-                fail(QStringLiteral("Core opened another native input choice"));
+                fail(inputtexts::translated("Core opened another native input choice"));
                 return;
             }
         }
     }
     m_sessionId = reply.session_id();
     if (reply.keys_size() > kMaxPhysicalKeys) {
-        fail(QStringLiteral("Oversized physical key catalog"));
+        fail(inputtexts::translated("Oversized physical key catalog"));
         return;
     }
     for (const protocol::InputKey &key : reply.keys()) {
@@ -252,7 +253,7 @@ void CoreInputClient::handleRunningReply(const InputReply &reply)
                        QString::fromStdString(reply.message()));
         return;
     }
-    fail(QStringLiteral("Invalid running input response"));
+    fail(inputtexts::translated("Invalid running input response"));
 }
 
 } // namespace orvanel

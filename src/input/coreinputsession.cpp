@@ -2,6 +2,7 @@
 // saving through the pump, closing, and what follows when the running game goes away.
 #include "coreinputsession.h"
 
+#include "inputtexts.h"
 #include "runninginputcore.h"
 
 #include <QJsonDocument>
@@ -116,14 +117,14 @@ bool CoreInputSession::open(const QString &program, const QString &package, cons
                        requestedChoice))
         return true;
     if (m_error.isEmpty())
-        fail(QStringLiteral("Input configuration is unavailable"));
+        fail(inputtexts::translated("Input configuration is unavailable"));
     return false;
 }
 
 void CoreInputSession::requestProfile()
 {
     if (!m_client.sendDocument(InputRequest::PROFILE, QByteArray()))
-        fail(QStringLiteral("Cannot read input profile"));
+        fail(inputtexts::translated("Cannot read input profile"));
 }
 
 void CoreInputSession::handleReply(InputRequest::Operation operation, InputReply::Status status,
@@ -143,13 +144,13 @@ void CoreInputSession::handleReply(InputRequest::Operation operation, InputReply
         || (operation == InputRequest::ASSIGN && !saveRunning))
         return; // live capture's
     if (status != InputReply::OK) {
-        fail(message.isEmpty() ? QStringLiteral("Core rejected the input operation") : message);
+        fail(message.isEmpty() ? inputtexts::translated("Core rejected the input operation") : message);
         return;
     }
 
     const auto next = [this](InputRequest::Operation following) {
         if (!m_client.sendDocument(following, QByteArray()))
-            fail(QStringLiteral("Input service cannot continue the transaction"));
+            fail(inputtexts::translated("Input service cannot continue the transaction"));
     };
     switch (operation) {
     case InputRequest::PROFILE:
@@ -176,7 +177,7 @@ void CoreInputSession::handleReply(InputRequest::Operation operation, InputReply
         confirmSave();
         break;
     default: // UNSPECIFIED, OPEN, CLOSE
-        fail(QStringLiteral("Unexpected input transaction phase"));
+        fail(inputtexts::translated("Unexpected input transaction phase"));
         break;
     }
 }
@@ -189,7 +190,7 @@ bool CoreInputSession::aimCheckFails(const QByteArray &profile)
     const QJsonValue version = QJsonDocument::fromJson(profile).object().value(QLatin1String("version"));
     if (!version.isDouble() || version.toDouble() <= kLastVersionWithoutAim)
         return false;
-    fail(QStringLiteral("This core did not negotiate aim profile support"));
+    fail(inputtexts::translated("This core did not negotiate aim profile support"));
     return true;
 }
 
@@ -226,7 +227,7 @@ bool CoreInputSession::save()
 {
     if (!isRunning()) {
         if (m_runningCore && dirty())
-            fail(QString::fromLatin1(kGameStopped));
+            fail(inputtexts::translated(kGameStopped));
         return false;
     }
     if (m_busy || m_live.requestQueued() || m_live.busy() || !dirty())
@@ -255,11 +256,11 @@ void CoreInputSession::pump()
     m_submitPending = false;
     if (!m_runningCore) {
         if (!m_client.sendDocument(InputRequest::APPLY, m_submitted))
-            fail(QStringLiteral("Cannot submit input draft"));
+            fail(inputtexts::translated("Cannot submit input draft"));
         return;
     }
     if (!m_runningCore->saveInput(m_submitted, m_revision, namedAssignments(devices())))
-        fail(QStringLiteral("Running core cannot save input settings"));
+        fail(inputtexts::translated("Running core cannot save input settings"));
 }
 
 void CoreInputSession::sendNextAssignment()
@@ -272,18 +273,18 @@ void CoreInputSession::sendNextAssignment()
         request.set_handle(first.value());
         m_transactionAssignments.erase(first);
         if (!m_client.request(std::move(request)))
-            fail(QStringLiteral("Cannot assign selected device"));
+            fail(inputtexts::translated("Cannot assign selected device"));
         return;
     }
     if (!m_client.sendDocument(InputRequest::SAVE, QByteArray()))
-        fail(QStringLiteral("Input service cannot continue the transaction"));
+        fail(inputtexts::translated("Input service cannot continue the transaction"));
 }
 
 void CoreInputSession::confirmSave()
 {
     // The saved profile is the one submitted: the same bytes that went out with APPLY.
     if (m_submitted.isEmpty() || !m_document.parseProfile(m_submitted)) {
-        fail(QStringLiteral("Save acknowledgement has no matching snapshot"));
+        fail(inputtexts::translated("Save acknowledgement has no matching snapshot"));
         return;
     }
     m_submitted.clear();
@@ -313,12 +314,12 @@ bool CoreInputSession::openRunning(RunningInputCore *core)
         || m_runningCore)
         return false;
     if (core->state() != QLatin1String("Running")) {
-        m_error = QStringLiteral("Wait for the game to finish starting before editing input");
+        m_error = inputtexts::translated("Wait for the game to finish starting before editing input");
         emit changed();
         return false;
     }
     if (!core->inputReloadSupported()) {
-        m_error = QStringLiteral("This core cannot reload input while a game is running");
+        m_error = inputtexts::translated("This core cannot reload input while a game is running");
         emit changed();
         return false;
     }
@@ -348,7 +349,7 @@ bool CoreInputSession::openRunning(RunningInputCore *core)
     m_client.detachRunning();
     disconnectRunningCore();
     m_runningCore = nullptr;
-    fail(QStringLiteral("Running core cannot read input settings; try again when the current command completes"));
+    fail(inputtexts::translated("Running core cannot read input settings; try again when the current command completes"));
     return false;
 }
 
@@ -367,11 +368,11 @@ void CoreInputSession::handleRunningReply(int operation, bool success, const QBy
         return;
     if (m_runningCore->state() != QLatin1String("Running")) {
         m_loaded = false;
-        fail(QStringLiteral("Game stopped during input request; reopen settings to verify the result"));
+        fail(inputtexts::translated("Game stopped during input request; reopen settings to verify the result"));
         return;
     }
     if (!success) {
-        fail(error.isEmpty() ? QStringLiteral("Running core rejected the input operation") : error);
+        fail(error.isEmpty() ? inputtexts::translated("Running core rejected the input operation") : error);
         return;
     }
     if (operation == kInputRead) {
@@ -392,7 +393,7 @@ void CoreInputSession::handleRunningReply(int operation, bool success, const QBy
         return;
     }
     if (!stored || !applied || m_submitted.isEmpty() || !m_document.parseProfile(m_submitted)) {
-        fail(QStringLiteral("Running core did not confirm the saved input draft"));
+        fail(inputtexts::translated("Running core did not confirm the saved input draft"));
         return;
     }
     m_submitted.clear();
@@ -411,7 +412,7 @@ void CoreInputSession::runningCoreChanged()
         return;
     if (m_loaded && m_runningCore->state() != QLatin1String("Running")) {
         m_loaded = false;
-        fail(QString::fromLatin1(m_submitted.isEmpty() ? kGameStopped : kGameStoppedDuringSave));
+        fail(inputtexts::translated(m_submitted.isEmpty() ? kGameStopped : kGameStoppedDuringSave));
     }
     if (m_runningCore && !m_runningCore->active() && !dirty())
         close();
@@ -423,7 +424,7 @@ void CoreInputSession::runningCoreClosed()
         return;
     if (m_error.isEmpty()) {
         m_loaded = false;
-        fail(QString::fromLatin1(m_submitted.isEmpty() ? kGameStopped : kGameStoppedDuringSave));
+        fail(inputtexts::translated(m_submitted.isEmpty() ? kGameStopped : kGameStoppedDuringSave));
     }
     if (m_runningCore && !dirty())
         close();

@@ -5,6 +5,7 @@
 #include "bindingedits.h"
 #include "inputcatalogsections.h"
 #include "inputdocumentjson.h"
+#include "inputtexts.h"
 #include "input_profile_codec.h"
 #include "lightgunplayeractions.h"
 #include "playergroupbindings.h"
@@ -19,16 +20,12 @@
 namespace orvanel {
 namespace {
 
+using inputtexts::fail;
+
 constexpr qsizetype kMaxActions = 128;
 
 const char *const kInvalidDocument = "Invalid or unsupported input document";
 const char *const kInvalidProfile = "Unsupported or incomplete input profile; existing draft retained";
-
-bool fail(QString &error, const char *message)
-{
-    error = QString::fromLatin1(message);
-    return false;
-}
 
 // Runs the strict decoder over a profile text as received; its message is the refusal.
 bool decodes(const QByteArray &text, const std::vector<harlix::catalog_action> &catalog, QString &error)
@@ -284,13 +281,19 @@ bool InputBindingDocument::clearSystemPointers(const QStringList &groups)
 bool InputBindingDocument::checkCompatible(const QByteArray &sourceProfile, const QJsonArray &sourceActions,
                                            QString &message)
 {
-    if (controlsOf(actions) != controlsOf(sourceActions))
-        return fail(message, "Different cabinet controls");
+    // The reasons stay as written: the regional result tells them apart by their text and
+    // translates them itself.
+    if (controlsOf(actions) != controlsOf(sourceActions)) {
+        message = QStringLiteral("Different cabinet controls");
+        return false;
+    }
     QJsonObject profile;
     inputjson::parseJsonObject(sourceProfile, profile); // unreadable text leaves it empty
     const QJsonValue version = profile.value(QLatin1String("version"));
-    if (!inputjson::isWholeNumberUpTo(version, 7) || version.toDouble() < 2)
-        return fail(message, "Different input profile format");
+    if (!inputjson::isWholeNumberUpTo(version, 7) || version.toDouble() < 2) {
+        message = QStringLiteral("Different input profile format");
+        return false;
+    }
     profile.insert(QLatin1String("game"), draft.value(QLatin1String("game")));
 
     QJsonObject catalog{{QLatin1String("version"), 1}, {QLatin1String("actions"), actions}};

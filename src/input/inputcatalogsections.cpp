@@ -1,6 +1,7 @@
 #include "inputcatalogsections.h"
 
 #include "inputdocumentjson.h"
+#include "inputtexts.h"
 
 #include <QJsonArray>
 
@@ -10,16 +11,11 @@ namespace orvanel::inputsections {
 namespace {
 
 using inputjson::isWholeNumberUpTo;
+using inputtexts::fail;
 
 constexpr qsizetype kMaxGroupEntries = 64;
 constexpr qsizetype kMaxAimEntries = 4;
 constexpr qsizetype kMaxPositionGroups = 4;
-
-bool fail(QString &error, const char *message)
-{
-    error = QString::fromLatin1(message);
-    return false;
-}
 
 bool isGroupKey(const QString &key)
 {

@@ -2,6 +2,7 @@
 
 #include "deviceroles.h"
 #include "inputdocumentjson.h"
+#include "inputtexts.h"
 #include "orvanel_protocol.pb.h"
 
 #include <algorithm>
@@ -104,7 +105,9 @@ bool setPositionConfiguration(InputBindingDocument &document, const QJsonObject 
         error.clear();
         return true;
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        // The refusals above are this program's own texts; a decoder's message has no entry and
+        // stays as written.
+        error = inputtexts::translated(e.what());
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "regionalinputcopy.h"
 
 #include "coreinputsession.h"
+#include "inputtexts.h"
 
 #include <QJsonDocument>
 #include <QScopeGuard>
@@ -105,7 +106,7 @@ void RegionalInputCopy::step()
 
     if (m_clock.elapsed() > m_timings.targetMs) {
         if (m_phase != Closing)
-            appendResult(QStringLiteral("failed"), QString::fromLatin1(kUnconfirmed));
+            appendResult(QStringLiteral("failed"), inputtexts::translated(kUnconfirmed));
         startNextTarget();
         return;
     }
@@ -144,7 +145,7 @@ void RegionalInputCopy::step()
             return;
         m_phase = AwaitingConfirmation;
         if (!m_session->save())
-            finishTarget(QStringLiteral("failed"), QStringLiteral("Input service could not accept the save"));
+            finishTarget(QStringLiteral("failed"), inputtexts::translated("Input service could not accept the save"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "inputprobes.h"
 #include "inputservicefixture.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
@@ -159,6 +160,8 @@ private slots:
     void runningResultTexts();
     void runningAssignmentCarriesTheRevision();
     void textsAreInTheChineseCatalogue();
+    void textsAreInTheInterfaceLanguage_data();
+    void textsAreInTheInterfaceLanguage();
 };
 
 void tst_CoreInputSession::loadsInOneTransaction()
@@ -871,8 +874,10 @@ void tst_CoreInputSession::runningAssignmentCarriesTheRevision()
 
 void tst_CoreInputSession::textsAreInTheChineseCatalogue()
 {
-    // The texts the session, its client, live input and regional copy show; the pages pass them
-    // through the catalogue's "Orvanel" context.
+    // The texts the session, its client, its document, live input and regional copy show, in the
+    // catalogue's "Orvanel" context: the session, its client and its document translate theirs
+    // where they make them; live input's states and a regional skip's reason are translated by the
+    // pages that show them.
     const char *const texts[] = {
         "Input service executable is unavailable",
         "Cannot create private input IPC directory",
@@ -925,11 +930,109 @@ void tst_CoreInputSession::textsAreInTheChineseCatalogue()
         "Device assigned for this session",
         "Input service could not accept the save",
         "Save could not be confirmed; reopen this region to verify",
+        // The binding document's refusals, and those of its aim and position edits.
+        "Input service exited (%1/%2); draft retained. %3",
+        "Cannot restore default window mouse binding",
+        "Choose a button, note or wheel input",
+        "This core does not support continuous button bindings",
+        "Move an axis or press a button for this action",
+        "Input kind does not match this action",
+        "Device is unavailable",
+        "Device key is not valid UTF-8",
+        "Input was not reported by this device",
+        "Action no longer exists",
+        "Binding target changed",
+        "Replace the existing coordinate binding instead",
+        "Too many device roles",
+        "This input is already bound to the action",
+        "Too many bindings",
+        "Invalid input action catalog",
+        "Invalid or unsupported input document",
+        "Unsupported or incomplete input profile; existing draft retained",
+        "Invalid input presentation groups",
+        "Invalid input presentation group",
+        "Input presentation references an unknown action",
+        "Invalid aim test geometry",
+        "Invalid aim test region",
+        "Invalid input presentation",
+        "Invalid aim presentation",
+        "Invalid aim screen",
+        "Invalid aim station",
+        "Invalid aim player actions",
+        "Invalid position groups",
+        "Invalid position group",
+        "Invalid position group actions",
+        "Invalid aim axis",
+        "Invalid aim mode",
+        "This device does not provide the selected aim axis",
+        "This source has no usable absolute position. Use the window pointer or an absolute device.",
+        "Unknown aiming station or game screen",
+        "Unknown game screen display binding",
+        "Select a display for the absolute device",
+        "Calibration needs six coefficients",
+        "Invalid position axis",
+        "This device does not provide the selected position axis",
+        "Unknown position group",
+        "Invalid position mode",
+        "Choose different horizontal and crouch axes",
     };
     QTranslator catalogue;
     QVERIFY(catalogue.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
     for (const char *text : texts)
         QVERIFY2(!catalogue.translate("Orvanel", text).isEmpty(), text);
+}
+
+void tst_CoreInputSession::textsAreInTheInterfaceLanguage_data()
+{
+    // Each step leaves the text the pages would show, made while the Chinese catalogue is loaded;
+    // the text itself tells whether the step went the way it should.
+    using Shown = std::function<QString(RunningSession &)>;
+    QTest::addColumn<Shown>("shown");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("game still starting") << Shown([](RunningSession &fixture) {
+        fixture.core.stateText = QStringLiteral("Starting");
+        fixture.session.openRunning(&fixture.core);
+        return fixture.session.error();
+    }) << QString::fromUtf8("请等待游戏启动完成后再编辑输入");
+    QTest::newRow("game stopped") << Shown([](RunningSession &fixture) {
+        fixture.load();
+        fixture.session.addKey(QStringLiteral("service"), 4);
+        fixture.core.stateText = QStringLiteral("Stopped");
+        fixture.session.save();
+        return fixture.session.error();
+    }) << QString::fromUtf8("运行中的游戏已停止；请重新打开输入设置");
+    QTest::newRow("core refused without a text") << Shown([](RunningSession &fixture) {
+        fixture.session.openRunning(&fixture.core);
+        fixture.core.answerFailure(26, {});
+        return fixture.session.error();
+    }) << QString::fromUtf8("运行中的核心拒绝了输入操作");
+    // A core's own text is shown as the core sent it.
+    QTest::newRow("core's own text") << Shown([](RunningSession &fixture) {
+        fixture.session.openRunning(&fixture.core);
+        fixture.core.answerFailure(26, QStringLiteral("No input for this game"));
+        return fixture.session.error();
+    }) << "No input for this game";
+    QTest::newRow("unreadable document") << Shown([](RunningSession &) {
+        InputBindingDocument document;
+        QString error;
+        document.parse("{", "{", "{", error);
+        return error;
+    }) << QString::fromUtf8("无效或不受支持的输入文档");
+}
+
+void tst_CoreInputSession::textsAreInTheInterfaceLanguage()
+{
+    using Shown = std::function<QString(RunningSession &)>;
+    QFETCH(Shown, shown);
+    QFETCH(QString, text);
+
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+    RunningSession fixture;
+    QCOMPARE(shown(fixture), text);
 }
 
 QTEST_GUILESS_MAIN(tst_CoreInputSession)

@@ -5,6 +5,7 @@
 #include "inputbindingmodel.h"
 #include "runninggamefixture.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTranslator>
 #include <QtTest>
@@ -42,6 +43,7 @@ class tst_InputBindingModelRunning : public QObject
 
 private slots:
     void attachesToTheRunningGameOnly();
+    void sessionFailureInTheInterfaceLanguage();
 };
 
 void tst_InputBindingModelRunning::attachesToTheRunningGameOnly()
@@ -83,6 +85,30 @@ void tst_InputBindingModelRunning::attachesToTheRunningGameOnly()
     // Its live devices come over the same connection.
     model.setEditorFocus(true);
     QTRY_VERIFY_WITH_TIMEOUT(model.devices().size() == 1, 20000);
+}
+
+// The session's own failure reaches the pages in the interface's language: the game stops under
+// the open editor.
+void tst_InputBindingModelRunning::sessionFailureInTheInterfaceLanguage()
+{
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+
+    RunningGame game;
+    InputBindingModel &model = game.model;
+    QVERIFY(game.client.start(kGame));
+    QTRY_COMPARE_WITH_TIMEOUT(game.client.state(), QStringLiteral("Running"), 20000);
+    QVERIFY(model.openPreview(kGame));
+    QTRY_VERIFY_WITH_TIMEOUT(model.available() && !model.busy(), 20000);
+
+    // Without unsaved changes the editor closes at once: every text it was given is kept.
+    QStringList shown;
+    connect(&model, &InputBindingModel::changed, &model, [&] { shown.append(model.coreError()); });
+    game.client.stop();
+    const QString stopped = QString::fromUtf8("运行中的游戏已停止；请重新打开输入设置");
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.contains(stopped), qPrintable(shown.join(QLatin1Char('|'))), 20000);
 }
 
 QTEST_MAIN(tst_InputBindingModelRunning)

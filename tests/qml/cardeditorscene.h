@@ -27,9 +27,7 @@ inline QByteArray calls(QQuickItem *root)
 
 inline void click(QQuickItem *item)
 {
-    QVERIFY(item);
-    QTest::mouseClick(item->window(), Qt::LeftButton, {},
-                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    clickItem(item);
 }
 
 // Whether every racing card group under `item` shows its content complete: an expanded group

@@ -13,6 +13,7 @@
 #include <QQmlContext>
 #include <QQmlProperty>
 #include <QQuickStyle>
+#include <QtQuickTest/quicktest.h>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -279,6 +280,20 @@ bool showsText(QObject *popup, const QString &text)
             return true;
     }
     return false;
+}
+
+void clickItem(QQuickItem *target)
+{
+    QVERIFY(target);
+    clickItem(target, QPointF(target->width() / 2, target->height() / 2));
+}
+
+void clickItem(QQuickItem *target, QPointF at)
+{
+    QVERIFY(target);
+    QVERIFY(QQuickTest::qWaitForPolish(target->window()));
+    // Read after the polish: it may have moved the item.
+    QTest::mouseClick(target->window(), Qt::LeftButton, {}, target->mapToScene(at).toPoint());
 }
 
 QList<QQuickItem *> itemsByName(QQuickItem *root, const QString &name)

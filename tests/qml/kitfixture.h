@@ -158,6 +158,13 @@ bool shownByName(QObject *root, const QString &name);
 QList<QQuickItem *> itemsByName(QQuickItem *root, const QString &name);
 // Whether a visible item inside the popup's content shows exactly this text.
 bool showsText(QObject *popup, const QString &text);
+// Clicks the middle of an item as a person would: on the window as last laid out.
+// Positioners and layouts place new or resized items when the window is next polished, before the
+// frame that shows them; until then a new chip of a row can sit on top of its neighbour, and a
+// click computed from those places reaches the wrong item.
+void clickItem(QQuickItem *target);
+// The same at a point of the item, in its own coordinates.
+void clickItem(QQuickItem *target, QPointF at);
 // The text of the tool tip on screen in the window, or "" when none shows.
 QString shownToolTip(QQuickWindow *window);
 // The first descendant item whose class inherits the given one (for inner items without names).

@@ -243,6 +243,7 @@ void tst_AimSettingsDialog::testedValuesAreSentAsShown_data()
 {
     QTest::addColumn<QVariantMap>("saved");
     QTest::addColumn<QStringList>("steps"); // a box stepped up by its object name, or "choose:" a device
+    QTest::addColumn<bool>("aimTested");    // false: the test changed the sight size only
 
     const QVariantMap mouse{{"configured", true}, {"deviceId", "d:1"}, {"mode", 1}, {"xIndex", 0}, {"yIndex", 1},
                             {"sensitivityX", 0.001}, {"sensitivityY", 0.0015}, {"speedX", 0.5}, {"speedY", 0.6},
@@ -250,32 +251,43 @@ void tst_AimSettingsDialog::testedValuesAreSentAsShown_data()
     QVariantMap stick = mouse;
     stick.insert("deviceId", "d:3");
     stick.insert("mode", 3);
-    QTest::newRow("mouse, X sensitivity changed") << mouse << QStringList{"aimSensitivityX"};
-    QTest::newRow("mouse, Y sensitivity changed") << mouse << QStringList{"aimSensitivityY"};
-    QTest::newRow("mouse, another device") << mouse << QStringList{"choose:d:3"};
-    QTest::newRow("mouse, another device and back") << mouse << QStringList{"choose:d:3", "choose:d:1"};
-    QTest::newRow("stick, X speed changed") << stick << QStringList{"aimSpeedX"};
-    QTest::newRow("stick, Y speed changed") << stick << QStringList{"aimSpeedY"};
-    QTest::newRow("stick, another device") << stick << QStringList{"choose:d:1"};
+    QTest::newRow("mouse, X sensitivity changed") << mouse << QStringList{"aimSensitivityX"} << true;
+    QTest::newRow("mouse, Y sensitivity changed") << mouse << QStringList{"aimSensitivityY"} << true;
+    QTest::newRow("mouse, another device") << mouse << QStringList{"choose:d:3"} << true;
+    QTest::newRow("mouse, another device and back") << mouse << QStringList{"choose:d:3", "choose:d:1"} << true;
+    QTest::newRow("stick, X speed changed") << stick << QStringList{"aimSpeedX"} << true;
+    QTest::newRow("stick, Y speed changed") << stick << QStringList{"aimSpeedY"} << true;
+    QTest::newRow("stick, another device") << stick << QStringList{"choose:d:1"} << true;
+    // Stored values beyond the boxes' ranges (at most 0.025 and 10) that the test passed through.
+    QVariantMap beyond = mouse;
+    beyond.insert({{"sensitivityX", 0.03}, {"sensitivityY", 0.03}, {"speedX", 12.0}, {"speedY", 12.0}});
+    QTest::newRow("mouse beyond the boxes, sight tested, another device and back")
+        << beyond << QStringList{"choose:d:3", "choose:d:1"} << false;
 }
 
 // Once the tested values give way (a box changed, another device), every sensitivity and speed
-// is sent as its box shows it: the tested ones the boxes took, not the stored ones beneath.
+// the test changed is sent as its box shows it: the tested ones the boxes took, not the stored
+// ones beneath; one the test left as it was keeps its stored value.
 void tst_AimSettingsDialog::testedValuesAreSentAsShown()
 {
     QFETCH(QVariantMap, saved);
     QFETCH(QStringList, steps);
+    QFETCH(bool, aimTested);
 
     m_model->setProperty("aimConfiguration", saved);
     m_model->setProperty("proposedMode", saved.value("deviceId") == "d:3" ? 1 : 3);
     begin();
     QTRY_COMPARE(message(), QString());
-    call(m_dialog, "takeTested", {QVariantMap{{"sensitivityX", 0.00401}, {"sensitivityY", 0.005}, {"speedX", 2.004},
-                                              {"speedY", 3}}, 30});
+    // The test begins from the dialog's values and hands back its own.
+    const QVariantMap sent = plain(call(m_dialog, "values")).toMap();
+    const QVariantMap tested = aimTested ? QVariantMap{{"sensitivityX", 0.00401}, {"sensitivityY", 0.005}, {"speedX", 2.004},
+                                                       {"speedY", 3}}
+                                         : sent;
+    call(m_dialog, "takeTested", {tested, 30, sent});
     const QStringList boxes{"aimSensitivityX", "aimSensitivityY", "aimSpeedX", "aimSpeedY"};
-    const QList<int> tested{160, 200, 200, 300};
-    for (int at = 0; at < boxes.size(); ++at)
-        QCOMPARE(control(boxes[at])->property("value").toInt(), tested[at]);
+    const QList<int> shownTested{160, 200, 200, 300};
+    for (int at = 0; aimTested && at < boxes.size(); ++at)
+        QCOMPARE(control(boxes[at])->property("value").toInt(), shownTested[at]);
 
     for (const QString &step : steps) {
         if (step.startsWith("choose:")) {
@@ -291,9 +303,11 @@ void tst_AimSettingsDialog::testedValuesAreSentAsShown()
     const QStringList keys{"sensitivityX", "sensitivityY", "speedX", "speedY"};
     const QList<double> scales{0.0025 / 100, 0.0025 / 100, 0.01, 0.01};
     for (int at = 0; at < keys.size(); ++at) {
-        const double shown = control(boxes[at])->property("value").toInt() * scales[at];
+        // A value the test did not change is sent as stored, whatever its box can show.
+        const double shown = aimTested ? control(boxes[at])->property("value").toInt() * scales[at]
+                                       : saved.value(keys[at]).toDouble();
         QVERIFY2(qAbs(values.value(keys[at]).toDouble() - shown) < 1e-12,
-                 qPrintable(keys[at] + QStringLiteral(": sent %1, shown %2").arg(values.value(keys[at]).toDouble()).arg(shown)));
+                 qPrintable(keys[at] + QStringLiteral(": sent %1, expected %2").arg(values.value(keys[at]).toDouble()).arg(shown)));
     }
     // What the preview was last given is the same.
     const QVariantMap previewed = plain(m_model->property("previews")).toList().last().toMap();

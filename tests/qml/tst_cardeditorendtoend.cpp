@@ -138,8 +138,7 @@ void tst_CardEditorEndToEnd::typeInto(const QString &name, const QString &text)
 {
     QQuickItem *field = item(name);
     QVERIFY2(field && field->isVisible() && field->isEnabled(), qPrintable(name));
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, Qt::NoModifier,
-                      field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint());
+    clickItem(field);
     QTRY_VERIFY(field->hasActiveFocus());
     QTest::keyClick(m_kit->window(), Qt::Key_A, Qt::ControlModifier);
     // QTest types a string only into widgets; a window takes it a key at a time.
@@ -262,8 +261,7 @@ void tst_CardEditorEndToEnd::cloneAndRestore()
     QTRY_VERIFY(item("cardEditorRestore")->isEnabled());
     run("__openRestore()");
     QTRY_VERIFY(item("cardEditorRestoreConfirm") && item("cardEditorRestoreConfirm")->isVisible());
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, Qt::NoModifier,
-                      item("cardEditorRestoreConfirm")->mapToScene(QPointF(20, 15)).toPoint());
+    clickItem(item("cardEditorRestoreConfirm"), QPointF(20, 15));
     QTRY_COMPARE(item("cardEditorField:score")->property("text").toString(), QStringLiteral("5"));
     QCOMPARE(run("document.card").toString(), QStringLiteral("card-1-2"));
 }
@@ -277,8 +275,7 @@ void tst_CardEditorEndToEnd::exportMatchesTheCoreImage()
     run("save()");
     QTRY_VERIFY(!m_page->property("dirty").toBool());
     QTRY_VERIFY(item("cardEditorExport")->isVisible() && item("cardEditorExport")->isEnabled());
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, Qt::NoModifier,
-                      item("cardEditorExport")->mapToScene(QPointF(20, 15)).toPoint());
+    clickItem(item("cardEditorExport"), QPointF(20, 15));
     FilePicker *picker = nullptr;
     QTRY_VERIFY((picker = m_page->findChild<FilePicker *>(QStringLiteral("cardEditorExportPicker"))) && picker->dialog());
     QCOMPARE(picker->property("card").toString(), QStringLiteral("card-1"));
@@ -329,8 +326,7 @@ void tst_CardEditorEndToEnd::dialogActions()
     if (button == QLatin1String("save"))
         run("saveAndClose()");
     else
-        QTest::mouseClick(m_kit->window(), Qt::LeftButton, Qt::NoModifier,
-                          item(button)->mapToScene(QPointF(20, 15)).toPoint());
+        clickItem(item(button), QPointF(20, 15));
     QTRY_COMPARE(leave.count(), approved);
     QTRY_VERIFY(!m_page->property("confirmationVisible").toBool());
     if (approved)

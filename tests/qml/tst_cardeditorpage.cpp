@@ -155,8 +155,7 @@ void tst_CardEditorPage::click(const QString &name)
     QQuickItem *target = item(name);
     QVERIFY2(target && target->isVisible(), qPrintable(name));
     QVERIFY2(target->isEnabled(), qPrintable(name));
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, Qt::NoModifier,
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    clickItem(target);
 }
 
 void tst_CardEditorPage::openedCardShowsGenericRows()

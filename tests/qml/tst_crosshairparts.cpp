@@ -384,18 +384,17 @@ void tst_CrosshairParts::togglesAndChoices()
 {
     QQuickItem *editor = createEditor(fullDraft({{"lengthX", 10}, {"lengthY", 20}, {"tint", "sepia"}}));
     QVERIFY(editor);
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, itemByName(editor, "crosshairLinked")->mapToScene({10, 10}).toPoint());
+    clickItem(itemByName(editor, "crosshairLinked"), QPointF(10, 10));
     QCOMPARE(edits().last().toMap(), (QVariantMap{{"linked", true}, {"lengthY", 10}}));
     editor->setProperty("draft", fullDraft({{"linked", true}, {"lengthX", 10}, {"lengthY", 20}}));
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, itemByName(editor, "crosshairLinked")->mapToScene({10, 10}).toPoint());
+    clickItem(itemByName(editor, "crosshairLinked"), QPointF(10, 10));
     QCOMPARE(edits().last().toMap(), (QVariantMap{{"linked", false}, {"lengthY", 20}}));
 
     QQuickItem *swatch = itemByName(editor, "crosshairSwatch:#dca0ff");
     QMetaObject::invokeMethod(swatch, "clicked");
     QCOMPARE(edits().last().toMap(), (QVariantMap{{"color", "#dca0ff"}}));
 
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {},
-                      itemByName(editor, "crosshairFollowPlayer")->mapToScene({10, 10}).toPoint());
+    clickItem(itemByName(editor, "crosshairFollowPlayer"), QPointF(10, 10));
     QCOMPARE(edits().last().toMap(), (QVariantMap{{"colorMode", "player"}}));
 
     editor->setProperty("draft", fullDraft({{"style", "png"}, {"tint", "sepia"}}));

@@ -97,7 +97,7 @@ void tst_CrosshairProfilesPage::click(const QString &name)
     QQuickItem *target = item(name);
     QVERIFY2(target, qPrintable(name));
     QVERIFY2(target->isVisible() && target->isEnabled(), qPrintable(name));
-    QTest::mouseClick(m_shell->window(), Qt::LeftButton, {}, target->mapToScene({target->width() / 2, target->height() / 2}).toPoint());
+    clickItem(target);
 }
 
 void tst_CrosshairProfilesPage::select(const QString &id)

@@ -481,11 +481,11 @@ void tst_GameDetailsPage::pickerPopup()
     QTRY_VERIFY((heading = itemByName(list, "gameVersionPicker:option:0")));
     QTRY_VERIFY(itemByName(list, "versionSelected:1") && itemByName(list, "versionSelected:1")->isVisible());
     // A press on the heading neither chooses nor closes.
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, heading->mapToScene(QPointF(40, 6)).toPoint());
+    clickItem(heading, QPointF(40, 6));
     QVERIFY(popup->property("visible").toBool());
     QVERIFY(calls(m_library).isEmpty());
     // The row under it chooses.
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, heading->mapToScene(QPointF(60, heading->height() - 12)).toPoint());
+    clickItem(heading, QPointF(60, heading->height() - 12));
     QTRY_COMPARE(calls(m_library), QStringList{"select:igspc.family:cn-1"});
 }
 

@@ -87,8 +87,7 @@ void tst_GameOptionPanels::click(QQuickItem *item)
 {
     QVERIFY(item);
     QVERIFY(item->isVisible());
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, Qt::NoModifier,
-                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    clickItem(item);
 }
 
 void tst_GameOptionPanels::choose(const QString &combo, int row)
@@ -101,7 +100,7 @@ void tst_GameOptionPanels::choose(const QString &combo, int row)
     QVERIFY(list);
     QQuickItem *option = itemByName(list, combo + QStringLiteral(":option:%1").arg(row));
     QVERIFY(option);
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, Qt::NoModifier, option->mapToScene(QPointF(20, 16)).toPoint());
+    clickItem(option, QPointF(20, 16));
     QTRY_VERIFY(!popup->property("visible").toBool());
 }
 

@@ -278,7 +278,7 @@ void tst_InputBindingEditor::compactPaging()
     // From page 1 to 2 the saved position stays; back on page 0 it returns.
     call("setCompactPage", 2);
     QCOMPARE(m_editor->property("actionScrollPosition").toDouble(), 300.0);
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, item("overlayActionList")->mapToScene(QPointF(10, 10)).toPoint());
+    clickItem(item("overlayActionList"), QPointF(10, 10));
     QCOMPARE(m_editor->property("compactPage").toInt(), 0);
     QTRY_COMPARE(actions->property("contentY").toDouble(), 300.0);
 
@@ -319,13 +319,13 @@ void tst_InputBindingEditor::previewReplaceAndAppend()
     QVERIFY(item("coreKeyCapture") && item("coreKeyClear"));
 
     // A click arms a replacement, a second click on the same chip cancels it.
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, chip->mapToScene(QPointF(10, 10)).toPoint());
+    clickItem(chip, QPointF(10, 10));
     QVERIFY(m_editor->property("replacingBinding").toBool());
     QVERIFY(chip->property("primary").toBool());
     QCOMPARE(item("inputCaptureHint")->property("text").toString(), QStringLiteral("Choose a replacement button. Esc cancels."));
     QVERIFY(item("inputCaptureHint")->isVisible());
     QCOMPARE(item("inputResponseHint")->property("text").toString(), QStringLiteral("Choose an input to bind."));
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, chip->mapToScene(QPointF(10, 10)).toPoint());
+    clickItem(chip, QPointF(10, 10));
     QVERIFY(!m_editor->property("bindingActive").toBool());
     QVERIFY(!item("inputCaptureHint")->isVisible());
 
@@ -340,7 +340,7 @@ void tst_InputBindingEditor::previewReplaceAndAppend()
     QCOMPARE(m_model->selectedBindings(), QStringList({"sample-xbox/north"}));
 
     // Add input arms an append; the diagram's control joins the list; the chips follow.
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, item("inputAppend")->mapToScene(QPointF(10, 10)).toPoint());
+    clickItem(item("inputAppend"), QPointF(10, 10));
     QVERIFY(m_editor->property("appendBinding").toBool());
     QCOMPARE(m_editor->property("highlightedControl").toString(), QString());
     QCOMPARE(item("inputCaptureHint")->property("text").toString(), QStringLiteral("Choose a button to add. Esc cancels."));
@@ -370,7 +370,7 @@ void tst_InputBindingEditor::previewReplaceAndAppend()
     call("cancelBinding");
     call("selectAction", "p1.side.left", false);
     QTRY_VERIFY(item("inputBinding:1"));
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, item("inputRemove")->mapToScene(QPointF(10, 10)).toPoint());
+    clickItem(item("inputRemove"), QPointF(10, 10));
     QTRY_VERIFY(!item("inputBinding:1"));
     QVERIFY(item("inputBinding:0"));
 }
@@ -401,7 +401,7 @@ void tst_InputBindingEditor::keyPresses()
     QVERIFY(keyChip->isVisible());
 
     // "Capture key" starts the model's key capture and takes focus.
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, item("inputLearn")->mapToScene(QPointF(10, 10)).toPoint());
+    clickItem(item("inputLearn"), QPointF(10, 10));
     QVERIFY(m_model->listening());
     QVERIFY(m_editor->hasActiveFocus());
     QCOMPARE(item("inputLearn")->property("text").toString(), QStringLiteral("Cancel capture"));
@@ -509,8 +509,7 @@ void tst_InputBindingEditor::dialogsVisible()
     QVERIFY(overlay);
     QCOMPARE(overlay->width(), m_kit->window()->width());
     QCOMPARE(access->property("width").toDouble(), 600.0);
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {},
-                      item("inputDeviceAccessClose")->mapToScene(QPointF(10, 10)).toPoint());
+    clickItem(item("inputDeviceAccessClose"), QPointF(10, 10));
     QTRY_VERIFY(!m_editor->property("dialogVisible").toBool());
 
     // The settings dialogs are made on first use; the head-position dialog counts while it shows.
@@ -568,7 +567,7 @@ Item {
     QVERIFY(first && second);
     QVERIFY(first->isEnabled());
     QVERIFY(!second->isEnabled()); // no authorization path
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {}, first->mapToScene(QPointF(10, 10)).toPoint());
+    clickItem(first, QPointF(10, 10));
     QCOMPARE(access->property("authorized").toStringList(), QStringList({"m1"}));
     QQuickItem *status = itemByName(content, "inputDeviceAccessStatus");
     QTRY_VERIFY(status->isVisible());
@@ -584,8 +583,7 @@ Item {
     access->setProperty("busy", false);
     access->setProperty("canAuthorize", false);
     QVERIFY(!first->isEnabled());
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {},
-                      itemByName(content, "inputDeviceAccessClose")->mapToScene(QPointF(10, 10)).toPoint());
+    clickItem(itemByName(content, "inputDeviceAccessClose"), QPointF(10, 10));
     QTRY_VERIFY(!dialog->property("visible").toBool());
 }
 

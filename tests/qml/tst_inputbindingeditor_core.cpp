@@ -29,6 +29,8 @@ private slots:
     void learnTuneRemove();
     void tuningStartsFromStoredCalibration_data();
     void tuningStartsFromStoredCalibration();
+    void tuningFollowsTheBindingUnderIt_data();
+    void tuningFollowsTheBindingUnderIt();
     void devicePane();
     void pressThreshold();
     void thousandsOfControls();
@@ -39,6 +41,8 @@ private:
     QQuickItem *item(const QString &name) const { return itemByName(m_editor, name); }
     QVariant call(const char *function, const QVariant &a = QVariant());
     void click(QQuickItem *target);
+    void bindCalibratedAxes();
+    void recordAndApply(QString position, int index, const QVariantMap &stored);
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<inputtest::InputService> m_service;
@@ -138,8 +142,51 @@ QVariant tst_InputBindingEditorCore::call(const char *function, const QVariant &
 void tst_InputBindingEditorCore::click(QQuickItem *target)
 {
     QVERIFY(target && target->isVisible() && target->isEnabled());
-    QTest::mouseClick(m_kit->window(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    clickItem(target);
+}
+
+namespace {
+
+// The calibrations bindCalibratedAxes gives its two bindings.
+const QVariantMap kCalibrations[] = {
+    {{"enabled", true}, {"unipolar", true}, {"minimum", -0.6}, {"center", 0.0}, {"maximum", 0.75}},
+    {{"enabled", true}, {"unipolar", false}, {"minimum", -0.8}, {"center", 0.125}, {"maximum", 0.9}}};
+
+} // namespace
+
+// The head's lean axis bound twice on a pad: chip 0 to an axis reading 0.25 with a pedal
+// calibration, chip 1 to one reading -0.5 with a centred calibration.
+void tst_InputBindingEditorCore::bindCalibratedAxes()
+{
+    QJsonObject pad = gamepad(7);
+    pad.insert("values", QJsonArray{QJsonObject{{"element", inputtest::element(2, 0)}, {"value", 0.25}},
+                                    QJsonObject{{"element", inputtest::element(2, 1)}, {"value", -0.5}}});
+    open(QJsonArray{pad});
+    m_model->selectDevice(QStringLiteral("d:7"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->deviceReady(), 10000);
+    m_model->select(QStringLiteral("p1-lean"));
+    QTRY_COMPARE(m_editor->property("bindingDetails").toList().size(), 0);
+    QVERIFY(m_model->bindControl(QStringLiteral("e:2:0:0"), true));
+    QVERIFY(m_model->bindControl(QStringLiteral("e:2:1:0"), true));
+    for (int index = 0; index < 2; ++index)
+        QVERIFY(m_model->tuneBinding(index, {{"calibration", kCalibrations[index]}}));
+    QTRY_COMPARE(m_editor->property("bindingDetails").toList().size(), 2);
+}
+
+// Records one end ("minimum", "maximum") on the open tuning panel and applies it; the binding at
+// `index` then holds an enabled calibration with the `stored` values.
+void tst_InputBindingEditorCore::recordAndApply(QString position, int index, const QVariantMap &stored)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(item("inputBindingRecordRow")->isEnabled(), 10000);
+    position[0] = position[0].toUpper();
+    click(item("inputRecord" + position));
+    click(item("inputApplyCalibration"));
+    QTRY_VERIFY(!item("inputApplyCalibration")->isEnabled());
+    const QVariantMap applied =
+        m_editor->property("bindingDetails").toList().value(index).toMap().value("calibration").toMap();
+    QVERIFY(applied.value("enabled").toBool());
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        QVERIFY2(applied.value(it.key()) == it.value(), qPrintable(it.key() + ": " + applied.value(it.key()).toString()));
 }
 
 void tst_InputBindingEditorCore::learnTuneRemove()
@@ -283,26 +330,9 @@ void tst_InputBindingEditorCore::tuningStartsFromStoredCalibration()
     QFETCH(QString, position);
     QFETCH(QVariantMap, stored);
 
-    QJsonObject pad = gamepad(7);
-    pad.insert("values", QJsonArray{QJsonObject{{"element", inputtest::element(2, 0)}, {"value", 0.25}},
-                                    QJsonObject{{"element", inputtest::element(2, 1)}, {"value", -0.5}}});
-    open(QJsonArray{pad});
-    m_model->selectDevice(QStringLiteral("d:7"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_model->deviceReady(), 10000);
-    m_model->select(QStringLiteral("p1-lean"));
-    QTRY_COMPARE(m_editor->property("bindingDetails").toList().size(), 0);
-    QVERIFY(m_model->bindControl(QStringLiteral("e:2:0:0"), true));
-    QVERIFY(m_model->bindControl(QStringLiteral("e:2:1:0"), true));
-    const QVariantMap calibrations[] = {
-        {{"enabled", true}, {"unipolar", true}, {"minimum", -0.6}, {"center", 0.0}, {"maximum", 0.75}},
-        {{"enabled", true}, {"unipolar", false}, {"minimum", -0.8}, {"center", 0.125}, {"maximum", 0.9}}};
-    for (int index = 0; index < 2; ++index)
-        QVERIFY(m_model->tuneBinding(index, {{"calibration", calibrations[index]}}));
-    QTRY_COMPARE(m_editor->property("bindingDetails").toList().size(), 2);
-    // The new chips are laid out side by side before a click can find them.
-    QTRY_VERIFY(item("inputBindingSettings:0") && item("inputBindingSettings:1")
-                && item("inputBindingSettings:0")->mapToScene(QPointF()) != item("inputBindingSettings:1")->mapToScene(QPointF()));
-
+    bindCalibratedAxes();
+    if (QTest::currentTestFailed())
+        return;
     for (const int chip : opened) {
         QQuickItem *settings = item(QStringLiteral("inputBindingSettings:%1").arg(chip));
         QTRY_VERIFY(settings && settings->isVisible());
@@ -317,21 +347,67 @@ void tst_InputBindingEditorCore::tuningStartsFromStoredCalibration()
     QVERIFY(!item("inputApplyCalibration")->isEnabled());
 
     // One recorded position replaces that end only; the rest of the stored calibration stays.
-    QTRY_VERIFY_WITH_TIMEOUT(item("inputBindingRecordRow")->isEnabled(), 10000);
-    position[0] = position[0].toUpper();
-    click(item("inputRecord" + position));
-    click(item("inputApplyCalibration"));
-    QTRY_VERIFY(!item("inputApplyCalibration")->isEnabled());
-    const QVariantMap applied =
-        m_editor->property("bindingDetails").toList().value(tuned).toMap().value("calibration").toMap();
-    QVERIFY(applied.value("enabled").toBool());
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        QVERIFY2(applied.value(it.key()) == it.value(), qPrintable(it.key() + ": " + applied.value(it.key()).toString()));
+    recordAndApply(position, tuned, stored);
     // The other binding keeps its own.
     const QVariantMap other =
         m_editor->property("bindingDetails").toList().value(1 - tuned).toMap().value("calibration").toMap();
-    QCOMPARE(other.value("minimum").toDouble(), calibrations[1 - tuned].value("minimum").toDouble());
-    QCOMPARE(other.value("unipolar").toBool(), calibrations[1 - tuned].value("unipolar").toBool());
+    QCOMPARE(other.value("minimum").toDouble(), kCalibrations[1 - tuned].value("minimum").toDouble());
+    QCOMPARE(other.value("unipolar").toBool(), kCalibrations[1 - tuned].value("unipolar").toBool());
+}
+
+void tst_InputBindingEditorCore::tuningFollowsTheBindingUnderIt_data()
+{
+    QTest::addColumn<QString>("change");   // what puts another binding at the panel's index
+    QTest::addColumn<QString>("shown");    // the panel's positions after the change
+    QTest::addColumn<QString>("position"); // recorded, then applied
+    QTest::addColumn<QVariantMap>("stored");
+
+    // Chip 0 (pedal) is removed from the saved pair and the centred one's panel opened: Discard
+    // brings the pedal back to index 0.
+    QTest::newRow("discard") << "discard" << "-0.600 / 0.000 / 0.750" << "maximum"
+                             << QVariantMap{{"minimum", -0.6}, {"maximum", 0.25}, {"unipolar", true}};
+    // The pedal's panel is open when the pedal is removed: the centred one moves to index 0.
+    QTest::newRow("removed") << "remove" << "-0.800 / 0.125 / 0.900" << "minimum"
+                             << QVariantMap{{"minimum", -0.5}, {"center", 0.125}, {"maximum", 0.9}, {"unipolar", false}};
+}
+
+// The panel's calibration draft belongs to the binding it was made from: when another binding
+// takes the panel's index, one recorded position and Apply keep the new binding's own values.
+void tst_InputBindingEditorCore::tuningFollowsTheBindingUnderIt()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, shown);
+    QFETCH(QString, position);
+    QFETCH(QVariantMap, stored);
+
+    bindCalibratedAxes();
+    if (QTest::currentTestFailed())
+        return;
+    if (change == "discard") {
+        m_model->savePreview();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->dirty() && !m_model->busy(), 20000);
+        m_model->removeBinding(0);
+        QTRY_COMPARE(m_editor->property("bindingDetails").toList().size(), 1);
+    }
+    QQuickItem *settings = nullptr;
+    QTRY_VERIFY((settings = item("inputBindingSettings:0")) && settings->isVisible());
+    click(settings);
+    QCOMPARE(m_editor->property("tuningIndex").toInt(), 0);
+    QQuickItem *positions = item("inputBindingPositions");
+    QTRY_VERIFY(positions && positions->isVisible());
+    const QString before = positions->property("text").toString();
+
+    if (change == "discard") {
+        m_model->discard();
+        QTRY_COMPARE(m_editor->property("bindingDetails").toList().size(), 2);
+    } else {
+        m_model->removeBinding(0);
+        QTRY_COMPARE(m_editor->property("bindingDetails").toList().size(), 1);
+    }
+    QCOMPARE(m_editor->property("tuningIndex").toInt(), 0);
+    QVERIFY(before != shown);
+    QTRY_COMPARE(positions->property("text").toString(), shown);
+    recordAndApply(position, 0, stored);
 }
 
 void tst_InputBindingEditorCore::devicePane()

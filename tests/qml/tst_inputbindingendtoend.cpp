@@ -103,8 +103,7 @@ void tst_InputBindingEndToEnd::click(const QString &name)
 {
     QQuickItem *target = m_fixture->item(name);
     QVERIFY2(target && target->isVisible() && target->isEnabled(), qPrintable(name));
-    QTest::mouseClick(target->window(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    clickItem(target);
 }
 
 QString tst_InputBindingEndToEnd::pendingKind() const

@@ -118,8 +118,7 @@ void tst_InputBindingSurface::click(QQuickItem *target)
 {
     QVERIFY(target);
     QVERIFY2(target->isVisible() && target->isEnabled(), qPrintable(target->objectName()));
-    QTest::mouseClick(target->window(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    clickItem(target);
 }
 
 void tst_InputBindingSurface::leave(const QString &kind)

@@ -38,12 +38,11 @@ InputBindingSurface { anchors.fill: parent; gameId: "konami-viper.gun-game" })",
     QVERIFY(surface);
     QQuickItem *apply = itemByName(surface, QStringLiteral("applyAllRegions"));
     QVERIFY(apply->isVisible() && apply->isEnabled());
-    QTest::mouseClick(kit.window(), Qt::LeftButton, {}, apply->mapToScene(QPointF(apply->width() / 2, apply->height() / 2)).toPoint());
+    clickItem(apply);
     QObject *confirm = findByName(surface, QStringLiteral("regionalBindingsConfirm"));
     QTRY_VERIFY(confirm->property("opened").toBool());
     QQuickItem *confirmButton = itemByName(sceneRoot(kit.window()), QStringLiteral("confirmRegionalBindings"));
-    QTest::mouseClick(kit.window(), Qt::LeftButton, {},
-                      confirmButton->mapToScene(QPointF(confirmButton->width() / 2, confirmButton->height() / 2)).toPoint());
+    clickItem(confirmButton);
     QTRY_VERIFY(!confirm->property("visible").toBool());
     QVERIFY(model.busy());
     QCOMPARE(itemByName(surface, QStringLiteral("inputSessionState"))->property("text").toString(), QStringLiteral("Working"));

@@ -159,8 +159,7 @@ void tst_InputSurfaceStates::click(const QString &name)
 {
     QQuickItem *target = item(name);
     QVERIFY2(target && target->isVisible() && target->isEnabled(), qPrintable(name));
-    QTest::mouseClick(target->window(), Qt::LeftButton, {},
-                      target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    clickItem(target);
 }
 
 QStringList callsOf(QObject *model)

@@ -166,8 +166,14 @@ void tst_PositionSettingsDialog::applyMap_data()
     QTest::newRow("untouched keeps the setup") << stored << QString() << 0.0
         << QVariantMap{{"deviceId", "d:2"}, {"mode", 1}, {"speedX", 5}, {"speedY", 0.25}, {"deadzone", 0.8}, {"exponent", 2},
                        {"sensitivityX", 0.0025}, {"sensitivityY", 0.0025}};
-    QTest::newRow("moved response sets both axes") << stored << QString() << 200.0
-        << QVariantMap{{"speedX", 2}, {"speedY", 2}, {"sensitivityX", 0.005}, {"sensitivityY", 0.005}, {"deadzone", 0.8}};
+    // The slider shows the speed of a pad's mode and the sensitivity of a mouse's: moved, it sets
+    // that value of both axes, and the other stays as stored.
+    QTest::newRow("moved response sets the speed of both axes") << stored << QString() << 200.0
+        << QVariantMap{{"speedX", 2}, {"speedY", 2}, {"sensitivityX", 0.0025}, {"sensitivityY", 0.0025}, {"deadzone", 0.8}};
+    const QVariantMap mouse{{"deviceId", "d:1"}, {"mode", 0}, {"sensitivityX", 0.005}, {"sensitivityY", 0.004},
+                            {"speedX", 5}, {"speedY", 0.25}, {"xIndex", 0}, {"yIndex", 1}, {"sourceName", "Mouse"}};
+    QTest::newRow("moved response sets the sensitivity of both axes") << mouse << QString() << 200.0
+        << QVariantMap{{"sensitivityX", 0.005}, {"sensitivityY", 0.005}, {"speedX", 5}, {"speedY", 0.25}};
     QTest::newRow("a mouse") << QVariantMap{} << "d:1" << 0.0
         << QVariantMap{{"deviceId", "d:1"}, {"mode", 0}, {"sensitivityX", 0.0025}, {"speedX", 1}, {"xIndex", 0}, {"yIndex", 1},
                        {"reverseX", false}, {"exponent", 1}};

@@ -60,7 +60,7 @@ QtObject {
         bindingModel: companions.host.bindingModel
         ownerWindow: companions.__window
         onAdjustmentsAccepted: (values, size) => {
-            companions.host.takeTested(values, size)
+            companions.host.takeTested(values, size, companions.testWindow.initialAim)
         }
         // Refreshes are held while the test runs; one follows it.
         onVisibleChanged: {

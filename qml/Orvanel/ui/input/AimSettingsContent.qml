@@ -42,7 +42,7 @@ ColumnLayout {
 
     function tuning() { return tuningRows.values() }
 
-    function takeTested(values) { tuningRows.takeTested(values) }
+    function takeTested(values, sent) { tuningRows.takeTested(values, sent) }
 
     function chooseMode(value) {
         host.aimMode = value

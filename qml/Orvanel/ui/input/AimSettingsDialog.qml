@@ -285,8 +285,9 @@ AppDialog {
     }
 
     // The aim test's kept adjustments: shown in the spin boxes, sent as tested until one changes.
-    function takeTested(values, size) {
-        content.takeTested(values)
+    // `sent` holds the values the test began from.
+    function takeTested(values, size, sent) {
+        content.takeTested(values, sent)
         pendingCrosshairSize = size
         testedAimValues = values
         // The test's prompt pauses the live input, so the device may read as not ready and the

@@ -47,14 +47,21 @@ ColumnLayout {
         }
     }
 
-    // The boxes show the tested values from now on, so once the exact ones give way (a box
-    // changed, another device) the boxes are what is sent, not the draft beneath them.
-    function takeTested(values) {
-        sensitivityX.value = AimRules.spinValue(values.sensitivityX, 0.0025, 100 / 0.0025)
-        sensitivityY.value = AimRules.spinValue(values.sensitivityY, 0.0025, 100 / 0.0025)
-        speedX.value = AimRules.spinValue(values.speedX, 1, 100)
-        speedY.value = AimRules.spinValue(values.speedY, 1, 100)
-        __edited = Object.assign({}, __edited, { sensitivityX: true, sensitivityY: true, speedX: true, speedY: true })
+    // The boxes show the values the test changed from now on, so once the exact ones give way (a
+    // box changed, another device) those boxes are what is sent, not the draft beneath them. A
+    // value the test passed through as it was sent (`sent`) stays as it was: a stored value beyond
+    // its box's range is not cut to the range by a test that did not touch it.
+    function takeTested(values, sent) {
+        const boxes = [["sensitivityX", sensitivityX, 0.0025, 100 / 0.0025], ["sensitivityY", sensitivityY, 0.0025, 100 / 0.0025],
+                       ["speedX", speedX, 1, 100], ["speedY", speedY, 1, 100]]
+        const edited = Object.assign({}, __edited)
+        for (const [key, box, fallback, scale] of boxes) {
+            if (sent && Number(values[key]) === Number(sent[key]))
+                continue
+            box.value = AimRules.spinValue(values[key], fallback, scale)
+            edited[key] = true
+        }
+        __edited = edited
     }
 
     function __tuned(key, tested) {

@@ -16,6 +16,7 @@ Rectangle {
     readonly property var __details: detailsList.items
     readonly property var binding: bindingAt(bindingIndex)
     property var calibrationDraft: Rules.calibrationDraft(undefined)
+    property string __draftSource: ""
     property bool positionsPending: false
     property var rawSample: null
     readonly property int mode: Rules.num(binding.mode)
@@ -37,7 +38,9 @@ Rectangle {
     // Runs from the index's change handler too, which comes before `binding` follows the new
     // index: the record is read by the index itself.
     function resetPositions() {
-        calibrationDraft = Rules.calibrationDraft(bindingAt(bindingIndex).calibration)
+        const current = bindingAt(bindingIndex)
+        __draftSource = Rules.calibrationSource(current)
+        calibrationDraft = Rules.calibrationDraft(current.calibration)
         positionsPending = false
         rawSample = bindingModel.rawBindingValue(bindingIndex)
     }
@@ -68,6 +71,12 @@ Rectangle {
     }
 
     onBindingIndexChanged: resetPositions()
+    // Discard, Restore defaults or a regional copy can put another binding at this index while
+    // the panel is open: its draft then starts again from that binding.
+    onBindingChanged: {
+        if (Rules.calibrationSource(binding) !== __draftSource)
+            resetPositions()
+    }
 
     InputListSnapshot {
         id: detailsList

@@ -223,6 +223,16 @@ function gridColumns(width) {
     return Math.max(1, Math.floor((num(width) + 6) / 110))
 }
 
+// What a calibration draft was built from: the binding without the settings the tuning panel
+// changes beside its calibration. Another value means another binding (or another calibration)
+// took the panel's place, and a draft of the old one must not be applied to it.
+function calibrationSource(binding) {
+    const source = Object.assign({}, record(binding))
+    for (const own of ["deadzone", "press", "release", "output"])
+        delete source[own]
+    return JSON.stringify(source)
+}
+
 // Tuning: the draft is the neutral calibration with the stored one laid over it.
 function calibrationDraft(stored) {
     return Object.assign({}, neutralCalibration, record(stored))

@@ -112,16 +112,20 @@ AppDialog {
             localError = bindingModel.coreError
             return false
         }
+        // The slider edits the sensitivity of a mouse's mode and the speed of the others: a moved
+        // slider changes that value only, the other one is sent as the setup holds it.
         const slider = response.value
+        const sensitivityEdited = responseEdited && positionMode === 0
+        const speedEdited = responseEdited && positionMode !== 0
         const values = {
             deviceId: sourceId,
             mode: positionMode,
             xIndex: Number(axes[xAxis.currentIndex].index),
             yIndex: Number(axes[yAxis.currentIndex].index),
-            sensitivityX: responseEdited ? 0.0025 * slider / 100 : __number(draft.sensitivityX, 0.0025),
-            sensitivityY: responseEdited ? 0.0025 * slider / 100 : __number(draft.sensitivityY, 0.0025),
-            speedX: responseEdited ? slider / 100 : __number(draft.speedX, 1),
-            speedY: responseEdited ? slider / 100 : __number(draft.speedY, 1),
+            sensitivityX: sensitivityEdited ? 0.0025 * slider / 100 : __number(draft.sensitivityX, 0.0025),
+            sensitivityY: sensitivityEdited ? 0.0025 * slider / 100 : __number(draft.sensitivityY, 0.0025),
+            speedX: speedEdited ? slider / 100 : __number(draft.speedX, 1),
+            speedY: speedEdited ? slider / 100 : __number(draft.speedY, 1),
             deadzone: deadzoneEdited || draft.deadzone === undefined ? deadzone.value / 100 : __number(draft.deadzone, 0.12),
             exponent: __number(draft.exponent, 1),
             reverseX: reverseX.checked,

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+
+// The texts the input area writes for the user: refusals, failures and the session's states. The
+// pages show an input error as it comes, because a core's own refusal reaches them the same way
+// and no catalogue holds it; so the program's own texts are put in the user's language here, where
+// they are made, in the catalogue context the pages use.
+namespace orvanel::inputtexts {
+
+inline QString translated(const char *source)
+{
+    return QCoreApplication::translate("Orvanel", source);
+}
+
+// `error` becomes `message` in the user's language; false, for a refusal to return.
+inline bool fail(QString &error, const char *message)
+{
+    error = translated(message);
+    return false;
+}
+
+} // namespace orvanel::inputtexts
