@@ -271,6 +271,14 @@
 <context>
     <name>Orvanel</name>
     <message>
+        <source>The input service refused the connection.</source>
+        <translation>输入服务拒绝了连接。</translation>
+    </message>
+    <message>
+        <source>The core refused to open the input settings.</source>
+        <translation>核心拒绝打开输入设置。</translation>
+    </message>
+    <message>
         <source>Player details</source>
         <translation>玩家资料</translation>
     </message>
@@ -5530,17 +5538,6 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Could not delete screenshot: %1</source>
         <translation>无法删除截图：%1</translation>
-    </message>
-</context>
-<context>
-    <name>orvanel::CoreInputClient</name>
-    <message>
-        <source>The input service refused the connection.</source>
-        <translation>输入服务拒绝了连接。</translation>
-    </message>
-    <message>
-        <source>The core refused to open the input settings.</source>
-        <translation>核心拒绝打开输入设置。</translation>
     </message>
 </context>
 <context>

@@ -304,7 +304,7 @@ void CoreInputClient::handleHandshake(const protocol::Envelope &envelope)
     if (envelope.has_error()) {
         // A refusal that gives no reason is still a failure the pages must show.
         const QString message = QString::fromStdString(envelope.error().message());
-        fail(message.isEmpty() ? tr("The input service refused the connection.") : message);
+        fail(message.isEmpty() ? inputtexts::translated("The input service refused the connection.") : message);
         return;
     }
     const protocol::ServerHello &hello = envelope.server_hello(); // an empty hello for other payloads

@@ -158,7 +158,7 @@ void CoreInputClient::handleOpenReply(const InputReply &reply)
 {
     if (reply.status() != InputReply::OK || reply.session_id() == 0 || reply.revision() == 0) {
         const QString message = QString::fromStdString(reply.message());
-        fail(message.isEmpty() ? tr("The core refused to open the input settings.") : message);
+        fail(message.isEmpty() ? inputtexts::translated("The core refused to open the input settings.") : message);
         return;
     }
     if (m_nativeChoiceSupported) {
