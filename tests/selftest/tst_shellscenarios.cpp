@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QQmlContext>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,24 @@ void tickDriver(StepDriver &driver, SelfTestExit &exit, int ticks)
     for (int i = 0; i < ticks && !exit.finished(); ++i)
         driver.tick();
 }
+
+// The session manager of the smoke run's two games: the first is still starting for a number
+// of reads of its state, as a core does on a busy machine, or has stopped.
+class SmokeSessions : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int activeCount READ activeCount CONSTANT)
+
+public:
+    int active = 2;
+    int startingReads = 0;
+    int activeCount() const { return active; }
+    Q_INVOKABLE QVariantMap gameState(const QString &gameId)
+    {
+        const bool starting = gameId == u"igspc.rf5-m102cn" && startingReads-- > 0;
+        return {{QStringLiteral("state"), starting ? QStringLiteral("Starting") : QStringLiteral("Running")}};
+    }
+};
 
 } // namespace
 
@@ -132,6 +151,52 @@ private slots:
         tickDriver(driver, run.exit, 100);
         QCOMPARE(run.codes, QList<int>{1});
         QVERIFY2(log.lines(QStringLiteral("warning")).contains("UI smoke step failed: 49"), qPrintable(log.lines().join('\n')));
+    }
+
+    // The step that stops the two games waits until both have started, however long a busy
+    // machine takes (longer here than the ticks any other wait is granted), and the step that
+    // finds them stopped waits until no game is active.
+    void smokeWaitsForTheGames_data()
+    {
+        QTest::addColumn<int>("startingReads");
+        QTest::addColumn<int>("stoppedAfterReads");
+
+        QTest::newRow("started at once") << 0 << 0;
+        QTest::newRow("a slow start") << 30 << 0;
+        QTest::newRow("a slow stop") << 0 << 30;
+    }
+
+    void smokeWaitsForTheGames()
+    {
+        QFETCH(int, startingReads);
+        QFETCH(int, stoppedAfterReads);
+        ScriptedWindow scripted("property var calls: []\n"
+                                "function smokeTitleButtons() { return true }\n"
+                                "function smokeStep(step) {\n"
+                                "    calls.push(step)\n"
+                                "    if (step === 18)\n"
+                                "        return sessionManager.gameState(\"igspc.rf5-m102cn\").state === \"Running\"\n"
+                                "    if (step === 25)\n"
+                                "        return sessionManager.activeCount === 0\n"
+                                "    return step < 26\n"
+                                "}\n");
+        QVERIFY2(scripted.window(), qPrintable(scripted.errors()));
+        SmokeSessions sessions;
+        sessions.startingReads = startingReads;
+        scripted.engine().rootContext()->setContextProperty(QStringLiteral("sessionManager"), &sessions);
+        Run run;
+        MessageLog log;
+        StepDriver driver(smokeScenario(scripted.window(), run.exit), {{}, scripted.window(), {}}, run.exit);
+        int ticks = 0;
+        for (; ticks < 200 && !run.exit.finished(); ++ticks) {
+            // The games stop once step 21 has asked them to, after as many ticks as the row says.
+            const QVariantList calls = scripted.window()->property("calls").toList();
+            if (!calls.isEmpty() && calls.last().toInt() >= 21 && stoppedAfterReads-- <= 0)
+                sessions.active = 0;
+            driver.tick();
+        }
+        QCOMPARE(run.codes, QList<int>{1});
+        QVERIFY2(log.lines(QStringLiteral("warning")).contains("UI smoke step failed: 26"), qPrintable(log.lines().join('\n')));
     }
 
     void dailyNotice_data()
