@@ -73,8 +73,9 @@ Rectangle {
     onBindingIndexChanged: resetPositions()
     // Discard, Restore defaults or a regional copy can put another binding at this index while
     // the panel is open: its draft then starts again from that binding.
+    // Without a binding under it (no index) the panel has no draft to rebuild.
     onBindingChanged: {
-        if (Rules.calibrationSource(binding) !== __draftSource)
+        if (bindingIndex >= 0 && Rules.calibrationSource(binding) !== __draftSource)
             resetPositions()
     }
 
