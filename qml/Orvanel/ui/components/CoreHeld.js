@@ -10,5 +10,11 @@
 // and once the request ends, whether the core took the change or refused it.
 function ask(control, property, held, request) {
     request()
+    settle(control, property, held)
+}
+
+// Binds the control's `property` to the core's value again without asking anything: for a control
+// that asks while it is held (a slider being dragged), once it is let go.
+function settle(control, property, held) {
     control[property] = Qt.binding(held)
 }

@@ -37,8 +37,16 @@ ColumnLayout {
             stepSize: 1
             value: section.volume
             enabled: section.values.audioWritable === true
-            onMoved: CoreHeld.ask(volumeSlider, "value", () => section.volume,
-                                  () => section.page.gameCore.setAudio(Math.round(volumeSlider.value), section.muted))
+            // While dragged the slider follows the pointer and each step is asked for; once let go
+            // (or moved by a key) it shows what the core holds.
+            onMoved: {
+                const request = () => section.page.gameCore.setAudio(Math.round(volumeSlider.value), section.muted)
+                if (pressed)
+                    request()
+                else
+                    CoreHeld.ask(volumeSlider, "value", () => section.volume, request)
+            }
+            onPressedChanged: if (!pressed) CoreHeld.settle(volumeSlider, "value", () => section.volume)
         }
 
         AppText {
