@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <optional>
+
 Q_IMPORT_QML_PLUGIN(OrvanelPlugin)
 Q_IMPORT_QML_PLUGIN(OrvanelStylePlugin)
 
@@ -282,18 +284,27 @@ bool showsText(QObject *popup, const QString &text)
     return false;
 }
 
-void clickItem(QQuickItem *target)
+namespace {
+
+void clickAfterPolish(QQuickItem *target, std::optional<QPointF> at)
 {
     QVERIFY(target);
-    clickItem(target, QPointF(target->width() / 2, target->height() / 2));
+    QVERIFY(QQuickTest::qWaitForPolish(target->window()));
+    // Read after the polish: it may have moved or resized the item.
+    const QPointF point = at.value_or(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(target->window(), Qt::LeftButton, {}, target->mapToScene(point).toPoint());
+}
+
+} // namespace
+
+void clickItem(QQuickItem *target)
+{
+    clickAfterPolish(target, std::nullopt);
 }
 
 void clickItem(QQuickItem *target, QPointF at)
 {
-    QVERIFY(target);
-    QVERIFY(QQuickTest::qWaitForPolish(target->window()));
-    // Read after the polish: it may have moved the item.
-    QTest::mouseClick(target->window(), Qt::LeftButton, {}, target->mapToScene(at).toPoint());
+    clickAfterPolish(target, at);
 }
 
 QList<QQuickItem *> itemsByName(QQuickItem *root, const QString &name)
