@@ -17,7 +17,7 @@ ORVANEL_PACKAGES=(
     protobuf-compiler libprotobuf-dev libsqlite3-dev sqlite3 libzstd-dev zstd libssl-dev openssl
     libzip-dev zip unzip rapidjson-dev libbenchmark-dev
     xvfb xauth openbox libxext-dev x11-utils xdg-utils fonts-noto-core fonts-noto-cjk fonts-dejavu-core
-    python3 clang libclang-rt-14-dev lld tar libicu-dev
+    python3 clang libclang-rt-14-dev lld tar libicu-dev faketime
 )
 
 orvanel_as_root() {

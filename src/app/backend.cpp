@@ -18,6 +18,7 @@
 #include "singleinstance.h"
 #include "startupfixtures.h"
 #include "statisticspreview.h"
+#include "steadyclock.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -55,7 +56,7 @@ Backend::~Backend() = default;
 
 void Backend::registerQmlTypes()
 {
-    // Module "Orvanel.Models" 1.0, its element types in this order.
+    // Module "Orvanel.Models" 1.0, its element types in this order, then its one singleton.
     const char *uri = "Orvanel.Models";
     qmlRegisterModule(uri, 1, 0);
     qmlRegisterType<StatisticsPreview>(uri, 1, 0, "StatisticsPreview");
@@ -68,6 +69,7 @@ void Backend::registerQmlTypes()
     qmlRegisterType<CardPreviewChanges>(uri, 1, 0, "CardPreviewChanges");
     qmlRegisterUncreatableType<GameLibraryModel>(uri, 1, 0, "GameLibraryModel",
                                                  QStringLiteral("Provided by the application"));
+    selftest::SteadyClock::registerQmlSingleton(uri);
 }
 
 QUrl Backend::mainComponentUrl()

@@ -2,12 +2,14 @@
 #include "cardperformancescenario.h"
 #include "scriptedwindow.h"
 #include "selftestexit.h"
+#include "steadyclock.h"
 #include "stepdriver.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QImage>
+#include <QQmlContext>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,12 +80,16 @@ private slots:
         ScriptedWindow scripted("property int waits: 0\n"
                                 "function cardPerformanceSmokeStep(step) {\n"
                                 "    if (step === 0 && waits < 2) { ++waits; return { status: 2 } }\n"
-                                "    if (step === 3) { const end = Date.now() + 300; while (Date.now() < end) {} }\n"
+                                "    if (step === 3) { const end = steadyClock.now() + 300; while (steadyClock.now() < end) {} }\n"
                                 "    if (step === 5 && waits === 2) { ++waits; return { status: 2 } }\n"
                                 "    return step === 9 && failing ? { status: 0, error: \"gone\" } : { status: 1, fields: step }\n"
                                 "}\n"
                                 "property bool failing: false\n");
         QVERIFY2(scripted.window(), qPrintable(scripted.errors()));
+        // The slow step takes its time on the driver's own clock: a wall clock that time sync is
+        // slewing runs at another rate.
+        SteadyClock clock;
+        scripted.engine().rootContext()->setContextProperty(QStringLiteral("steadyClock"), &clock);
         QList<int> codes;
         SelfTestExit exit([&codes](int code) { codes << code; });
         StepScenario row = cardPerformanceScenario();

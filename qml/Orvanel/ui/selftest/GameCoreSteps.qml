@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanel
+import Orvanel.Models
 import "StepUtilities.js" as Steps
 
 // The step functions of the game-core scenarios on the IGS PC core: game settings, card readers,
@@ -166,7 +167,7 @@ QtObject {
             if (!label || String(__map(page.document).card || "") === "")
                 return Steps.FAIL
             Steps.edit(label, "Edited card", false)
-            state.toolsPollChecks = { phase: "editor", start: Date.now(), editor: page, label: label,
+            state.toolsPollChecks = { phase: "editor", start: SteadyClock.now(), editor: page, label: label,
                                       view: String(__map(page.document).view) }
             return Steps.ADVANCE
         }
@@ -176,7 +177,7 @@ QtObject {
                     || page.labelDraft !== "Edited card" || String(__map(page.document).view) !== check.view
                     || shell.findItem(page, "cardEditorLabel") !== check.label)
                 return Steps.FAIL
-            return Date.now() - check.start < pollMs ? Steps.WAIT : Steps.ADVANCE
+            return SteadyClock.now() - check.start < pollMs ? Steps.WAIT : Steps.ADVANCE
         }
         case 24:
             return __clickShown("cardEditorSave") ? Steps.ADVANCE : Steps.FAIL
@@ -214,7 +215,7 @@ QtObject {
         }
         let check = state.toolsPollChecks
         if (!check || check.phase !== "cards") {
-            check = { phase: "cards", watch: true, start: Date.now(), picker: picker, disabled: 0, models: 0,
+            check = { phase: "cards", watch: true, start: SteadyClock.now(), picker: picker, disabled: 0, models: 0,
                       closed: 0, delegate: null }
             state.toolsPollChecks = check
             picker.enabledChanged.connect(function() {
@@ -243,7 +244,7 @@ QtObject {
             return Steps.FAIL
         }
         check.delegate = first
-        if (Date.now() - check.start < pollMs)
+        if (SteadyClock.now() - check.start < pollMs)
             return Steps.WAIT
         check.watch = false
         picker.popup.close()
@@ -262,7 +263,7 @@ QtObject {
         if (!check || check.phase !== "patches") {
             Steps.toggle(toggle, true)
             Steps.focusBy(toggle, true)
-            check = { phase: "patches", watch: true, start: Date.now(), toggle: toggle, models: 0, disabled: 0,
+            check = { phase: "patches", watch: true, start: SteadyClock.now(), toggle: toggle, models: 0, disabled: 0,
                       draft: JSON.stringify(page.patchDraft) }
             state.toolsPollChecks = check
             page.patchModelChanged.connect(function() {
@@ -278,7 +279,7 @@ QtObject {
         if (check.toggle !== toggle || check.models !== 0 || check.disabled !== 0 || toggle.activeFocus !== true
                 || toggle.checked !== true || page.dirty !== true || JSON.stringify(page.patchDraft) !== check.draft)
             return Steps.FAIL
-        if (Date.now() - check.start < pollMs)
+        if (SteadyClock.now() - check.start < pollMs)
             return Steps.WAIT
         check.watch = false
         return Steps.ADVANCE

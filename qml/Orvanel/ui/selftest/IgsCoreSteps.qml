@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanel
+import Orvanel.Models
 import "StepUtilities.js" as Steps
 
 // Two more of the game-core scenarios on the IGS PC core: the core settings page holding still
@@ -146,7 +147,7 @@ QtObject {
 
     // Step 1: the output popup opens under a watch of both combo boxes and of the core's reports.
     function __watchOutputs(output, mode) {
-        const check = { watch: true, disabled: 0, models: 0, closed: 0, events: 0, start: Date.now(),
+        const check = { watch: true, disabled: 0, models: 0, closed: 0, events: 0, start: SteadyClock.now(),
                         fullscreen: __snapshot().startupFullscreen === true, delegate: null }
         state.coreRefreshChecks = check
         for (const combo of [output, mode]) {
@@ -176,7 +177,7 @@ QtObject {
         const check = state.coreRefreshChecks
         if (!check)
             return Steps.FAIL
-        const elapsed = Date.now() - check.start
+        const elapsed = SteadyClock.now() - check.start
         const first = Steps.firstDelegate(output.popup)
         if (__busy() || output.popup.visible !== true || output.enabled !== true || mode.enabled !== true
                 || check.disabled !== 0 || check.models !== 0 || check.closed !== 0
@@ -304,14 +305,14 @@ QtObject {
     // the bindings scroll to their end; the step ends once they have rested there.
     function __sd1Bindings(model) {
         if (state.sd1InputReadyAt > 0)
-            return Date.now() - state.sd1InputReadyAt >= sd1SettleMs ? Steps.ADVANCE : Steps.WAIT
+            return SteadyClock.now() - state.sd1InputReadyAt >= sd1SettleMs ? Steps.ADVANCE : Steps.WAIT
         const editor = __page().editor
         const fault = __sd1Fault(model, editor)
         if (fault !== "") {
             console.warn("SD1 input: " + fault)
             return Steps.FAIL
         }
-        state.sd1InputReadyAt = Date.now()
+        state.sd1InputReadyAt = SteadyClock.now()
         Steps.scrollBindingsToEnd(editor, find)
         return Steps.WAIT
     }

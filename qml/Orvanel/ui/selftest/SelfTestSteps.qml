@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanel
+import Orvanel.Models
 import "StepUtilities.js" as Steps
 import "EditorLayoutChecks.js" as EditorChecks
 
@@ -60,7 +61,7 @@ QtObject {
     }
 
     function watchSettingsPolling(item, client, key, forceQueries) {
-        return Steps.watchSettingsPolling(root, item, client, key, forceQueries === true, Date.now())
+        return Steps.watchSettingsPolling(root, item, client, key, forceQueries === true, SteadyClock.now())
     }
 
     // The binding editor's layout checks, on the page that holds the editor.

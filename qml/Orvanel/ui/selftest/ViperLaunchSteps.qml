@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanel
+import Orvanel.Models
 import "StepUtilities.js" as Steps
 
 // The step functions of two scenarios on the Viper core: choosing a version of a game with several
@@ -93,7 +94,7 @@ QtObject {
         case 1:
             return __chooseOtherVersion()
         case 2: {
-            if (Date.now() - check.time < settleMs)
+            if (SteadyClock.now() - check.time < settleMs)
                 return Steps.WAIT
             const details = __details(launchGame)
             const backdrop = details ? shell.findItem(details, "gameBackdrop") : null
@@ -169,7 +170,7 @@ QtObject {
         const backdrop = shell.findItem(details, "gameBackdrop")
         state.viperLaunchCheck = { key: __text(chosen.key), game: __text(chosen.gameId), region: __text(chosen.region),
                                    configuration: __text(chosen.configuration),
-                                   background: backdrop ? __text(backdrop.source) : "", time: Date.now() }
+                                   background: backdrop ? __text(backdrop.source) : "", time: SteadyClock.now() }
         Steps.choose(picker, index)
         return Steps.ADVANCE
     }
@@ -187,7 +188,7 @@ QtObject {
         if (!chosen)
             return Steps.FAIL
         state.viperLaunchCheck = { key: __text(chosen.key), game: launchId, region: __text(chosen.region),
-                                   configuration: __text(chosen.configuration), background: "", time: Date.now() }
+                                   configuration: __text(chosen.configuration), background: "", time: SteadyClock.now() }
         Backend.library.selectVariant(launchId, __text(chosen.key))
         // The game tools page is the page of the kind "tools".
         return shell.beginSettingsEntry("tools", launchId, "audio", "konami-viper") ? Steps.ADVANCE : Steps.FAIL

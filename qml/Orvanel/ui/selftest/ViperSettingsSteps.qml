@@ -1,5 +1,6 @@
 import QtQuick
 import Orvanel
+import Orvanel.Models
 import "StepUtilities.js" as Steps
 
 // The step functions of the Viper core's settings scenarios: controls that keep their popups,
@@ -204,7 +205,7 @@ QtObject {
         surface.width = 620
         surface.height = 620
         surface.overlayMode = true
-        const check = { key: "input-groups", start: Date.now(), watch: true, models: 0, closed: 0, picker: picker,
+        const check = { key: "input-groups", start: SteadyClock.now(), watch: true, models: 0, closed: 0, picker: picker,
                         delegate: null, notifications: 0 }
         state.settingsPollCheck = check
         picker.modelChanged.connect(function() {
@@ -237,7 +238,7 @@ QtObject {
             check.delegate = first
         else if (check.delegate !== first)
             return Steps.FAIL
-        if (Date.now() - check.start < groupWatchMs) {
+        if (SteadyClock.now() - check.start < groupWatchMs) {
             check.notifications += 1
             model.changed()
             return Steps.WAIT
