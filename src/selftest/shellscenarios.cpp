@@ -7,6 +7,7 @@
 #include "commandline.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -72,6 +73,23 @@ QList<Action> systemsRound(int k)
     }
 }
 
+// The two games the smoke run starts at steps 12 and 13 and stops from step 18 on.
+const QString kSmokeGames[] = {QStringLiteral("igspc.rf5-m102cn"), QStringLiteral("konami-viper.p9112-japan")};
+
+QObject *smokeSessions(const QPointer<QObject> &target)
+{
+    QQmlEngine *engine = target ? qmlEngine(target) : nullptr;
+    return engine ? engine->rootContext()->contextProperty(QStringLiteral("sessionManager")).value<QObject *>() : nullptr;
+}
+
+QString smokeGameState(QObject *sessions, const QString &game)
+{
+    QVariantMap state;
+    QMetaObject::invokeMethod(sessions, "gameState", Qt::DirectConnection, Q_RETURN_ARG(QVariantMap, state),
+                              Q_ARG(QString, game));
+    return state.value(QStringLiteral("state")).toString();
+}
+
 } // namespace
 
 QList<PointerAction> smokePointerActions(int step)
@@ -133,25 +151,31 @@ StepScenario smokeScenario(QObject *window, SelfTestExit &exit)
     };
     // Step 18 stops the games that steps 12 and 13 started, and step 25 finds them stopped: a core
     // starts and ends when the machine gets to it, which on a busy machine takes seconds. Step 18
-    // waits until both games have left "Starting" (a start that fails ends too, and the step's own
-    // checks then say so), step 25 until no game is active.
+    // waits until both games have left "Starting", then both must be running (a start that never
+    // ends or that failed fails the step); step 25 waits until no game is active.
     scenario.callReady = [target](int step) {
-        if (step != 18 && step != 25)
-            return true;
-        QQmlEngine *engine = target ? qmlEngine(target) : nullptr;
-        QObject *sessions = engine ? engine->rootContext()->contextProperty(QStringLiteral("sessionManager")).value<QObject *>() : nullptr;
+        QObject *sessions = step == 18 || step == 25 ? smokeSessions(target) : nullptr;
         if (!sessions)
             return true;
         if (step == 25)
             return sessions->property("activeCount").toInt() == 0;
         if (sessions->property("activeCount").toInt() != 2)
             return false;
-        for (const QString &game : {QStringLiteral("igspc.rf5-m102cn"), QStringLiteral("konami-viper.p9112-japan")}) {
-            QVariantMap state;
-            QMetaObject::invokeMethod(sessions, "gameState", Qt::DirectConnection, Q_RETURN_ARG(QVariantMap, state),
-                                      Q_ARG(QString, game));
-            if (state.value(QStringLiteral("state")).toString() == u"Starting")
+        for (const QString &game : kSmokeGames) {
+            if (smokeGameState(sessions, game) == u"Starting")
                 return false;
+        }
+        return true;
+    };
+    scenario.beforeCall = [target](int step) {
+        QObject *sessions = step == 18 ? smokeSessions(target) : nullptr;
+        if (!sessions)
+            return true;
+        for (const QString &game : kSmokeGames) {
+            if (const QString state = smokeGameState(sessions, game); state != u"Running") {
+                qWarning().noquote() << "Smoke game not running before its stop:" << game << state;
+                return false;
+            }
         }
         return true;
     };

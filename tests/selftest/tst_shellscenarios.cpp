@@ -34,8 +34,8 @@ void tickDriver(StepDriver &driver, SelfTestExit &exit, int ticks)
         driver.tick();
 }
 
-// The session manager of the smoke run's two games: the first is still starting for a number
-// of reads of its state, as a core does on a busy machine, or has stopped.
+// The session manager of the smoke run's two games: each is still starting for a number of reads
+// of its state (-1: for ever), as a core does on a busy machine, or has stopped.
 class SmokeSessions : public QObject
 {
     Q_OBJECT
@@ -43,11 +43,14 @@ class SmokeSessions : public QObject
 
 public:
     int active = 2;
-    int startingReads = 0;
+    QHash<QString, int> startingReads;
     int activeCount() const { return active; }
     Q_INVOKABLE QVariantMap gameState(const QString &gameId)
     {
-        const bool starting = gameId == u"igspc.rf5-m102cn" && startingReads-- > 0;
+        int &reads = startingReads[gameId];
+        const bool starting = reads != 0;
+        if (reads > 0)
+            --reads;
         return {{QStringLiteral("state"), starting ? QStringLiteral("Starting") : QStringLiteral("Running")}};
     }
 };
@@ -154,22 +157,32 @@ private slots:
     }
 
     // The step that stops the two games waits until both have started, however long a busy
-    // machine takes (longer here than the ticks any other wait is granted), and the step that
-    // finds them stopped waits until no game is active.
+    // machine takes (longer here than the ticks any other wait is granted), and fails when either
+    // is still starting once the wait is over; the step that finds them stopped waits until no
+    // game is active. The scripted step looks at the first game only, as the shell's step does.
     void smokeWaitsForTheGames_data()
     {
-        QTest::addColumn<int>("startingReads");
+        QTest::addColumn<int>("firstStartingReads");
+        QTest::addColumn<int>("secondStartingReads");
         QTest::addColumn<int>("stoppedAfterReads");
+        QTest::addColumn<QString>("failure");
 
-        QTest::newRow("started at once") << 0 << 0;
-        QTest::newRow("a slow start") << 30 << 0;
-        QTest::newRow("a slow stop") << 0 << 30;
+        const QString passed = QStringLiteral("UI smoke step failed: 26"); // where the script ends
+        const QString stopFailed = QStringLiteral("UI smoke step failed: 18");
+        QTest::newRow("started at once") << 0 << 0 << 0 << passed;
+        QTest::newRow("a slow start") << 30 << 0 << 0 << passed;
+        QTest::newRow("a slow start of the second game") << 0 << 30 << 0 << passed;
+        QTest::newRow("a slow stop") << 0 << 0 << 30 << passed;
+        QTest::newRow("the second game's start never ends") << 0 << -1 << 0 << stopFailed;
+        QTest::newRow("the first game's start never ends") << -1 << 0 << 0 << stopFailed;
     }
 
     void smokeWaitsForTheGames()
     {
-        QFETCH(int, startingReads);
+        QFETCH(int, firstStartingReads);
+        QFETCH(int, secondStartingReads);
         QFETCH(int, stoppedAfterReads);
+        QFETCH(QString, failure);
         ScriptedWindow scripted("property var calls: []\n"
                                 "function smokeTitleButtons() { return true }\n"
                                 "function smokeStep(step) {\n"
@@ -182,7 +195,8 @@ private slots:
                                 "}\n");
         QVERIFY2(scripted.window(), qPrintable(scripted.errors()));
         SmokeSessions sessions;
-        sessions.startingReads = startingReads;
+        sessions.startingReads.insert(QStringLiteral("igspc.rf5-m102cn"), firstStartingReads);
+        sessions.startingReads.insert(QStringLiteral("konami-viper.p9112-japan"), secondStartingReads);
         scripted.engine().rootContext()->setContextProperty(QStringLiteral("sessionManager"), &sessions);
         Run run;
         MessageLog log;
@@ -196,7 +210,12 @@ private slots:
             driver.tick();
         }
         QCOMPARE(run.codes, QList<int>{1});
-        QVERIFY2(log.lines(QStringLiteral("warning")).contains("UI smoke step failed: 26"), qPrintable(log.lines().join('\n')));
+        QVERIFY2(log.lines(QStringLiteral("warning")).contains(failure), qPrintable(log.lines().join('\n')));
+        if (failure.endsWith(QLatin1String(": 18"))) {
+            // Only once the wait is over, and the step itself is never called.
+            QVERIFY2(ticks > 100, qPrintable(QString::number(ticks)));
+            QVERIFY(!scripted.window()->property("calls").toList().contains(18));
+        }
     }
 
     void dailyNotice_data()
