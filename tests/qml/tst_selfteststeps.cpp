@@ -192,6 +192,54 @@ Item {
         QCOMPARE(plain(root->property("log")).toStringList(), QStringList{expected});
     }
 
+    // The smoke run presses a spin box's up indicator at one tick and releases it at the next, and
+    // how long that lasts is the machine's business: with the event loop running meanwhile, the
+    // box's own repeat makes one step, none or several, and the check holds for each. A value the
+    // steps cannot have made fails it.
+    void spinSteps_data()
+    {
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<int>("setAfter"); // 0: left as the box made it
+        QTest::addColumn<bool>("passes");
+        for (const int hold : {0, 150, 350, 450, 700})
+            QTest::addRow("held %d ms", hold) << hold << 0 << true;
+        QTest::newRow("below the start") << 0 << 95 << false;
+        QTest::newRow("between two steps") << 700 << 103 << false;
+    }
+
+    void spinSteps()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(int, setAfter);
+        QFETCH(bool, passes);
+        KitFixture kit;
+        QObject *root = kit.create(R"(
+import QtQuick
+import Orvanel
+import "qrc:/qt/qml/Orvanel/ui/selftest/StepUtilities.js" as Steps
+Item {
+    anchors.fill: parent
+    function check() { return Steps.spinSteppedUp(spin, 100) }
+    AppSpinBox { id: spin; objectName: "spin"; x: 40; y: 40; from: 5; to: 500; stepSize: 5; value: 100 }
+}
+)",
+                                   QSize(400, 300));
+        QVERIFY(root);
+        QQuickItem *spin = itemByName(root, QStringLiteral("spin"));
+        QVERIFY(spin);
+        auto *up = qvariant_cast<QObject *>(spin->property("up"));
+        auto *indicator = up ? qvariant_cast<QQuickItem *>(up->property("indicator")) : nullptr;
+        QVERIFY(indicator);
+        const QPoint point = indicator->mapToScene(QPointF(indicator->width() / 2, indicator->height() / 2)).toPoint();
+        QTest::mousePress(kit.window(), Qt::LeftButton, {}, point);
+        QVERIFY(up->property("pressed").toBool());
+        QTest::qWait(holdMs);
+        QTest::mouseRelease(kit.window(), Qt::LeftButton, {}, point);
+        if (setAfter)
+            spin->setProperty("value", setAfter);
+        QCOMPARE(call(root, "check").toBool(), passes);
+    }
+
     // The library as the smoke scenario leaves it (one favourite IGS game found by "Rock") on the
     // real shell and library, and its list's scroll-bar gutter.
     void libraryChecks()

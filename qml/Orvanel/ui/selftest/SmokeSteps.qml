@@ -360,7 +360,8 @@ QtObject {
                 return false
             if (phase === 17)
                 return spin.up.pressed === true
-            if (spin.value !== 105)
+            // The pointer held the indicator as long as the machine let it: any number of steps up.
+            if (!Steps.spinSteppedUp(spin, 100))
                 return false
             const field = spin.contentItem
             field.forceActiveFocus(Qt.MouseFocusReason)

@@ -204,6 +204,20 @@ function gameListGutterValid(find) {
 
 // ---- Settings under core polling ---------------------------------------------------------
 
+// A spin box whose up indicator the pointer pressed and released, starting at `from`: how many
+// steps it made depends on how long the press lasted, which a busy machine decides. Qt's SpinBox
+// steps once at the release of a short press; held past its repeat delay it steps on every
+// repeat, and a release that comes between the delay and the first repeat adds none (a settings
+// row is rebuilt by each write, which ends a repeat early). So the check holds for any number of
+// steps: the box shows `from` moved up by whole steps, within its range.
+function spinSteppedUp(spin, from) {
+    if (!spin)
+        return false
+    const value = Number(spin.value)
+    const steps = (value - from) / Number(spin.stepSize)
+    return value <= Number(spin.to) && steps >= 0 && steps === Math.floor(steps)
+}
+
 // One tick of the polling watch (three-state). `holder.settingsPollCheck` keeps the record;
 // `now` is the time in milliseconds.
 function watchSettingsPolling(holder, item, client, key, forceQueries, now) {
