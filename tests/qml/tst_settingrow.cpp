@@ -27,6 +27,8 @@ private slots:
     void sourceLine();
     void heights_data();
     void heights();
+    void namesFitWhereThereIsRoom_data();
+    void namesFitWhereThereIsRoom();
     void outsideTextIsPlain();
     void listSendsToSettingsModel();
     void listEmptyTexts();
@@ -43,16 +45,21 @@ QQuickItem *input(QQuickItem *root, const char *key)
     return itemByName(root, QStringLiteral("settingInput:") + QLatin1String(key));
 }
 
-// The first button below root (in the visual tree) that shows this text.
-QQuickItem *buttonWithText(QQuickItem *root, const QString &text)
+// The first item of this class below root (in the visual tree) that shows this text.
+QQuickItem *itemWithText(QQuickItem *root, const char *className, const QString &text)
 {
     for (QQuickItem *child : root->childItems()) {
-        if (child->inherits("QQuickAbstractButton") && child->property("text").toString() == text)
+        if (child->inherits(className) && child->property("text").toString() == text)
             return child;
-        if (QQuickItem *found = buttonWithText(child, text))
+        if (QQuickItem *found = itemWithText(child, className, text))
             return found;
     }
     return nullptr;
+}
+
+QQuickItem *buttonWithText(QQuickItem *root, const QString &text)
+{
+    return itemWithText(root, "QQuickAbstractButton", text);
 }
 
 // Types ASCII letters and digits into the focused item.
@@ -390,6 +397,33 @@ void tst_SettingRow::heights()
     // A grouped switch has no label.
     if (properties.contains("'bool'"))
         QCOMPARE(editor->property("text").toString().isEmpty(), properties.contains("grouped"));
+}
+
+// A name shorter than the room beside the editor stays on one line: the text's column is given
+// its whole width, fractions of a pixel included.
+void tst_SettingRow::namesFitWhereThereIsRoom_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("properties");
+    for (const char *name : {"Language", "Color theme", "Minimize after entering a game", "When closing the main window"}) {
+        QTest::addRow("%s, grouped", name) << QString::fromLatin1(name) << QByteArray("settingType: 'enum'; grouped: true");
+        QTest::addRow("%s, card", name) << QString::fromLatin1(name) << QByteArray("settingType: 'enum'");
+    }
+}
+
+void tst_SettingRow::namesFitWhereThereIsRoom()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, properties);
+    KitFixture kit;
+    QQuickItem *root = load(kit, properties + "; settingName: '" + name.toLatin1() + "'", 1100);
+    QVERIFY(root);
+    QQuickItem *text = itemWithText(root, "QQuickText", name);
+    QVERIFY(text);
+    QTRY_VERIFY2_WITH_TIMEOUT(text->property("lineCount").toInt() == 1,
+                              qPrintable(QStringLiteral("%1 lines at %2 of %3").arg(text->property("lineCount").toInt())
+                                             .arg(text->width()).arg(text->implicitWidth())),
+                              2000);
 }
 
 // Names, descriptions and values from a schema are shown as written: markup loads nothing.

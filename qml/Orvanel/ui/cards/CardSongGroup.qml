@@ -91,7 +91,7 @@ ColumnLayout {
             AppButton {
                 objectName: "cardGroupAll:" + group.groupId
                 Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                Layout.maximumWidth: Math.ceil(implicitWidth)
                 text: group.allText
                 enabled: group.actionsEnabled
                 onClicked: group.unlocks ? group.editor.setUnlocks(group.entries, true)
@@ -100,7 +100,7 @@ ColumnLayout {
             AppButton {
                 objectName: "cardGroupClear:" + group.groupId
                 Layout.fillWidth: true
-                Layout.maximumWidth: implicitWidth
+                Layout.maximumWidth: Math.ceil(implicitWidth)
                 text: group.clearText
                 enabled: group.actionsEnabled
                 onClicked: group.unlocks ? group.editor.setUnlocks(group.entries, false)
@@ -133,7 +133,7 @@ ColumnLayout {
             rowSpacing: 8
             columnSpacing: 8
 
-            Repeater {
+            LayoutRepeater {
                 model: group.fragments ? group.fieldIds : []
 
                 CardFragmentCard {
@@ -149,7 +149,7 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
 
-            Repeater {
+            LayoutRepeater {
                 model: group.options ? 3 : 0
 
                 RowLayout {
@@ -169,7 +169,7 @@ ColumnLayout {
                         elide: Text.ElideRight
                     }
 
-                    Repeater {
+                    LayoutRepeater {
                         model: group.optionIds[optionRow.index]
 
                         AppButton {
@@ -212,7 +212,7 @@ ColumnLayout {
             rowSpacing: 8
             columnSpacing: 8
 
-            Repeater {
+            LayoutRepeater {
                 model: !group.options && !group.fragments ? group.fieldIds : []
 
                 CardSongTile {

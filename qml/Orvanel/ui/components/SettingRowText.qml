@@ -18,7 +18,7 @@ ColumnLayout {
         // As wide as its text when that fits, so the badge follows it; wraps otherwise.
         AppText {
             Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.maximumWidth: Math.ceil(implicitWidth)
             text: I18n.t(block.setting.settingName)
             textFormat: Text.PlainText
             color: Theme.text
