@@ -114,7 +114,7 @@ ColumnLayout {
                 columnSpacing: 28
                 rowSpacing: 18
 
-                Repeater {
+                LayoutRepeater {
                     model: group.fieldIds
 
                     Loader {

@@ -74,7 +74,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 6
 
-        Repeater {
+        LayoutRepeater {
             model: picker.indices.length
 
             AppButton {
@@ -121,7 +121,7 @@ ColumnLayout {
         rowSpacing: 6
         columnSpacing: 6
 
-        Repeater {
+        LayoutRepeater {
             model: picker.__glyphs
 
             AppButton {

@@ -55,7 +55,7 @@ ColumnLayout {
             pickerName: "pm2008NamePicker"
         }
 
-        Repeater {
+        LayoutRepeater {
             model: content.basicIds
 
             CardValueControl {
@@ -116,7 +116,7 @@ ColumnLayout {
             }
         }
 
-        Repeater {
+        LayoutRepeater {
             model: Rules.pmUnlockGroups(content.format)
 
             CardSongGroup {
@@ -182,7 +182,7 @@ ColumnLayout {
             columnSpacing: 12
             rowSpacing: 12
 
-            Repeater {
+            LayoutRepeater {
                 model: content.counterIds
 
                 CardCounterCard {

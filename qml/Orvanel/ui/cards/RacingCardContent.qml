@@ -99,7 +99,7 @@ ColumnLayout {
 
         // One slot per row of the form; the partner rule only builds or drops the slot's control,
         // so choosing a partner keeps every other row and the focus in it.
-        Repeater {
+        LayoutRepeater {
             model: content.formRowIds
 
             Loader {
@@ -164,7 +164,7 @@ ColumnLayout {
                         editor: content.editor
                         index: 2
                     }
-                    Repeater {
+                    LayoutRepeater {
                         model: content.teamFieldIds
 
                         CardValueControl {
@@ -190,7 +190,7 @@ ColumnLayout {
         sourceComponent: ColumnLayout {
             spacing: 20
 
-            Repeater {
+            LayoutRepeater {
                 model: content.groupNames
 
                 CardFieldGroup {

@@ -47,7 +47,7 @@ ColumnLayout {
             font.pixelSize: 11
         }
 
-        Repeater {
+        LayoutRepeater {
             model: panel.credits
 
             AppText {

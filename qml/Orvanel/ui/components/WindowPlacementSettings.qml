@@ -59,7 +59,7 @@ ColumnLayout {
         }
     }
 
-    Repeater {
+    LayoutRepeater {
         model: Rules.placementRows(block.screenCount)
 
         RowLayout {

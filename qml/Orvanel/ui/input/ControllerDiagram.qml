@@ -242,7 +242,7 @@ ColumnLayout {
         columnSpacing: 8
         rowSpacing: 8
 
-        Repeater {
+        LayoutRepeater {
             model: root.__stickSides.length
 
             InputStickControl {
@@ -267,7 +267,7 @@ ColumnLayout {
         }
     }
 
-    Repeater {
+    LayoutRepeater {
         model: root.__groups.length
 
         ColumnLayout {
@@ -318,7 +318,7 @@ ColumnLayout {
                             font.pixelSize: 11
                         }
 
-                        Repeater {
+                        LayoutRepeater {
                             model: sideColumn.indices.length
 
                             InputControl {

@@ -117,7 +117,7 @@ ColumnLayout {
             onSettingsRequested: root.editor.configurePosition()
         }
 
-        Repeater {
+        LayoutRepeater {
             // By position, so that rows (and their focus) outlive the model's changes.
             model: root.rows.length
 

@@ -28,7 +28,7 @@ AppDialog {
             wrapMode: Text.Wrap
         }
 
-        Repeater {
+        LayoutRepeater {
             model: dialog.blocked
 
             RowLayout {

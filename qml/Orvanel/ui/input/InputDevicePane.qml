@@ -160,7 +160,7 @@ ColumnLayout {
             }
         }
 
-        Repeater {
+        LayoutRepeater {
             model: root.realCore ? Rules.list(root.model.manualRoles) : []
 
             AppButton {

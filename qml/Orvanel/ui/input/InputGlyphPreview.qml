@@ -81,7 +81,7 @@ Rectangle {
                 width: scroll.availableWidth
                 spacing: 8
 
-                Repeater {
+                LayoutRepeater {
                     model: root.__rows
 
                     Rectangle {

@@ -35,7 +35,7 @@ Rectangle {
             wrapMode: Text.Wrap
         }
 
-        Repeater {
+        LayoutRepeater {
             model: rail.groups
 
             AppButton {

@@ -22,7 +22,7 @@ AppDialog {
     contentItem: ColumnLayout {
         spacing: 12
 
-        Repeater {
+        LayoutRepeater {
             model: Rules.list(dialog.results)
 
             AppText {

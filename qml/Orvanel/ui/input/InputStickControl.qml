@@ -102,7 +102,7 @@ Rectangle {
 
         // A count as the model: a new record for the same axes updates the rows in place rather
         // than making them again, so a click in progress is not lost.
-        Repeater {
+        LayoutRepeater {
             model: root.__axes.length
 
             InputControl {

@@ -173,7 +173,7 @@ Rectangle {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 6
-                    Repeater {
+                    LayoutRepeater {
                         model: root.__categories
                         AppButton {
                             required property var modelData
@@ -233,7 +233,7 @@ Rectangle {
                         font.pixelSize: 14
                         wrapMode: Text.WordWrap
                     }
-                    Repeater {
+                    LayoutRepeater {
                         id: noticeCards
                         model: root.filteredEntries
                         NoticeCard {
@@ -274,7 +274,7 @@ Rectangle {
                             font.pixelSize: 16
                             font.weight: Font.DemiBold
                         }
-                        Repeater {
+                        LayoutRepeater {
                             model: root.versions
                             RowLayout {
                                 required property var modelData

@@ -196,7 +196,7 @@ Rectangle {
                     onClicked: root.__feed.cancel()
                 }
             }
-            Repeater {
+            LayoutRepeater {
                 model: root.cores
                 CoreCatalogCard {
                     Layout.fillWidth: true

@@ -157,7 +157,7 @@ Rectangle {
                     Layout.topMargin: 4
                     text: qsTranslate("Orvanel", "Core")
                 }
-                Repeater {
+                LayoutRepeater {
                     model: root.cores
                     PackageRow { required property var modelData; entry: modelData; page: root }
                 }
@@ -197,7 +197,7 @@ Rectangle {
                     font.pixelSize: 13
                     wrapMode: Text.WordWrap
                 }
-                Repeater {
+                LayoutRepeater {
                     model: root.filteredGames
                     PackageRow { required property var modelData; entry: modelData; page: root }
                 }
@@ -207,7 +207,7 @@ Rectangle {
                     visible: root.resources.length > 0
                     text: qsTranslate("Orvanel", "Addon packages") + " · " + root.resources.length
                 }
-                Repeater {
+                LayoutRepeater {
                     model: root.resources
                     PackageRow { required property var modelData; entry: modelData; page: root }
                 }

@@ -101,7 +101,7 @@ Rectangle {
                 wrapMode: Text.Wrap
             }
 
-            Repeater {
+            LayoutRepeater {
                 model: page.storage ? page.storage.locations : []
 
                 StorageLocationPanel {

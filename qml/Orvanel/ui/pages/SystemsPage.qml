@@ -58,7 +58,7 @@ Rectangle {
                 onClicked: root.installRequested()
             }
 
-            Repeater {
+            LayoutRepeater {
                 model: Backend.systems
 
                 SystemCard {

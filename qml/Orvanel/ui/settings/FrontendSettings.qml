@@ -85,8 +85,9 @@ Flickable {
                         anchors.margins: 1
                         spacing: 0
 
-                        // No model while hidden: a hidden panel holds no rows.
-                        Repeater {
+                        // No model while hidden: a hidden panel holds no rows. The model is reset
+                        // by every change of a setting, while the page may be resized.
+                        LayoutRepeater {
                             model: panel.visible ? Backend.settings : null
 
                             Loader {

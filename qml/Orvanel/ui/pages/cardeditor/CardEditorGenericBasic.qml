@@ -73,7 +73,7 @@ ColumnLayout {
         }
     }
 
-    Repeater {
+    LayoutRepeater {
         model: basic.editor.textDraft.length
 
         RowLayout {

@@ -141,7 +141,7 @@ ColumnLayout {
     }
 
     // Repeated over the number of readers, not the list, so a status snapshot keeps the blocks.
-    Repeater {
+    LayoutRepeater {
         model: Rules.list(section.values.readers).length
 
         GameToolsReader {

@@ -135,7 +135,7 @@ ColumnLayout {
     }
 
     // One row for each view beyond the first that the core lets be switched.
-    Repeater {
+    LayoutRepeater {
         model: Rules.extraViews(section.options)
 
         RowLayout {

@@ -43,7 +43,7 @@ ColumnLayout {
         text: qsTranslate("Orvanel", "No verified patches for this revision.")
     }
 
-    Repeater {
+    LayoutRepeater {
         model: section.page.patchModel
 
         ColumnLayout {

@@ -40,7 +40,7 @@ ColumnLayout {
         visible: sections.page.externals.length > 0
         text: qsTranslate("Orvanel", "External game media") + " · " + sections.page.externals.length
     }
-    Repeater {
+    LayoutRepeater {
         model: sections.page.externals
         Card {
             id: mediaRow
@@ -106,7 +106,7 @@ ColumnLayout {
         visible: sections.page.available.length > 0
         text: qsTranslate("Orvanel", "Available cores")
     }
-    Repeater {
+    LayoutRepeater {
         model: sections.page.available
         Card {
             id: coreRow
@@ -154,7 +154,7 @@ ColumnLayout {
         visible: sections.reviewItems.length > 0
         text: qsTranslate("Orvanel", "Files needing review") + " · " + sections.reviewItems.length
     }
-    Repeater {
+    LayoutRepeater {
         model: sections.reviewItems
         Card {
             id: reviewRow
