@@ -27,7 +27,10 @@ endif()
 # (written by scripts/startup-order.py from a start of a test build). A start then touches a
 # megabyte of the program's code instead of most of it, as the first touch of a page brings in
 # its neighbours too: 3.3 MiB less resident at the first frame when measured. A stale list only
-# gains less: symbols it names that are gone are skipped, new ones follow the listed ones.
+# gains less: symbols it names that are gone are skipped, new ones follow the listed ones. The
+# linker skips a gone name without a word (the list holds the names of two compilers, so its
+# warning is off); the CTest startup_order names every function of the program's own code and
+# every QML document the list holds that the program no longer has.
 set(ORVANEL_STARTUP_ORDER_FILE ${CMAKE_CURRENT_LIST_DIR}/startup-order.txt)
 function(orvanel_startup_order target)
     if(ORVANEL_HAVE_LLD AND EXISTS ${ORVANEL_STARTUP_ORDER_FILE})

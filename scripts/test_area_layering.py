@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Tests of area_layering.py: scratch trees that keep or break the order of their README's Layout
-table, each way the check reads an include, and a scratch copy of the project with one upward
-include added.
+table, each form of an include the compiler takes and each kind of file it may read, and a scratch
+copy of the project with one upward include added.
 
 usage: test_area_layering.py [ROOT]   (ROOT: the project folder; the default is this script's parent)
 """
@@ -51,7 +51,7 @@ def run_check(root):
 
 
 class AreaLayering(unittest.TestCase):
-    # (name, files added to BASE, expected exit code, text the report holds)
+    # (name, files added to BASE, expected exit code, text the report holds, or a list of them)
     CASES = [
         ("the order kept", {}, 0, "every include follows"),
         ("a path below src/ to a higher area", {"src/low/a.cpp": '#include "low.h"\n\n#include "high/high.h"\n'},
@@ -72,6 +72,40 @@ class AreaLayering(unittest.TestCase):
         ("an include in a comment", {"src/low/a.cpp": '// #include "high/high.h"\n'}, 0, "every include follows"),
         ("a folder without a row", {"src/extra/extra.h": "#pragma once\n"},
          1, "src/extra/: an area without a row"),
+        ("angle brackets", {"src/low/a.cpp": "#include <high/high.h>\n"},
+         1, 'src/low/a.cpp:1: area low includes "high/high.h" of src/high/'),
+        ("a bare name in angle brackets", {"src/mid/a.cpp": "#include<high.h>\n"},
+         1, 'src/mid/a.cpp:1: area mid includes "high.h" of src/high/'),
+        ("no space before the quote", {"src/low/a.cpp": '#include"high/high.h"\n'},
+         1, 'src/low/a.cpp:1: area low includes "high/high.h" of src/high/'),
+        ("a space after the hash", {"src/low/a.cpp": '# include "high/high.h"\n'},
+         1, 'src/low/a.cpp:1: area low includes "high/high.h" of src/high/'),
+        ("a comment inside the directive", {"src/low/a.cpp": '#/* table */include "high/high.h"\n'},
+         1, 'src/low/a.cpp:1: area low includes "high/high.h" of src/high/'),
+        ("a directive continued on the next line", {"src/low/a.cpp": '\n#include \\\n    "high/high.h"\n'},
+         1, 'src/low/a.cpp:2: area low includes "high/high.h" of src/high/'),
+        ("include_next, import and the digraph", {"src/low/a.cpp": "#include_next <high.h>\n#import \"mid.h\"\n"
+                                                                     "%:include \"side/side.h\"\n"},
+         1, ['src/low/a.cpp:1: area low includes "high.h" of src/high/',
+             'src/low/a.cpp:2: area low includes "mid.h" of src/mid/',
+             'src/low/a.cpp:3: area low includes "side/side.h" of src/side/', "3 include(s)"]),
+        ("a file of any other name", {"src/low/table.inc": '#include "high/high.h"\n',
+                                      "src/low/low.hxx": '#include "mid.h"\n',
+                                      "src/low/generated/names": '#include "side.h"\n'},
+         1, ['src/low/generated/names:1: area low includes "side.h" of src/side/',
+             'src/low/low.hxx:1: area low includes "mid.h" of src/mid/',
+             'src/low/table.inc:1: area low includes "high/high.h" of src/high/', "3 include(s)"]),
+        ("a file directly in src/", {"src/common.h": '#pragma once\n#include "high/high.h"\n'},
+         1, "src/common.h: a file outside every area folder"),
+        ("an include in a block comment or a raw string",
+         {"src/low/a.cpp": '/* old:\n#include "high/high.h"\n*/\nauto text = R"(\n#include "mid.h"\n)";\n'},
+         0, "every include follows"),
+        ("an include after a comment and a quote on one line",
+         {"src/low/a.cpp": "int n = 1'000; // it's\nconst char *c = \"/*\";\n#include <high.h>\n"},
+         1, 'src/low/a.cpp:3: area low includes "high.h" of src/high/'),
+        ("the CMake lists", {"src/low/CMakeLists.txt": '# include "high/high.h"\n',
+                             "src/CMakeLists.txt": "add_subdirectory(low)\n"},
+         0, "every include follows"),
     ]
 
     def make_tree(self, files):
@@ -90,7 +124,8 @@ class AreaLayering(unittest.TestCase):
             with self.subTest(name):
                 returncode, output = run_check(self.make_tree(files))
                 self.assertEqual(returncode, code, output)
-                self.assertIn(text, output)
+                for line in [text] if isinstance(text, str) else text:
+                    self.assertIn(line, output)
 
     def test_copy_of_the_project(self):
         project = sys.argv[1] if len(sys.argv) > 1 else ROOT

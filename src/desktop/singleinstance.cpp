@@ -118,6 +118,11 @@ bool SingleInstance::listen()
         m_errorText = m_server.errorString();
         return false;
     }
+    // A record this user may not replace (left by a run as another user with this user's home)
+    // is no live instance's: whoever had it held this lock. QSaveFile refuses to replace it, the
+    // folder lets it go.
+    if (QFileInfo record(endpointRecordPath()); record.exists() && !record.isSymLink() && !record.isWritable())
+        QFile::remove(endpointRecordPath());
     QSaveFile record(endpointRecordPath());
     const QByteArray bytes = QFile::encodeName(m_server.fullServerName()) + '\n';
     if (!platform::openSaveFile(record) || record.write(bytes) != bytes.size() || !platform::commitSaveFile(record)) {

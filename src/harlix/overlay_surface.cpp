@@ -26,8 +26,7 @@ namespace header = overlay_header;
 constexpr std::size_t kMaxPathCharacters = 32'767;
 constexpr std::uint32_t kInitialScaleMilli = 1000;
 constexpr std::uint32_t kInitialStatisticsScaleMilli = 4000;
-constexpr std::size_t kStatisticsScaleWord = 16; // within a statistics slot
-constexpr std::size_t kSlotHeadBytes = 28;       // the seven words ahead of an overlay frame
+constexpr std::size_t kSlotHeadBytes = layout::overlay_pixels_offset; // the seven words ahead of an overlay frame
 
 std::uint32_t *word(unsigned char *view, std::size_t offset) noexcept
 {
@@ -133,9 +132,11 @@ bool overlay_surface::open(std::string_view path_utf8, bool create)
             for (std::size_t offset = 0; offset < kSlotHeadBytes; offset += 4)
                 store(layout::overlay_slot(slot) + offset, 0);
             const std::size_t statistics = layout::statistics_slot(slot);
-            for (const std::size_t offset : {0, 4, 8, 12, 20, 24})
+            for (const std::size_t offset : {overlay_slot_word::state, statistics_panel_word::sequence,
+                                             statistics_panel_word::width, statistics_panel_word::height,
+                                             statistics_panel_word::mode, statistics_panel_word::corner})
                 store(statistics + offset, 0);
-            store(statistics + kStatisticsScaleWord, kInitialStatisticsScaleMilli);
+            store(statistics + statistics_panel_word::scale_milli, kInitialStatisticsScaleMilli);
         }
         for (std::size_t offset = header::overlay_requested; offset < layout::ring_offset; offset += 4)
             store(offset, 0);

@@ -74,6 +74,28 @@ inline constexpr std::uint32_t ready = 2;   // a complete image waits for the co
 inline constexpr std::uint32_t reading = 3; // the core copies it out
 } // namespace overlay_slot_word
 
+// Word offsets within an overlay slot, after its state word; the frame's pixels follow them.
+namespace overlay_frame_word {
+inline constexpr std::size_t generation = 4;   // the overlay opening the frame was drawn for
+inline constexpr std::size_t width = 8;        // of the image, in pixels
+inline constexpr std::size_t height = 12;
+inline constexpr std::size_t frame_number = 16;
+inline constexpr std::size_t content_width = 20; // of the panel within the image
+inline constexpr std::size_t content_height = 24;
+static_assert(content_height + 4 == overlay_layout::overlay_pixels_offset);
+} // namespace overlay_frame_word
+
+// Word offsets within a statistics slot, after its state word; the title and pixels follow them.
+namespace statistics_panel_word {
+inline constexpr std::size_t sequence = 4;
+inline constexpr std::size_t width = 8;
+inline constexpr std::size_t height = 12;
+inline constexpr std::size_t scale_milli = 16;
+inline constexpr std::size_t mode = 20;
+inline constexpr std::size_t corner = 24;
+static_assert(corner + 4 == overlay_layout::statistics_title_offset);
+} // namespace statistics_panel_word
+
 // One record of the event ring, as it lies in the file.
 struct overlay_event {
     std::uint32_t kind = 0;  // 1 pointer move, 2 pointer button, 3 wheel, 4 key

@@ -9,6 +9,7 @@
 
 namespace orvanel {
 
+using protocol::GameRequest;
 using protocol::InputReply;
 using protocol::InputRequest;
 
@@ -17,9 +18,6 @@ namespace {
 constexpr int kPumpMs = 20;
 // Profiles above this format version carry aiming, which needs the core's aim capability.
 constexpr int kLastVersionWithoutAim = 5;
-// GameRequest operations of the running core's input document answers.
-constexpr int kInputRead = 26;
-constexpr int kInputSave = 27;
 
 const char *const kGameStopped = "Running game stopped; reopen input settings";
 const char *const kGameStoppedDuringSave = "Game stopped during input save; reopen settings to verify the result";
@@ -364,7 +362,7 @@ void CoreInputSession::handleRunningReply(int operation, bool success, const QBy
                                           const QVariantList &keyboard, qulonglong revision, bool stored,
                                           bool applied, const QString &error)
 {
-    if (!m_runningCore || (operation != kInputRead && operation != kInputSave))
+    if (!m_runningCore || (operation != GameRequest::INPUT_READ && operation != GameRequest::INPUT_SAVE))
         return;
     if (m_runningCore->state() != QLatin1String("Running")) {
         m_loaded = false;
@@ -375,7 +373,7 @@ void CoreInputSession::handleRunningReply(int operation, bool success, const QBy
         fail(error.isEmpty() ? inputtexts::translated("Running core rejected the input operation") : error);
         return;
     }
-    if (operation == kInputRead) {
+    if (operation == GameRequest::INPUT_READ) {
         if (aimCheckFails(profile))
             return;
         QString message = error;

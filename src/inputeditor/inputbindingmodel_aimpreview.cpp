@@ -1,5 +1,6 @@
 #include "inputbindingmodel.h"
 
+#include "input_profile.h"
 #include "live_input_state.h"
 
 // Trying an aim before it is written: the previewed aim goes into a copy of the draft that only
@@ -10,9 +11,10 @@ namespace orvanel {
 
 namespace {
 
-constexpr quint32 kAxisKind = 2;
-constexpr quint32 kRelativeKind = 3;
-constexpr quint32 kAbsoluteKind = 4;
+// The element kinds of a device, as the protocol carries them.
+constexpr quint32 kAxisKind = quint32(harlix::element_kind::axis);
+constexpr quint32 kRelativeKind = quint32(harlix::element_kind::relative);
+constexpr quint32 kAbsoluteKind = quint32(harlix::element_kind::absolute);
 
 quint32 axisKindOfMode(int mode)
 {

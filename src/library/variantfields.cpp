@@ -34,9 +34,4 @@ qint64 integer(const QVariant &value)
     return wholeNumber(value).value_or(0);
 }
 
-double number(const QVariant &value, double fallback)
-{
-    return finiteNumber(value).value_or(fallback);
-}
-
 } // namespace orvanel::fields

@@ -20,7 +20,5 @@ QVariantList list(const QVariant &value);
 bool flag(const QVariant &value);
 // A number value, rounded to an integer; 0 for anything else.
 qint64 integer(const QVariant &value);
-// A finite number value; fallback for anything else, NaN and the infinities among them.
-double number(const QVariant &value, double fallback);
 
 } // namespace orvanel::fields

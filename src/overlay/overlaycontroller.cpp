@@ -24,13 +24,7 @@ namespace {
 namespace header = harlix::overlay_header;
 namespace layout = harlix::overlay_layout;
 
-// Words of an overlay slot, from its start.
-constexpr std::size_t kGeneration = 4;
-constexpr std::size_t kWidth = 8;
-constexpr std::size_t kHeight = 12;
-constexpr std::size_t kFrameNumber = 16;
-constexpr std::size_t kContentWidth = 20;
-constexpr std::size_t kContentHeight = 24;
+namespace frameWord = harlix::overlay_frame_word;
 
 constexpr quint32 kMaxViewport = 16384;
 constexpr int kMaxFrameWidth = 4608; // with the height below, exactly a slot's pixel room
@@ -280,12 +274,12 @@ void OverlayController::publishFrame()
         surface.store(slot, harlix::overlay_slot_word::free);
         throw std::runtime_error("Cannot store the overlay frame: the file system is full");
     }
-    surface.store(slot + kContentWidth, quint32(panelSize.width()));
-    surface.store(slot + kContentHeight, quint32(panelSize.height()));
-    surface.store(slot + kGeneration, generation);
-    surface.store(slot + kWidth, quint32(pendingFrame.width()));
-    surface.store(slot + kHeight, quint32(pendingFrame.height()));
-    surface.store(slot + kFrameNumber, quint32(framesRendered));
+    surface.store(slot + frameWord::content_width, quint32(panelSize.width()));
+    surface.store(slot + frameWord::content_height, quint32(panelSize.height()));
+    surface.store(slot + frameWord::generation, generation);
+    surface.store(slot + frameWord::width, quint32(pendingFrame.width()));
+    surface.store(slot + frameWord::height, quint32(pendingFrame.height()));
+    surface.store(slot + frameWord::frame_number, quint32(framesRendered));
     unsigned char *pixels = surface.view() + slot + layout::overlay_pixels_offset;
     for (int y = 0; y < pendingFrame.height(); ++y)
         std::memcpy(pixels + std::size_t(y) * rowBytes, pendingFrame.constScanLine(y), rowBytes);

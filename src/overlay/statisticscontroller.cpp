@@ -14,13 +14,7 @@ namespace {
 
 namespace layout = harlix::overlay_layout;
 
-// Words of a statistics slot, from its start.
-constexpr std::size_t kSequence = 4;
-constexpr std::size_t kWidth = 8;
-constexpr std::size_t kHeight = 12;
-constexpr std::size_t kScaleMilli = 16;
-constexpr std::size_t kMode = 20;
-constexpr std::size_t kCorner = 24;
+namespace panelWord = harlix::statistics_panel_word;
 
 constexpr quint32 kModeOff = 0;
 constexpr quint32 kModeInGame = 1;
@@ -111,12 +105,12 @@ void StatisticsController::publishTo(int index, bool sample, const QVariantMap &
     // The slot belongs to this writer until its state says ready; the words go in with release
     // stores, the title and pixels as plain bytes of the claimed slot.
     const quint32 slotMode = client->active() ? mode : kModeOff;
-    surface.store(slot + kMode, slotMode);
-    surface.store(slot + kCorner, quint32(std::clamp(corner, 0, 3)));
-    surface.store(slot + kSequence, ++m_sequence);
-    surface.store(slot + kWidth, 0);
-    surface.store(slot + kHeight, 0);
-    surface.store(slot + kScaleMilli, 1000);
+    surface.store(slot + panelWord::mode, slotMode);
+    surface.store(slot + panelWord::corner, quint32(std::clamp(corner, 0, 3)));
+    surface.store(slot + panelWord::sequence, ++m_sequence);
+    surface.store(slot + panelWord::width, 0);
+    surface.store(slot + panelWord::height, 0);
+    surface.store(slot + panelWord::scale_milli, 1000);
     unsigned char *title = surface.view() + slot + layout::statistics_title_offset;
     title[0] = 0;
     if (slotMode == kModeOff) {
@@ -137,16 +131,16 @@ void StatisticsController::publishTo(int index, bool sample, const QVariantMap &
     // rather than run past the slot.
     if (image.isNull() || image.format() != QImage::Format_RGBA8888
         || rowBytes * std::size_t(image.height()) > layout::statistics_pixel_capacity) {
-        surface.store(slot + kMode, kModeOff);
+        surface.store(slot + panelWord::mode, kModeOff);
         surface.publish_slot(slot);
         return;
     }
     const QByteArray text = statisticsTitle(panel.caption);
     std::memcpy(title, text.constData(), std::size_t(text.size()));
     title[text.size()] = 0;
-    surface.store(slot + kScaleMilli, quint32(std::lround(panel.scale * 1000.0)));
-    surface.store(slot + kWidth, quint32(image.width()));
-    surface.store(slot + kHeight, quint32(image.height()));
+    surface.store(slot + panelWord::scale_milli, quint32(std::lround(panel.scale * 1000.0)));
+    surface.store(slot + panelWord::width, quint32(image.width()));
+    surface.store(slot + panelWord::height, quint32(image.height()));
     unsigned char *pixels = surface.view() + slot + layout::statistics_pixels_offset;
     for (int y = 0; y < image.height(); ++y)
         std::memcpy(pixels + std::size_t(y) * rowBytes, image.constScanLine(y), rowBytes);

@@ -16,7 +16,7 @@ namespace orvanel::platform {
 namespace {
 
 // A holder that releases removes the file; an opener that raced with it locks a file that no
-// longer has the name and tries the new one. Past this many rounds somebody else keeps winning.
+// longer has the name, or finds none left to read, and tries the new one. Past this many rounds somebody else keeps winning.
 constexpr int kOpenAttempts = 8;
 
 QString systemError(int error)
@@ -29,6 +29,10 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// What openLockFile answers when a file it could not open for writing was gone by the time it
+// opened it for reading: its holder has let go, and the name is free to be made again.
+constexpr int kReleasedMeanwhile = -2;
+
 // The lock is taken on an open file, whatever the open's mode: a lock file this user may only read
 // (left by a run as another user, or on a read-only mount) still serves.
 int openLockFile(const QByteArray &native)
@@ -40,6 +44,8 @@ int openLockFile(const QByteArray &native)
         return descriptor;
     const int refusal = errno;
     const int readOnly = ::open(native.constData(), O_RDONLY | kCommon);
+    if (readOnly < 0 && errno == ENOENT)
+        return kReleasedMeanwhile;
     // Without a file to read, why it could not be made is the reason worth telling.
     errno = refusal;
     return readOnly;
@@ -80,6 +86,8 @@ FileLock::Result FileLock::tryLock()
     const QByteArray native = QFile::encodeName(m_path);
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         const int descriptor = openLockFile(native);
+        if (descriptor == kReleasedMeanwhile)
+            continue;
         if (descriptor < 0) {
             fail(errno);
             return Result::Failed;

@@ -16,10 +16,7 @@ namespace {
 
 namespace layout = harlix::overlay_layout;
 namespace slotWord = harlix::overlay_slot_word;
-
-constexpr std::size_t kWidthWord = 8;
-constexpr std::size_t kHeightWord = 12;
-constexpr std::size_t kSequenceWord = 16;
+namespace frameWord = harlix::overlay_frame_word;
 
 // The sampled positions of one side: multiples of an eighth from the first eighth on, below the
 // full size; every pixel when the side is too short for eighths.
@@ -48,13 +45,13 @@ OverlayFrames scanOverlayFrames(const harlix::overlay_surface &surface)
     for (int index = 0; index < 2; ++index) {
         const std::size_t slot = layout::overlay_slot(index);
         const std::uint32_t state = surface.load(slot + slotWord::state);
-        const std::uint32_t sequence = surface.load(slot + kSequenceWord);
+        const std::uint32_t sequence = surface.load(slot + frameWord::frame_number);
         if (state == slotWord::free && sequence != 0)
             frames.consumed = true;
         if (state != slotWord::free && state != slotWord::ready)
             continue;
-        const std::uint32_t width = surface.load(slot + kWidthWord);
-        const std::uint32_t height = surface.load(slot + kHeightWord);
+        const std::uint32_t width = surface.load(slot + frameWord::width);
+        const std::uint32_t height = surface.load(slot + frameWord::height);
         if (width == 0 || height == 0 || std::size_t(width) * height * 4 > layout::overlay_pixel_capacity)
             continue;
         // A later slot wins a tie.
@@ -66,7 +63,7 @@ OverlayFrames scanOverlayFrames(const harlix::overlay_surface &surface)
     if (newest >= 0) {
         const std::size_t slot = layout::overlay_slot(newest);
         frames.nonBlank = anyVisible(surface.view() + slot + layout::overlay_pixels_offset,
-                                     surface.load(slot + kWidthWord), surface.load(slot + kHeightWord));
+                                     surface.load(slot + frameWord::width), surface.load(slot + frameWord::height));
     }
     return frames;
 }

@@ -353,8 +353,12 @@ private slots:
             QVERIFY(QFile::link(privateFolder, m_tmp.filePath(QStringLiteral("link"))));
             named = QFile::encodeName(m_tmp.filePath(QStringLiteral("link/decoy")));
         } else {
+            // A local socket's relative name means one in the temporary folder, not in the
+            // working folder; the working folder is a private one, so that only the name's form
+            // is wrong.
             QCOMPARE(::chmod(decoyFolder.constData(), 0700), 0);
             QVERIFY(QDir::setCurrent(m_tmp.filePath(QStringLiteral("decoy"))));
+            listening = QDir(QDir::tempPath()).filePath(QStringLiteral("sock"));
             named = "sock";
         }
         QLocalServer decoy;

@@ -18,7 +18,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
 #include <iostream>
 #include <linux/capability.h>
@@ -36,7 +38,31 @@ namespace {
 // flock comes before the C library's for the program code linked into it.
 std::atomic<int> g_flockRefusal{0};
 
+// The lock file that the next read-only open of this process finds gone, as if its holder had
+// let go (and so removed it) just before: between the two opens of a file this user may not
+// write. Set in a child before it takes the lock.
+std::atomic<bool> g_releaseBeforeReadOnlyOpen{false};
+QByteArray g_releasedFile;
+
 } // namespace
+
+extern "C" int open(const char *path, int flags, ...)
+{
+    int mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, int);
+        va_end(arguments);
+    }
+    if ((flags & O_ACCMODE) == O_RDONLY && g_releaseBeforeReadOnlyOpen.load() && g_releasedFile == path) {
+        g_releaseBeforeReadOnlyOpen = false;
+        ::unlink(path);
+    }
+    using Open = int (*)(const char *, int, ...);
+    static const auto real = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, "open"));
+    return real(path, flags, mode);
+}
 
 extern "C" int flock(int descriptor, int operation)
 {
@@ -118,8 +144,8 @@ ProgramLock programLock(const QString &name)
 }
 
 // Mode bits do not stop root (CI runs as root), so as root the child gives up the capabilities
-// that pass over them; another user is held back by the bits alone. Only the effective set
-// changes: the child is left with what a start as another user has.
+// that pass over them; another user is held back by the bits alone. The child is left with what a
+// start as another user has.
 bool obeyFileModes()
 {
     if (::geteuid() != 0)
@@ -128,17 +154,26 @@ bool obeyFileModes()
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
     if (::syscall(SYS_capget, &header, data) != 0)
         return false;
-    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+    // Out of the permitted set too: access(), which Qt asks whether a file may be written, judges
+    // a process of user 0 by its permitted capabilities.
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
         data[capability / 32].effective &= ~(1u << (capability % 32));
+        data[capability / 32].permitted &= ~(1u << (capability % 32));
+    }
     return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 // Child process: takes one program lock as a user that file modes hold back, and prints its
-// refusal (an empty line when it held the lock).
-int takeObeyingFileModes(const QString &lock, const QString &folder)
+// refusal (an empty line when it held the lock). With a released file, that file is removed just
+// before it is opened for reading.
+int takeObeyingFileModes(const QString &lock, const QString &folder, const QString &releasedFile)
 {
     if (!obeyFileModes())
         return 4;
+    if (!releasedFile.isEmpty()) {
+        g_releasedFile = QFile::encodeName(releasedFile);
+        g_releaseBeforeReadOnlyOpen = true;
+    }
     std::cout << programLock(lock).take(folder).toStdString() << std::endl;
     return 0;
 }
@@ -157,6 +192,16 @@ class tst_FileLock : public QObject
     {
         holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), path});
         return holder.waitForReadyRead(20000) && holder.readLine().trimmed() == "locked";
+    }
+
+    // A file as a run as another user leaves it: this user may read it, not write it.
+    static bool leaveReadOnly(const QString &path, const QByteArray &content)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return false;
+        file.close();
+        return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     }
 
 private slots:
@@ -207,10 +252,10 @@ private slots:
         if (state == QLatin1String("file without write permission")) {
             // Left by a run as another user: this user may read it, not write it. The lock is
             // taken in a child that file modes hold back, as they hold back this user.
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.close();
-            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            QVERIFY(leaveReadOnly(path, QByteArray()));
+            // The single instance writes where it listens beside its lock; the same run left that too.
+            if (lock == QLatin1String("single instance"))
+                QVERIFY(leaveReadOnly(m_folder + QStringLiteral("/launcher.endpoint"), "/run/user/0/orvanel/gone\n"));
             QProcess taker;
             taker.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--take-obeying-modes"), lock, m_folder});
             QVERIFY(taker.waitForFinished(20000));
@@ -244,6 +289,30 @@ private slots:
             QCOMPARE(holder.exitCode(), 0);
         }
         // Whoever took it let go again.
+        FileLock probe(path);
+        QCOMPARE(probe.tryLock(), FileLock::Result::Acquired);
+    }
+
+    void releasedBetweenTheOpens_data()
+    {
+        QTest::addColumn<QString>("lock");
+        for (const char *lock : {"single instance", "package library", "feed refresh", "reports"})
+            QTest::newRow(lock) << lock;
+    }
+
+    // The holder of a lock file this user may not write lets go between the refused open for
+    // writing and the open for reading, which then finds no file: the lock is free, and taken.
+    void releasedBetweenTheOpens()
+    {
+        QFETCH(QString, lock);
+        const QString path = m_folder + QLatin1Char('/') + ::programLock(lock).file;
+        QVERIFY(leaveReadOnly(path, QByteArray()));
+        QProcess taker;
+        taker.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--take-obeying-modes"), lock, m_folder, path});
+        QVERIFY(taker.waitForFinished(20000));
+        QCOMPARE(taker.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(taker.readAllStandardOutput().trimmed()), QString());
         FileLock probe(path);
         QCOMPARE(probe.tryLock(), FileLock::Result::Acquired);
     }
@@ -354,8 +423,10 @@ int main(int argc, char **argv)
     if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
         return holdLock(QString::fromLocal8Bit(argv[2]));
     QCoreApplication application(argc, argv);
-    if (argc > 3 && qstrcmp(argv[1], "--take-obeying-modes") == 0)
-        return takeObeyingFileModes(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc > 3 && qstrcmp(argv[1], "--take-obeying-modes") == 0) {
+        return takeObeyingFileModes(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                    argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString());
+    }
     tst_FileLock test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
