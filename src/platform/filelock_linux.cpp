@@ -16,7 +16,8 @@ namespace orvanel::platform {
 namespace {
 
 // A holder that releases removes the file; an opener that raced with it locks a file that no
-// longer has the name, or finds none left to read, and tries the new one. Past this many rounds somebody else keeps winning.
+// longer has the name, or finds none left to read, and tries the new one. Past this many rounds
+// somebody else keeps winning.
 constexpr int kOpenAttempts = 8;
 
 QString systemError(int error)
