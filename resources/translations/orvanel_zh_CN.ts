@@ -5517,6 +5517,14 @@ Be sure to try %1's new emulator as well.</source>
         <source>Choose different horizontal and crouch axes</source>
         <translation>请为水平和下蹲选择不同的轴</translation>
     </message>
+    <message>
+        <source>%1 packages found</source>
+        <translation>找到 %1 个安装包</translation>
+    </message>
+    <message>
+        <source>Game</source>
+        <translation>游戏</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>
@@ -5709,6 +5717,25 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>The image is fully transparent.</source>
         <translation>该图像完全透明。</translation>
+    </message>
+    <message>
+        <source>The image must be square, with each side between 16 and 512 pixels.</source>
+        <translation>图像必须为正方形，边长在 16 到 512 像素之间。</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::SingleInstance</name>
+    <message>
+        <source>Cannot access the application instance lock. Check the instance directory permissions.</source>
+        <translation>无法访问应用程序实例锁。请检查实例目录的权限。</translation>
+    </message>
+    <message>
+        <source>Cannot create the application instance directory.</source>
+        <translation>无法创建应用程序实例目录。</translation>
+    </message>
+    <message>
+        <source>Orvanel is already running, but its window could not be activated. No second instance was started.</source>
+        <translation>Orvanel 已在运行，但无法激活其窗口。未启动第二个实例。</translation>
     </message>
 </context>
 </TS>
