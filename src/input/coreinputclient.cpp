@@ -364,7 +364,7 @@ void CoreInputClient::handleInitialization(const protocol::Envelope &envelope)
     if (reply.operation() != protocol::ServiceRequest::INITIALIZE || reply.result().code() != protocol::ServiceResult::OK
         || !contextId.match(context).hasMatch()) {
         const QString message = QString::fromStdString(reply.result().message());
-        fail(message.isEmpty() ? QStringLiteral("Input initialization failed") : message);
+        fail(message.isEmpty() ? inputtexts::translated("Input initialization failed") : message);
         return;
     }
     m_serviceContextId = context;
