@@ -5525,6 +5525,46 @@ Be sure to try %1's new emulator as well.</source>
         <source>Game</source>
         <translation>游戏</translation>
     </message>
+    <message>
+        <source>The core refused to list the input devices.</source>
+        <translation>核心拒绝列出输入设备。</translation>
+    </message>
+    <message>
+        <source>The core refused to describe the input device.</source>
+        <translation>核心拒绝提供输入设备的详细信息。</translation>
+    </message>
+    <message>
+        <source>The core refused to read the input device.</source>
+        <translation>核心拒绝读取输入设备。</translation>
+    </message>
+    <message>
+        <source>The core refused to listen for input.</source>
+        <translation>核心拒绝开始监听输入。</translation>
+    </message>
+    <message>
+        <source>The core refused to report the captured input.</source>
+        <translation>核心拒绝报告捕获的输入。</translation>
+    </message>
+    <message>
+        <source>The core refused to assign the device.</source>
+        <translation>核心拒绝分配该设备。</translation>
+    </message>
+    <message>
+        <source>The core refused to open the MIDI port.</source>
+        <translation>核心拒绝打开 MIDI 端口。</translation>
+    </message>
+    <message>
+        <source>The core refused to open the MIDI input.</source>
+        <translation>核心拒绝打开 MIDI 输入。</translation>
+    </message>
+    <message>
+        <source>The core refused to move the pointer preview.</source>
+        <translation>核心拒绝移动指针预览。</translation>
+    </message>
+    <message>
+        <source>The core refused the input request.</source>
+        <translation>核心拒绝了输入请求。</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>
