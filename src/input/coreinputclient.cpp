@@ -117,7 +117,8 @@ bool CoreInputClient::start(const QString &program, const QString &package, cons
         return false;
     };
     const QFileInfo executable(program);
-    if (!executable.isFile() || !executable.isExecutable())
+    m_serviceMissing = !executable.isFile() || !executable.isExecutable();
+    if (m_serviceMissing)
         return failStart(inputtexts::translated("Input service executable is unavailable"));
 
     // The endpoint lives in the per-user socket folder (0700) like every other endpoint of the
