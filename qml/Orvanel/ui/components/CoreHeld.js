@@ -17,5 +17,14 @@ function ask(control, property, held, request) {
 // Binds the control's `property` to the held value again without asking anything: for a control
 // that asks while it is held (a slider being dragged), once it is let go.
 function settle(control, property, held) {
+    // A request the back end takes may rebuild the view the control lives in (a settings list
+    // reset by the model): the control's context is gone with it, and so is anything to show.
+    try {
+        held()
+    } catch (error) {
+        if (error instanceof ReferenceError)
+            return
+        throw error
+    }
     control[property] = Qt.binding(held)
 }
