@@ -5565,6 +5565,86 @@ Be sure to try %1's new emulator as well.</source>
         <source>The core refused the input request.</source>
         <translation>核心拒绝了输入请求。</translation>
     </message>
+    <message>
+        <source>Core AOT ABI does not match its manifest</source>
+        <translation>核心的 AOT ABI 与其清单不一致</translation>
+    </message>
+    <message>
+        <source>Core AOT capability and handshake declaration disagree</source>
+        <translation>核心的 AOT 能力与握手声明不一致</translation>
+    </message>
+    <message>
+        <source>Core did not declare its frontend requirements</source>
+        <translation>核心未声明其前端要求</translation>
+    </message>
+    <message>
+        <source>Core execution ABI2 omitted its required host format capability</source>
+        <translation>核心执行 ABI2 缺少所需的宿主格式能力</translation>
+    </message>
+    <message>
+        <source>Core frontend requirements do not match its manifest</source>
+        <translation>核心的前端要求与其清单不一致</translation>
+    </message>
+    <message>
+        <source>Core omitted its required AOT ABI declaration</source>
+        <translation>核心缺少所需的 AOT ABI 声明</translation>
+    </message>
+    <message>
+        <source>Core package does not declare frontend requirements</source>
+        <translation>核心软件包未声明前端要求</translation>
+    </message>
+    <message>
+        <source>Invalid core AOT ABI declaration</source>
+        <translation>核心的 AOT ABI 声明无效</translation>
+    </message>
+    <message>
+        <source>Invalid host requirements</source>
+        <translation>宿主要求无效</translation>
+    </message>
+    <message>
+        <source>Invalid required frontend capability</source>
+        <translation>所需的前端能力无效</translation>
+    </message>
+    <message>
+        <source>Missing core capability: %1</source>
+        <translation>缺少核心能力：%1</translation>
+    </message>
+    <message>
+        <source>Native addon requires a core with the matching worker ABI/build binding</source>
+        <translation>原生附加组件需要工作进程 ABI/构建绑定相匹配的核心</translation>
+    </message>
+    <message>
+        <source>This AOT addon has no payload for this platform</source>
+        <translation>此 AOT 附加组件没有适用于本平台的内容</translation>
+    </message>
+    <message>
+        <source>This core exceeds the game&apos;s supported version range</source>
+        <translation>此核心超出了游戏支持的版本范围</translation>
+    </message>
+    <message>
+        <source>This core package is for another platform</source>
+        <translation>此核心软件包适用于其他平台</translation>
+    </message>
+    <message>
+        <source>This core requires Orvanel %1 or later</source>
+        <translation>此核心需要 Orvanel %1 或更高版本</translation>
+    </message>
+    <message>
+        <source>This core requires frontend capability %1 v%2</source>
+        <translation>此核心需要前端能力 %1 v%2</translation>
+    </message>
+    <message>
+        <source>This game requires a different core</source>
+        <translation>此游戏需要其他核心</translation>
+    </message>
+    <message>
+        <source>This game requires a newer core</source>
+        <translation>此游戏需要更新版本的核心</translation>
+    </message>
+    <message>
+        <source>Too many required frontend capabilities</source>
+        <translation>所需的前端能力过多</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>
