@@ -104,7 +104,7 @@ bool CoreInputClient::start(const QString &program, const QString &package, cons
     if (const QString unmet = compat::coreRequirementsError(program); !unmet.isEmpty()) {
         // A new failure is reported even after an earlier one.
         m_hasFailed = false;
-        fail(unmet);
+        fail(inputtexts::translated(unmet));
         return false;
     }
     if (m_attachedCore || m_process.state() != QProcess::NotRunning || program.isEmpty() || package.isEmpty()
@@ -328,7 +328,7 @@ void CoreInputClient::handleHandshake(const protocol::Envelope &envelope)
         return;
     }
     if (const QString error = compat::coreHandshakeError(hello, m_process.program()); !error.isEmpty()) {
-        fail(error);
+        fail(inputtexts::translated(error));
         return;
     }
     m_handshakeDone = true;

@@ -401,10 +401,10 @@ void tst_CoreInputClient::scriptedHellos_data()
 
     QTest::newRow("hello without service initialisation")
         << QByteArray::fromStdString(inputHello(false, true).SerializeAsString())
-        << "Input bootstrap and handshake capabilities disagree";
+        << shown("Input bootstrap and handshake capabilities disagree");
     QTest::newRow("hello without frontend requirements")
         << QByteArray::fromStdString(inputHello(true, false).SerializeAsString())
-        << "Core did not declare its frontend requirements";
+        << shown("Core did not declare its frontend requirements");
     QTest::newRow("error event") << QByteArray::fromStdString(compat::errorEnvelope("No input here").SerializeAsString())
                                  << "No input here";
 }
@@ -413,6 +413,12 @@ void tst_CoreInputClient::scriptedHellos()
 {
     QFETCH(QByteArray, hello);
     QFETCH(QString, message);
+
+    // In the interface's language, as the failures above.
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
 
     protocol::Envelope envelope;
     QVERIFY(envelope.ParseFromString(hello.toStdString()));
