@@ -186,7 +186,7 @@ void LiveInput::abandon()
     m_capturing = false;
     m_beginPending = false; // a LEARN_BEGIN already sent stays in flight: its reply is still due
     if (wasCapturing)
-        m_status = QStringLiteral("Input capture cancelled");
+        m_status = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Input capture cancelled"));
     emit stateChanged();
 }
 
@@ -422,7 +422,7 @@ void LiveInput::acceptCatalog(const InputReply &reply)
 
     if (m_selectedDevice != 0 && !present.contains(m_selectedDevice)) {
         selectDevice(0);
-        m_status = QStringLiteral("Device disconnected");
+        m_status = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Device disconnected"));
         emit stateChanged();
     }
     m_nextCatalogAt = m_clock.elapsed() + m_catalogIntervalMs;
