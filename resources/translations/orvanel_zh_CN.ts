@@ -5517,6 +5517,398 @@ Be sure to try %1's new emulator as well.</source>
         <source>Choose different horizontal and crouch axes</source>
         <translation>请为水平和下蹲选择不同的轴</translation>
     </message>
+    <message>
+        <source>%1 packages found</source>
+        <translation>找到 %1 个安装包</translation>
+    </message>
+    <message>
+        <source>Game</source>
+        <translation>游戏</translation>
+    </message>
+    <message>
+        <source>The core refused to list the input devices.</source>
+        <translation>核心拒绝列出输入设备。</translation>
+    </message>
+    <message>
+        <source>The core refused to describe the input device.</source>
+        <translation>核心拒绝提供输入设备的详细信息。</translation>
+    </message>
+    <message>
+        <source>The core refused to read the input device.</source>
+        <translation>核心拒绝读取输入设备。</translation>
+    </message>
+    <message>
+        <source>The core refused to listen for input.</source>
+        <translation>核心拒绝开始监听输入。</translation>
+    </message>
+    <message>
+        <source>The core refused to report the captured input.</source>
+        <translation>核心拒绝报告捕获的输入。</translation>
+    </message>
+    <message>
+        <source>The core refused to assign the device.</source>
+        <translation>核心拒绝分配该设备。</translation>
+    </message>
+    <message>
+        <source>The core refused to open the MIDI port.</source>
+        <translation>核心拒绝打开 MIDI 端口。</translation>
+    </message>
+    <message>
+        <source>The core refused to open the MIDI input.</source>
+        <translation>核心拒绝打开 MIDI 输入。</translation>
+    </message>
+    <message>
+        <source>The core refused to move the pointer preview.</source>
+        <translation>核心拒绝移动指针预览。</translation>
+    </message>
+    <message>
+        <source>The core refused the input request.</source>
+        <translation>核心拒绝了输入请求。</translation>
+    </message>
+    <message>
+        <source>Core AOT ABI does not match its manifest</source>
+        <translation>核心的 AOT ABI 与其清单不一致</translation>
+    </message>
+    <message>
+        <source>Core AOT capability and handshake declaration disagree</source>
+        <translation>核心的 AOT 能力与握手声明不一致</translation>
+    </message>
+    <message>
+        <source>Core did not declare its frontend requirements</source>
+        <translation>核心未声明其前端要求</translation>
+    </message>
+    <message>
+        <source>Core execution ABI2 omitted its required host format capability</source>
+        <translation>核心执行 ABI2 缺少所需的宿主格式能力</translation>
+    </message>
+    <message>
+        <source>Core frontend requirements do not match its manifest</source>
+        <translation>核心的前端要求与其清单不一致</translation>
+    </message>
+    <message>
+        <source>Core omitted its required AOT ABI declaration</source>
+        <translation>核心缺少所需的 AOT ABI 声明</translation>
+    </message>
+    <message>
+        <source>Core package does not declare frontend requirements</source>
+        <translation>核心软件包未声明前端要求</translation>
+    </message>
+    <message>
+        <source>Invalid core AOT ABI declaration</source>
+        <translation>核心的 AOT ABI 声明无效</translation>
+    </message>
+    <message>
+        <source>Invalid host requirements</source>
+        <translation>宿主要求无效</translation>
+    </message>
+    <message>
+        <source>Invalid required frontend capability</source>
+        <translation>所需的前端能力无效</translation>
+    </message>
+    <message>
+        <source>Missing core capability: %1</source>
+        <translation>缺少核心能力：%1</translation>
+    </message>
+    <message>
+        <source>Native addon requires a core with the matching worker ABI/build binding</source>
+        <translation>原生附加组件需要工作进程 ABI/构建绑定相匹配的核心</translation>
+    </message>
+    <message>
+        <source>This AOT addon has no payload for this platform</source>
+        <translation>此 AOT 附加组件没有适用于本平台的内容</translation>
+    </message>
+    <message>
+        <source>This core exceeds the game&apos;s supported version range</source>
+        <translation>此核心超出了游戏支持的版本范围</translation>
+    </message>
+    <message>
+        <source>This core package is for another platform</source>
+        <translation>此核心软件包适用于其他平台</translation>
+    </message>
+    <message>
+        <source>This core requires Orvanel %1 or later</source>
+        <translation>此核心需要 Orvanel %1 或更高版本</translation>
+    </message>
+    <message>
+        <source>This core requires frontend capability %1 v%2</source>
+        <translation>此核心需要前端能力 %1 v%2</translation>
+    </message>
+    <message>
+        <source>This game requires a different core</source>
+        <translation>此游戏需要其他核心</translation>
+    </message>
+    <message>
+        <source>This game requires a newer core</source>
+        <translation>此游戏需要更新版本的核心</translation>
+    </message>
+    <message>
+        <source>Too many required frontend capabilities</source>
+        <translation>所需的前端能力过多</translation>
+    </message>
+    <message>
+        <source>Another report operation is in progress</source>
+        <translation>另一个报告操作正在进行</translation>
+    </message>
+    <message>
+        <source>Cannot commit report</source>
+        <translation>无法提交报告</translation>
+    </message>
+    <message>
+        <source>Cannot commit report export (check free space)</source>
+        <translation>无法完成报告导出（请检查可用空间）</translation>
+    </message>
+    <message>
+        <source>Cannot create export (check folder and free space)</source>
+        <translation>无法创建导出文件（请检查文件夹和可用空间）</translation>
+    </message>
+    <message>
+        <source>Cannot create report archive</source>
+        <translation>无法创建报告压缩包</translation>
+    </message>
+    <message>
+        <source>Cannot create report directory</source>
+        <translation>无法创建报告目录</translation>
+    </message>
+    <message>
+        <source>Cannot create report storage</source>
+        <translation>无法创建报告存储</translation>
+    </message>
+    <message>
+        <source>Cannot finish report archive</source>
+        <translation>无法完成报告压缩包</translation>
+    </message>
+    <message>
+        <source>Cannot lock report storage</source>
+        <translation>无法锁定报告存储</translation>
+    </message>
+    <message>
+        <source>Cannot read evidence</source>
+        <translation>无法读取诊断证据</translation>
+    </message>
+    <message>
+        <source>Cannot read report file</source>
+        <translation>无法读取报告文件</translation>
+    </message>
+    <message>
+        <source>Cannot save report (check free space)</source>
+        <translation>无法保存报告（请检查可用空间）</translation>
+    </message>
+    <message>
+        <source>Cannot stage report</source>
+        <translation>无法准备报告</translation>
+    </message>
+    <message>
+        <source>Cannot write export (check free space)</source>
+        <translation>无法写入导出文件（请检查可用空间）</translation>
+    </message>
+    <message>
+        <source>Cannot write report</source>
+        <translation>无法写入报告</translation>
+    </message>
+    <message>
+        <source>Choose a PNG, JPEG or WebP image up to 20 MiB</source>
+        <translation>请选择不超过 20 MiB 的 PNG、JPEG 或 WebP 图像</translation>
+    </message>
+    <message>
+        <source>Choose a game</source>
+        <translation>请选择游戏</translation>
+    </message>
+    <message>
+        <source>Choose a local package file</source>
+        <translation>请选择本地安装包文件</translation>
+    </message>
+    <message>
+        <source>Choose a local report destination</source>
+        <translation>请选择本地的报告保存位置</translation>
+    </message>
+    <message>
+        <source>Choose a local screenshot</source>
+        <translation>请选择本地截图</translation>
+    </message>
+    <message>
+        <source>Choose a report category</source>
+        <translation>请选择报告类别</translation>
+    </message>
+    <message>
+        <source>Description is too long</source>
+        <translation>描述过长</translation>
+    </message>
+    <message>
+        <source>Diagnostic configuration is too large</source>
+        <translation>诊断配置过大</translation>
+    </message>
+    <message>
+        <source>Diagnostic directory is redirected</source>
+        <translation>诊断目录被重定向</translation>
+    </message>
+    <message>
+        <source>Dump exceeds attachment limit</source>
+        <translation>转储文件超出附件大小限制</translation>
+    </message>
+    <message>
+        <source>Dump identity changed; refresh diagnostic sources</source>
+        <translation>转储文件已变化；请刷新诊断来源</translation>
+    </message>
+    <message>
+        <source>Duplicate report attachment</source>
+        <translation>报告附件重复</translation>
+    </message>
+    <message>
+        <source>Evidence changed while reading</source>
+        <translation>诊断证据在读取时发生了变化</translation>
+    </message>
+    <message>
+        <source>Export outside diagnostic storage</source>
+        <translation>请导出到诊断存储之外的位置</translation>
+    </message>
+    <message>
+        <source>Install non-official executable addons individually to confirm their source</source>
+        <translation>请逐个安装非官方的可执行附加组件，以确认其来源</translation>
+    </message>
+    <message>
+        <source>Install the matching core to use this addon</source>
+        <translation>请安装匹配的核心以使用此附加组件</translation>
+    </message>
+    <message>
+        <source>Invalid dump path</source>
+        <translation>转储文件路径无效</translation>
+    </message>
+    <message>
+        <source>Invalid report ID</source>
+        <translation>报告 ID 无效</translation>
+    </message>
+    <message>
+        <source>Invalid report attachments</source>
+        <translation>报告附件无效</translation>
+    </message>
+    <message>
+        <source>Invalid report metadata</source>
+        <translation>报告元数据无效</translation>
+    </message>
+    <message>
+        <source>Invalid report path</source>
+        <translation>报告路径无效</translation>
+    </message>
+    <message>
+        <source>Invalid session</source>
+        <translation>会话无效</translation>
+    </message>
+    <message>
+        <source>Keep at most 20 reports; delete an old report first</source>
+        <translation>最多保留 20 份报告；请先删除旧报告</translation>
+    </message>
+    <message>
+        <source>Native crash; no matching session metadata remains</source>
+        <translation>原生崩溃；没有保留匹配的会话元数据</translation>
+    </message>
+    <message>
+        <source>Native dump is no longer available</source>
+        <translation>原生转储文件已不可用</translation>
+    </message>
+    <message>
+        <source>Not enough free space for report</source>
+        <translation>可用空间不足，无法保存报告</translation>
+    </message>
+    <message>
+        <source>Only game and resource packages are accepted in this folder</source>
+        <translation>此文件夹只接受游戏包和资源包</translation>
+    </message>
+    <message>
+        <source>Operation cancelled</source>
+        <translation>操作已取消</translation>
+    </message>
+    <message>
+        <source>Package changed during inspection; choose it again</source>
+        <translation>安装包在检查期间发生了变化；请重新选择</translation>
+    </message>
+    <message>
+        <source>Package operation failed</source>
+        <translation>安装包操作失败</translation>
+    </message>
+    <message>
+        <source>Redirected report directory retained</source>
+        <translation>已保留被重定向的报告目录</translation>
+    </message>
+    <message>
+        <source>Refresh and select a diagnostic session</source>
+        <translation>请刷新并选择一个诊断会话</translation>
+    </message>
+    <message>
+        <source>Report attachment changed; original retained</source>
+        <translation>报告附件已变化；已保留原件</translation>
+    </message>
+    <message>
+        <source>Report attachment is in use; retry deletion later</source>
+        <translation>报告附件正在使用中；请稍后重试删除</translation>
+    </message>
+    <message>
+        <source>Report changed during export</source>
+        <translation>报告在导出期间发生了变化</translation>
+    </message>
+    <message>
+        <source>Report contains a redirected path</source>
+        <translation>报告包含被重定向的路径</translation>
+    </message>
+    <message>
+        <source>Report directory could not be removed</source>
+        <translation>无法删除报告目录</translation>
+    </message>
+    <message>
+        <source>Report file exceeds size limit</source>
+        <translation>报告文件超出大小限制</translation>
+    </message>
+    <message>
+        <source>Report metadata could not be removed</source>
+        <translation>无法删除报告元数据</translation>
+    </message>
+    <message>
+        <source>Report operation failed</source>
+        <translation>报告操作失败</translation>
+    </message>
+    <message>
+        <source>Report storage contains a redirected file</source>
+        <translation>报告存储包含被重定向的文件</translation>
+    </message>
+    <message>
+        <source>Report storage is full; delete an old report first</source>
+        <translation>报告存储已满；请先删除旧报告</translation>
+    </message>
+    <message>
+        <source>Report storage limit reached</source>
+        <translation>已达到报告存储上限</translation>
+    </message>
+    <message>
+        <source>Report storage needs manual review</source>
+        <translation>报告存储需要人工检查</translation>
+    </message>
+    <message>
+        <source>Report subject is too long</source>
+        <translation>报告主题过长</translation>
+    </message>
+    <message>
+        <source>Some report files could not be read; they were retained</source>
+        <translation>部分报告文件无法读取；已保留这些文件</translation>
+    </message>
+    <message>
+        <source>Some source logs were already truncated</source>
+        <translation>部分来源日志已被截断</translation>
+    </message>
+    <message>
+        <source>Supported by current core</source>
+        <translation>当前核心支持</translation>
+    </message>
+    <message>
+        <source>This version was already installed with different content</source>
+        <translation>此版本已以不同的内容安装过</translation>
+    </message>
+    <message>
+        <source>Unrecognized report directory retained</source>
+        <translation>已保留无法识别的报告目录</translation>
+    </message>
+    <message>
+        <source>Unrecognized report file retained for review</source>
+        <translation>已保留无法识别的报告文件以供检查</translation>
+    </message>
 </context>
 <context>
     <name>orvanel::GameGalleryModel</name>
@@ -5709,6 +6101,25 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>The image is fully transparent.</source>
         <translation>该图像完全透明。</translation>
+    </message>
+    <message>
+        <source>The image must be square, with each side between 16 and 512 pixels.</source>
+        <translation>图像必须为正方形，边长在 16 到 512 像素之间。</translation>
+    </message>
+</context>
+<context>
+    <name>orvanel::SingleInstance</name>
+    <message>
+        <source>Cannot access the application instance lock. Check the instance directory permissions.</source>
+        <translation>无法访问应用程序实例锁。请检查实例目录的权限。</translation>
+    </message>
+    <message>
+        <source>Cannot create the application instance directory.</source>
+        <translation>无法创建应用程序实例目录。</translation>
+    </message>
+    <message>
+        <source>Orvanel is already running, but its window could not be activated. No second instance was started.</source>
+        <translation>Orvanel 已在运行，但无法激活其窗口。未启动第二个实例。</translation>
     </message>
 </context>
 </TS>

@@ -22,8 +22,8 @@ namespace {
 
 constexpr zip_uint32_t kFastestDeflate = 1;
 
-const char *const kCancelled = "Operation cancelled";
-const char *const kWriteFailed = "Cannot write export (check free space)";
+const char *const kCancelled = QT_TRANSLATE_NOOP("Orvanel", "Operation cancelled");
+const char *const kWriteFailed = QT_TRANSLATE_NOOP("Orvanel", "Cannot write export (check free space)");
 
 } // namespace
 
@@ -124,7 +124,7 @@ struct ReportArchiveWriter::FileEntry {
     zip_int64_t verify(zip_int64_t result)
     {
         if (QString::fromLatin1(digest.result().toHex()) != expectedDigest)
-            return fail(QStringLiteral("Report changed during export"), ZIP_ER_INCONS);
+            return fail(QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Report changed during export")), ZIP_ER_INCONS);
         return result;
     }
 
@@ -150,7 +150,7 @@ struct ReportArchiveWriter::FileEntry {
         case ZIP_SOURCE_OPEN:
             entry->delivered = 0;
             entry->digest.reset();
-            return entry->file.seek(0) ? 0 : entry->fail(QStringLiteral("Cannot read report file"), ZIP_ER_READ);
+            return entry->file.seek(0) ? 0 : entry->fail(QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Cannot read report file")), ZIP_ER_READ);
         case ZIP_SOURCE_READ: {
             if (entry->sink->stop.stop_requested())
                 return entry->fail(QString::fromLatin1(kCancelled), ZIP_ER_CANCELLED);
@@ -159,9 +159,9 @@ struct ReportArchiveWriter::FileEntry {
                 return entry->size == 0 ? entry->verify(0) : 0;
             const qint64 read = entry->file.read(static_cast<char *>(data), wanted);
             if (read < 0)
-                return entry->fail(QStringLiteral("Cannot read report file"), ZIP_ER_READ);
+                return entry->fail(QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Cannot read report file")), ZIP_ER_READ);
             if (read == 0)
-                return entry->fail(QStringLiteral("Report changed during export"), ZIP_ER_INCONS);
+                return entry->fail(QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Report changed during export")), ZIP_ER_INCONS);
             entry->digest.addData(QByteArrayView(static_cast<const char *>(data), read));
             entry->delivered += read;
             // The last bytes of the entry: what was read must be what the report recorded.
@@ -191,7 +191,7 @@ ReportArchiveWriter::ReportArchiveWriter(QIODevice &device, std::stop_token stop
             zip_source_free(source);
     }
     zip_error_fini(&error);
-    throwReportError(m_archive != nullptr, "Cannot create report archive");
+    throwReportError(m_archive != nullptr, QT_TRANSLATE_NOOP("Orvanel", "Cannot create report archive"));
     zip_register_cancel_callback_with_state(m_archive, &Sink::cancelled, nullptr, m_sink.get());
 }
 
@@ -220,7 +220,7 @@ void ReportArchiveWriter::addFile(const QString &name, const QString &path, cons
     throwReportError(platform::openFileForReading(entry->file, path, platform::FinalLink::Refuse),
                      QStringLiteral("Cannot read ") + QFileInfo(path).fileName());
     entry->size = entry->file.size();
-    throwReportError(entry->size <= kMaxAttachmentBytes, "Report file exceeds size limit");
+    throwReportError(entry->size <= kMaxAttachmentBytes, QT_TRANSLATE_NOOP("Orvanel", "Report file exceeds size limit"));
     entry->expectedDigest = sha256;
 
     zip_source_t *source = zip_source_function(m_archive, &FileEntry::callback, entry.get());
@@ -261,7 +261,7 @@ void ReportArchiveWriter::finish()
     if (!m_sink->failure.isEmpty())
         throwReportError(false, m_sink->failure);
     throwReportError(!m_sink->writeFailed, kWriteFailed);
-    throwReportError(false, "Cannot finish report archive");
+    throwReportError(false, QT_TRANSLATE_NOOP("Orvanel", "Cannot finish report archive"));
 }
 
 } // namespace orvanel

@@ -61,14 +61,14 @@ QJsonObject attachmentEntry(const QString &path, qint64 bytes, const QString &di
 
 void checkInputs(const ReportCreationRequest &request)
 {
-    throwReportError(request.description.toUtf8().size() <= kMaxDescriptionBytes, "Description is too long");
+    throwReportError(request.description.toUtf8().size() <= kMaxDescriptionBytes, QT_TRANSLATE_NOOP("Orvanel", "Description is too long"));
     if (request.subject.isEmpty())
         return;
     const QString category = text(request.subject, "category");
-    throwReportError(category == u"game" || category == u"other", "Choose a report category");
-    throwReportError(category != u"game" || !text(request.subject, "gameId").isEmpty(), "Choose a game");
+    throwReportError(category == u"game" || category == u"other", QT_TRANSLATE_NOOP("Orvanel", "Choose a report category"));
+    throwReportError(category != u"game" || !text(request.subject, "gameId").isEmpty(), QT_TRANSLATE_NOOP("Orvanel", "Choose a game"));
     throwReportError(jsonBytes(QJsonObject::fromVariantMap(request.subject)).size() <= kMaxSubjectBytes,
-                     "Report subject is too long");
+                     QT_TRANSLATE_NOOP("Orvanel", "Report subject is too long"));
 }
 
 // One run of the job: the staging folder and what has been put into it so far.
@@ -92,11 +92,11 @@ public:
             const QFileInfo entry = it.fileInfo();
             if (entry.isDir() && !entry.isSymLink())
                 continue;
-            throwReportError(++files <= kMaxStoreFiles, "Report storage needs manual review");
-            throwReportError(!entry.isSymLink(), "Report storage contains a redirected file");
+            throwReportError(++files <= kMaxStoreFiles, QT_TRANSLATE_NOOP("Orvanel", "Report storage needs manual review"));
+            throwReportError(!entry.isSymLink(), QT_TRANSLATE_NOOP("Orvanel", "Report storage contains a redirected file"));
             m_existingBytes += entry.size();
         }
-        throwReportError(m_existingBytes < kStoreFullBytes, "Report storage is full; delete an old report first");
+        throwReportError(m_existingBytes < kStoreFullBytes, QT_TRANSLATE_NOOP("Orvanel", "Report storage is full; delete an old report first"));
 
         int reportCount = 0;
         for (const QFileInfo &folder : QDir(m_reportsFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
@@ -104,20 +104,20 @@ public:
                 ++reportCount;
         }
         // The job never deletes an old report to make room; the user chooses which one goes.
-        throwReportError(reportCount < kMaxReports, "Keep at most 20 reports; delete an old report first");
+        throwReportError(reportCount < kMaxReports, QT_TRANSLATE_NOOP("Orvanel", "Keep at most 20 reports; delete an old report first"));
     }
 
     void stage()
     {
         m_staging.emplace(m_reportsFolder + QStringLiteral("/staging-XXXXXX"));
-        throwReportError(m_staging->isValid(), "Cannot stage report");
+        throwReportError(m_staging->isValid(), QT_TRANSLATE_NOOP("Orvanel", "Cannot stage report"));
     }
 
     void addEnvironment(const QJsonObject &environment)
     {
         const QByteArray bytes = jsonBytes(environment);
-        throwReportError(bytes.size() <= kMaxEnvironmentBytes, "Diagnostic configuration is too large");
-        throwReportError(m_existingBytes + bytes.size() <= kMaxStoreBytes, "Report storage limit reached");
+        throwReportError(bytes.size() <= kMaxEnvironmentBytes, QT_TRANSLATE_NOOP("Orvanel", "Diagnostic configuration is too large"));
+        throwReportError(m_existingBytes + bytes.size() <= kMaxStoreBytes, QT_TRANSLATE_NOOP("Orvanel", "Report storage limit reached"));
         const QString path = QStringLiteral("diagnostics/environment.json");
         writeReportJson(checkDiagnosticPath(m_staging->path(), path), bytes);
         m_stagedBytes += bytes.size();
@@ -156,7 +156,7 @@ public:
 
     void commit(const QString &target)
     {
-        throwReportError(platform::publishDirectory(m_staging->path(), target), "Cannot commit report");
+        throwReportError(platform::publishDirectory(m_staging->path(), target), QT_TRANSLATE_NOOP("Orvanel", "Cannot commit report"));
         m_staging->setAutoRemove(false);
     }
 
@@ -166,21 +166,21 @@ private:
         // A link may lead anywhere, and a pipe would never end.
         QFile source;
         throwReportError(platform::openFileForReading(source, info.filePath(), platform::FinalLink::Refuse),
-                         "Cannot read evidence");
+                         QT_TRANSLATE_NOOP("Orvanel", "Cannot read evidence"));
         const qint64 size = source.size();
         const qint64 take = std::min(size, cap);
         throwReportError(m_stagedBytes + take <= kMaxReportBytes && m_existingBytes + m_stagedBytes + take <= kMaxStoreBytes,
-                         "Report storage limit reached");
+                         QT_TRANSLATE_NOOP("Orvanel", "Report storage limit reached"));
         const QStorageInfo volume(m_reportsFolder);
         if (volume.isValid() && volume.bytesAvailable() >= 0)
-            throwReportError(volume.bytesAvailable() >= take + kFreeSpaceReserve, "Not enough free space for report");
+            throwReportError(volume.bytesAvailable() >= take + kFreeSpaceReserve, QT_TRANSLATE_NOOP("Orvanel", "Not enough free space for report"));
         // Dumps are never cut: half a minidump is of no use.
-        throwReportError(!reportPath.startsWith(QStringLiteral("crashes/")) || cap >= size, "Dump exceeds attachment limit");
+        throwReportError(!reportPath.startsWith(QStringLiteral("crashes/")) || cap >= size, QT_TRANSLATE_NOOP("Orvanel", "Dump exceeds attachment limit"));
 
         const QString target = checkDiagnosticPath(m_staging->path(), reportPath);
-        throwReportError(QDir().mkpath(QFileInfo(target).absolutePath()), "Cannot create report directory");
+        throwReportError(QDir().mkpath(QFileInfo(target).absolutePath()), QT_TRANSLATE_NOOP("Orvanel", "Cannot create report directory"));
         QSaveFile output(target);
-        throwReportError(platform::openSaveFile(output), "Cannot write report");
+        throwReportError(platform::openSaveFile(output), QT_TRANSLATE_NOOP("Orvanel", "Cannot write report"));
         output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         // Streamed in chunks, so the digest is of exactly the bytes stored; a file that grows
@@ -189,12 +189,12 @@ private:
         for (qint64 remaining = take; remaining > 0;) {
             checkReportCancelled(m_stop);
             const QByteArray chunk = source.read(std::min(remaining, kChunkBytes));
-            throwReportError(!chunk.isEmpty(), "Evidence changed while reading");
-            throwReportError(output.write(chunk) == chunk.size(), "Cannot save report (check free space)");
+            throwReportError(!chunk.isEmpty(), QT_TRANSLATE_NOOP("Orvanel", "Evidence changed while reading"));
+            throwReportError(output.write(chunk) == chunk.size(), QT_TRANSLATE_NOOP("Orvanel", "Cannot save report (check free space)"));
             digest.addData(chunk);
             remaining -= chunk.size();
         }
-        throwReportError(platform::commitSaveFile(output), "Cannot save report (check free space)");
+        throwReportError(platform::commitSaveFile(output), QT_TRANSLATE_NOOP("Orvanel", "Cannot save report (check free space)"));
 
         m_stagedBytes += take;
         m_attachments.append(attachmentEntry(reportPath, take, QString::fromLatin1(digest.result().toHex()), take < size));
@@ -219,7 +219,7 @@ void addSourceWarnings(const QVariantMap &source, ReportAssembly &assembly)
             assembly.warn(warning);
     }
     if (source.value(QStringLiteral("logTruncated")).toBool() || source.value(QStringLiteral("stderrTruncated")).toBool())
-        assembly.warn(QStringLiteral("Some source logs were already truncated"));
+        assembly.warn(QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Some source logs were already truncated")));
 }
 
 // Copies the source's dumps, each checked to be the dump the listing described. A report is read
@@ -235,14 +235,14 @@ void addDumps(const ReportCreationRequest &request, ReportAssembly &assembly)
         const QVariantMap dump = entry.toMap();
         const QString relative = root.relativeFilePath(text(dump, "path"));
         const QString path = checkDiagnosticPath(request.root, relative);
-        throwReportError(relative.startsWith(QStringLiteral("crashpad/")), "Invalid dump path");
+        throwReportError(relative.startsWith(QStringLiteral("crashpad/")), QT_TRANSLATE_NOOP("Orvanel", "Invalid dump path"));
         const QFileInfo file(path);
         if (!file.exists() && !file.isSymLink()) {
-            assembly.warn(QStringLiteral("Native dump is no longer available"));
+            assembly.warn(QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Native dump is no longer available")));
             continue;
         }
         throwReportError(readMinidumpSummary(path) == dump.value(QStringLiteral("identity")).toMap(),
-                         "Dump identity changed; refresh diagnostic sources");
+                         QT_TRANSLATE_NOOP("Orvanel", "Dump identity changed; refresh diagnostic sources"));
         if (copied >= dumpSlots) {
             ++omitted;
             continue;
@@ -259,11 +259,11 @@ void addScreenshot(const QUrl &screenshot, ReportAssembly &assembly)
 {
     if (screenshot.isEmpty())
         return;
-    throwReportError(screenshot.isLocalFile(), "Choose a local screenshot");
+    throwReportError(screenshot.isLocalFile(), QT_TRANSLATE_NOOP("Orvanel", "Choose a local screenshot"));
     const QString path = screenshot.toLocalFile();
     const QString suffix = QFileInfo(path).suffix().toLower();
     throwReportError(kScreenshotSuffixes.contains(suffix) && QFileInfo(path).size() <= kMaxScreenshotBytes,
-                     "Choose a PNG, JPEG or WebP image up to 20 MiB");
+                     QT_TRANSLATE_NOOP("Orvanel", "Choose a PNG, JPEG or WebP image up to 20 MiB"));
     assembly.addAttachment(path, QStringLiteral("attachments/screenshot.") + suffix, true, kMaxScreenshotBytes);
 }
 
@@ -287,7 +287,7 @@ ReportJobResult createReport(const ReportCreationRequest &request, std::stop_tok
     checkReportCancelled(stop);
 
     const QString reportsFolder = checkDiagnosticPath(request.root, QStringLiteral("reports"));
-    throwReportError(QDir().mkpath(reportsFolder), "Cannot create report storage");
+    throwReportError(QDir().mkpath(reportsFolder), QT_TRANSLATE_NOOP("Orvanel", "Cannot create report storage"));
     const ReportLock lock(request.root);
 
     ReportAssembly assembly(reportsFolder, stop);
@@ -299,7 +299,7 @@ ReportJobResult createReport(const ReportCreationRequest &request, std::stop_tok
 
     if (request.sourceId.startsWith(QStringLiteral("session/"))) {
         const QString attempt = text(request.source, "attempt");
-        throwReportError(isReportId(attempt), "Invalid session");
+        throwReportError(isReportId(attempt), QT_TRANSLATE_NOOP("Orvanel", "Invalid session"));
         for (const char *name : kSessionFiles) {
             const QString file = QString::fromLatin1(name);
             const bool reportMissing = file == u"session.json" || file == u"snapshots/core.json";

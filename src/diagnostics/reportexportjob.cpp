@@ -22,17 +22,17 @@ void checkDestinationFolder(const QString &root, const QString &target)
 {
     const QString folder = QFileInfo(target).absoluteDir().canonicalPath();
     const QString rootPath = QFileInfo(root).canonicalFilePath();
-    throwReportError(!folder.isEmpty(), "Export outside diagnostic storage");
+    throwReportError(!folder.isEmpty(), QT_TRANSLATE_NOOP("Orvanel", "Export outside diagnostic storage"));
     if (rootPath.isEmpty())
         return;
-    throwReportError(folder != rootPath && !folder.startsWith(rootPath + u'/'), "Export outside diagnostic storage");
+    throwReportError(folder != rootPath && !folder.startsWith(rootPath + u'/'), QT_TRANSLATE_NOOP("Orvanel", "Export outside diagnostic storage"));
 }
 
 } // namespace
 
 ReportJobResult exportReport(const QString &root, const QString &id, const QUrl &destination, std::stop_token stop)
 {
-    throwReportError(destination.isLocalFile(), "Choose a local report destination");
+    throwReportError(destination.isLocalFile(), QT_TRANSLATE_NOOP("Orvanel", "Choose a local report destination"));
     const QString target = destination.toLocalFile();
     checkDestinationFolder(root, target);
 
@@ -44,7 +44,7 @@ ReportJobResult exportReport(const QString &root, const QString &id, const QUrl 
     QSaveFile output(target);
     // A chosen file that is a link (into diagnostic storage, say) is refused: the export never
     // replaces the file a link points to.
-    throwReportError(platform::openSaveFile(output), "Cannot create export (check folder and free space)");
+    throwReportError(platform::openSaveFile(output), QT_TRANSLATE_NOOP("Orvanel", "Cannot create export (check folder and free space)"));
     output.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     ReportArchiveWriter archive(output, stop);
@@ -59,7 +59,7 @@ ReportJobResult exportReport(const QString &root, const QString &id, const QUrl 
 
     checkReportCancelled(stop);
     // Qt's commit does not notice a short write while it flushes the last buffered bytes.
-    throwReportError(platform::commitSaveFile(output), "Cannot commit report export (check free space)");
+    throwReportError(platform::commitSaveFile(output), QT_TRANSLATE_NOOP("Orvanel", "Cannot commit report export (check free space)"));
     return ReportJobResult{report.toVariantMap(), target, false};
 }
 

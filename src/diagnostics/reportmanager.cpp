@@ -86,7 +86,7 @@ void ReportManager::create(const QString &sourceId, bool includeDump, const QUrl
         return;
     const QVariantMap source = findReportSource(m_sources, sourceId);
     if (!sourceId.isEmpty() && source.isEmpty()) {
-        setError(QStringLiteral("Refresh and select a diagnostic session"));
+        setError(QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Refresh and select a diagnostic session")));
         return;
     }
 
@@ -164,7 +164,7 @@ bool ReportManager::describe(const QString &text)
     if (m_busy || m_current.isEmpty())
         return false;
     try {
-        throwReportError(text.toUtf8().size() <= kMaxDescriptionBytes, "Description is too long");
+        throwReportError(text.toUtf8().size() <= kMaxDescriptionBytes, QT_TRANSLATE_NOOP("Orvanel", "Description is too long"));
         const ReportLock lock(root);
         const QString id = m_current.value(QStringLiteral("id")).toString();
         QJsonObject report = openReport(root, id);
@@ -230,7 +230,7 @@ void ReportManager::run(ReportJob job, const QUrl &chainedExport)
         } catch (...) {
             // Nothing but standard exceptions is expected; this only keeps the program alive.
             result = Result();
-            errorText = QStringLiteral("Report operation failed");
+            errorText = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Report operation failed"));
         }
         QMetaObject::invokeMethod(
             this, [this, result, errorText, chainedExport] { deliver(result, errorText, chainedExport); },

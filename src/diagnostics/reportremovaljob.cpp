@@ -32,7 +32,7 @@ ReportJobResult removeReport(const QString &root, const QString &id, bool wasCur
         const QString file = checkDiagnosticPath(folder, element.toObject().value(QLatin1String("path")).toString());
         const QFileInfo info(file);
         if (info.exists() || info.isSymLink())
-            throwReportError(QFile::remove(file), "Report attachment is in use; retry deletion later");
+            throwReportError(QFile::remove(file), QT_TRANSLATE_NOOP("Orvanel", "Report attachment is in use; retry deletion later"));
     }
 
     // Deeper folders go before the folders that hold them.
@@ -42,11 +42,11 @@ ReportJobResult removeReport(const QString &root, const QString &id, bool wasCur
         folders.append(it.next());
     std::sort(folders.begin(), folders.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
     for (const QString &path : folders)
-        throwReportError(QDir().rmdir(path), "Report directory could not be removed");
+        throwReportError(QDir().rmdir(path), QT_TRANSLATE_NOOP("Orvanel", "Report directory could not be removed"));
 
     throwReportError(QFile::remove(checkDiagnosticPath(folder, QStringLiteral("report.json"))),
-                     "Report metadata could not be removed");
-    throwReportError(QDir().rmdir(folder), "Report directory could not be removed");
+                     QT_TRANSLATE_NOOP("Orvanel", "Report metadata could not be removed"));
+    throwReportError(QDir().rmdir(folder), QT_TRANSLATE_NOOP("Orvanel", "Report directory could not be removed"));
     return ReportJobResult{QVariantMap(), QString(), wasCurrent};
 }
 

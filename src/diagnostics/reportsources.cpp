@@ -85,7 +85,7 @@ void addDump(const QFileInfo &file, const QString &role, const QVariantMap &iden
         sources.append(QVariantMap{
             {QStringLiteral("id"), QStringLiteral("crash/") + role + u'/' + file.fileName()},
             {QStringLiteral("label"), role + kSeparator + modified},
-            {QStringLiteral("detail"), QStringLiteral("Native crash; no matching session metadata remains")},
+            {QStringLiteral("detail"), QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Native crash; no matching session metadata remains"))},
         });
         index = sources.size() - 1;
     }
@@ -131,7 +131,7 @@ void addDrafts(const QString &root, ReportListing &listing)
         try {
             listing.drafts.append(openReport(root, folder.fileName()).toVariantMap());
         } catch (const std::exception &) {
-            listing.error = QStringLiteral("Some report files could not be read; they were retained");
+            listing.error = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Some report files could not be read; they were retained"));
         }
     }
 }

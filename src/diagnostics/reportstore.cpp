@@ -32,7 +32,7 @@ void throwReportError(bool condition, const QString &message)
 
 void checkReportCancelled(std::stop_token stop)
 {
-    throwReportError(!stop.stop_requested(), "Operation cancelled");
+    throwReportError(!stop.stop_requested(), QT_TRANSLATE_NOOP("Orvanel", "Operation cancelled"));
 }
 
 bool isReportId(const QString &id)
@@ -43,14 +43,14 @@ bool isReportId(const QString &id)
 
 QString checkDiagnosticPath(const QString &root, const QString &relative)
 {
-    throwReportError(!QFileInfo(root).isSymLink(), "Diagnostic directory is redirected");
+    throwReportError(!QFileInfo(root).isSymLink(), QT_TRANSLATE_NOOP("Orvanel", "Diagnostic directory is redirected"));
     QString path = QFileInfo(root).absoluteFilePath();
     for (const QString &segment : relative.split(u'/')) {
         throwReportError(!segment.isEmpty() && segment != u"." && segment != u".." && !segment.contains(u'\\')
                              && !segment.contains(u':'),
-                         "Invalid report path");
+                         QT_TRANSLATE_NOOP("Orvanel", "Invalid report path"));
         path += u'/' + segment;
-        throwReportError(!QFileInfo(path).isSymLink(), "Report contains a redirected path");
+        throwReportError(!QFileInfo(path).isSymLink(), QT_TRANSLATE_NOOP("Orvanel", "Report contains a redirected path"));
     }
     return path;
 }
@@ -62,22 +62,22 @@ QByteArray readReportFile(const QString &path, qint64 limit)
     QFile file;
     throwReportError(platform::openFileForReading(file, path, platform::FinalLink::Refuse),
                      QStringLiteral("Cannot read ") + QFileInfo(path).fileName());
-    throwReportError(file.size() <= limit, "Report file exceeds size limit");
+    throwReportError(file.size() <= limit, QT_TRANSLATE_NOOP("Orvanel", "Report file exceeds size limit"));
     const QByteArray bytes = file.read(limit + 1);
-    throwReportError(file.error() == QFileDevice::NoError && bytes.size() <= limit, "Cannot read report file");
+    throwReportError(file.error() == QFileDevice::NoError && bytes.size() <= limit, QT_TRANSLATE_NOOP("Orvanel", "Cannot read report file"));
     return bytes;
 }
 
 QJsonObject parseReportMetadata(const QString &path)
 {
     const QJsonDocument document = QJsonDocument::fromJson(readReportFile(path, kMaxMetadataBytes));
-    throwReportError(document.isObject(), "Invalid report metadata");
+    throwReportError(document.isObject(), QT_TRANSLATE_NOOP("Orvanel", "Invalid report metadata"));
     return document.object();
 }
 
 QJsonObject openReport(const QString &root, const QString &id)
 {
-    throwReportError(isReportId(id), "Invalid report ID");
+    throwReportError(isReportId(id), QT_TRANSLATE_NOOP("Orvanel", "Invalid report ID"));
     const QJsonObject report =
         parseReportMetadata(checkDiagnosticPath(root, QStringLiteral("reports/") + id + QStringLiteral("/report.json")));
     throwReportError(report.value(QLatin1String("owner")) == QLatin1String("orvanel-report")
@@ -86,19 +86,19 @@ QJsonObject openReport(const QString &root, const QString &id)
                      "Unrecognized report");
     const QJsonValue attachments = report.value(QLatin1String("attachments"));
     throwReportError(attachments.isArray() && attachments.toArray().size() <= kMaxAttachments,
-                     "Invalid report attachments");
+                     QT_TRANSLATE_NOOP("Orvanel", "Invalid report attachments"));
     return report;
 }
 
 void writeReportJson(const QString &path, const QByteArray &bytes)
 {
-    throwReportError(QDir().mkpath(QFileInfo(path).absolutePath()), "Cannot create report directory");
+    throwReportError(QDir().mkpath(QFileInfo(path).absolutePath()), QT_TRANSLATE_NOOP("Orvanel", "Cannot create report directory"));
     QSaveFile file(path);
-    throwReportError(platform::openSaveFile(file), "Cannot write report");
+    throwReportError(platform::openSaveFile(file), QT_TRANSLATE_NOOP("Orvanel", "Cannot write report"));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Qt's commit does not notice a short write while it flushes the last buffered bytes.
     throwReportError(file.write(bytes) == bytes.size() && platform::commitSaveFile(file),
-                     "Cannot save report (check free space)");
+                     QT_TRANSLATE_NOOP("Orvanel", "Cannot save report (check free space)"));
 }
 
 QByteArray jsonBytes(const QJsonObject &object)
@@ -133,11 +133,11 @@ ReportLock::ReportLock(const QString &root)
     const platform::FileLock::Result result = m_lock->tryLock();
     if (result == platform::FileLock::Result::Acquired)
         return;
-    throwReportError(result != platform::FileLock::Result::Busy, "Another report operation is in progress");
+    throwReportError(result != platform::FileLock::Result::Busy, QT_TRANSLATE_NOOP("Orvanel", "Another report operation is in progress"));
     // Not held by anyone: a file system that cannot lock files is named as such; otherwise the lock
     // file itself cannot be made (a missing or read-only folder).
     throwReportError(!m_lock->lockingUnsupported(), m_lock->errorString());
-    throwReportError(false, "Cannot lock report storage");
+    throwReportError(false, QT_TRANSLATE_NOOP("Orvanel", "Cannot lock report storage"));
 }
 
 ReportLock::~ReportLock() = default;

@@ -18,7 +18,7 @@ void verifyReportDirectory(const QString &folder, const QJsonObject &report, std
         checkReportCancelled(stop);
         const QJsonObject attachment = element.toObject();
         const QString path = attachment.value(QLatin1String("path")).toString();
-        throwReportError(!known.contains(path), "Duplicate report attachment");
+        throwReportError(!known.contains(path), QT_TRANSLATE_NOOP("Orvanel", "Duplicate report attachment"));
         known.insert(path);
         const QString file = checkDiagnosticPath(folder, path);
         const QFileInfo info(file);
@@ -29,7 +29,7 @@ void verifyReportDirectory(const QString &folder, const QJsonObject &report, std
         throwReportError(total <= kMaxReportBytes
                              && bytes.size() == attachment.value(QLatin1String("bytes")).toInteger()
                              && attachment.value(QLatin1String("sha256")) == attachmentDigest(bytes),
-                         "Report attachment changed; original retained");
+                         QT_TRANSLATE_NOOP("Orvanel", "Report attachment changed; original retained"));
     }
 
     const QDir base(folder);
@@ -43,15 +43,15 @@ void verifyReportDirectory(const QString &folder, const QJsonObject &report, std
     // Files first, then folders: a link is refused whichever it points to.
     for (const QString &path : entries(QDir::Files)) {
         throwReportError(!QFileInfo(path).isSymLink() && known.contains(base.relativeFilePath(path)),
-                         "Unrecognized report file retained for review");
+                         QT_TRANSLATE_NOOP("Orvanel", "Unrecognized report file retained for review"));
     }
     for (const QString &path : entries(QDir::Dirs)) {
-        throwReportError(!QFileInfo(path).isSymLink(), "Redirected report directory retained");
+        throwReportError(!QFileInfo(path).isSymLink(), QT_TRANSLATE_NOOP("Orvanel", "Redirected report directory retained"));
         const QString prefix = base.relativeFilePath(path) + u'/';
         const bool listed = std::any_of(known.cbegin(), known.cend(), [&prefix](const QString &known) {
             return known.startsWith(prefix);
         });
-        throwReportError(listed, "Unrecognized report directory retained");
+        throwReportError(listed, QT_TRANSLATE_NOOP("Orvanel", "Unrecognized report directory retained"));
     }
 }
 

@@ -104,7 +104,7 @@ bool CoreInputClient::start(const QString &program, const QString &package, cons
     if (const QString unmet = compat::coreRequirementsError(program); !unmet.isEmpty()) {
         // A new failure is reported even after an earlier one.
         m_hasFailed = false;
-        fail(unmet);
+        fail(inputtexts::translated(unmet));
         return false;
     }
     if (m_attachedCore || m_process.state() != QProcess::NotRunning || program.isEmpty() || package.isEmpty()
@@ -117,7 +117,8 @@ bool CoreInputClient::start(const QString &program, const QString &package, cons
         return false;
     };
     const QFileInfo executable(program);
-    if (!executable.isFile() || !executable.isExecutable())
+    m_serviceMissing = !executable.isFile() || !executable.isExecutable();
+    if (m_serviceMissing)
         return failStart(inputtexts::translated("Input service executable is unavailable"));
 
     // The endpoint lives in the per-user socket folder (0700) like every other endpoint of the
@@ -327,7 +328,7 @@ void CoreInputClient::handleHandshake(const protocol::Envelope &envelope)
         return;
     }
     if (const QString error = compat::coreHandshakeError(hello, m_process.program()); !error.isEmpty()) {
-        fail(error);
+        fail(inputtexts::translated(error));
         return;
     }
     m_handshakeDone = true;
@@ -364,7 +365,7 @@ void CoreInputClient::handleInitialization(const protocol::Envelope &envelope)
     if (reply.operation() != protocol::ServiceRequest::INITIALIZE || reply.result().code() != protocol::ServiceResult::OK
         || !contextId.match(context).hasMatch()) {
         const QString message = QString::fromStdString(reply.result().message());
-        fail(message.isEmpty() ? QStringLiteral("Input initialization failed") : message);
+        fail(message.isEmpty() ? inputtexts::translated("Input initialization failed") : message);
         return;
     }
     m_serviceContextId = context;

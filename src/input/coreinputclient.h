@@ -81,6 +81,8 @@ public:
     protocol::InputRequest::Operation pendingOperation() const { return m_pendingOperation; }
     bool closing() const { return m_closing; }
     bool hasFailed() const { return m_hasFailed; }
+    // The last start failed because the service's program is not an executable file.
+    bool serviceMissing() const { return m_serviceMissing; }
     const protocol::InputReply &lastReply() const { return m_lastReply; }
     const QVariantList &physicalKeys() const { return m_physicalKeys; }
     const QJsonObject &openedChoice() const { return m_openedChoice; }
@@ -165,6 +167,7 @@ private:
     bool m_handshakeDone = false;
     bool m_closing = false;
     bool m_hasFailed = false;
+    bool m_serviceMissing = false;
     bool m_focused = false;
     bool m_releaseConfirmed = false;
     bool m_reading = false;

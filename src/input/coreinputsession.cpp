@@ -85,6 +85,7 @@ void CoreInputSession::fail(const QString &message)
     m_submitPending = false;
     m_opening = false;
     m_error = message;
+    m_missingServiceError = m_client.serviceMissing() ? message : QString();
     m_submitted.clear();
     emit changed();
 }

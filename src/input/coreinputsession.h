@@ -75,6 +75,9 @@ public:
     bool busy() const { return m_busy; }
     bool loaded() const { return m_loaded; }
     const QString &error() const { return m_error; }
+    // `error` is the failure of a service whose program could not be started: the pages tell it
+    // from every other failure by this, not by its text, which is in the user's language.
+    bool serviceMissing() const { return !m_missingServiceError.isEmpty() && m_error == m_missingServiceError; }
     RunningInputCore *runningCore() const { return m_runningCore; }
     const QVariantList &keyboard() const { return m_keyboard; }
     const LiveInput &live() const { return m_live; }
@@ -143,6 +146,7 @@ private:
     QByteArray m_catalogBytes;
     QByteArray m_submitted;
     QString m_error;
+    QString m_missingServiceError; // the error of the last failure, when the client's service was missing
     bool m_busy = false;
     bool m_loaded = false;
 };

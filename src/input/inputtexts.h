@@ -14,6 +14,13 @@ inline QString translated(const char *source)
     return QCoreApplication::translate("Orvanel", source);
 }
 
+// A text another area made in English and marked for the catalogue (a compatibility reason), in
+// the user's language; a text the catalogue does not hold stays as it is.
+inline QString translated(const QString &source)
+{
+    return QCoreApplication::translate("Orvanel", source.toUtf8().constData());
+}
+
 // `error` becomes `message` in the user's language; false, for a refusal to return.
 inline bool fail(QString &error, const char *message)
 {

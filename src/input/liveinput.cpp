@@ -24,6 +24,33 @@ constexpr quint32 kMaxSampleIndex = 4095;
 constexpr quint32 kMaxChannel = 15;
 constexpr double kMaxRelativeValue = 1e12;
 
+// The status of a live request the core refused without a reason.
+const char *refusalText(InputRequest::Operation operation)
+{
+    switch (operation) {
+    case InputRequest::CATALOG:
+        return QT_TRANSLATE_NOOP("Orvanel", "The core refused to list the input devices.");
+    case InputRequest::DEVICE:
+        return QT_TRANSLATE_NOOP("Orvanel", "The core refused to describe the input device.");
+    case InputRequest::MONITOR:
+        return QT_TRANSLATE_NOOP("Orvanel", "The core refused to read the input device.");
+    case InputRequest::LEARN_BEGIN:
+        return QT_TRANSLATE_NOOP("Orvanel", "The core refused to listen for input.");
+    case InputRequest::LEARN_POLL:
+        return QT_TRANSLATE_NOOP("Orvanel", "The core refused to report the captured input.");
+    case InputRequest::ASSIGN:
+        return QT_TRANSLATE_NOOP("Orvanel", "The core refused to assign the device.");
+    case InputRequest::MIDI_PORT:
+        return QT_TRANSLATE_NOOP("Orvanel", "The core refused to open the MIDI port.");
+    case InputRequest::MIDI_ENDPOINT:
+        return QT_TRANSLATE_NOOP("Orvanel", "The core refused to open the MIDI input.");
+    case InputRequest::POINTER_PREVIEW:
+        return QT_TRANSLATE_NOOP("Orvanel", "The core refused to move the pointer preview.");
+    default:
+        return QT_TRANSLATE_NOOP("Orvanel", "The core refused the input request.");
+    }
+}
+
 bool inventoryHas(const protocol::InputCatalog &inventory, quint64 id)
 {
     for (const protocol::InputDevice &device : inventory.devices()) {
@@ -159,7 +186,7 @@ void LiveInput::abandon()
     m_capturing = false;
     m_beginPending = false; // a LEARN_BEGIN already sent stays in flight: its reply is still due
     if (wasCapturing)
-        m_status = QStringLiteral("Input capture cancelled");
+        m_status = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Input capture cancelled"));
     emit stateChanged();
 }
 
@@ -359,10 +386,12 @@ void LiveInput::handleReply(InputRequest::Operation operation, InputReply::Statu
     }
 }
 
-void LiveInput::failedReply(InputRequest::Operation, const QString &message)
+void LiveInput::failedReply(InputRequest::Operation operation, const QString &message)
 {
     abandon();
-    m_status = message;
+    // A refusal without a reason still says which request failed. Like every live status it stays
+    // in English here; the pages show it through the catalogue.
+    m_status = message.isEmpty() ? QString::fromLatin1(refusalText(operation)) : message;
     emit stateChanged();
 }
 
@@ -393,7 +422,7 @@ void LiveInput::acceptCatalog(const InputReply &reply)
 
     if (m_selectedDevice != 0 && !present.contains(m_selectedDevice)) {
         selectDevice(0);
-        m_status = QStringLiteral("Device disconnected");
+        m_status = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Device disconnected"));
         emit stateChanged();
     }
     m_nextCatalogAt = m_clock.elapsed() + m_catalogIntervalMs;

@@ -39,7 +39,7 @@ bool LiveInput::beginLearning(int target)
     ++m_generation;
     m_learnGeneration = m_generation;
     m_targetKind = (target == 2 || target == 3) ? quint32(target) : (kind == 1 ? 1 : 0);
-    m_status = QStringLiteral("Preparing input capture");
+    m_status = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Preparing input capture"));
     emit stateChanged();
     return true;
 }
@@ -75,7 +75,7 @@ bool LiveInput::openMidi(const QString &portKey, quint64 endpoint)
         request.set_selector(portKey.toStdString());
     }
     m_queuedRequest = std::move(request);
-    m_status = QStringLiteral("Opening MIDI input");
+    m_status = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Opening MIDI input"));
     emit stateChanged();
     return true;
 }
@@ -102,13 +102,13 @@ void LiveInput::acceptLearnBegin(const InputReply &reply)
 {
     if (reply.ticket() == 0) {
         abandon();
-        m_status = QStringLiteral("Invalid learning ticket");
+        m_status = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Invalid learning ticket"));
         emit stateChanged();
         return;
     }
     if (m_sentGeneration == m_generation && m_focused && m_capturing && m_selectedDevice == m_learnDevice) {
         m_ticket = reply.ticket();
-        m_status = QStringLiteral("Listening for input");
+        m_status = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Listening for input"));
         emit stateChanged();
         return;
     }
@@ -126,20 +126,21 @@ void LiveInput::acceptLearnPoll(const InputReply &reply)
     m_ticket = 0;
     m_capturing = false;
     if (learn.state() == Captured && learn.device_id() == m_selectedDevice) {
-        m_status = QStringLiteral("Input captured");
+        m_status = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Input captured"));
         emit captured(learn);
     } else if (learn.state() == TimedOut) {
-        m_status = QStringLiteral("Input capture timed out");
+        m_status = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Input capture timed out"));
     } else {
-        m_status = QStringLiteral("Input capture cancelled");
+        m_status = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Input capture cancelled"));
     }
     emit stateChanged();
 }
 
 void LiveInput::acceptQueuedReply(InputRequest::Operation operation)
 {
-    m_status = operation == InputRequest::ASSIGN ? QStringLiteral("Device assigned for this session")
-                                                 : QStringLiteral("Waiting for MIDI input");
+    m_status = operation == InputRequest::ASSIGN
+        ? QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Device assigned for this session"))
+        : QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Waiting for MIDI input"));
     emit stateChanged();
 }
 

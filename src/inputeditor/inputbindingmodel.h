@@ -105,6 +105,8 @@ class InputBindingModel : public QObject
     Q_PROPERTY(bool runningLearningSupported READ runningLearningSupported NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY liveStateChanged)
     Q_PROPERTY(QString coreError READ coreError NOTIFY changed)
+    // `coreError` is the failure of an input service that could not be started, in any language.
+    Q_PROPERTY(bool serviceMissing READ serviceMissing NOTIFY changed)
     Q_PROPERTY(QVariantList keyChoices READ keyChoices NOTIFY changed)
     Q_PROPERTY(bool canSetKey READ canSetKey NOTIFY changed)
     Q_PROPERTY(bool canUseWindowMouse READ canUseWindowMouse NOTIFY changed)
@@ -215,6 +217,7 @@ public:
     bool runningLearningSupported() const;
     bool busy() const;
     QString coreError() const { return errorText.isEmpty() ? session.error() : errorText; }
+    bool serviceMissing() const { return errorText.isEmpty() && session.serviceMissing(); }
     QVariantList keyChoices() const;
     bool canSetKey() const;
     bool canUseWindowMouse() const;

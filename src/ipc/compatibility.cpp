@@ -2,6 +2,7 @@
 
 #include "semanticversion.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSet>
@@ -120,13 +121,13 @@ QString hostRequirementsError(const QJsonObject &requirements)
     }
     const QJsonValue capabilities = requirements.value(QLatin1String("capabilities"));
     if (requirements.size() != 2 || !capabilities.isObject())
-        return QStringLiteral("Invalid host requirements");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Invalid host requirements"));
     const QJsonObject required = capabilities.toObject();
     if (required.size() > kMaxRequiredCapabilities)
-        return QStringLiteral("Too many required frontend capabilities");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Too many required frontend capabilities"));
     for (auto it = required.begin(); it != required.end(); ++it) {
         if (!capabilityNamePattern().match(it.key()).hasMatch() || !isWholeNumberIn(it.value(), 1, 65535))
-            return QStringLiteral("Invalid required frontend capability");
+            return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Invalid required frontend capability"));
     }
     return {};
 }
@@ -140,7 +141,7 @@ QString requirementError(const QJsonObject &requirements, const QString &version
         const SemanticVersion actual = parseFrontendVersion(version);
         const SemanticVersion minimum = parseFrontendVersion(minimumText);
         if (compareVersions(actual, minimum) < 0)
-            return QStringLiteral("This core requires Orvanel %1 or later").arg(minimumText);
+            return QCoreApplication::translate("Orvanel", "This core requires Orvanel %1 or later").arg(minimumText);
     } catch (const std::exception &error) {
         return QString::fromUtf8(error.what());
     }
@@ -148,7 +149,9 @@ QString requirementError(const QJsonObject &requirements, const QString &version
     for (auto it = required.begin(); it != required.end(); ++it) {
         const double wanted = it.value().toDouble();
         if (!containsNumber(capabilities.value(it.key()).toArray(), wanted))
-            return QStringLiteral("This core requires frontend capability %1 v%2").arg(it.key()).arg(qint64(wanted));
+            return QCoreApplication::translate("Orvanel", "This core requires frontend capability %1 v%2")
+                .arg(it.key())
+                .arg(qint64(wanted));
     }
     return {};
 }

@@ -105,14 +105,14 @@ QString coreRequirementsError(const QString &executable, QJsonObject *requiremen
     if (requirements)
         *requirements = declared;
     if (declared.isEmpty())
-        return QStringLiteral("Core package does not declare frontend requirements");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Core package does not declare frontend requirements"));
     return frontendRequirementError(declared);
 }
 
 QString coreHandshakeError(const protocol::ServerHello &hello, const QString &executable)
 {
     if (!hello.has_host_requirements())
-        return QStringLiteral("Core did not declare its frontend requirements");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Core did not declare its frontend requirements"));
     const QJsonObject declared = hostRequirementsJson(hello.host_requirements());
     if (QString error = frontendRequirementError(declared); !error.isEmpty())
         return error;
@@ -121,14 +121,14 @@ QString coreHandshakeError(const protocol::ServerHello &hello, const QString &ex
     if (QString error = coreRequirementsError(executable, &manifestRequirements); !error.isEmpty())
         return error;
     if (!manifestRequirements.isEmpty() && manifestRequirements != declared)
-        return QStringLiteral("Core frontend requirements do not match its manifest");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Core frontend requirements do not match its manifest"));
 
     if (declaresAotCapability(hello) != hello.has_aot_abi())
-        return QStringLiteral("Core AOT capability and handshake declaration disagree");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Core AOT capability and handshake declaration disagree"));
     const QJsonObject manifest = installedCoreManifest(executable);
     if (!hello.has_aot_abi()) {
         if (manifest.contains(QLatin1String("aotAbi")))
-            return QStringLiteral("Core omitted its required AOT ABI declaration");
+            return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Core omitted its required AOT ABI declaration"));
         return {};
     }
 
@@ -136,14 +136,14 @@ QString coreHandshakeError(const protocol::ServerHello &hello, const QString &ex
     const double version = abi.value(QLatin1String("version")).toDouble();
     if (abi.value(QLatin1String("name")).toString() != QLatin1String("viper-native-worker")
         || (version != 1 && version != 2) || !isLowercaseHexDigest(abi.value(QLatin1String("binding")).toString()))
-        return QStringLiteral("Invalid core AOT ABI declaration");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Invalid core AOT ABI declaration"));
     if (version == 2) {
         const QJsonObject required = declared.value(QLatin1String("capabilities")).toObject();
         if (required.value(QLatin1String("package.aot-addon")).toDouble() != 2)
-            return QStringLiteral("Core execution ABI2 omitted its required host format capability");
+            return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Core execution ABI2 omitted its required host format capability"));
     }
     if (!manifest.isEmpty() && manifest.value(QLatin1String("aotAbi")).toObject() != abi)
-        return QStringLiteral("Core AOT ABI does not match its manifest");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Core AOT ABI does not match its manifest"));
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include "platform/hostplatform.h"
 #include "validation.h"
 
+#include <QCoreApplication>
 #include <QSysInfo>
 
 namespace orvanel::packages {
@@ -33,13 +34,13 @@ void platformMismatch(const Manifest &manifest)
         const QJsonObject target = manifest.json.value(QLatin1String("target")).toObject();
         require(target.value(QLatin1String("os")) == QJsonValue(hostPlatform())
                     && target.value(QLatin1String("arch")) == QJsonValue(hostArchitecture()),
-                QStringLiteral("This core package is for another platform"));
+                QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "This core package is for another platform")));
         return;
     }
     if (manifest.resourceSubtype == u"aot-addon") {
         const AotAddon addon = parseAotAddon(manifest.json);
         require(addon.payloadFor(hostPlatform(), hostArchitecture()) != nullptr,
-                QStringLiteral("This AOT addon has no payload for this platform"));
+                QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "This AOT addon has no payload for this platform")));
     }
 }
 
@@ -47,23 +48,23 @@ QString gameCoreMismatch(const QJsonObject &coreManifest, const QJsonObject &pac
 {
     if (coreManifest.value(QLatin1String("coreId")) != packageManifest.value(QLatin1String("coreId"))
         || coreManifest.value(QLatin1String("systemId")) != packageManifest.value(QLatin1String("systemId")))
-        return QStringLiteral("This game requires a different core");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "This game requires a different core"));
 
     const QJsonObject requiresValue = packageManifest.value(QLatin1String("requires")).toObject();
     const QString coreVersion = coreManifest.value(QLatin1String("packageVersion")).toString();
     if (requiresValue.contains(QLatin1String("minCoreVersion"))
         && compareVersions(coreVersion, requiresValue.value(QLatin1String("minCoreVersion")).toString()) < 0)
-        return QStringLiteral("This game requires a newer core");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "This game requires a newer core"));
     if (requiresValue.contains(QLatin1String("maxCoreVersionExclusive"))
         && compareVersions(coreVersion, requiresValue.value(QLatin1String("maxCoreVersionExclusive")).toString()) >= 0)
-        return QStringLiteral("This core exceeds the game's supported version range");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "This core exceeds the game's supported version range"));
 
     if (requiresValue.contains(QLatin1String("capabilities"))) {
         const QJsonObject required = requiresValue.value(QLatin1String("capabilities")).toObject();
         const QJsonObject offered = coreManifest.value(QLatin1String("capabilities")).toObject();
         for (auto it = required.begin(); it != required.end(); ++it) {
             if (!offered.contains(it.key()) || offered.value(it.key()) != it.value())
-                return QStringLiteral("Missing core capability: ") + it.key();
+                return QCoreApplication::translate("Orvanel", "Missing core capability: %1").arg(it.key());
         }
     }
 
@@ -71,7 +72,7 @@ QString gameCoreMismatch(const QJsonObject &coreManifest, const QJsonObject &pac
         && packageManifest.value(QLatin1String("resourceSubtype")).toString() == u"aot-addon"
         && coreManifest.value(QLatin1String("aotAbi"))
                != packageManifest.value(QLatin1String("aot")).toObject().value(QLatin1String("abi")))
-        return QStringLiteral("Native addon requires a core with the matching worker ABI/build binding");
+        return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Native addon requires a core with the matching worker ABI/build binding"));
     return {};
 }
 

@@ -47,8 +47,8 @@ void decideContent(QVariantMap &preview, const Manifest &manifest, const QJsonOb
     }
     QString notice;
     if (core.isEmpty())
-        notice = manifest.kind == u"resource" ? QStringLiteral("Install the matching core to use this addon")
-                                              : QStringLiteral("Install the matching core to play this game");
+        notice = manifest.kind == u"resource" ? QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Install the matching core to use this addon"))
+                                              : QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Install the matching core to play this game"));
     else
         notice = gameCoreMismatch(core, manifest.json);
     preview.insert(QStringLiteral("dependencyNotice"), notice);
@@ -72,7 +72,7 @@ void decideCore(QVariantMap &preview, const Manifest &manifest, const QJsonObjec
     bool canInstall = !downgrade || policy == InstallPolicy::Local;
     QString blocked;
     if (policy == InstallPolicy::Feed && downgrade)
-        blocked = QStringLiteral("Release sources cannot downgrade installed packages. Choose a local package instead.");
+        blocked = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Release sources cannot downgrade installed packages. Choose a local package instead."));
     try {
         CoreDataOwners(stateRoot).requireCompatible(manifest.json, installed);
     } catch (const Error &failure) {
@@ -88,7 +88,7 @@ void decideCore(QVariantMap &preview, const Manifest &manifest, const QJsonObjec
             packagedGames.insert(text(game, "gameId"));
         if (text(game, "kind") != u"game" || text(game, "coreId") != manifest.coreId)
             continue;
-        const QString before = installed.isEmpty() ? QStringLiteral("Core not installed") : gameCoreMismatch(installed, game);
+        const QString before = installed.isEmpty() ? QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Core not installed")) : gameCoreMismatch(installed, game);
         const QString after = gameCoreMismatch(manifest.json, game);
         if (!installed.isEmpty() && before.isEmpty() && !after.isEmpty()) {
             // The update would break a game that works now.
@@ -97,7 +97,7 @@ void decideCore(QVariantMap &preview, const Manifest &manifest, const QJsonObjec
                 blocked = text(game, "name") + QStringLiteral(": ") + after;
         }
         affected.append(QVariantMap{{QStringLiteral("name"), text(game, "name")},
-                                    {QStringLiteral("before"), before.isEmpty() ? QStringLiteral("Supported by current core") : before},
+                                    {QStringLiteral("before"), before.isEmpty() ? QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Supported by current core")) : before},
                                     {QStringLiteral("after"), after}});
     }
     for (auto it = externalGames.begin(); it != externalGames.end(); ++it) {
@@ -106,7 +106,7 @@ void decideCore(QVariantMap &preview, const Manifest &manifest, const QJsonObjec
             || packagedGames.contains(text(game, "gameId")))
             continue;
         affected.append(QVariantMap{{QStringLiteral("name"), text(game, "name")},
-                                    {QStringLiteral("before"), QStringLiteral("External source")},
+                                    {QStringLiteral("before"), QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "External source"))},
                                     {QStringLiteral("after"), QString()}});
     }
     preview.insert(QStringLiteral("canInstall"), canInstall);
@@ -137,7 +137,7 @@ QVariantMap inspectPackage(const InspectionRequest &request, std::stop_token sto
     Archive archive(request.packagePath, request.trustedKeys);
     const Manifest manifest = archive.manifest();
     platformMismatch(manifest);
-    require(!feed || manifest.kind == u"core", QStringLiteral("Release catalogs only distribute cores"));
+    require(!feed || manifest.kind == u"core", QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Release catalogs only distribute cores")));
 
     // Executable code is checked in full now, so that what the user confirms is exactly this file; the
     // file is hashed before and after, as the user may replace it at any moment.
@@ -145,9 +145,9 @@ QVariantMap inspectPackage(const InspectionRequest &request, std::stop_token sto
     if (manifest.isExecutable()) {
         archiveDigest = archive.digest(stop);
         archive.verifyContent(stop, request.progress);
-        require(archive.digest(stop) == archiveDigest, QStringLiteral("Package changed during inspection; choose it again"));
+        require(archive.digest(stop) == archiveDigest, QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Package changed during inspection; choose it again")));
         require(!feed || !archive.signature().isEmpty(),
-                QStringLiteral("Official core downloads require an official package signature"));
+                QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Official core downloads require an official package signature")));
     }
 
     QVariantMap preview = manifest.json.toVariantMap();
@@ -172,7 +172,7 @@ QVariantMap inspectPackage(const InspectionRequest &request, std::stop_token sto
     if (manifest.kind == u"core" && !installedVersion.isEmpty()
         && compareVersions(manifest.packageVersion, installedVersion) == 0)
         require(text(record, "manifestDigest") == QString::fromLatin1(manifest.digest),
-                QStringLiteral("This version was already installed with different content"));
+                QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "This version was already installed with different content")));
     return preview;
 }
 

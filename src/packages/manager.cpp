@@ -25,7 +25,7 @@ namespace orvanel::packages {
 namespace {
 
 const QString kGameInstallationKey = QStringLiteral("storage/game-installation");
-const QString kOperationFailed = QStringLiteral("Package operation failed");
+const QString kOperationFailed = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Package operation failed"));
 
 // The texts a cancelled job ends with. The AOT readers report their own cancellation, which is no
 // more a failure than the others.
@@ -234,7 +234,7 @@ void Manager::waitForAdmission()
     // A downloaded core must still be what the current feed offers when its install is let in.
     if (m_operationLabel == u"Installing" && m_policy == InstallPolicy::Feed) {
         const QString failure = releaseTokenCheck ? releaseTokenCheck(m_releaseToken)
-                                                  : QStringLiteral("Catalog authorization is missing");
+                                                  : QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Catalog authorization is missing"));
         if (!failure.isEmpty()) {
             abandonWaiting(failure, QStringLiteral("Failed"));
             return;
@@ -311,7 +311,7 @@ bool Manager::takeDownloadLease()
     if (!lease) {
         // A refused holder keeps no stale lease.
         m_downloadLease.reset();
-        m_error = QStringLiteral("Wait for download cache cleanup to finish");
+        m_error = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Wait for download cache cleanup to finish"));
         return false;
     }
     // The lease kept before goes only once the new one is in place.
@@ -335,7 +335,7 @@ void Manager::cancel()
     if (!m_busy)
         return;
     if (m_waiting) {
-        abandonWaiting(QStringLiteral("Operation cancelled"), QStringLiteral("Cancelled"));
+        abandonWaiting(QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Operation cancelled")), QStringLiteral("Cancelled"));
         return;
     }
     // The job ends with "Operation cancelled" at its next check.
@@ -415,7 +415,7 @@ void Manager::resetDamagedRegistry()
         }
     }
     m_systemId.clear();
-    m_statusText = QStringLiteral("Preserving damaged library record");
+    m_statusText = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Preserving damaged library record"));
     run([root = libraryRoot(), keys = m_trustedKeys](std::stop_token stop) {
         throwIfCancelled(stop);
         const QString preserved = Library(root, keys).recoverDamagedRegistry();
@@ -429,7 +429,7 @@ bool Manager::setGameInstallDirectory(const QUrl &directory)
         return false;
     m_gameDirectoryError.clear();
     try {
-        require(directory.isLocalFile(), QStringLiteral("Choose a local game installation directory"));
+        require(directory.isLocalFile(), QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Choose a local game installation directory")));
         const QString path = QDir::cleanPath(directory.toLocalFile());
         const QString root = libraryRoot();
         Library(root, m_trustedKeys).selectGameDirectory(path);
@@ -440,7 +440,7 @@ bool Manager::setGameInstallDirectory(const QUrl &directory)
             document.insert(QStringLiteral("confirmed"), true);
         }, &storeError);
         if (!stored)
-            throw Error(storeError.isEmpty() ? QStringLiteral("Cannot save game installation directory") : storeError);
+            throw Error(storeError.isEmpty() ? QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Cannot save game installation directory")) : storeError);
     } catch (const std::exception &failure) {
         m_gameDirectoryError = errorText(failure);
     }

@@ -73,10 +73,10 @@ void Manager::inspectGameFolder(const QUrl &directory)
     if (directory.isLocalFile() && folder.isDir() && QFileInfo(folder.absoluteFilePath()).isReadable()) {
         m_batchFiles = packageFilesOf(folder.absoluteFilePath());
         if (m_batchFiles.isEmpty())
-            m_error = QStringLiteral("No .opkg files found in this folder");
+            m_error = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "No .opkg files found in this folder"));
         m_statusText = QStringLiteral("Ready");
     } else {
-        m_error = QStringLiteral("Choose a readable local folder");
+        m_error = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Choose a readable local folder"));
     }
     emit changed();
 }
@@ -141,11 +141,11 @@ void Manager::advanceBatch()
             else if (admissible)
                 failure = m_preview.value(QStringLiteral("blockedReason")).toString();
             else if (kind == u"core")
-                failure = QStringLiteral("Only game and resource packages are accepted in this folder");
+                failure = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Only game and resource packages are accepted in this folder"));
             else
-                failure = QStringLiteral("Install non-official executable addons individually to confirm their source");
+                failure = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Install non-official executable addons individually to confirm their source"));
             if (failure.isEmpty())
-                failure = QStringLiteral("Package could not be installed");
+                failure = QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Package could not be installed"));
         }
         m_batchResults.append(QVariantMap{{QStringLiteral("file"), m_batchFiles.value(m_batchPosition)},
                                           {QStringLiteral("success"), success},

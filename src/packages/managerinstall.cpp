@@ -47,10 +47,10 @@ void Manager::inspectFile(const QUrl &file, InstallPolicy policy, const QVariant
     if (!m_unavailableReason.isEmpty())
         return refuse(m_unavailableReason);
     if (!file.isLocalFile())
-        return refuse(QStringLiteral("Choose a local package file"));
+        return refuse(QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Choose a local package file")));
     if (policy == InstallPolicy::Feed) {
         if (!releaseTokenCheck || releaseToken.isEmpty())
-            return refuse(QStringLiteral("Catalog authorization is missing"));
+            return refuse(QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Catalog authorization is missing")));
         if (const QString failure = releaseTokenCheck(releaseToken); !failure.isEmpty())
             return refuse(failure);
         m_releaseToken = releaseToken;
@@ -118,7 +118,7 @@ void Manager::beginInstall(bool repair, const QByteArray &confirmedDigest)
         return;
     }
     if (m_policy == InstallPolicy::Feed) {
-        m_error = releaseTokenCheck ? releaseTokenCheck(m_releaseToken) : QStringLiteral("Catalog authorization is missing");
+        m_error = releaseTokenCheck ? releaseTokenCheck(m_releaseToken) : QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Catalog authorization is missing"));
         if (!m_error.isEmpty()) {
             m_statusText = QStringLiteral("Failed");
             emit changed();

@@ -39,6 +39,17 @@ QString failureText(const QSignalSpy &failed)
     return failed.isEmpty() ? QStringLiteral("<no failure>") : failed.first().first().toString();
 }
 
+// One of the client's own texts as the Chinese catalogue has it, which the failures are made in.
+QString shown(const char *source)
+{
+    static QTranslator chinese;
+    static const bool loaded = chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm"));
+    const QString text = loaded ? chinese.translate("Orvanel", source) : QString();
+    return text.isEmpty() ? QStringLiteral("<no Chinese entry for: %1>").arg(QLatin1String(source)) : text;
+}
+
+const char kExited[] = "Input service exited (%1/%2); draft retained. %3";
+
 protocol::Envelope inputReply(InputRequest::Operation operation, quint64 session, InputReply::Status status = InputReply::OK)
 {
     protocol::Envelope envelope;
@@ -294,51 +305,51 @@ void tst_CoreInputClient::failures_data()
     QTest::newRow("hello refused") << QByteArray("hello-error") << QByteArray() << none << QString()
                                    << "Mock core refuses this front end";
     QTest::newRow("hello refused without a reason") << QByteArray("refuse-empty:HELLO") << QByteArray() << none
-                                                    << QString() << "The input service refused the connection.";
+                                                    << QString() << shown("The input service refused the connection.");
     QTest::newRow("set-up refused without a reason") << QByteArray("refuse-empty:INITIALIZE") << QByteArray() << none
-                                                     << QString() << "Input initialization failed";
+                                                     << QString() << shown("Input initialization failed");
     QTest::newRow("opening refused without a reason") << QByteArray("refuse-empty:OPEN") << QByteArray() << none
-                                                      << QString() << "The core refused to open the input settings.";
+                                                      << QString() << shown("The core refused to open the input settings.");
     QTest::newRow("another core") << QByteArray("hello-wrong-core") << QByteArray() << none << QString()
-                                  << "Core lacks input configuration capability";
+                                  << shown("Core lacks input configuration capability");
     QTest::newRow("configuration version 2") << QByteArray() << QByteArray("input.configuration:2") << none << QString()
-                                             << "Core lacks input configuration capability";
+                                             << shown("Core lacks input configuration capability");
     QTest::newRow("no configuration") << QByteArray() << QByteArray("-input.configuration") << none << QString()
-                                      << "Core lacks input configuration capability";
+                                      << shown("Core lacks input configuration capability");
     QTest::newRow("bad magic") << QByteArray("bad-magic") << QByteArray() << none << QString() << "invalid IPC frame magic";
-    QTest::newRow("flood") << QByteArray("flood") << QByteArray() << none << QString() << "Oversized input response";
+    QTest::newRow("flood") << QByteArray("flood") << QByteArray() << none << QString() << shown("Oversized input response");
     QTest::newRow("hello under another id") << QByteArray("hello-wrong-id") << QByteArray() << none << QString()
-                                            << "Unexpected input response identity";
+                                            << shown("Unexpected input response identity");
     QTest::newRow("context in capitals") << QByteArray("initialize-uppercase") << QByteArray() << none << QString()
-                                         << "Input initialization failed";
+                                         << shown("Input initialization failed");
     QTest::newRow("exit after initialisation")
         << QByteArray("exit-after-initialize") << QByteArray() << none << QString()
-        << "Input service exited (5/0); draft retained. mock core stopped after initialization\n";
+        << shown(kExited).arg("5", "0", "mock core stopped after initialization\n");
     QTest::newRow("stale context") << QByteArray("stale-context") << QByteArray() << none << QString()
-                                   << "Stale input service response";
+                                   << shown("Stale input service response");
     QTest::newRow("not UTF-8") << QByteArray("invalid-utf8") << QByteArray() << none << QString()
                                << "invalid protobuf payload";
-    QTest::newRow("status 5") << QByteArray("status-5") << QByteArray() << none << QString() << "Invalid input response";
+    QTest::newRow("status 5") << QByteArray("status-5") << QByteArray() << none << QString() << shown("Invalid input response");
     QTest::newRow("wrong operation") << QByteArray("wrong-operation") << QByteArray() << none << QString()
-                                     << "Invalid input response";
+                                     << shown("Invalid input response");
     QTest::newRow("reply under another id") << QByteArray("reply-wrong-id") << QByteArray() << none << QString()
-                                            << "Unexpected input response identity";
+                                            << shown("Unexpected input response identity");
     QTest::newRow("native choice on a catalogue") << QByteArray("catalog-native-choice") << QByteArray() << none
-                                                  << "catalog" << "Invalid input response";
+                                                  << "catalog" << shown("Invalid input response");
     QTest::newRow("invalid native choice") << QByteArray("native-choice-invalid") << QByteArray() << none << QString()
-                                           << "Core returned an invalid native input choice";
+                                           << shown("Core returned an invalid native input choice");
     QTest::newRow("another native choice") << QByteArray("native-choice-other") << QByteArray()
                                            << QJsonObject{{"region", "jp"}, {"configuration", "deluxe"}} << QString()
-                                           << "Core opened another native input choice";
+                                           << shown("Core opened another native input choice");
     QTest::newRow("regional choice unsupported") << QByteArray() << QByteArray("-input.native-choice")
                                                  << QJsonObject{{"region", "jp"}} << QString()
-                                                 << "This core cannot select regional input profiles; update the core";
+                                                 << shown("This core cannot select regional input profiles; update the core");
     QTest::newRow("257 keys") << QByteArray("keys-257") << QByteArray() << none << QString()
-                              << "Oversized physical key catalog";
+                              << shown("Oversized physical key catalog");
     QTest::newRow("save not durable") << QByteArray("save-not-durable") << QByteArray() << none << "save"
-                                      << "Core did not confirm durable input save; draft retained";
+                                      << shown("Core did not confirm durable input save; draft retained");
     QTest::newRow("exit once open") << QByteArray("exit:3,stderr:10000") << QByteArray() << none << QString()
-                                    << "Input service exited (3/0); draft retained. " + QString(8192, QLatin1Char('e'));
+                                    << shown(kExited).arg("3", "0", QString(8192, QLatin1Char('e')));
 }
 
 void tst_CoreInputClient::failures()
@@ -348,6 +359,13 @@ void tst_CoreInputClient::failures()
     QFETCH(QJsonObject, choice);
     QFETCH(QString, then);
     QFETCH(QString, message);
+
+    // The pages show the failure as it comes: the client makes its own texts in the interface's
+    // language, and hands on a core's own text as the core wrote it.
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
 
     InputService service({{"ORVANEL_MOCK_BEHAVIOUR", behaviour}, {"ORVANEL_MOCK_CAPABILITIES", capabilities}});
     CoreInputClient client;
@@ -383,10 +401,10 @@ void tst_CoreInputClient::scriptedHellos_data()
 
     QTest::newRow("hello without service initialisation")
         << QByteArray::fromStdString(inputHello(false, true).SerializeAsString())
-        << "Input bootstrap and handshake capabilities disagree";
+        << shown("Input bootstrap and handshake capabilities disagree");
     QTest::newRow("hello without frontend requirements")
         << QByteArray::fromStdString(inputHello(true, false).SerializeAsString())
-        << "Core did not declare its frontend requirements";
+        << shown("Core did not declare its frontend requirements");
     QTest::newRow("error event") << QByteArray::fromStdString(compat::errorEnvelope("No input here").SerializeAsString())
                                  << "No input here";
 }
@@ -395,6 +413,12 @@ void tst_CoreInputClient::scriptedHellos()
 {
     QFETCH(QByteArray, hello);
     QFETCH(QString, message);
+
+    // In the interface's language, as the failures above.
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+    QCoreApplication::installTranslator(&chinese);
+    const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
 
     protocol::Envelope envelope;
     QVERIFY(envelope.ParseFromString(hello.toStdString()));

@@ -129,6 +129,8 @@ class tst_CoreInputSession : public QObject
 
 private slots:
     void loadsInOneTransaction();
+    void missingServiceIsKnownInEveryLanguage_data();
+    void missingServiceIsKnownInEveryLanguage();
     void aimProfilesNeedTheAimCapability_data();
     void aimProfilesNeedTheAimCapability();
     void saveRoundTrip();
@@ -870,6 +872,47 @@ void tst_CoreInputSession::runningAssignmentCarriesTheRevision()
     QVERIFY(session.save());
     QTRY_VERIFY_WITH_TIMEOUT(serve() && fixture.core.saves.size() == 1, 5000);
     QCOMPARE(fixture.core.saves.first().revision, quint64(9));
+}
+
+void tst_CoreInputSession::missingServiceIsKnownInEveryLanguage_data()
+{
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("English") << false;
+    QTest::newRow("Chinese") << true;
+}
+
+// The pages tell a service that cannot be started from every other failure by the session's flag,
+// whatever language its text was made in.
+void tst_CoreInputSession::missingServiceIsKnownInEveryLanguage()
+{
+    QFETCH(bool, chinese);
+    QTranslator catalogue;
+    QVERIFY(catalogue.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+    if (chinese)
+        QCoreApplication::installTranslator(&catalogue);
+    const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&catalogue); });
+
+    ServiceSession fixture;
+    CoreInputSession &session = fixture.session;
+    QVERIFY(!session.serviceMissing());
+    const QString missing = fixture.service.folder.filePath(QStringLiteral("no-such-service"));
+    QVERIFY(!session.open(missing, fixture.service.package(), fixture.service.state(), kGame, false,
+                          QStringLiteral("orvanel.mock"), QString(), false, QJsonObject()));
+    QCOMPARE(session.error(), chinese ? catalogue.translate("Orvanel", "Input service executable is unavailable")
+                                      : QStringLiteral("Input service executable is unavailable"));
+    QVERIFY(session.serviceMissing());
+
+    // The same session opened again with its service is no longer missing it.
+    fixture.load();
+    QVERIFY(!session.serviceMissing());
+    session.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!session.busy(), 20000);
+
+    // A service that starts and then refuses is another failure.
+    ServiceSession refusing({{"ORVANEL_MOCK_BEHAVIOUR", "hello-error"}});
+    QVERIFY(refusing.open());
+    QTRY_VERIFY_WITH_TIMEOUT(!refusing.session.error().isEmpty(), 20000);
+    QVERIFY(!refusing.session.serviceMissing());
 }
 
 void tst_CoreInputSession::textsAreInTheChineseCatalogue()

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace orvanel;
@@ -162,6 +163,8 @@ private slots:
     void droppedDeviceReplyWaitsForTheNextCatalogue_data();
     void droppedDeviceReplyWaitsForTheNextCatalogue();
     void failedRequests();
+    void refusalWithoutAReason_data();
+    void refusalWithoutAReason();
     void focusSignals();
     void learningFlow();
     void learningTargetKinds_data();
@@ -438,6 +441,74 @@ void tst_LiveInput::failedRequests()
     const InputRequest retried = rig.tick();
     QCOMPARE(retried.operation(), InputRequest::DEVICE);
     QCOMPARE(retried.handle(), quint64(7));
+}
+
+void tst_LiveInput::refusalWithoutAReason_data()
+{
+    // Each step leaves the request it sent in flight; the core refuses it without a word.
+    using Step = std::function<InputRequest(Rig &)>;
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("catalogue") << Step([](Rig &rig) { return rig.tick(); })
+                               << "The core refused to list the input devices.";
+    QTest::newRow("device details") << Step([](Rig &rig) {
+        rig.prepare({device(5)}, 0);
+        rig.live.selectDevice(5);
+        return rig.tick();
+    }) << "The core refused to describe the input device.";
+    QTest::newRow("monitor") << Step([](Rig &rig) {
+        rig.prepare({device(5)}, 5);
+        return rig.tick();
+    }) << "The core refused to read the input device.";
+    QTest::newRow("learning") << Step([](Rig &rig) {
+        rig.prepare({device(5)}, 5);
+        rig.live.beginLearning(0);
+        return rig.tick();
+    }) << "The core refused to listen for input.";
+    QTest::newRow("learning poll") << Step([](Rig &rig) {
+        rig.prepare({device(5)}, 5);
+        rig.listen(11);
+        return rig.tick();
+    }) << "The core refused to report the captured input.";
+    QTest::newRow("role assignment") << Step([](Rig &rig) {
+        rig.prepare({device(5)}, 5);
+        rig.live.assignRole(QStringLiteral("p1"), 5);
+        return rig.tick();
+    }) << "The core refused to assign the device.";
+    QTest::newRow("MIDI port") << Step([](Rig &rig) {
+        rig.prepare({device(5)}, 5);
+        rig.live.openMidi(QStringLiteral("keys"), 0);
+        return rig.tick();
+    }) << "The core refused to open the MIDI port.";
+    QTest::newRow("MIDI input") << Step([](Rig &rig) {
+        rig.prepare({device(5)}, 5);
+        rig.live.openMidi(QStringLiteral("keys"), 7);
+        return rig.tick();
+    }) << "The core refused to open the MIDI input.";
+    QTest::newRow("pointer preview") << Step([](Rig &rig) {
+        rig.prepare({device(5, 1, 1)}, 5);
+        rig.live.previewPointer(0.5f, 0.5f, true);
+        return rig.tick();
+    }) << "The core refused to move the pointer preview.";
+}
+
+void tst_LiveInput::refusalWithoutAReason()
+{
+    using Step = std::function<InputRequest(Rig &)>;
+    QFETCH(Step, step);
+    QFETCH(QString, text);
+
+    Rig rig;
+    const InputRequest request = step(rig);
+    QVERIFY(request.operation() != InputRequest::UNSPECIFIED);
+    rig.answer({}, InputReply::UNAVAILABLE);
+    // The status names the request, in English as every live status is; the pages show it
+    // through the catalogue.
+    QCOMPARE(rig.live.status(), text);
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+    QVERIFY2(!chinese.translate("Orvanel", text.toUtf8().constData()).isEmpty(), qPrintable(text));
 }
 
 void tst_LiveInput::focusSignals()

@@ -3,8 +3,11 @@
 
 #include "packagetestkit.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTranslator>
 
 #include <functional>
 
@@ -137,6 +140,53 @@ private slots:
         QCOMPARE(gameCoreMismatch(core, addon), "");
         core["aotAbi"] = testkit::aotAbi(1, u'f');
         QCOMPARE(gameCoreMismatch(core, addon), "Native addon requires a core with the matching worker ABI/build binding");
+    }
+
+    // The details page and the install dialog show a reason through the catalogue, as I18n.t
+    // does; a reason with a value in it is made in the interface's language.
+    void reasonsInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<std::function<QString()>>("reason");
+        QTest::addColumn<QString>("shown");
+        const auto game = [](const QJsonObject &needs) {
+            QJsonObject manifest = testkit::gameManifest(testkit::gameFiles());
+            manifest["requires"] = needs;
+            return manifest;
+        };
+        const QJsonObject core = testkit::coreManifest(testkit::coreFiles(), "1.2.0");
+        QTest::newRow("another core") << std::function<QString()>([=] {
+            QJsonObject other = game({});
+            other["coreId"] = "orvanel.other";
+            return gameCoreMismatch(core, other);
+        }) << QString::fromUtf8("此游戏需要其他核心");
+        QTest::newRow("a newer core") << std::function<QString()>([=] {
+            return gameCoreMismatch(core, game({{"minCoreVersion", "1.3.0"}}));
+        }) << QString::fromUtf8("此游戏需要更新版本的核心");
+        QTest::newRow("a missing capability") << std::function<QString()>([=] {
+            return gameCoreMismatch(core, game({{"capabilities", QJsonObject{{"input.live", 1}}}}));
+        }) << QString::fromUtf8("缺少核心能力：input.live");
+        QTest::newRow("another platform") << std::function<QString()>([] {
+            QJsonObject windows = testkit::coreManifest(testkit::coreFiles());
+            windows["target"] = QJsonObject{{"os", "windows"}, {"arch", hostArchitecture()}};
+            return testkit::failureOf([&] { platformMismatch(Manifest::parse(testkit::compact(windows), false)); });
+        }) << QString::fromUtf8("此核心软件包适用于其他平台");
+        QTest::newRow("a newer front end") << std::function<QString()>([] {
+            QJsonObject newer = testkit::coreManifest(testkit::coreFiles());
+            newer["hostRequirements"] = requirements("0.2.0");
+            return testkit::failureOf([&] { platformMismatch(Manifest::parse(testkit::compact(newer), false)); });
+        }) << QString::fromUtf8("此核心需要 Orvanel 0.2.0 或更高版本");
+    }
+
+    void reasonsInTheInterfaceLanguage()
+    {
+        QFETCH(std::function<QString()>, reason);
+        QFETCH(QString, shown);
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+        const QString text = reason();
+        QCOMPARE(QCoreApplication::translate("Orvanel", text.toUtf8().constData()), shown);
     }
 };
 

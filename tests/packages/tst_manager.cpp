@@ -242,6 +242,17 @@ private slots:
         manager().cancel();
     }
 
+    // The install dialog shows the manager's refusals through the catalogue: each reads in Chinese.
+    void refusalsReadInChinese()
+    {
+        QTranslator translator;
+        QVERIFY(translator.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        manager().inspect(QUrl(QStringLiteral("https://example.invalid/game.opkg")));
+        QCOMPARE(manager().error(), QStringLiteral("Choose a local package file"));
+        QCOMPARE(translator.translate("Orvanel", manager().error().toUtf8().constData()),
+                 QString::fromUtf8("请选择本地安装包文件"));
+    }
+
     // Verification runs at once, without admission or a maintenance window.
     void verify()
     {

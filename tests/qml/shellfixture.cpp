@@ -79,6 +79,7 @@ QtObject {
     property bool available: false
     property bool busy: false
     property string coreError
+    property bool serviceMissing: false
     property var opened: []
     property int closed: 0
     // What the binding page reads and calls while it shows.

@@ -24,7 +24,7 @@ extern const QByteArray cores;
 // First-use hints: `due` (hint name to bool), `shown` (names marked).
 extern const QByteArray startup;
 // The input binding model: `listening`, `deviceLearning`, `realCore`, `opened` (previews, which
-// make it `available` unless `previewOpens` is false), `busy`, `coreError`, `closed` (editor
+// make it `available` unless `previewOpens` is false), `busy`, `coreError`, `serviceMissing`, `closed` (editor
 // closes), `supportsPreview` (the built-in preview's game only), the signal `changed`.
 extern const QByteArray input;
 // The session manager: `states` by game id (setState also bumps `revision` and emits

@@ -6,7 +6,9 @@
 
 #include <QQmlContext>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <signal.h>
 
@@ -33,6 +35,8 @@ private slots:
     void tuningFollowsTheBindingUnderIt();
     void devicePane();
     void pressThreshold();
+    void slidersWhileTheSessionIsBusy_data();
+    void slidersWhileTheSessionIsBusy();
     void thousandsOfControls();
     void serviceKilledDuringCapture();
 
@@ -489,6 +493,67 @@ void tst_InputBindingEditorCore::pressThreshold()
     const QVariantMap tuned = m_editor->property("bindingDetails").toList().value(index).toMap();
     QVERIFY(qAbs(tuned.value("press").toDouble() - 0.3) < 1e-6);
     QVERIFY(qAbs(tuned.value("release").toDouble() - 0.15) < 1e-6);
+}
+
+void tst_InputBindingEditorCore::slidersWhileTheSessionIsBusy_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("axis"); // the axis learned for it
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<QVariantMap>("tuned"); // a change the session takes afterwards
+    QTest::addColumn<double>("shownAfter");
+    QTest::newRow("deadzone") << "p1-lean" << 0 << "inputBindingDeadzone" << QVariantMap{{"deadzone", 0.25}} << 0.25;
+    QTest::newRow("press threshold") << "p1-reload" << 1 << "inputBindingPress"
+                                     << QVariantMap{{"press", 0.6}, {"release", 0.3}} << 0.6;
+}
+
+// A slider moved while the session is busy (a save in flight: the service is stopped, so it stays
+// in flight) asks for a change the session refuses; once let go it shows the stored value again,
+// and it follows the binding afterwards.
+void tst_InputBindingEditorCore::slidersWhileTheSessionIsBusy()
+{
+    QFETCH(QString, action);
+    QFETCH(int, axis);
+    QFETCH(QString, slider);
+    QFETCH(QVariantMap, tuned);
+    QFETCH(double, shownAfter);
+    open(QJsonArray{gamepad(7)});
+    m_model->selectDevice(QStringLiteral("d:7"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_model->deviceReady(), 10000);
+    m_model->select(action);
+    call("beginUnified", -1);
+    QVERIFY(m_editor->property("appendBinding").toBool());
+    QJsonObject learning = gamepad(7);
+    learning.insert("captured", true);
+    learning.insert("learn", QJsonObject{{"state", 2}, {"element", inputtest::element(2, axis)}, {"value", 1.0}});
+    m_service->writeInventory(QJsonObject{{"devices", QJsonArray{learning}}});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_editor->property("bindingActive").toBool(), 10000);
+    const int index = m_model->bindingIndex();
+    m_editor->setProperty("tuningAction", m_model->selectedId());
+    m_editor->setProperty("tuningIndex", index);
+    QQuickItem *control = nullptr;
+    QTRY_VERIFY((control = item(slider)) && control->isVisible());
+    QVERIFY(QQuickTest::qWaitForPolish(m_kit->window()));
+    const double stored = control->property("value").toDouble();
+
+    const QList<qint64> pids = m_service->environment.startedProcesses();
+    QVERIFY(!pids.isEmpty());
+    QCOMPARE(::kill(pid_t(pids.last()), SIGSTOP), 0);
+    const auto resume = qScopeGuard([&] { ::kill(pid_t(pids.last()), SIGCONT); });
+    QVERIFY(m_model->dirty());
+    m_model->savePreview();
+    QVERIFY(m_model->busy());
+    control->forceActiveFocus();
+    QTest::keyClick(m_kit->window(), Qt::Key_Right);
+    QTest::keyClick(m_kit->window(), Qt::Key_Right);
+    QVERIFY(m_model->busy());
+    QCOMPARE(control->property("value").toDouble(), stored);
+
+    QCOMPARE(::kill(pid_t(pids.last()), SIGCONT), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_model->busy() && !m_model->dirty(), 20000);
+    QCOMPARE(control->property("value").toDouble(), stored);
+    QVERIFY(m_model->tuneBinding(index, tuned));
+    QTRY_COMPARE(control->property("value").toDouble(), shownAfter);
 }
 
 void tst_InputBindingEditorCore::thousandsOfControls()

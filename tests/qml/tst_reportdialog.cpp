@@ -323,14 +323,20 @@ void tst_ReportDialog::vanishedSource()
 
 void tst_ReportDialog::storageFullOffersFolder_data()
 {
+    // The manager's refusals are its own texts, shown in the interface's language.
     QTest::addColumn<QString>("locale");
-    QTest::newRow("English") << "en";
-    QTest::newRow("Chinese") << "zh_CN";
+    QTest::addColumn<QString>("full");
+    QTest::addColumn<QString>("tooLong");
+    QTest::newRow("English") << "en" << "Keep at most 20 reports; delete an old report first" << "Description is too long";
+    QTest::newRow("Chinese") << "zh_CN" << QString::fromUtf8("最多保留 20 份报告；请先删除旧报告")
+                             << QString::fromUtf8("描述过长");
 }
 
 void tst_ReportDialog::storageFullOffersFolder()
 {
     QFETCH(QString, locale);
+    QFETCH(QString, full);
+    QFETCH(QString, tooLong);
     {
         ReportManager filler(nullptr, m_root->filePath(QStringLiteral("diagnostics")));
         for (int i = 0; i < 20; ++i) {
@@ -343,18 +349,18 @@ void tst_ReportDialog::storageFullOffersFolder()
     call(m_dialog, "begin", {QString(), QString()});
     call(m_dialog, "chooseCategory", {QStringLiteral("other")});
     save(destination(QStringLiteral("full.zip")));
-    QCOMPARE(error(), QStringLiteral("Keep at most 20 reports; delete an old report first"));
+    QCOMPARE(error(), full);
     QQuickItem *open = named("reportOpenFolder");
     QVERIFY(open->isVisible());
     QMetaObject::invokeMethod(open, "clicked");
     QCOMPARE(plain(m_links->property("opened")).toStringList(), QStringList{m_manager->reportDirectory().toString()});
     // Another refusal shows only the line, and the form keeps what was typed.
-    const QString tooLong(65537, QLatin1Char('x'));
-    type(tooLong);
+    const QString description(65537, QLatin1Char('x'));
+    type(description);
     save(destination(QStringLiteral("full.zip")));
-    QCOMPARE(error(), QStringLiteral("Description is too long"));
+    QCOMPARE(error(), tooLong);
     QVERIFY(!named("reportOpenFolder")->isVisible());
-    QCOMPARE(typed(), tooLong);
+    QCOMPARE(typed(), description);
 }
 
 void tst_ReportDialog::screenshotSizeLimit_data()

@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 // A setting row over plain properties, and the settings list over a stand-in of the settings
 // model that has exactly the members the list uses: which editor a row loads, what each editor
@@ -21,6 +22,8 @@ private slots:
     void numberEdits_data();
     void numberEdits();
     void sliderDrag();
+    void refusedEdit_data();
+    void refusedEdit();
     void choiceEmitsRawValue();
     void textFieldEmitsOnlyChanges();
     void sourceLine_data();
@@ -265,6 +268,88 @@ void tst_SettingRow::sliderDrag()
     const QVariantList values = edits(root);
     QCOMPARE(values.size(), 1);
     QVERIFY2(qAbs(values.first().toDouble() - 0.5) < 0.05, qPrintable(values.first().toString()));
+}
+
+void tst_SettingRow::refusedEdit_data()
+{
+    QTest::addColumn<QByteArray>("properties");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("property"); // of the editor
+    QTest::addColumn<QVariant>("held");      // what the row's value shows, before and after the edit
+    QTest::addColumn<QVariant>("stored");     // a later value the model takes
+    QTest::addColumn<QVariant>("shownAfter");
+    QTest::newRow("switch") << QByteArray("settingType: 'bool'; settingValue: true") << "click" << QByteArray("checked")
+                            << QVariant(true) << QVariant(false) << QVariant(false);
+    QTest::newRow("choice") << QByteArray("settingType: 'enum'; enumValues: ['ask', 'tray', 'quit']; settingValue: 'ask'")
+                            << "choose 2" << QByteArray("currentIndex") << QVariant(0) << QVariant(QStringLiteral("tray"))
+                            << QVariant(1);
+    QTest::newRow("spin box") << QByteArray("settingKey: 'emulation.speedLimit'; settingType: 'int'; settingValue: 100; "
+                                            "minimumValue: 25; maximumValue: 400; stepValue: 5")
+                              << "type 135" << QByteArray("value") << QVariant(100) << QVariant(150) << QVariant(150);
+    QTest::newRow("slider") << QByteArray("settingKey: 'audio.volume'; settingType: 'float'; settingValue: 0.8; "
+                                          "minimumValue: 0; maximumValue: 1; stepValue: 0.05")
+                            << "drag" << QByteArray("value") << QVariant(0.8) << QVariant(0.25) << QVariant(0.25);
+    QTest::newRow("slider by key") << QByteArray("settingKey: 'audio.volume'; settingType: 'float'; settingValue: 0.8; "
+                                                 "minimumValue: 0; maximumValue: 1; stepValue: 0.05")
+                                   << "arrow" << QByteArray("value") << QVariant(0.8) << QVariant(0.25)
+                                   << QVariant(0.25);
+    QTest::newRow("text") << QByteArray("settingType: 'string'; settingValue: 'abc'") << "type d" << QByteArray("text")
+                          << QVariant(QStringLiteral("abc")) << QVariant(QStringLiteral("xyz")) << QVariant(QStringLiteral("xyz"));
+}
+
+// The settings model refuses a write (it cannot store it) and keeps its rows as they were, so
+// nothing rebuilds the row: once the edit has gone out, its editor shows the stored value again,
+// and still follows the value the model holds later.
+void tst_SettingRow::refusedEdit()
+{
+    QFETCH(QByteArray, properties);
+    QFETCH(QString, action);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, held);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, shownAfter);
+    KitFixture kit;
+    QQuickItem *root = load(kit, properties);
+    QVERIFY(root);
+    QQuickItem *row = root->property("row").value<QQuickItem *>();
+    QQuickItem *editor = itemByName(root, QStringLiteral("settingInput:") + row->property("settingKey").toString());
+    QVERIFY(editor);
+    QVERIFY(QQuickTest::qWaitForPolish(kit.window()));
+    QCOMPARE(editor->property(property), held);
+    QQuickWindow *window = kit.window();
+    const QPoint centre = editor->mapToScene(QPointF(editor->width() / 2, editor->height() / 2)).toPoint();
+    if (action == QLatin1String("click")) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+    } else if (action == QLatin1String("choose 2")) {
+        editor->setProperty("currentIndex", 2); // as the popup leaves it
+        QMetaObject::invokeMethod(editor, "activated", Q_ARG(int, 2));
+    } else if (action == QLatin1String("type 135")) {
+        editor->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        typeText(window, "135");
+        root->forceActiveFocus();
+    } else if (action == QLatin1String("drag")) {
+        QQuickItem *handle = editor->property("handle").value<QQuickItem *>();
+        const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        const QPoint left = editor->mapToScene(QPointF(editor->width() / 4, editor->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, start);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(window, start + (left - start) * step / 10);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, left);
+    } else if (action == QLatin1String("arrow")) {
+        editor->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Left);
+    } else {
+        editor->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_End);
+        typeText(window, "d");
+        QTest::keyClick(window, Qt::Key_Return);
+        root->forceActiveFocus();
+    }
+    QVERIFY2(!edits(root).isEmpty(), qPrintable(action)); // the edit went out
+    QCOMPARE(editor->property(property), held);
+    row->setProperty("settingValue", stored);
+    QCOMPARE(editor->property(property), shownAfter);
 }
 
 // The raw value of the entry goes out, never its label, also for the entry already shown.

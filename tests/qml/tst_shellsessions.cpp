@@ -600,19 +600,24 @@ void tst_ShellSessions::failureTexts_data()
 {
     QTest::addColumn<QString>("client"); // "igs", "viper", "input" (the input model's error), "none"
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("serviceMissing"); // the input model's flag for a service that cannot start
+    QTest::addColumn<bool>("chinese");        // the interface in Chinese
     QTest::addColumn<QString>("shown");
     const QString inUse = QStringLiteral("Core failed: emulator is already running for this user (pid 7)");
     const QString igsInUse =
         QStringLiteral("IGS PC is in use by another application. Close the standalone emulator normally, then try again.");
-    QTest::newRow("IGS PC in use") << "igs" << inUse << igsInUse;
-    QTest::newRow("in use, no entry") << "none" << inUse << igsInUse;
-    QTest::newRow("in use on Viper") << "viper" << inUse << inUse;
-    QTest::newRow("input service") << "input" << "Input service executable is unavailable"
+    QTest::newRow("IGS PC in use") << "igs" << inUse << false << false << igsInUse;
+    QTest::newRow("in use, no entry") << "none" << inUse << false << false << igsInUse;
+    QTest::newRow("in use on Viper") << "viper" << inUse << false << false << inUse;
+    QTest::newRow("input service") << "input" << "Input service executable is unavailable" << true << false
                                    << "The input service is unavailable. Check the core installation.";
-    QTest::newRow("input service, longer text") << "input" << "Input service executable is unavailable: x"
-                                                << "Input service executable is unavailable: x";
-    QTest::newRow("markup") << "igs" << "<b>bold</b>" << "<b>bold</b>";
-    QTest::newRow("empty") << "igs" << ""
+    // The model's error comes in the user's language; its flag says what it is.
+    QTest::newRow("input service in Chinese") << "input" << QString::fromUtf8("输入服务可执行文件不可用") << true << true
+                                              << QString::fromUtf8("输入服务不可用。请检查核心安装。");
+    QTest::newRow("input service, longer text") << "input" << "Input service executable is unavailable: x" << false
+                                                << false << "Input service executable is unavailable: x";
+    QTest::newRow("markup") << "igs" << "<b>bold</b>" << false << false << "<b>bold</b>";
+    QTest::newRow("empty") << "igs" << "" << false << false
                            << "The core is busy. Please try again after the current operation finishes.";
 }
 
@@ -620,13 +625,18 @@ void tst_ShellSessions::failureTexts()
 {
     QFETCH(QString, client);
     QFETCH(QString, message);
+    QFETCH(bool, serviceMissing);
+    QFETCH(bool, chinese);
     QFETCH(QString, shown);
+    if (chinese)
+        QVERIFY(m_fixture->kit().translations().setLocale(QStringLiteral("zh_CN")));
     if (client == QLatin1String("none")) {
         call(m_fixture->shell(), "failSettingsEntry", {message});
     } else if (client == QLatin1String("input")) {
         m_input->setProperty("realCore", true);
         m_input->setProperty("previewOpens", false);
         m_input->setProperty("coreError", message);
+        m_input->setProperty("serviceMissing", serviceMissing);
         m_igs->configured = false;
         QCOMPARE(call(m_fixture->shell(), "openInput", {kGame}), QVariant(true));
     } else {
@@ -637,7 +647,7 @@ void tst_ShellSessions::failureTexts()
     }
     QCOMPARE(error(), shown);
     QVERIFY(dialogVisible());
-    QCOMPARE(dialogTitle(), kUnavailable);
+    QCOMPARE(dialogTitle(), chinese ? QString::fromUtf8("核心不可用") : kUnavailable);
     QCOMPARE(dialogMessage(), shown);
     QQuickItem *text = m_fixture->item(QStringLiteral("settingsEntryMessage"));
     QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));

@@ -10,8 +10,10 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QImage>
+#include <QJSValue>
 #include <QQmlContext>
 #include <QSignalSpy>
+#include <QtQuickTest/quicktest.h>
 #include <QTest>
 
 using namespace orvanel;
@@ -45,6 +47,8 @@ private slots:
     void oneStorePerAction();
     void sliderRounding_data();
     void sliderRounding();
+    void refusedStore_data();
+    void refusedStore();
     void titleMode();
     void compactStyleHidesOpacity();
     void noMetrics();
@@ -216,6 +220,70 @@ void tst_StatisticsSettings::sliderRounding()
     QCOMPARE(m_settings->statistics().value(key).toInt(), stored);
     // The slider follows the stored whole number.
     QCOMPARE(item->property("value").toDouble(), double(stored));
+}
+
+void tst_StatisticsSettings::refusedStore_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("action"); // "click", "drag" or "arrow"
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("held");
+    QTest::addColumn<QString>("key"); // a statistic the model holds later, and the control then
+    QTest::addColumn<QVariant>("shownAfter");
+    QTest::newRow("metric") << "statisticsMetric:cpu" << "click" << QByteArray("checked") << QVariant(false)
+                            << "cpu" << QVariant(true);
+    QTest::newRow("hide unavailable") << "statisticsHideUnavailable" << "click" << QByteArray("checked") << QVariant(true)
+                                      << "hideUnavailable" << QVariant(false);
+    QTest::newRow("text size") << "statisticsSize" << "drag" << QByteArray("value") << QVariant(15.0)
+                               << "size" << QVariant(20.0);
+    QTest::newRow("text size by key") << "statisticsSize" << "arrow" << QByteArray("value") << QVariant(15.0)
+                                      << "size" << QVariant(20.0);
+    QTest::newRow("panel opacity") << "statisticsPanelOpacity" << "drag" << QByteArray("value") << QVariant(85.0)
+                                   << "panelOpacity" << QVariant(40.0);
+}
+
+// A store the settings model refuses (it cannot write it) announces nothing: once the user's
+// action has gone out, the control shows the stored value again, and follows a later one.
+void tst_StatisticsSettings::refusedStore()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, action);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, held);
+    QFETCH(QString, key);
+    QFETCH(QVariant, shownAfter);
+    const QByteArray defaults = "mode: 'In game', style: 'Panel', panelOpacity: 85, corner: 'Top left', size: 15, "
+                                "fps: true, speed: true, memory: true, cpu: false, frameTime: false, hideUnavailable: true";
+    QObject *model = m_kit->publish(QStringLiteral("settingsModel"), "import QtQml\nQtObject {\n"
+                                    "    property var statistics: ({" + defaults + "})\n"
+                                    "    property var calls: []\n"
+                                    "    function setStatistics(key, value) { calls = calls.concat([key]); return false }\n"
+                                    "    function hold(key, value) { const next = Object.assign({}, statistics); next[key] = value;"
+                                    " statistics = next }\n}");
+    QVERIFY(model);
+    QVERIFY(load());
+    QVERIFY(QQuickTest::qWaitForPolish(m_kit->window()));
+    QQuickItem *item = named(control);
+    QVERIFY(item && item->isVisible());
+    QCOMPARE(item->property(property), held);
+    if (action == QLatin1String("click")) {
+        click(control);
+    } else if (action == QLatin1String("arrow")) {
+        item->forceActiveFocus();
+        QTest::keyClick(m_kit->window(), Qt::Key_Right);
+    } else {
+        QQuickItem *handle = item->property("handle").value<QQuickItem *>();
+        const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        const QPoint to = item->mapToScene(QPointF(item->width() - 12, item->height() / 2)).toPoint();
+        QTest::mousePress(m_kit->window(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(m_kit->window(), from + (to - from) * step / 4);
+        QTest::mouseRelease(m_kit->window(), Qt::LeftButton, {}, to);
+    }
+    QVERIFY(model->property("calls").value<QJSValue>().property("length").toInt() > 0); // it asked
+    QCOMPARE(item->property(property), held);
+    QVERIFY(QMetaObject::invokeMethod(model, "hold", Q_ARG(QVariant, key), Q_ARG(QVariant, shownAfter)));
+    QCOMPARE(item->property(property), shownAfter);
 }
 
 void tst_StatisticsSettings::titleMode()

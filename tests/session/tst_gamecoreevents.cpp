@@ -6,7 +6,9 @@
 
 #include "windowplacement.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <cmath>
 #include <limits>
@@ -680,6 +682,15 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, error);
         QFETCH(QString, failure);
+        // The pages show the error as it comes: the client's own text is made in the interface's
+        // language, a core's reason stays as the core sent it.
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+        if (message.isEmpty())
+            error = chinese.translate("orvanel::GameCoreClient", error.toUtf8().constData());
+        QVERIFY(!error.isEmpty());
         UnwiredClient wired;
         GameCoreClientProbe &probe = wired.probe;
         wired.afterHandshake();

@@ -1,20 +1,30 @@
 .pragma library
 
-// Controls whose value the core holds: a check box, a list or a slider that shows a snapshot or
-// an option map and asks the core for a change. The user's click, pick or drag changes such a
-// control at once; a core that refuses keeps its snapshot, so nothing redraws the control and it
-// would go on showing a choice the core never took. Every such control asks through here.
+// Controls whose value a back end holds: a check box, a list, a field or a slider that shows a
+// core's snapshot or option map, a setting of the settings model or a binding of the input
+// session, and asks for a change. The user's click, pick or drag changes such a control at once;
+// a back end that refuses keeps its value and announces nothing, so nothing redraws the control
+// and it would go on showing a choice that was never taken. Every such control asks through here.
 
 // Sends the user's change with `request`, then binds the control's `property` to `held` (the
-// function that reads the core's value) again: the control shows what the core holds, at once
-// and once the request ends, whether the core took the change or refused it.
+// function that reads the held value) again: the control shows what the back end holds, at once
+// and once the request ends, whether it took the change or refused it.
 function ask(control, property, held, request) {
     request()
     settle(control, property, held)
 }
 
-// Binds the control's `property` to the core's value again without asking anything: for a control
+// Binds the control's `property` to the held value again without asking anything: for a control
 // that asks while it is held (a slider being dragged), once it is let go.
 function settle(control, property, held) {
+    // A request the back end takes may rebuild the view the control lives in (a settings list
+    // reset by the model): the control's context is gone with it, and so is anything to show.
+    try {
+        held()
+    } catch (error) {
+        if (error instanceof ReferenceError)
+            return
+        throw error
+    }
     control[property] = Qt.binding(held)
 }

@@ -205,7 +205,9 @@ AppDialog {
             Layout.leftMargin: 22
             Layout.rightMargin: 22
             visible: !dialog.completed && text !== ""
-            text: dialog.manager ? Rules.text(dialog.manager.error) : ""
+            // The manager's own refusals are English texts of the catalogue; anything else it
+            // passes on (a system error) shows as it came.
+            text: dialog.manager ? I18n.t(Rules.text(dialog.manager.error)) : ""
             textFormat: Text.PlainText
             color: Theme.danger
             wrapMode: Text.WrapAtWordBoundaryOrAnywhere

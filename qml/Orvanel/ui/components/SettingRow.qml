@@ -4,10 +4,13 @@ import QtQuick.Layouts
 import Orvanel
 import Orvanel.Models
 import "../settings/SettingsRules.js" as Rules
+import "CoreHeld.js" as CoreHeld
 
 // One setting of the settings model: its name, description, where its value comes from, and the
 // one editor its type calls for. The row writes nothing: every edit leaves as a signal, and the
-// list hosting it passes it on to the model, which is reset and rebuilds the row afterwards.
+// list hosting it passes it on to the model, which is reset and rebuilds the row afterwards. A
+// write the model refuses changes nothing, so each editor shows the row's value again once its
+// edit has gone out.
 Rectangle {
     id: row
 
@@ -125,7 +128,7 @@ Rectangle {
                 checked: !!row.settingValue
                 text: row.grouped ? "" : checked ? qsTranslate("Orvanel", "On") : qsTranslate("Orvanel", "Off")
                 Accessible.name: I18n.t(row.settingName)
-                onToggled: row.valueEdited(checked)
+                onToggled: CoreHeld.ask(toggle, "checked", () => !!row.settingValue, () => row.valueEdited(toggle.checked))
             }
         }
     }
@@ -133,24 +136,27 @@ Rectangle {
     Component {
         id: choiceEditor
         AppComboBox {
+            id: choice
             objectName: "settingInput:" + row.settingKey
             model: Rules.list(row.enumValues)
             currentIndex: Rules.enumIndex(row.enumValues, row.settingValue)
             // Also for the entry already shown: the user chose it.
-            onActivated: index => row.valueEdited(model[index])
+            onActivated: index => CoreHeld.ask(choice, "currentIndex", () => Rules.enumIndex(row.enumValues, row.settingValue),
+                                               () => row.valueEdited(choice.model[index]))
         }
     }
 
     Component {
         id: integerEditor
         AppSpinBox {
+            id: spin
             objectName: "settingInput:" + row.settingKey
             editable: true
             from: row.limits.from
             to: row.limits.to
             stepSize: row.limits.step
             value: Rules.number(row.settingValue)
-            onValueModified: row.valueEdited(value)
+            onValueModified: CoreHeld.ask(spin, "value", () => Rules.number(row.settingValue), () => row.valueEdited(spin.value))
         }
     }
 
@@ -167,8 +173,11 @@ Rectangle {
                 stepSize: row.limits.step
                 value: Rules.number(row.settingValue)
                 // Held with the mouse or an arrow key: one value when it is let go.
-                onPressedChanged: if (!pressed) row.valueEdited(value)
-                onMoved: if (!pressed) row.valueEdited(value)
+                onPressedChanged: if (!pressed) slider.store()
+                onMoved: if (!pressed) slider.store()
+                function store() {
+                    CoreHeld.ask(slider, "value", () => Rules.number(row.settingValue), () => row.valueEdited(slider.value))
+                }
             }
             AppText {
                 Layout.preferredWidth: 42
@@ -231,15 +240,14 @@ Rectangle {
     Component {
         id: textEditor
         AppTextField {
-            // Enter and the focus leaving afterwards both finish the edit: one value per change.
-            property string committed: row.valueText
+            id: field
             objectName: "settingInput:" + row.settingKey
             text: row.valueText
+            // Enter and the focus leaving afterwards both finish the edit: one value per change,
+            // after which the field shows the row's value (the edited one once the model took it).
             onEditingFinished: {
-                if (text === committed)
-                    return
-                committed = text
-                row.valueEdited(text)
+                if (text !== row.valueText)
+                    CoreHeld.ask(field, "text", () => row.valueText, () => row.valueEdited(field.text))
             }
         }
     }

@@ -174,21 +174,22 @@ Item {
     }
 
     // Ends the pending entry with a readable reason and lets the core go, so that it is not left
-    // holding a session for a page that never opened.
+    // holding a session for a page that never opened. The input model's error is in the user's
+    // language, so a service that cannot be started is known by the model's flag, not by its text.
     function fail(message) {
         const entry = pending
         pending = null
         const text = message === undefined || message === null ? "" : String(message)
+        const input = Backend.input
         if (text.indexOf("already running for this user") >= 0 && (!entry || entry.client === Backend.igsCore))
             errorText = qsTranslate("Orvanel", "IGS PC is in use by another application. Close the standalone emulator normally, then try again.")
-        else if (text === "Input service executable is unavailable")
+        else if (text !== "" && input && input.serviceMissing === true && text === String(input.coreError))
             errorText = qsTranslate("Orvanel", "The input service is unavailable. Check the core installation.")
         else if (text !== "")
             errorText = text
         else
             errorText = qsTranslate("Orvanel", "The core is busy. Please try again after the current operation finishes.")
         if (entry) {
-            const input = Backend.input
             if (entry.kind !== "input") {
                 entry.client.leaveTools()
             } else if (input && input.busy !== true) {

@@ -2,11 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel
+import "CoreHeld.js" as CoreHeld
 
 // How a running game's performance statistics show: off, in the game or in its window title,
 // with style, corner, size and metrics, beside a preview drawn by the same painter the games
 // get. It keeps nothing of its own: every control shows the stored value and every user action
-// stores exactly one value, which comes back through the model's notification.
+// stores exactly one value, which comes back through the model's notification; a store the model
+// refuses leaves the control showing the stored value again.
 ColumnLayout {
     id: panel
     objectName: "statisticsSettings"
@@ -174,20 +176,24 @@ ColumnLayout {
                 Repeater {
                     model: panel.metrics
                     AppCheckBox {
+                        id: metricBox
                         required property var modelData
                         objectName: "statisticsMetric:" + modelData.key
                         text: qsTranslate("Orvanel", modelData.label)
                         checked: !!panel.preferences[modelData.key]
-                        onClicked: panel.store(modelData.key, checked)
+                        onClicked: CoreHeld.ask(metricBox, "checked", () => !!panel.preferences[metricBox.modelData.key],
+                                                () => panel.store(metricBox.modelData.key, metricBox.checked))
                     }
                 }
             }
             AppCheckBox {
+                id: hideUnavailableBox
                 objectName: "statisticsHideUnavailable"
                 visible: panel.enabledStatistics
                 text: qsTranslate("Orvanel", "Hide unavailable metrics")
                 checked: !!panel.preferences.hideUnavailable
-                onClicked: panel.store("hideUnavailable", checked)
+                onClicked: CoreHeld.ask(hideUnavailableBox, "checked", () => !!panel.preferences.hideUnavailable,
+                                        () => panel.store("hideUnavailable", hideUnavailableBox.checked))
             }
         }
 

@@ -1,9 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
 import Orvanel
+import "CoreHeld.js" as CoreHeld
 
 // A labelled slider of the statistics settings with its value text. `moved` carries the value
-// the user moved it to; the bound `value` itself never stores anything.
+// the user moved it to; the bound `value` itself never stores anything. While dragged the slider
+// follows the pointer; once let go (or moved by a key) it shows `value` again, whether the store
+// was taken or refused.
 RowLayout {
     id: row
 
@@ -26,6 +29,7 @@ RowLayout {
         font.pixelSize: 13
     }
     AppSlider {
+        id: slider
         objectName: row.sliderName
         Layout.fillWidth: true
         from: row.from
@@ -33,7 +37,13 @@ RowLayout {
         stepSize: 1
         value: row.value
         Accessible.name: row.accessibleName
-        onMoved: row.moved(value)
+        onMoved: {
+            if (pressed)
+                row.moved(value)
+            else
+                CoreHeld.ask(slider, "value", () => row.value, () => row.moved(slider.value))
+        }
+        onPressedChanged: if (!pressed) CoreHeld.settle(slider, "value", () => row.value)
     }
     AppText {
         Layout.preferredWidth: 36

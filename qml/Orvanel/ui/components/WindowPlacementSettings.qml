@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Orvanel
 import "../settings/SettingsRules.js" as Rules
+import "CoreHeld.js" as CoreHeld
 
 // On which display the windows of a game open: the global default (no game) or one game's choice
 // for each of its windows. Every pick is stored at once by the window placement service, whose
@@ -81,6 +82,7 @@ ColumnLayout {
             }
 
             AppComboBox {
+                id: displayBox
                 objectName: "startupDisplay" + displayRow.index
                 Layout.fillWidth: true
                 model: block.options
@@ -90,12 +92,12 @@ ColumnLayout {
                 currentIndex: Rules.optionIndex(block.options, displayRow.selected)
                 // Display names are shown as they come, never looked up as option labels.
                 displayText: currentIndex >= 0 ? currentText : qsTranslate("Orvanel", "Saved display unavailable")
-                onActivated: index => {
+                // The box shows what is stored once the pick has been asked for, taken or not.
+                onActivated: index => CoreHeld.ask(displayBox, "currentIndex",
+                                                   () => Rules.optionIndex(block.options, displayRow.selected), () => {
                     if (block.placement)
                         block.placement.setSelection(block.gameId, displayRow.index, block.options[index].id)
-                    // A pick set from script replaced the binding; the box shows what is stored.
-                    currentIndex = Qt.binding(() => Rules.optionIndex(block.options, displayRow.selected))
-                }
+                })
             }
         }
     }

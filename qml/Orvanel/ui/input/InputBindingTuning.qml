@@ -3,11 +3,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Orvanel
 import "InputEditorRules.js" as Rules
+import "../components/CoreHeld.js" as CoreHeld
 
 // The tuning of one binding of the selected action: deadzone and direction of an axis, the
 // endpoint calibration of an analog axis, the output direction of a steering button and the
 // press threshold of digital bindings. Beyond an unapplied calibration draft it keeps nothing:
-// it reads the model's binding record and sends every change through `tuneBinding`.
+// it reads the model's binding record and sends every change through `tuneBinding`; a change the
+// session refuses (it is busy saving, say) leaves a slider showing the record again once let go.
 Rectangle {
     id: root
 
@@ -29,6 +31,15 @@ Rectangle {
 
     function send(changes) {
         return bindingModel.tuneBinding(bindingIndex, changes)
+    }
+
+    // A slider's move: while dragged it follows the pointer and each step is sent; once let go
+    // (or moved by a key) it shows what the binding holds.
+    function tuneHeld(slider, held, changes) {
+        if (slider.pressed)
+            send(changes())
+        else
+            CoreHeld.ask(slider, "value", held, () => send(changes()))
     }
 
     function bindingAt(index) {
@@ -117,6 +128,7 @@ Rectangle {
             spacing: 8
             Label { text: qsTranslate("Orvanel", "Deadzone") }
             AppSlider {
+                id: deadzoneSlider
                 objectName: "inputBindingDeadzone"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
@@ -124,7 +136,9 @@ Rectangle {
                 to: 0.5
                 stepSize: 0.01
                 value: Rules.num(root.binding.deadzone)
-                onMoved: root.send({ deadzone: value })
+                onMoved: root.tuneHeld(deadzoneSlider, () => Rules.num(root.binding.deadzone),
+                                       () => ({ deadzone: deadzoneSlider.value }))
+                onPressedChanged: if (!pressed) CoreHeld.settle(deadzoneSlider, "value", () => Rules.num(root.binding.deadzone))
             }
             Label { objectName: "inputBindingDeadzoneValue"; text: Rules.percent(root.binding.deadzone) }
         }
@@ -177,7 +191,9 @@ Rectangle {
                 to: 1
                 stepSize: 0.001
                 value: Rules.pressShown(root.binding.press)
-                onMoved: root.send(Rules.pressChange(value, root.binding.release))
+                onMoved: root.tuneHeld(pressSlider, () => Rules.pressShown(root.binding.press),
+                                       () => Rules.pressChange(pressSlider.value, root.binding.release))
+                onPressedChanged: if (!pressed) CoreHeld.settle(pressSlider, "value", () => Rules.pressShown(root.binding.press))
             }
             // What the slider shows, so that a press of 0 or none reads 0.50 beside a slider at 0.5.
             Label { objectName: "inputBindingPressValue"; text: Rules.pressShown(root.binding.press).toFixed(2) }

@@ -223,14 +223,18 @@ function gridColumns(width) {
     return Math.max(1, Math.floor((num(width) + 6) / 110))
 }
 
-// What a calibration draft was built from: the binding without the settings the tuning panel
-// changes beside its calibration. Another value means another binding (or another calibration)
-// took the panel's place, and a draft of the old one must not be applied to it.
+// The fields of a binding record that come from the binding itself. The rest (the control's id,
+// name, label, diagram, availability) come from the device inventory and change when a pad drops
+// out and returns, with the binding as it was.
+const bindingFields = ["bindingId", "keyboard", "elementKind", "elementIndex", "deviceKind", "mode", "scale",
+                       "calibration", "directional"]
+
+// What a calibration draft was built from: the binding's own fields, less the settings the tuning
+// panel changes beside its calibration. Another value means another binding (or another
+// calibration) took the panel's place, and a draft of the old one must not be applied to it.
 function calibrationSource(binding) {
-    const source = Object.assign({}, record(binding))
-    for (const own of ["deadzone", "press", "release", "output"])
-        delete source[own]
-    return JSON.stringify(source)
+    const r = record(binding)
+    return JSON.stringify(bindingFields.map(field => r[field] === undefined ? null : r[field]))
 }
 
 // Tuning: the draft is the neutral calibration with the stored one laid over it.
