@@ -88,11 +88,12 @@ void tst_InputBindingModel::qmlSurface()
     QStringList properties;
     for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
         properties << QString::fromLatin1(meta.property(i).name());
-    QCOMPARE(properties.size(), 66);
+    QCOMPARE(properties.size(), 67);
     QCOMPARE(properties.mid(0, 6), QStringList({"dirty", "available", "regionalTargetCount", "canCopyRegions",
                                                 "regionalCopyResults", "gameId"}));
     QCOMPARE(properties.at(23), QStringLiteral("pointerAccess"));
     QCOMPARE(properties.at(34), QStringLiteral("busy"));
+    QCOMPARE(properties.mid(35, 2), QStringList({"coreError", "serviceMissing"}));
     QCOMPARE(properties.last(), QStringLiteral("manualRoles"));
     const QMetaProperty pointer = meta.property(meta.propertyOffset() + 23);
     QVERIFY(pointer.isConstant());
