@@ -14,6 +14,16 @@ function ask(control, property, held, request) {
     settle(control, property, held)
 }
 
+// A slider that asks while it is dragged, from its `moved` handler: each step is asked for and the
+// slider follows the pointer; a move by a key is asked for and the held value shown at once. Once
+// the drag ends, `settle` it.
+function slide(slider, held, request) {
+    if (slider.pressed)
+        request()
+    else
+        ask(slider, "value", held, request)
+}
+
 // Binds the control's `property` to the held value again without asking anything: for a control
 // that asks while it is held (a slider being dragged), once it is let go.
 function settle(control, property, held) {

@@ -37,12 +37,7 @@ RowLayout {
         stepSize: 1
         value: row.value
         Accessible.name: row.accessibleName
-        onMoved: {
-            if (pressed)
-                row.moved(value)
-            else
-                CoreHeld.ask(slider, "value", () => row.value, () => row.moved(slider.value))
-        }
+        onMoved: CoreHeld.slide(slider, () => row.value, () => row.moved(slider.value))
         onPressedChanged: if (!pressed) CoreHeld.settle(slider, "value", () => row.value)
     }
     AppText {

@@ -33,15 +33,6 @@ Rectangle {
         return bindingModel.tuneBinding(bindingIndex, changes)
     }
 
-    // A slider's move: while dragged it follows the pointer and each step is sent; once let go
-    // (or moved by a key) it shows what the binding holds.
-    function tuneHeld(slider, held, changes) {
-        if (slider.pressed)
-            send(changes())
-        else
-            CoreHeld.ask(slider, "value", held, () => send(changes()))
-    }
-
     function bindingAt(index) {
         return index >= 0 && index < __details.length ? Rules.record(__details[index]) : ({})
     }
@@ -136,8 +127,8 @@ Rectangle {
                 to: 0.5
                 stepSize: 0.01
                 value: Rules.num(root.binding.deadzone)
-                onMoved: root.tuneHeld(deadzoneSlider, () => Rules.num(root.binding.deadzone),
-                                       () => ({ deadzone: deadzoneSlider.value }))
+                onMoved: CoreHeld.slide(deadzoneSlider, () => Rules.num(root.binding.deadzone),
+                                        () => root.send({ deadzone: deadzoneSlider.value }))
                 onPressedChanged: if (!pressed) CoreHeld.settle(deadzoneSlider, "value", () => Rules.num(root.binding.deadzone))
             }
             Label { objectName: "inputBindingDeadzoneValue"; text: Rules.percent(root.binding.deadzone) }
@@ -191,8 +182,8 @@ Rectangle {
                 to: 1
                 stepSize: 0.001
                 value: Rules.pressShown(root.binding.press)
-                onMoved: root.tuneHeld(pressSlider, () => Rules.pressShown(root.binding.press),
-                                       () => Rules.pressChange(pressSlider.value, root.binding.release))
+                onMoved: CoreHeld.slide(pressSlider, () => Rules.pressShown(root.binding.press),
+                                        () => root.send(Rules.pressChange(pressSlider.value, root.binding.release)))
                 onPressedChanged: if (!pressed) CoreHeld.settle(pressSlider, "value", () => Rules.pressShown(root.binding.press))
             }
             // What the slider shows, so that a press of 0 or none reads 0.50 beside a slider at 0.5.

@@ -39,13 +39,8 @@ ColumnLayout {
             enabled: section.values.audioWritable === true
             // While dragged the slider follows the pointer and each step is asked for; once let go
             // (or moved by a key) it shows what the core holds.
-            onMoved: {
-                const request = () => section.page.gameCore.setAudio(Math.round(volumeSlider.value), section.muted)
-                if (pressed)
-                    request()
-                else
-                    CoreHeld.ask(volumeSlider, "value", () => section.volume, request)
-            }
+            onMoved: CoreHeld.slide(volumeSlider, () => section.volume,
+                                    () => section.page.gameCore.setAudio(Math.round(volumeSlider.value), section.muted))
             onPressedChanged: if (!pressed) CoreHeld.settle(volumeSlider, "value", () => section.volume)
         }
 
