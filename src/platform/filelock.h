@@ -33,19 +33,20 @@ public:
 
     bool isLocked() const { return m_descriptor >= 0; }
     QString path() const { return m_path; }
-    // After Failed: a finished, translated sentence for the user that names the lock file, or the
-    // folder when its file system refuses locks altogether.
-    QString errorString() const { return m_errorString; }
+    // After Failed: a finished sentence for the user that names the lock file, or the folder when
+    // its file system refuses locks altogether; translated when asked for, so a start that
+    // installs its catalogue only after the failure still shows it in the user's language.
+    QString errorString() const;
     // After Failed: the file system of the lock's folder does not lock files at all (some network
     // and FUSE file systems); no other holder is involved.
-    bool lockingUnsupported() const { return m_lockingUnsupported; }
+    bool lockingUnsupported() const;
 
 private:
-    void fail(int error); // 0: the name is not a regular file
+    static constexpr int kNoFailure = -1;
+    static constexpr int kNotARegularFile = 0;
 
     QString m_path;
-    QString m_errorString;
-    bool m_lockingUnsupported = false;
+    int m_failure = kNoFailure; // the system's error number, or one of the two above
     int m_descriptor = -1;
 };
 

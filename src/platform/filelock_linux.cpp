@@ -30,25 +30,27 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// What openLockFile answers when a file it could not open for writing was gone by the time it
-// opened it for reading: its holder has let go, and the name is free to be made again.
-constexpr int kReleasedMeanwhile = -2;
+// What openLockFile answers when the open for writing was refused and the open for reading then
+// found no file: either its holder let go in between (the name is free to be made again), or the
+// folder itself may not be written and holds no lock file, which no later try changes. *refusal
+// then says why the file could not be made.
+constexpr int kNoFileToRead = -2;
 
 // The lock is taken on an open file, whatever the open's mode: a lock file this user may only read
 // (left by a run as another user, or on a read-only mount) still serves.
-int openLockFile(const QByteArray &native)
+int openLockFile(const QByteArray &native, int *refusal)
 {
     // Close-on-exec keeps a started core from inheriting, and so outliving us with, the lock.
     constexpr int kCommon = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     const int descriptor = ::open(native.constData(), O_RDWR | O_CREAT | kCommon, 0666);
     if (descriptor >= 0 || (errno != EACCES && errno != EROFS))
         return descriptor;
-    const int refusal = errno;
+    *refusal = errno;
     const int readOnly = ::open(native.constData(), O_RDONLY | kCommon);
     if (readOnly < 0 && errno == ENOENT)
-        return kReleasedMeanwhile;
+        return kNoFileToRead;
     // Without a file to read, why it could not be made is the reason worth telling.
-    errno = refusal;
+    errno = *refusal;
     return readOnly;
 }
 
@@ -64,38 +66,51 @@ FileLock::~FileLock()
     unlock();
 }
 
-void FileLock::fail(int error)
+bool FileLock::lockingUnsupported() const
 {
-    m_lockingUnsupported = error == ENOLCK || error == EOPNOTSUPP;
-    const QString file = QDir::toNativeSeparators(m_path);
-    if (m_lockingUnsupported) {
-        m_errorString = QCoreApplication::translate("Orvanel", "The file system of the folder %1 does not support file locks.")
-                            .arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
-    } else {
-        const QString reason = error == 0 ? QCoreApplication::translate("Orvanel", "It is not a regular file.")
-                                          : systemError(error);
-        m_errorString = QCoreApplication::translate("Orvanel", "Cannot use the lock file %1: %2").arg(file, reason);
+    return m_failure == ENOLCK || m_failure == EOPNOTSUPP;
+}
+
+QString FileLock::errorString() const
+{
+    if (m_failure == kNoFailure)
+        return QString();
+    if (lockingUnsupported()) {
+        return QCoreApplication::translate("Orvanel", "The file system of the folder %1 does not support file locks.")
+            .arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
     }
+    const QString reason = m_failure == kNotARegularFile ? QCoreApplication::translate("Orvanel", "It is not a regular file.")
+                                                         : systemError(m_failure);
+    return QCoreApplication::translate("Orvanel", "Cannot use the lock file %1: %2").arg(QDir::toNativeSeparators(m_path), reason);
 }
 
 FileLock::Result FileLock::tryLock()
 {
     if (isLocked())
         return Result::Acquired;
-    m_errorString.clear();
-    m_lockingUnsupported = false;
+    m_failure = kNoFailure;
     const QByteArray native = QFile::encodeName(m_path);
+    // Why the first try could not make the file, while no try has found one to read. A holder
+    // that let go between the two opens is seen on the next try, which makes the file; a folder
+    // this user may not write refuses every try the same way, and that refusal is the answer.
+    int firstRefusal = 0;
+    bool fileSeen = false;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        const int descriptor = openLockFile(native);
-        if (descriptor == kReleasedMeanwhile)
+        int refusal = 0;
+        const int descriptor = openLockFile(native, &refusal);
+        if (descriptor == kNoFileToRead) {
+            if (firstRefusal == 0)
+                firstRefusal = refusal;
             continue;
+        }
+        fileSeen = true;
         if (descriptor < 0) {
-            fail(errno);
+            m_failure = errno;
             return Result::Failed;
         }
         struct stat opened {};
         if (::fstat(descriptor, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            fail(0);
+            m_failure = kNotARegularFile;
             ::close(descriptor);
             return Result::Failed;
         }
@@ -108,7 +123,7 @@ FileLock::Result FileLock::tryLock()
                 return Result::Busy;
             if (error == EINTR)
                 continue;
-            fail(error);
+            m_failure = error;
             return Result::Failed;
         }
         struct stat named {};
@@ -117,6 +132,10 @@ FileLock::Result FileLock::tryLock()
             return Result::Acquired;
         }
         ::close(descriptor);
+    }
+    if (!fileSeen) {
+        m_failure = firstRefusal;
+        return Result::Failed;
     }
     return Result::Busy;
 }

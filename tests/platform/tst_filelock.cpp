@@ -155,8 +155,9 @@ bool obeyFileModes()
     if (::syscall(SYS_capget, &header, data) != 0)
         return false;
     // Out of the permitted set too: access(), which Qt asks whether a file may be written, judges
-    // a process of user 0 by its permitted capabilities.
-    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    // a process of user 0 by its permitted capabilities. Without CAP_FOWNER it cannot change the
+    // mode of another user's folder either.
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
         data[capability / 32].effective &= ~(1u << (capability % 32));
         data[capability / 32].permitted &= ~(1u << (capability % 32));
     }
@@ -315,6 +316,42 @@ private slots:
         QCOMPARE(QString::fromUtf8(taker.readAllStandardOutput().trimmed()), QString());
         FileLock probe(path);
         QCOMPARE(probe.tryLock(), FileLock::Result::Acquired);
+    }
+
+    void folderWithoutWritePermission_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<QString>("refusal"); // %1: the lock file
+        QTest::newRow("single instance")
+            << "single instance" << "Cannot access the application instance lock. Check the instance directory permissions.";
+        QTest::newRow("package library") << "package library" << "Cannot use the lock file %1: Permission denied";
+        QTest::newRow("feed refresh") << "feed refresh" << "Cannot use the lock file %1: Permission denied";
+        QTest::newRow("reports") << "reports" << "Cannot lock report storage";
+    }
+
+    // A folder this user may read but not write, left without a lock file by a clean exit: the
+    // lock cannot be made, and no try finds one to read. That is the refusal it is, not a holder.
+    void folderWithoutWritePermission()
+    {
+        QFETCH(QString, lock);
+        QFETCH(QString, refusal);
+        const QString path = m_folder + QLatin1Char('/') + ::programLock(lock).file;
+        // Owned by another user, as a folder of another user's run is: its owner could make it
+        // writable again (the single instance sets its folder's mode), this user cannot.
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(m_folder).constData(), 65534, 65534), 0);
+        else if (lock == QLatin1String("single instance"))
+            QSKIP("Only root can give the folder to another user; the owner may make it writable again");
+        QVERIFY(QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                    | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                    | QFileDevice::ExeOther));
+        QProcess taker;
+        taker.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--take-obeying-modes"), lock, m_folder});
+        QVERIFY(taker.waitForFinished(20000));
+        QCOMPARE(taker.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(taker.readAllStandardOutput().trimmed()),
+                 refusal.contains(QLatin1String("%1")) ? refusal.arg(QDir::toNativeSeparators(path)) : refusal);
+        QVERIFY(!QFile::exists(path));
     }
 
     void fileSystemWithoutLocks_data()
