@@ -9,7 +9,9 @@
 #include "runcontext.h"
 #include "scratchroots.h"
 #include "selftestdispatch.h"
+#include "settingsmodel.h"
 #include "singleinstance.h"
+#include "translationmanager.h"
 #include "platform/startuplocation.h"
 #include "platform/storageroots.h"
 #include "platform/terminationsignals.h"
@@ -132,11 +134,15 @@ int qMain(int argc, char **argv)
         switch (singleInstance.acquire()) {
         case SingleInstance::ActivatedOther:
             return exitcode::kSuccess;
-        case SingleInstance::Failed:
+        case SingleInstance::Failed: {
+            // This start ends before its settings are loaded, and with them the interface's
+            // catalogue: the reason still reads in the language the interface would have used.
+            const TranslationManager catalogue(SettingsModel::storedLanguage());
             showStartupWarning(QStringLiteral("Orvanel"), singleInstance.errorText());
             // An instance that runs but does not answer still owns the user's storage: this start
             // ends as one that handed over, with nothing started.
             return singleInstance.runningElsewhere() ? exitcode::kSuccess : exitcode::kFailure;
+        }
         default:
             break;
         }

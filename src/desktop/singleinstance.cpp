@@ -57,12 +57,38 @@ QString SingleInstance::endpointRecordPath() const
     return QDir(m_instanceDirectory).filePath(kEndpointRecord);
 }
 
+void SingleInstance::fail(Failure failure, const QString &description)
+{
+    m_failure = failure;
+    m_description = description;
+}
+
+QString SingleInstance::errorText() const
+{
+    switch (m_failure) {
+    case Failure::None:
+        return QString();
+    case Failure::InstanceDirectory:
+        return tr("Cannot create the application instance directory.");
+    case Failure::InstanceLock:
+        // Permissions are worth checking unless the folder's file system cannot lock at all.
+        return m_lock && m_lock->lockingUnsupported()
+            ? m_lock->errorString()
+            : tr("Cannot access the application instance lock. Check the instance directory permissions.");
+    case Failure::RunningElsewhere:
+        return tr("Orvanel is already running, but its window could not be activated. No second instance was started.");
+    case Failure::Described:
+        break;
+    }
+    return m_description;
+}
+
 int SingleInstance::acquire()
 {
-    m_errorText.clear();
+    fail(Failure::None);
     m_runningElsewhere = false;
     if (m_instanceDirectory.isEmpty() || !QDir().mkpath(m_instanceDirectory)) {
-        m_errorText = tr("Cannot create the application instance directory.");
+        fail(Failure::InstanceDirectory);
         return Failed;
     }
     QFile::setPermissions(m_instanceDirectory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -71,7 +97,7 @@ int SingleInstance::acquire()
     try {
         lockPath = platform::filesystemPath(QDir(m_instanceDirectory).filePath(QStringLiteral("launcher.lock")));
     } catch (const std::exception &e) {
-        m_errorText = QString::fromUtf8(e.what());
+        fail(Failure::Described, QString::fromUtf8(e.what()));
         return Failed;
     }
     m_lock = std::make_unique<platform::FileLock>(lockPath);
@@ -84,10 +110,7 @@ int SingleInstance::acquire()
             m_lock->unlock();
             return Failed;
         case platform::FileLock::Result::Failed:
-            // Permissions are worth checking unless the folder's file system cannot lock at all.
-            m_errorText = m_lock->lockingUnsupported()
-                ? m_lock->errorString()
-                : tr("Cannot access the application instance lock. Check the instance directory permissions.");
+            fail(Failure::InstanceLock);
             return Failed;
         case platform::FileLock::Result::Busy:
             break;
@@ -98,7 +121,7 @@ int SingleInstance::acquire()
         QThread::msleep(m_timing.pauseMs);
     }
     m_runningElsewhere = true;
-    m_errorText = tr("Orvanel is already running, but its window could not be activated. No second instance was started.");
+    fail(Failure::RunningElsewhere);
     return Failed;
 }
 
@@ -109,13 +132,13 @@ bool SingleInstance::listen()
     try {
         socketPath = platform::localSocketPathIn(platform::localSocketDirectory(), m_serverName);
     } catch (const std::exception &e) {
-        m_errorText = QString::fromUtf8(e.what());
+        fail(Failure::Described, QString::fromUtf8(e.what()));
         return false;
     }
     // A socket file left by a crashed instance would make listen fail.
     QLocalServer::removeServer(socketPath);
     if (!m_server.listen(socketPath)) {
-        m_errorText = m_server.errorString();
+        fail(Failure::Described, m_server.errorString());
         return false;
     }
     // A record this user may not replace (left by a run as another user with this user's home)
@@ -127,7 +150,7 @@ bool SingleInstance::listen()
     const QByteArray bytes = QFile::encodeName(m_server.fullServerName()) + '\n';
     if (!platform::openSaveFile(record) || record.write(bytes) != bytes.size() || !platform::commitSaveFile(record)) {
         m_server.close();
-        m_errorText = tr("Cannot access the application instance lock. Check the instance directory permissions.");
+        fail(Failure::InstanceLock);
         return false;
     }
     return true;

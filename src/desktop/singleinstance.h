@@ -48,7 +48,9 @@ public:
     // attempts of the timing.
     int acquire();
 
-    QString errorText() const { return m_errorText; }
+    // Why acquire() failed, translated when asked for: a start that fails here ends before the
+    // interface's catalogue is installed, and installs it only to show this.
+    QString errorText() const;
 
     // After a failed acquire(): another instance runs, but could not be reached. No second
     // instance may start then.
@@ -68,9 +70,15 @@ private:
     bool activateRunningInstance();
     QString endpointRecordPath() const;
 
+    // What acquire() ran into; the texts of the program's own are made by errorText().
+    enum class Failure { None, InstanceDirectory, InstanceLock, RunningElsewhere, Described };
+
+    void fail(Failure failure, const QString &description = QString());
+
     QString m_instanceDirectory;
     QString m_serverName;
-    QString m_errorText;
+    Failure m_failure = Failure::None;
+    QString m_description; // the reason of a Described failure, as its source gave it
     Timing m_timing;
     bool m_runningElsewhere = false;
     std::unique_ptr<platform::FileLock> m_lock;

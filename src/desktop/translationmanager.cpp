@@ -18,14 +18,31 @@ TranslationManager::TranslationManager(SettingsModel *settings, QObject *parent,
     , m_settings(settings)
     , m_sources(std::move(sources))
 {
+    if (m_settings)
+        connect(m_settings, &SettingsModel::languageChanged, this, &TranslationManager::apply);
+    start();
+}
+
+TranslationManager::TranslationManager(const QString &languageSetting)
+    : TranslationManager(languageSetting, Sources())
+{
+}
+
+TranslationManager::TranslationManager(const QString &languageSetting, Sources sources)
+    : m_fixedSetting(languageSetting)
+    , m_sources(std::move(sources))
+{
+    start();
+}
+
+void TranslationManager::start()
+{
     // The catalogue's resource is an object library of orvanel_resources, registered by the
     // linker before main; nothing has to be initialised by name here.
     if (m_sources.qtTranslationsPath.isEmpty())
         m_sources.qtTranslationsPath = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!m_sources.uiLanguages)
         m_sources.uiLanguages = [] { return QLocale::system().uiLanguages(); };
-    if (m_settings)
-        connect(m_settings, &SettingsModel::languageChanged, this, &TranslationManager::apply);
     apply();
 }
 
@@ -53,7 +70,7 @@ QString TranslationManager::resolveLocale(const QString &setting, const QStringL
 void TranslationManager::apply()
 {
     // Qt writes UI languages in BCP 47 form ("zh-Hans-CN", "en-US"); only their start counts here.
-    const QString setting = m_settings ? m_settings->language() : QString();
+    const QString setting = m_settings ? m_settings->language() : m_fixedSetting;
     const QString locale = resolveLocale(setting, m_sources.uiLanguages());
     if (locale == m_locale)
         return;

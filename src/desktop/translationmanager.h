@@ -35,6 +35,10 @@ public:
     // place when the constructor returns.
     explicit TranslationManager(SettingsModel *settings, QObject *parent = nullptr);
     TranslationManager(SettingsModel *settings, QObject *parent, Sources sources);
+    // A fixed "general.language" value instead of a settings model: for a start that ends before
+    // its settings are loaded, yet tells the user why in the interface's language.
+    explicit TranslationManager(const QString &languageSetting);
+    TranslationManager(const QString &languageSetting, Sources sources);
     ~TranslationManager() override;
 
     // "zh_CN" or "en": "chinese-simplified" and "english" as set (exact, case-sensitive); anything
@@ -52,9 +56,11 @@ signals:
     void languageChanged();
 
 private:
+    void start();
     void removeCatalogues();
 
     SettingsModel *m_settings = nullptr;
+    QString m_fixedSetting; // read when there is no settings model
     Sources m_sources;
     QTranslator m_applicationCatalogue;
     QTranslator m_qtBaseCatalogue;

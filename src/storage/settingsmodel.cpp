@@ -414,7 +414,7 @@ void SettingsModel::setError(const QString &text)
 
 // ---- scope documents -------------------------------------------------------------------------
 
-QJsonObject SettingsModel::readScope(const QString &scope, const QString &scopeId) const
+QJsonObject SettingsModel::readScope(const QString &scope, const QString &scopeId)
 {
     QString error;
     const QJsonObject document = FrontendDocumentStore().read(documentKey(scope, scopeId), &error);
@@ -453,14 +453,14 @@ bool SettingsModel::writeOverride(const QString &key, const QVariant &value, boo
     return true;
 }
 
-QJsonObject SettingsModel::globalOverrides() const
+QJsonObject SettingsModel::globalOverrides()
 {
     return settingsscope::overridesOf(readScope(kGlobal, QString()));
 }
 
 // ---- global getters ----------------------------------------------------------------------------
 
-QString SettingsModel::globalChoice(const QString &key, const QStringList &accepted, const QString &fallback) const
+QString SettingsModel::globalChoice(const QString &key, const QStringList &accepted, const QString &fallback)
 {
     // Exact, case-sensitive texts only: "graphite" or "Tray" fall back like any unknown value.
     const QJsonValue value = globalOverrides().value(key);
@@ -473,6 +473,11 @@ QString SettingsModel::theme() const
 }
 
 QString SettingsModel::language() const
+{
+    return storedLanguage();
+}
+
+QString SettingsModel::storedLanguage()
 {
     return globalChoice(kLanguageKey, {QStringLiteral("english"), QStringLiteral("chinese-simplified")},
                         QStringLiteral("system"));

@@ -99,6 +99,9 @@ public:
     QVariantMap statistics() const;   // "interface.statistics.*" without the prefix, checked and clamped
     QString theme() const;            // "Graphite", else "Silver fox"
     QString language() const;         // "english" or "chinese-simplified", else "system"
+    // language() without a model: the interface language as stored, for a start that ends before
+    // the settings are loaded.
+    static QString storedLanguage();
     QString captureDirectory() const; // the override when a non-empty text, else the default capture folder
     QString closeAction() const;      // "tray" or "quit", else "ask"
     bool minimizeOnGameEntry() const; // the override when a boolean, else true
@@ -107,7 +110,7 @@ public:
     bool setCloseAction(const QString &choice);
 
     // The scope's document; empty when it does not exist or cannot be read (logged).
-    QJsonObject readScope(const QString &scope, const QString &scopeId) const;
+    static QJsonObject readScope(const QString &scope, const QString &scopeId);
     // Sets or removes one override, unchecked. An empty scope means the current scope and scope id;
     // any other scope is taken with an empty scope id. Rows are not rebuilt.
     bool writeOverride(const QString &key, const QVariant &value, bool remove, const QString &scope);
@@ -146,9 +149,9 @@ private:
     void setDefinitions(QList<SettingDefinition> definitions, bool announceCategory);
     QList<SettingDefinition> definitionsForScope(const QString &scope, const QString &scopeId) const;
     ScopeIds scopeIds() const;
-    QJsonObject globalOverrides() const;
+    static QJsonObject globalOverrides();
     // The global override of key when it is one of the accepted texts, else the fallback.
-    QString globalChoice(const QString &key, const QStringList &accepted, const QString &fallback) const;
+    static QString globalChoice(const QString &key, const QStringList &accepted, const QString &fallback);
     const SettingDefinition *findDefinition(const QString &key) const;
     const SettingDefinition *findFrontendDefinition(const QString &key) const;
 

@@ -466,39 +466,85 @@ private slots:
         QVERIFY(!QFileInfo::exists(sandbox(lockFile())));
     }
 
+    // The environment of a start whose system language is the given one ("C.UTF-8", "zh_CN.UTF-8"),
+    // whatever the session running the test has.
+    QProcessEnvironment environmentInLanguage(const QString &language) const
+    {
+        QProcessEnvironment env = environment();
+        for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("LANG"), language);
+        return env;
+    }
+
+    // Both failures of the single instance are shown before the interface's catalogue would be
+    // installed: in the language the interface would have used, stored or the system's.
+    static void singleInstanceLanguages()
+    {
+        QTest::addColumn<QString>("setting"); // the language the first start writes, or none
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<bool>("chinese");
+        QTest::newRow("English") << QString() << "C.UTF-8" << false;
+        QTest::newRow("stored Chinese") << "chinese-simplified" << "C.UTF-8" << true;
+        QTest::newRow("Chinese system") << QString() << "zh_CN.UTF-8" << true;
+        QTest::newRow("stored English on a Chinese system") << "english" << "zh_CN.UTF-8" << false;
+    }
+
+    void unreachableInstanceEndsTheSecondStart_data() { singleInstanceLanguages(); }
+
     // A running instance that cannot be reached still keeps a second one from starting: the
     // second says why and ends with 0.
     void unreachableInstanceEndsTheSecondStart()
     {
+        QFETCH(QString, setting);
+        QFETCH(QString, system);
+        QFETCH(bool, chinese);
         QProcess running;
-        startAndWaitForWindow(running);
+        startAndWaitForWindow(running, setting.isEmpty() ? QStringList() : QStringList{"--language", setting});
         QVERIFY(QFile::remove(sandbox(QStringLiteral("home/.orvanel/instance/launcher.endpoint"))));
 
         QProcess next;
-        start(next, {}, environment());
+        start(next, {}, environmentInLanguage(system));
         const qint64 pid = next.processId();
         QVERIFY(next.waitForFinished(20000));
         QCOMPARE(next.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(next.readAllStandardError()).trimmed(),
-                 QStringLiteral("Orvanel: Orvanel is already running, but its window could not be activated. No second "
-                                "instance was started."));
+                 chinese ? QStringLiteral("Orvanel: Orvanel 已在运行，但无法激活其窗口。未启动第二个实例。")
+                         : QStringLiteral("Orvanel: Orvanel is already running, but its window could not be "
+                                          "activated. No second instance was started."));
         QCOMPARE(runFolderOf(pid), QString());
         QVERIFY(!journalOf(running.processId()).contains("Another start asked"));
         QCOMPARE(terminate(running), 0);
     }
 
+    void singleInstanceFailureEndsWithOne_data() { singleInstanceLanguages(); }
+
     void singleInstanceFailureEndsWithOne()
     {
+        QFETCH(QString, setting);
+        QFETCH(QString, system);
+        QFETCH(bool, chinese);
+        if (!setting.isEmpty()) {
+            // An earlier run stored the language.
+            QProcess first;
+            startAndWaitForWindow(first, {"--language", setting});
+            QCOMPARE(terminate(first), 0);
+        }
         // The instance folder cannot be made in the home folder.
+        QVERIFY(QDir(sandbox(QStringLiteral("home/.orvanel"))).removeRecursively());
         QFile blocker(sandbox(QStringLiteral("home/.orvanel")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
+        const bool runsFolderBefore = QFileInfo::exists(runsFolder());
+        const QStringList runsBefore = QDir(runsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QProcess process;
-        start(process, {}, environment());
+        start(process, {}, environmentInLanguage(system));
         QVERIFY(process.waitForFinished(20000));
         QCOMPARE(process.exitCode(), 1);
         QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
-                 QStringLiteral("Orvanel: Cannot create the application instance directory."));
-        QVERIFY(!QFileInfo::exists(runsFolder()));
+                 chinese ? QStringLiteral("Orvanel: 无法创建应用程序实例目录。")
+                         : QStringLiteral("Orvanel: Cannot create the application instance directory."));
+        QCOMPARE(QFileInfo::exists(runsFolder()), runsFolderBefore);
+        QCOMPARE(QDir(runsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), runsBefore);
     }
 };
 
