@@ -61,6 +61,14 @@ CrosshairProfiles::CrosshairProfiles(QObject *parent, const QString &rootFolder,
         application->installEventFilter(this);
 }
 
+CrosshairProfiles::~CrosshairProfiles()
+{
+    // Off the application's filters before the members go: QObject's destructor takes it off only
+    // after them, and an event sent meanwhile would reach a half-destroyed filter.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+}
+
 bool CrosshairProfiles::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && watched == QCoreApplication::instance())

@@ -33,6 +33,7 @@ public:
     // the default document store. Nothing is read or created here.
     explicit CrosshairProfiles(QObject *parent = nullptr, const QString &rootFolder = QString(),
                                QString databasePath = QString());
+    ~CrosshairProfiles() override;
 
     // The built-in profiles in catalogue order, then the custom profiles by id.
     QVariantList profiles() const;

@@ -12,6 +12,14 @@ NavigationFocus::NavigationFocus(QObject *parent)
         app->installEventFilter(this);
 }
 
+NavigationFocus::~NavigationFocus()
+{
+    // Off the application's filters before the members go: QObject's destructor takes it off only
+    // after them, and an event sent meanwhile would reach a half-destroyed filter.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
 bool NavigationFocus::eventFilter(QObject *watched, QEvent *event)
 {
     // Runs for every event of the process: read the type (and the key) and nothing else.

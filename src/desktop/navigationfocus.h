@@ -19,6 +19,7 @@ public:
     // Installs itself as an event filter on the application object, so it sees the events of
     // every object in the process.
     explicit NavigationFocus(QObject *parent = nullptr);
+    ~NavigationFocus() override;
 
     bool keyboardActive() const { return m_keyboardActive; }
 

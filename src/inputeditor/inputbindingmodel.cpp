@@ -32,7 +32,14 @@ InputBindingModel::InputBindingModel(QObject *parent)
     connect(&live, &LiveInput::captured, this, &InputBindingModel::deviceCaptured);
 }
 
-InputBindingModel::~InputBindingModel() = default;
+InputBindingModel::~InputBindingModel()
+{
+    // Off the application's filters before the members go: QObject's destructor would take it off
+    // only after them, and the ChildRemoved events their destruction sends to this object pass
+    // through the application's filters into eventFilter(), which reads the aim test window.
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->removeEventFilter(this);
+}
 
 void InputBindingModel::setGameLibrary(GameLibraryModel *library)
 {

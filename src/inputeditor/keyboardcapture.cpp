@@ -37,7 +37,13 @@ KeyboardCapture::KeyboardCapture(InputBindingModel *model, QObject *watched)
     watched->installEventFilter(this);
 }
 
-KeyboardCapture::~KeyboardCapture() = default;
+KeyboardCapture::~KeyboardCapture()
+{
+    // Off the window's filters before the members go: QObject's destructor takes it off only after
+    // them, and an event the window receives meanwhile would reach a half-destroyed filter.
+    if (QObject *watched = parent())
+        watched->removeEventFilter(this);
+}
 
 void KeyboardCapture::attachToEditorHosts(InputBindingModel *model, QObject *context)
 {

@@ -6,7 +6,7 @@
 #include "inputservicefixture.h"
 #include "windowplacement.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QQmlContext>
 #include <QScreen>
@@ -327,7 +327,9 @@ int main(int argc, char **argv)
     // Two screens, as the offscreen platform reads them from its configuration file.
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" ORVANEL_TEST_DATA_DIR "/two-screens.json");
     initKitTestMain();
-    QGuiApplication app(argc, argv);
+    // Its libraries link Qt Widgets, and QTest's key and mouse functions then take the application
+    // for a QApplication.
+    QApplication app(argc, argv);
     tst_AimEndToEnd test;
     return QTest::qExec(&test, argc, argv);
 }
