@@ -3,15 +3,15 @@
 # machine whose time sync is slewing the clock:  run-with-wall-clock-rate.sh 1.02 program [arguments]
 # The wall clock (time, gettimeofday, CLOCK_REALTIME, what QDateTime and Date.now() read) starts at
 # the real time and runs at the given rate; the monotonic clock (QElapsedTimer, timers) is untouched.
-# Exits with 77, which the tests' rows take for a skip, where libfaketime cannot run the program.
+# Where libfaketime cannot run the program, it says so in a line the tests' rows take for a skip.
 set -u
 rate=$1
 shift
 # A program built with AddressSanitizer (its runtime's __asan_init is in it) cannot take libfaketime:
 # the two wrap clock_gettime and call each other without end as the program starts.
 if grep -qF __asan_init "$1"; then
-    echo "Skipped: libfaketime cannot run $1, which is built with AddressSanitizer" >&2
-    exit 77
+    echo "Skipped: libfaketime cannot run $1, which is built with AddressSanitizer"
+    exit 0
 fi
 library=
 for candidate in /usr/lib/*/faketime/libfaketimeMT.so.1 /usr/lib/faketime/libfaketimeMT.so.1; do
