@@ -130,6 +130,33 @@ QList<PointerAction> smokePointerActions(int step)
     return {};
 }
 
+bool sendPointerActions(QObject *window, const QList<PointerAction> &actions)
+{
+    for (const PointerAction &action : actions) {
+        bool sent = true;
+        switch (action.kind) {
+        case PointerAction::Hover:
+            sent = scrollAndClickItem(window, action.name, int(PointerMode::Hover));
+            break;
+        case PointerAction::Press:
+            sent = scrollAndClickItem(window, action.name, int(PointerMode::Press));
+            break;
+        case PointerAction::ReleaseOn:
+            sent = scrollAndClickItem(window, action.name, int(PointerMode::Release));
+            break;
+        case PointerAction::ReleaseOutside:
+            releaseOutsideItem(window, action.name);
+            break;
+        case PointerAction::Tab:
+            actions::keyTap(window, Qt::Key_Tab);
+            break;
+        }
+        if (!sent)
+            return false;
+    }
+    return true;
+}
+
 StepScenario smokeScenario(QObject *window, SelfTestExit &exit)
 {
     StepScenario scenario;
@@ -181,29 +208,9 @@ StepScenario smokeScenario(QObject *window, SelfTestExit &exit)
     };
     scenario.callHeldTicks = 100;
     scenario.afterAdvance = [target, &exit](int step) {
-        for (const PointerAction &action : smokePointerActions(step)) {
-            bool sent = true;
-            switch (action.kind) {
-            case PointerAction::Hover:
-                sent = scrollAndClickItem(target, action.name, int(PointerMode::Hover));
-                break;
-            case PointerAction::Press:
-                sent = scrollAndClickItem(target, action.name, int(PointerMode::Press));
-                break;
-            case PointerAction::ReleaseOn:
-                sent = scrollAndClickItem(target, action.name, int(PointerMode::Release));
-                break;
-            case PointerAction::ReleaseOutside:
-                releaseOutsideItem(target, action.name);
-                break;
-            case PointerAction::Tab:
-                actions::keyTap(target, Qt::Key_Tab);
-                break;
-            }
-            if (!sent) {
-                exit.exit(1);
-                return true;
-            }
+        if (!sendPointerActions(target, smokePointerActions(step))) {
+            exit.exit(1);
+            return true;
         }
         // Right after the events, so that it sees the first state of a hover or press transition.
         QVariant result;

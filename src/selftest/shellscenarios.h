@@ -23,6 +23,10 @@ struct PointerAction {
 // The pointer actions of the smoke test after its step `step`, in order (none for most steps).
 QList<PointerAction> smokePointerActions(int step);
 
+// Sends the actions to the window in order, as the smoke test does after a step. False at a
+// target that is missing or hidden (logged); the actions after it are not sent.
+bool sendPointerActions(QObject *window, const QList<PointerAction> &actions);
+
 // "--smoke-test": 211 steps of the step function, each followed by its pointer actions and the
 // title buttons' immediate check ("smokeTitleButtons").
 StepScenario smokeScenario(QObject *window, SelfTestExit &exit);

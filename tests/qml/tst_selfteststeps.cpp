@@ -6,14 +6,20 @@
 #include "inputbindingmodel.h"
 #include "kitfixture.h"
 #include "librarytestsupport.h"
+#include "settingsmodel.h"
+#include "settingstestsupport.h"
 #include "shellfixture.h"
+#include "shellscenarios.h"
 #include "systemmodel.h"
 
+#include <QElapsedTimer>
 #include <QQmlContext>
 #include <QTest>
 
 using namespace orvanel;
 using namespace librarytest;
+using orvanel::selftest::sendPointerActions;
+using orvanel::selftest::smokePointerActions;
 
 namespace {
 
@@ -238,6 +244,76 @@ Item {
         if (setAfter)
             spin->setProperty("value", setAfter);
         QCOMPARE(call(root, "check").toBool(), passes);
+    }
+
+    // The smoke run's speed-limit round (its phases 16 to 18, global steps 159 to 161) on the
+    // settings page over the real settings model, each phase followed by the pointer actions the
+    // run sends after it: a press on the increase button after phase 16, the release after phase
+    // 17. The release comes when the machine gets to it, with the event loop running meanwhile:
+    // before the box's first repeat, or after it, when the repeat's write has rebuilt the row and
+    // the box that phase 17 finds is a new one that no press holds. A box that nothing pressed
+    // and nothing stepped, or one showing a value the steps cannot make, fails phase 17.
+    void speedLimitRound_data()
+    {
+        QTest::addColumn<bool>("press");
+        QTest::addColumn<int>("releaseMs");
+        QTest::addColumn<int>("shownBefore"); // a value the box shows before phase 17; 0: its own
+        QTest::addColumn<bool>("passes");
+        for (const int release : {150, 450, 700})
+            QTest::addRow("released %d ms after the press", release) << true << release << 0 << true;
+        QTest::newRow("never pressed") << false << 450 << 0 << false;
+        QTest::newRow("off the step grid") << true << 150 << 103 << false;
+        QTest::newRow("below the start") << true << 150 << 95 << false;
+    }
+
+    void speedLimitRound()
+    {
+        QFETCH(bool, press);
+        QFETCH(int, releaseMs);
+        QFETCH(int, shownBefore);
+        QFETCH(bool, passes);
+        // The run's own tick: the next phase is called one interval after the last.
+        constexpr int kTickMs = 180;
+        constexpr int kRound = 143;
+        const QString spinName = QStringLiteral("settingInput:emulation.speedLimit");
+        FreshConfigRoot config;
+        SettingsModel settings;
+        QQmlEngine::setObjectOwnership(&settings, QQmlEngine::CppOwnership);
+        ShellFixture fixture;
+        fixture.kit().engine().rootContext()->setContextProperty(QStringLiteral("settingsModel"), &settings);
+        QVERIFY(fixture.load());
+        // Where phase 15 leaves the round: the settings page on its emulation rows.
+        call(fixture.shell(), "navigate", {QStringLiteral("settings")});
+        call(fixture.shell(), "openFixtureSettings");
+        settings.setCurrentCategory(QStringLiteral("Emulation"));
+        QTRY_VERIFY(fixture.item(spinName + QStringLiteral(":increase"))
+                    && fixture.item(spinName + QStringLiteral(":increase"))->isVisible());
+        // The run's pointer waits for the page's push transition too: the stack drops presses.
+        QTRY_VERIFY(!call(fixture.shell(), "pageStackBusy").toBool());
+        const auto phase = [&](int k) { return call(fixture.shell(), "smokeControlsStep", {k, false}).toBool(); };
+        const auto actionsAfter = [&](int k) { return sendPointerActions(fixture.window(), smokePointerActions(kRound + k)); };
+
+        QVERIFY(phase(16));
+        QElapsedTimer clock;
+        clock.start();
+        if (press)
+            QVERIFY(actionsAfter(16));
+        while (clock.elapsed() < releaseMs)
+            QTest::qWait(10);
+        if (shownBefore)
+            fixture.item(spinName)->setProperty("value", shownBefore);
+        QCOMPARE(phase(17), passes);
+        if (!passes)
+            return;
+        QVERIFY(actionsAfter(17));
+        const qint64 released = clock.elapsed();
+        while (clock.elapsed() < released + kTickMs)
+            QTest::qWait(10);
+        const QVariant stepped = fixture.item(spinName)->property("value");
+        QVERIFY2(phase(18), qPrintable(stepped.toString()));
+        QVERIFY(stepped.toInt() > 100);
+        QVERIFY(actionsAfter(18));
+        QCOMPARE(fixture.kit().unexpectedWarnings(), QString());
     }
 
     // The library as the smoke scenario leaves it (one favourite IGS game found by "Rock") on the

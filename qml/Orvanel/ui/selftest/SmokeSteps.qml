@@ -359,7 +359,7 @@ QtObject {
             if (!spin || spin.keyboardFocusVisible === true || !spin.background || spin.background.border.width !== 1)
                 return false
             if (phase === 17)
-                return spin.up.pressed === true
+                return Steps.spinHeldUp(spin, 100)
             // The pointer held the indicator as long as the machine let it: any number of steps up.
             if (!Steps.spinSteppedUp(spin, 100))
                 return false

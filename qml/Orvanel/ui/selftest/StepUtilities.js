@@ -218,6 +218,14 @@ function spinSteppedUp(spin, from) {
     return value <= Number(spin.to) && steps >= 0 && steps === Math.floor(steps)
 }
 
+// The same spin box while the pointer still holds its up indicator: pressed and not stepped off
+// the grid, or already stepped up by whole steps. A press held past the repeat delay writes a
+// value, the settings row is rebuilt by the write, and the box found then is a new one that no
+// press holds; its value is what shows the press.
+function spinHeldUp(spin, from) {
+    return spinSteppedUp(spin, from) && (spin.up.pressed === true || Number(spin.value) > from)
+}
+
 // One tick of the polling watch (three-state). `holder.settingsPollCheck` keeps the record;
 // `now` is the time in milliseconds.
 function watchSettingsPolling(holder, item, client, key, forceQueries, now) {
