@@ -1,9 +1,11 @@
 #include "kitfixture.h"
 
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 // The about dialog: its size in small windows, scrolling back to the top on every opening,
-// the version line, the artwork's tool tip and plain-text credits.
+// the version line, the artwork's tool tip and plain-text credits, and its credits through a
+// language switch and a resize in the same turn.
 class tst_AboutDialog : public QObject
 {
     Q_OBJECT
@@ -18,6 +20,8 @@ private slots:
     void reopensAtTheTop();
     void versionAndCredits();
     void artworkToolTip();
+    void languageSwitchThenResize_data();
+    void languageSwitchThenResize();
 
 private:
     QObject *load(QSize windowSize);
@@ -157,6 +161,41 @@ void tst_AboutDialog::artworkToolTip()
     QTRY_VERIFY(!m_dialog->property("visible").toBool());
     QTest::qWait(700);
     QVERIFY(!toolTip->property("visible").toBool());
+}
+
+void tst_AboutDialog::languageSwitchThenResize_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("open") << true;
+    QTest::newRow("closed, opened afterwards") << false;
+}
+
+// A language switch rebuilds the credits while the window may be resized in the same turn,
+// before the dialog's columns are arranged again: they arrange only the credits that live.
+void tst_AboutDialog::languageSwitchThenResize()
+{
+    QFETCH(bool, shown);
+    QVERIFY(load(QSize(1360, 900)));
+    QVERIFY(open());
+    QVERIFY(QQuickTest::qWaitForPolish(m_kit->window()));
+    if (!shown) {
+        QMetaObject::invokeMethod(m_dialog, "close");
+        QTRY_VERIFY(!m_dialog->property("visible").toBool());
+    }
+    QVERIFY(m_kit->translations().setLocale(QStringLiteral("zh_CN")));
+    // Whatever the switch took away goes, then the window is resized before the next frame.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_kit->window()->resize(600, 900);
+    QCoreApplication::processEvents();
+    if (!shown)
+        QVERIFY(open());
+    QVERIFY(QQuickTest::qWaitForPolish(m_kit->window()));
+    QCOMPARE(m_dialog->property("width").toInt(), 560);
+    auto *content = m_dialog->property("contentItem").value<QQuickItem *>();
+    const QList<QQuickItem *> credits = itemsByName(content, QStringLiteral("aboutCredit"));
+    QCOMPARE(credits.size(), 2);
+    QCOMPARE(credits.first()->property("text").toString(), QStringLiteral("感谢 MAME 项目在街机硬件研究与模拟方面的工作。"));
+    QCOMPARE(itemsByName(content, QStringLiteral("aboutThanksEntry")).size(), 5);
 }
 
 QTEST_MAIN(tst_AboutDialog)

@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QPointer>
 #include <QQmlContext>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +120,8 @@ private slots:
     void activationReconfigures_data();
     void activationReconfigures();
     void lockedStoreShowsInBanner();
+    void acceptedWriteAfterRefusal_data();
+    void acceptedWriteAfterRefusal();
     void lockedPlacementReturnsToStored();
 
 private:
@@ -607,6 +611,71 @@ void tst_SettingsPages::lockedStoreShowsInBanner()
     QMetaObject::invokeMethod(named(QStringLiteral("settingInput:interface.closeAction")), "activated", Q_ARG(int, 2));
     QCOMPARE(m_settings->closeAction(), QStringLiteral("quit"));
     QTRY_VERIFY(!named(QStringLiteral("settingsErrorBanner"))->isVisible());
+    // The write rebuilt the rows: the box that asked is gone, and says nothing.
+    QVERIFY2(m_kit->unexpectedWarnings().isEmpty(), qPrintable(m_kit->unexpectedWarnings()));
+}
+
+void tst_SettingsPages::acceptedWriteAfterRefusal_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("property"); // of the editor, set as the user's change sets it
+    QTest::addColumn<QVariant>("edited");
+    QTest::addColumn<QByteArray>("signal");   // the editor's signal for the user's change
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::newRow("switch") << "Video" << "video.vsync" << QByteArray("checked") << QVariant(false)
+                            << QByteArray("toggled") << QJsonValue(false);
+    QTest::newRow("list") << "Video" << "video.renderer" << QByteArray("currentIndex") << QVariant(2)
+                          << QByteArray("activated") << QJsonValue(QStringLiteral("opengl"));
+    QTest::newRow("spin box") << "Emulation" << "emulation.speedLimit" << QByteArray("value") << QVariant(150)
+                              << QByteArray("valueModified") << QJsonValue(150);
+    QTest::newRow("slider") << "Audio" << "audio.volume" << QByteArray("value") << QVariant(0.25)
+                            << QByteArray("moved") << QJsonValue(0.25);
+    QTest::newRow("text field") << "Input" << "input.profile" << QByteArray("text") << QVariant(QStringLiteral("arcade"))
+                                << QByteArray("editingFinished") << QJsonValue(QStringLiteral("arcade"));
+}
+
+// Each editor of the settings list, refused once by a locked store: the next write of the same
+// row is taken and rebuilds the rows, and the editor that asked, gone with its row, logs nothing.
+void tst_SettingsPages::acceptedWriteAfterRefusal()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, edited);
+    QFETCH(QByteArray, signal);
+    QFETCH(QJsonValue, stored);
+    QVERIFY(m_settings->setCloseAction(QStringLiteral("tray"))); // the database exists
+    QVERIFY(load("SettingsPage { settingScope: 'global' }"));
+    m_settings->setCurrentCategory(category);
+    QQuickItem *editor = nullptr;
+    QTRY_VERIFY((editor = named("settingInput:" + key)));
+    const QVariant shown = editor->property(property);
+    QVERIFY(shown != edited);
+    const auto edit = [&] {
+        editor->setProperty(property, edited); // as the control does when the user changes it
+        if (signal == "activated")
+            QMetaObject::invokeMethod(editor, signal, Q_ARG(int, edited.toInt()));
+        else
+            QMetaObject::invokeMethod(editor, signal);
+    };
+    {
+        StoreLock lock;
+        QVERIFY(lock.locked());
+        edit();
+        QCOMPARE(m_settings->lastError(), QStringLiteral("database is locked"));
+        QCOMPARE(editor->property(property), shown);
+    }
+    m_kit->takeWarnings(); // the locked reads are logged
+    QVERIFY(named("settingInput:" + key) == editor); // nothing rebuilt the row
+    const QPointer<QQuickItem> asked = editor;
+    edit();
+    QVERIFY(m_settings->lastError().isEmpty());
+    QCOMPARE(m_settings->readScope(QStringLiteral("global"), QString()).value(QStringLiteral("overrides")).toObject().value(key),
+             stored);
+    QTRY_VERIFY(!asked);
+    QCOMPARE(named("settingInput:" + key)->property(property), edited);
+    QVERIFY2(m_kit->unexpectedWarnings().isEmpty(), qPrintable(m_kit->unexpectedWarnings()));
 }
 
 // The real window placement service under a locked store: the error line shows and the box

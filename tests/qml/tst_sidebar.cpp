@@ -3,10 +3,11 @@
 
 #include <QFont>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 // The sidebar on its own: which entry is highlighted for a section, the colours of every
-// pointer and focus state, the signals of its entries, the branding geometry and the order
-// of the Tab chain.
+// pointer and focus state, the signals of its entries, the branding geometry, the order of
+// the Tab chain, and a language switch with a resize in the same turn.
 class tst_Sidebar : public QObject
 {
     Q_OBJECT
@@ -30,6 +31,8 @@ private slots:
     void sectionIcons();
     void tabOrder();
     void followsTheme();
+    void languageSwitchThenResize_data();
+    void languageSwitchThenResize();
 
 private:
     QQuickItem *entry(const QString &id) const { return itemByName(m_sidebar, QStringLiteral("navigation:") + id); }
@@ -302,6 +305,48 @@ void tst_Sidebar::followsTheme()
     m_kit->settings().setTheme(QStringLiteral("Graphite"));
     check();
     QVERIFY(colorOf(m_sidebar, "color") != lightSidebar);
+}
+
+void tst_Sidebar::languageSwitchThenResize_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("labels"); // of the entries, in their order
+    QTest::newRow("to Chinese") << "zh_CN" << QStringList{"公告", "系统", "游戏库", "图库", "关于", "设置"};
+    QTest::newRow("to Chinese and back") << "en"
+                                         << QStringList{"Notice", "Systems", "Library", "Gallery", "About", "Settings"};
+}
+
+// A language switch gives the entries new labels while the window may be resized in the same
+// turn, before the sidebar's column is arranged again: it arranges only the entries that live.
+void tst_Sidebar::languageSwitchThenResize()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, labels);
+    QQuickWindow *window = m_kit->window();
+    if (locale == QLatin1String("en")) {
+        QVERIFY(m_kit->translations().setLocale(QStringLiteral("zh_CN")));
+        QVERIFY(QQuickTest::qWaitForPolish(window));
+    }
+    QVERIFY(QQuickTest::qWaitForPolish(window));
+    QVERIFY(m_kit->translations().setLocale(locale));
+    // Whatever the switch took away goes, then the sidebar is resized before the next frame.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_sidebar->setHeight(640);
+    window->resize(400, 640);
+    QCoreApplication::processEvents();
+    QVERIFY(QQuickTest::qWaitForPolish(window));
+    qreal bottom = 0;
+    for (qsizetype i = 0; i < entryIds.size(); ++i) {
+        QQuickItem *item = entry(entryIds.at(i));
+        QVERIFY2(item, qPrintable(entryIds.at(i)));
+        QCOMPARE(labelOf(item)->property("text").toString(), labels.at(i));
+        const QRectF box = sceneRect(item);
+        QVERIFY2(box.top() >= bottom, qPrintable(entryIds.at(i)));
+        QCOMPARE(box.height(), 43.0);
+        bottom = box.bottom();
+    }
+    QCOMPARE(bottom, 640.0 - 14);
+    QCOMPARE(itemsByName(m_sidebar, QStringLiteral("navigation:library")).size(), 1);
 }
 
 QTEST_MAIN(tst_Sidebar)

@@ -109,7 +109,7 @@ AppDialog {
                     font.weight: Font.DemiBold
                 }
 
-                Repeater {
+                LayoutRepeater {
                     model: [
                         qsTranslate("Orvanel", "Thanks to the MAME project for its arcade hardware research and emulation work."),
                         qsTranslate("Orvanel", "Thanks to AsmJit for its JIT code generation library.")
@@ -141,7 +141,7 @@ AppDialog {
                     font.weight: Font.DemiBold
                 }
 
-                Repeater {
+                LayoutRepeater {
                     model: [
                         {
                             title: "IGS Core",

@@ -29,12 +29,14 @@ function slide(slider, held, request) {
 function settle(control, property, held) {
     // A request the back end takes may rebuild the view the control lives in (a settings list
     // reset by the model): the control's context is gone with it, and so is anything to show.
+    // Reading through a context that is gone fails in more than one way: an id or a script no
+    // longer found, or, once the function has run before (after a refused request), an id that
+    // reads as undefined. A held function only reads the back end's value, so whatever it throws
+    // here comes from a context that is gone.
     try {
         held()
     } catch (error) {
-        if (error instanceof ReferenceError)
-            return
-        throw error
+        return
     }
     control[property] = Qt.binding(held)
 }

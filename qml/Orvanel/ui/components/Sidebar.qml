@@ -67,6 +67,20 @@ Rectangle {
         }
     }
 
+    // The entry of a section. The three stand in the column as they are, not repeated over a
+    // list of labels: a language switch would rebuild such a list, and Qt 6.4's layouts go on
+    // arranging a removed entry until their next polish, so a resize in the same turn would
+    // arrange a deleted one.
+    component SectionEntry: Entry {
+        property string section
+
+        objectName: "navigation:" + section
+        iconName: section
+        iconObjectName: "navigationIcon:" + section
+        highlighted: sidebar.currentSection === section
+        onClicked: sidebar.navigateRequested(section)
+    }
+
     Rectangle {
         objectName: "sidebarEdge"
         anchors.right: parent.right
@@ -148,25 +162,19 @@ Rectangle {
             color: Theme.borderSubtle
         }
 
-        Repeater {
-            model: [
-                { id: "systems", label: qsTranslate("Orvanel", "Systems") },
-                { id: "library", label: qsTranslate("Orvanel", "Library") },
-                { id: "screenshots", label: qsTranslate("Orvanel", "Gallery") }
-            ]
+        SectionEntry {
+            section: "systems"
+            label: qsTranslate("Orvanel", "Systems")
+        }
 
-            delegate: Entry {
-                id: nav
+        SectionEntry {
+            section: "library"
+            label: qsTranslate("Orvanel", "Library")
+        }
 
-                required property var modelData
-
-                objectName: "navigation:" + modelData.id
-                iconName: modelData.id
-                iconObjectName: "navigationIcon:" + modelData.id
-                label: modelData.label
-                highlighted: sidebar.currentSection === modelData.id
-                onClicked: sidebar.navigateRequested(modelData.id)
-            }
+        SectionEntry {
+            section: "screenshots"
+            label: qsTranslate("Orvanel", "Gallery")
         }
 
         Item {
