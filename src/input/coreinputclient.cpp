@@ -101,6 +101,8 @@ bool CoreInputClient::start(const QString &program, const QString &package, cons
                             const QString &gameId, bool enableProviders, const QString &expectedCoreId,
                             const QString &context, bool nativeGameIds, const QJsonObject &requestedChoice)
 {
+    // Only this start's own failure may say the program is missing.
+    m_serviceMissing = false;
     if (const QString unmet = compat::coreRequirementsError(program); !unmet.isEmpty()) {
         // A new failure is reported even after an earlier one.
         m_hasFailed = false;

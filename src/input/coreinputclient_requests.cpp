@@ -212,6 +212,7 @@ void CoreInputClient::attachRunning(RunningInputCore *core)
         disconnect(m_attachment);
     m_attachedCore = nullptr;
     m_pendingRequestId = 0;
+    m_serviceMissing = false; // a running game's core is no service of ours
     m_responseTimer.stop();
     // A released service session left the release wait on the timer; a running game's live
     // requests get the full reply time again.
