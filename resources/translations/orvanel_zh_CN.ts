@@ -3170,6 +3170,14 @@ Be sure to try %1's new emulator as well.</source>
         <translation>当前以开发方式运行外部核心。请通过便携版入口安装和管理安装包。</translation>
     </message>
     <message>
+        <source>Import is available in the managed portable application</source>
+        <translation>仅可在受管理的便携版应用中导入</translation>
+    </message>
+    <message>
+        <source>Wait for the current installation or update</source>
+        <translation>请等待当前安装或更新完成</translation>
+    </message>
+    <message>
         <source>Package installation is unavailable in the UI preview.</source>
         <translation>界面预览模式不支持安装包操作。</translation>
     </message>
@@ -4164,6 +4172,42 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Wait for download cache cleanup to finish</source>
         <translation>请等待下载缓存清理完成</translation>
+    </message>
+    <message>
+        <source>Wait for the current operation before clearing downloads</source>
+        <translation>请等待当前操作完成后再清除下载内容</translation>
+    </message>
+    <message>
+        <source>Wait for the package operation to finish before clearing downloads</source>
+        <translation>请等待安装包操作完成后再清除下载内容</translation>
+    </message>
+    <message>
+        <source>Cache cleanup cancelled</source>
+        <translation>缓存清理已取消</translation>
+    </message>
+    <message>
+        <source>Download cache is not an ordinary directory</source>
+        <translation>下载缓存不是普通目录</translation>
+    </message>
+    <message>
+        <source>Download cache contains a redirected path</source>
+        <translation>下载缓存包含被重定向的路径</translation>
+    </message>
+    <message>
+        <source>Could not clear the download cache</source>
+        <translation>无法清除下载缓存</translation>
+    </message>
+    <message>
+        <source>Storage scan cancelled</source>
+        <translation>存储扫描已取消</translation>
+    </message>
+    <message>
+        <source>Storage entry limit reached</source>
+        <translation>已达到存储条目上限</translation>
+    </message>
+    <message>
+        <source>Cannot read allocated file size</source>
+        <translation>无法读取文件占用的磁盘空间</translation>
     </message>
     <message>
         <source>NEXT LAUNCH</source>
@@ -5690,6 +5734,10 @@ Be sure to try %1's new emulator as well.</source>
         <translation>无法读取报告文件</translation>
     </message>
     <message>
+        <source>Cannot read %1</source>
+        <translation>无法读取 %1</translation>
+    </message>
+    <message>
         <source>Cannot save report (check free space)</source>
         <translation>无法保存报告（请检查可用空间）</translation>
     </message>
@@ -5784,6 +5832,10 @@ Be sure to try %1's new emulator as well.</source>
     <message>
         <source>Invalid report metadata</source>
         <translation>报告元数据无效</translation>
+    </message>
+    <message>
+        <source>Unrecognized report</source>
+        <translation>无法识别的报告</translation>
     </message>
     <message>
         <source>Invalid report path</source>

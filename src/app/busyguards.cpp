@@ -35,7 +35,7 @@ BusyGuard packageGuard(const GuardLinks &links)
 {
     return [&links] {
         if (holds(links.packageOperationRunning))
-            return QStringLiteral("Wait for the current package operation");
+            return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Wait for the current package operation"));
         return QString();
     };
 }
@@ -51,7 +51,8 @@ BusyGuard changeGuard(const GuardLinks &links)
 {
     return [&links] {
         if (packageFeedOrUpdaterBusy(links))
-            return QStringLiteral("Wait for the current operation before changing update preferences");
+            return QStringLiteral(
+                QT_TRANSLATE_NOOP("Orvanel", "Wait for the current operation before changing update preferences"));
         return QString();
     };
 }
@@ -60,7 +61,8 @@ BusyGuard clearGuard(const GuardLinks &links)
 {
     return [&links] {
         if (packageFeedOrUpdaterBusy(links))
-            return QStringLiteral("Wait for the current operation before clearing downloads");
+            return QStringLiteral(
+                QT_TRANSLATE_NOOP("Orvanel", "Wait for the current operation before clearing downloads"));
         return QString();
     };
 }
@@ -69,9 +71,10 @@ ImportGuard importGuard(const GuardLinks &links)
 {
     return [&links](const QString &systemId) {
         if (!holds(links.runtimeCoordinatorExists))
-            return QStringLiteral("Import is available in the managed portable application");
+            return QStringLiteral(
+                QT_TRANSLATE_NOOP("Orvanel", "Import is available in the managed portable application"));
         if (holds(links.packageOperationRunning) || holds(links.updateApplying))
-            return QStringLiteral("Wait for the current installation or update");
+            return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Wait for the current installation or update"));
         return links.maintenanceBlocker ? links.maintenanceBlocker(systemId) : QString();
     };
 }
@@ -80,7 +83,7 @@ BusyGuard updateGuard(const GuardLinks &links)
 {
     return [&links] {
         if (holds(links.updateApplying))
-            return QStringLiteral("Application update is being applied");
+            return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Application update is being applied"));
         return QString();
     };
 }
@@ -89,11 +92,11 @@ BusyGuard applyGuard(const GuardLinks &links)
 {
     return [&links] {
         if (holds(links.reportOperationRunning))
-            return QStringLiteral("Wait for the report operation to finish");
+            return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Wait for the report operation to finish"));
         if (holds(links.packageOperationRunning))
-            return QStringLiteral("Wait for the package operation to finish");
+            return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Wait for the package operation to finish"));
         if (holds(links.inputDirty) || holds(links.inputBusy))
-            return QStringLiteral("Save or discard the input changes to continue");
+            return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Save or discard the input changes to continue"));
         return QString();
     };
 }
@@ -102,23 +105,23 @@ BusyGuard shutdownStatus(GuardLinks &links)
 {
     return [&links] {
         if (gamesRunning(links))
-            return QStringLiteral("Waiting for games to exit");
+            return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Waiting for games to exit"));
         // Unsaved edits need the user; a save in progress only needs time.
         if (holds(links.inputDirty))
-            return QStringLiteral("Save or discard the input changes to continue");
+            return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Save or discard the input changes to continue"));
         if (holds(links.inputBusy))
-            return QStringLiteral("Waiting for input settings");
+            return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Waiting for input settings"));
         if (holds(links.inputEditorHoldsSession)) {
             perform(links.closeInputEditor);
-            return QStringLiteral("Closing input settings");
+            return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Closing input settings"));
         }
         // "igspc" first: the order in which cores are released is the order of the clients.
         for (CoreClientLinks *client : {&links.igsCore, &links.viperCore}) {
             if (holds(client->commandBusy))
-                return QStringLiteral("Waiting for core settings");
+                return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Waiting for core settings"));
             if (holds(client->processRunning)) {
                 perform(client->leaveTools);
-                return QStringLiteral("Releasing the core");
+                return QStringLiteral(QT_TRANSLATE_NOOP("Orvanel", "Releasing the core"));
             }
         }
         return QString();

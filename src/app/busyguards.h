@@ -10,8 +10,9 @@ class QObject;
 namespace orvanel::startup {
 
 // A busy guard: the object that starts an operation calls it right before starting. An empty text
-// lets the operation start; any other text is the user-facing reason it must wait, and the
-// operation is refused with it. An unset guard lets everything start.
+// lets the operation start; any other text is the user-facing reason it must wait (an English
+// text of the catalogue, which the pages show it through), and the operation is refused with it.
+// An unset guard lets everything start.
 using BusyGuard = std::function<QString()>;
 // An import guard is asked about the system whose registration an import would change.
 using ImportGuard = std::function<QString(const QString &systemId)>;

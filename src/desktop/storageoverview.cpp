@@ -56,12 +56,12 @@ qint64 walkedBytes(const QString &path, const std::stop_token &stop, int entryLi
     QDirIterator walk(path, kWalkFilter, QDirIterator::Subdirectories);
     for (;;) {
         if (stop.stop_requested())
-            throw std::runtime_error("Storage scan cancelled");
+            throw std::runtime_error(QT_TRANSLATE_NOOP("Orvanel", "Storage scan cancelled"));
         if (!walk.hasNext())
             break;
         walk.next();
         if (++entries > entryLimit)
-            throw std::runtime_error("Storage entry limit reached");
+            throw std::runtime_error(QT_TRANSLATE_NOOP("Orvanel", "Storage entry limit reached"));
         // The type comes with the directory entry; a link is never asked about its target.
         const QFileInfo entry = walk.fileInfo();
         if (!entry.isSymLink() && entry.isFile())
@@ -180,23 +180,23 @@ QVariantList measureLocations(const MeasureRequest &request, const std::stop_tok
 void clearDownloads(const std::stop_token &stop)
 {
     if (stop.stop_requested())
-        throw std::runtime_error("Cache cleanup cancelled");
+        throw std::runtime_error(QT_TRANSLATE_NOOP("Orvanel", "Cache cleanup cancelled"));
     const QString folder = withinRoot(platform::cacheRoot(), QStringLiteral("downloads"));
     const QFileInfo info(folder);
     if (!info.exists() && !info.isSymLink())
         return;
     if (info.isSymLink() || !info.isDir())
-        throw std::runtime_error("Download cache is not an ordinary directory");
+        throw std::runtime_error(QT_TRANSLATE_NOOP("Orvanel", "Download cache is not an ordinary directory"));
     QDirIterator walk(folder, kWalkFilter, QDirIterator::Subdirectories);
     while (walk.hasNext()) {
         if (stop.stop_requested())
-            throw std::runtime_error("Cache cleanup cancelled");
+            throw std::runtime_error(QT_TRANSLATE_NOOP("Orvanel", "Cache cleanup cancelled"));
         walk.next();
         if (walk.fileInfo().isSymLink())
-            throw std::runtime_error("Download cache contains a redirected path");
+            throw std::runtime_error(QT_TRANSLATE_NOOP("Orvanel", "Download cache contains a redirected path"));
     }
     if (!QDir(folder).removeRecursively())
-        throw std::runtime_error("Could not clear the download cache");
+        throw std::runtime_error(QT_TRANSLATE_NOOP("Orvanel", "Could not clear the download cache"));
 }
 
 QString programPath()
@@ -262,7 +262,8 @@ void StorageOverview::clearDownloadCache()
     }
     m_downloadLease = DownloadCacheAccess::acquireExclusive();
     if (!m_downloadLease) {
-        m_error = QStringLiteral("Wait for the package operation to finish before clearing downloads");
+        m_error = QStringLiteral(
+            QT_TRANSLATE_NOOP("Orvanel", "Wait for the package operation to finish before clearing downloads"));
         emit changed();
         return;
     }

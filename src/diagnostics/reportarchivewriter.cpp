@@ -5,7 +5,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
 
 #include <zip.h>
@@ -217,8 +216,8 @@ void ReportArchiveWriter::addFile(const QString &name, const QString &path, cons
     checkReportCancelled(m_sink->stop);
     auto entry = std::make_unique<FileEntry>();
     entry->sink = m_sink.get();
-    throwReportError(platform::openFileForReading(entry->file, path, platform::FinalLink::Refuse),
-                     QStringLiteral("Cannot read ") + QFileInfo(path).fileName());
+    if (!platform::openFileForReading(entry->file, path, platform::FinalLink::Refuse))
+        throwCannotRead(path);
     entry->size = entry->file.size();
     throwReportError(entry->size <= kMaxAttachmentBytes, QT_TRANSLATE_NOOP("Orvanel", "Report file exceeds size limit"));
     entry->expectedDigest = sha256;

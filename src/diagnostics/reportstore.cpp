@@ -5,6 +5,7 @@
 #include "platform/filelock.h"
 #include "platform/nativeprocess.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,12 @@ void throwReportError(bool condition, const QString &message)
 {
     if (!condition)
         throw std::runtime_error(message.toStdString());
+}
+
+void throwCannotRead(const QString &path)
+{
+    throw std::runtime_error(
+        QCoreApplication::translate("Orvanel", "Cannot read %1").arg(QFileInfo(path).fileName()).toStdString());
 }
 
 void checkReportCancelled(std::stop_token stop)
@@ -60,8 +67,8 @@ QByteArray readReportFile(const QString &path, qint64 limit)
     // Only a regular file and never through a link: a pipe or device in a report folder would block
     // or never end.
     QFile file;
-    throwReportError(platform::openFileForReading(file, path, platform::FinalLink::Refuse),
-                     QStringLiteral("Cannot read ") + QFileInfo(path).fileName());
+    if (!platform::openFileForReading(file, path, platform::FinalLink::Refuse))
+        throwCannotRead(path);
     throwReportError(file.size() <= limit, QT_TRANSLATE_NOOP("Orvanel", "Report file exceeds size limit"));
     const QByteArray bytes = file.read(limit + 1);
     throwReportError(file.error() == QFileDevice::NoError && bytes.size() <= limit, QT_TRANSLATE_NOOP("Orvanel", "Cannot read report file"));
@@ -83,7 +90,7 @@ QJsonObject openReport(const QString &root, const QString &id)
     throwReportError(report.value(QLatin1String("owner")) == QLatin1String("orvanel-report")
                          && report.value(QLatin1String("schema")) == QJsonValue(1)
                          && report.value(QLatin1String("id")) == id,
-                     "Unrecognized report");
+                     QT_TRANSLATE_NOOP("Orvanel", "Unrecognized report"));
     const QJsonValue attachments = report.value(QLatin1String("attachments"));
     throwReportError(attachments.isArray() && attachments.toArray().size() <= kMaxAttachments,
                      QT_TRANSLATE_NOOP("Orvanel", "Invalid report attachments"));

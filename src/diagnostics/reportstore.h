@@ -14,7 +14,8 @@ class FileLock;
 // The problem-report store below the diagnostics root: one folder "reports/<id>" per report with
 // its metadata "report.json" and the attachments it lists, and the lock file "reports.lock" that
 // serialises every writer across threads and processes. These helpers keep no state; each failure
-// is a std::runtime_error whose message is the fixed English text the user sees.
+// is a std::runtime_error whose message is the fixed English text the user sees, marked for the
+// catalogue through which the dialog shows it.
 namespace orvanel::reports {
 
 inline constexpr qint64 kMaxMetadataBytes = 1024 * 1024;
@@ -26,6 +27,9 @@ inline constexpr int kMaxReports = 20;
 // Throws a runtime error with the message unless the condition holds.
 void throwReportError(bool condition, const char *message);
 void throwReportError(bool condition, const QString &message);
+// Throws "Cannot read" and the file's name, already in the user's language: a text with a name in
+// it has no entry of its own that the dialog could look up.
+[[noreturn]] void throwCannotRead(const QString &path);
 // Throws "Operation cancelled" once a stop was requested.
 void checkReportCancelled(std::stop_token stop);
 

@@ -22,6 +22,7 @@ using harlix::input_profile;
 const char *const kWindowBackend = "viper-window";
 const char *const kPointerBackend = "pointer";
 
+// Throws a marked text; the catch of the edit shows it in the user's language.
 [[noreturn]] void refuse(const char *message)
 {
     throw std::invalid_argument(message);
@@ -53,7 +54,7 @@ std::uint32_t axisIndex(const QJsonObject &values, const char *key, double fallb
 {
     const double index = inputjson::numberOr(values, key, fallback);
     if (!inputjson::isWholeInRange(index, 4095))
-        refuse("Invalid aim axis");
+        refuse(QT_TRANSLATE_NOOP("Orvanel", "Invalid aim axis"));
     return static_cast<std::uint32_t>(index);
 }
 
@@ -130,7 +131,7 @@ bool setAimConfiguration(InputBindingDocument &document, const QString &xAction,
 
         const double modeValue = inputjson::numberOr(values, "mode", 0.0);
         if (!inputjson::isWholeInRange(modeValue, 3))
-            refuse("Invalid aim mode");
+            refuse(QT_TRANSLATE_NOOP("Orvanel", "Invalid aim mode"));
         aim.mode = static_cast<harlix::aim_mode>(static_cast<std::uint32_t>(modeValue));
         static constexpr element_kind kAxisKinds[] = {element_kind::absolute, element_kind::relative,
                                                        element_kind::axis, element_kind::axis};
@@ -139,16 +140,17 @@ bool setAimConfiguration(InputBindingDocument &document, const QString &xAction,
 
         const std::uint32_t xIndex = axisIndex(values, "xIndex", 0);
         if (!deviceReports(device, axisKindNumber, xIndex))
-            refuse("This device does not provide the selected aim axis");
+            refuse(QT_TRANSLATE_NOOP("Orvanel", "This device does not provide the selected aim axis"));
         const std::uint32_t yIndex = axisIndex(values, "yIndex", 1);
         if (!deviceReports(device, axisKindNumber, yIndex))
-            refuse("This device does not provide the selected aim axis");
+            refuse(QT_TRANSLATE_NOOP("Orvanel", "This device does not provide the selected aim axis"));
         aim.x = {axisKind, static_cast<std::uint16_t>(xIndex), 0};
         aim.y = {axisKind, static_cast<std::uint16_t>(yIndex), 0};
 
         const bool absoluteMode = aim.mode == harlix::aim_mode::absolute;
         if (absoluteMode && !hasAbsolutePosition(device.pointer_domain()))
-            refuse("This source has no usable absolute position. Use the window pointer or an absolute device.");
+            refuse(QT_TRANSLATE_NOOP("Orvanel", "This source has no usable absolute position. Use the window "
+                                                "pointer or an absolute device."));
 
         // The aiming device's role: an existing one that selects this device, or a new one.
         const DeviceRole role = resolveDeviceRole(profile, device, duplicateDevice, manualAssignments, "aim-device-");
@@ -185,7 +187,7 @@ bool setAimConfiguration(InputBindingDocument &document, const QString &xAction,
             }
         }
         if (!playerFound || !screens.count(aim.surface))
-            refuse("Unknown aiming station or game screen");
+            refuse(QT_TRANSLATE_NOOP("Orvanel", "Unknown aiming station or game screen"));
 
         if (values.contains(QLatin1String("displays"))) {
             profile.displays.clear();
@@ -195,20 +197,20 @@ bool setAimConfiguration(InputBindingDocument &document, const QString &xAction,
                 display.surface = inputjson::utf8(binding.value(QLatin1String("surface")).toString());
                 display.display = inputjson::utf8(binding.value(QLatin1String("display")).toString());
                 if (!screens.count(display.surface))
-                    refuse("Unknown game screen display binding");
+                    refuse(QT_TRANSLATE_NOOP("Orvanel", "Unknown game screen display binding"));
                 profile.displays.push_back(display);
             }
         }
         aim.display = displayOf(profile, aim.surface);
         if (absoluteMode && device.pointer_domain() != 1 && aim.display.empty())
-            refuse("Select a display for the absolute device");
+            refuse(QT_TRANSLATE_NOOP("Orvanel", "Select a display for the absolute device"));
         for (aim_mapping &other : profile.aims)
             other.display = displayOf(profile, other.surface);
 
         if (values.contains(QLatin1String("calibration"))) {
             const QJsonArray calibration = values.value(QLatin1String("calibration")).toArray();
             if (!values.value(QLatin1String("calibration")).isArray() || calibration.size() != 6)
-                refuse("Calibration needs six coefficients");
+                refuse(QT_TRANSLATE_NOOP("Orvanel", "Calibration needs six coefficients"));
             for (int i = 0; i < 6; ++i)
                 aim.calibration[static_cast<std::size_t>(i)] = static_cast<float>(inputjson::numberOrNaN(calibration.at(i)));
         }

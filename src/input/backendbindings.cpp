@@ -154,7 +154,8 @@ bool restoreWindowMouse(InputBindingDocument &document, const QString &xAction, 
         if (usesBackend(document, action, kWindowBackend)) {
             if (!bindBackend(document, action, kWindowBackend)) {
                 document.draft = before;
-                message = inputtexts::translated("Cannot restore default window mouse binding");
+                message = inputtexts::translated(
+                    QT_TRANSLATE_NOOP("Orvanel", "Cannot restore default window mouse binding"));
                 return false;
             }
         } else {

@@ -82,7 +82,8 @@ bool matchKinds(int actionKind, unsigned elementKind, unsigned deviceKind, unsig
     case DigitalAction:
         if (elementKind == Key || elementKind == Contact
             || (elementKind == Relative && deviceKind == MouseDevice && elementIndex <= 1)) {
-            return fail(error, "Choose a button, note or wheel input"); // pointer motion is no button
+            // Pointer motion is no button.
+            return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Choose a button, note or wheel input"));
         }
         mode = DigitalMode;
         return true;
@@ -94,19 +95,22 @@ bool matchKinds(int actionKind, unsigned elementKind, unsigned deviceKind, unsig
         }
         if (isDigitalElement(elementKind)) {
             if (version < 5)
-                return fail(error, "This core does not support continuous button bindings");
+                return fail(error, QT_TRANSLATE_NOOP("Orvanel",
+                                                     "This core does not support continuous button bindings"));
             mode = ButtonMode;
             return true;
         }
-        return fail(error, "Move an axis or press a button for this action");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Move an axis or press a button for this action"));
     case RelativeAction:
         mode = RelativeMode;
-        return elementKind == Relative || fail(error, "Input kind does not match this action");
+        return elementKind == Relative
+            || fail(error, QT_TRANSLATE_NOOP("Orvanel", "Input kind does not match this action"));
     case CoordinateAction:
         mode = AbsoluteMode;
-        return elementKind == Absolute || fail(error, "Input kind does not match this action");
+        return elementKind == Absolute
+            || fail(error, QT_TRANSLATE_NOOP("Orvanel", "Input kind does not match this action"));
     default:
-        return fail(error, "Input kind does not match this action");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Input kind does not match this action"));
     }
 }
 
@@ -148,11 +152,11 @@ bool bindInput(InputBindingDocument &document, const QString &action, int index,
                const RoleAssignments &roleAssignments, QString &assignedRole, QString &error, float outputDirection)
 {
     if (device.id() == 0 || device.backend().empty() || device.key().empty() || !std::isfinite(liveDirection))
-        return fail(error, "Device is unavailable");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Device is unavailable"));
     // A role stores the selector as text; bytes that are not UTF-8 would be silently replaced and
     // the role would no longer select this device.
     if (!harlix::host_path::is_valid_utf8(device.backend()) || !harlix::host_path::is_valid_utf8(device.key()))
-        return fail(error, "Device key is not valid UTF-8");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Device key is not valid UTF-8"));
 
     bool reported = false;
     for (const protocol::InputElement &candidate : device.elements()) {
@@ -163,11 +167,11 @@ bool bindInput(InputBindingDocument &document, const QString &action, int index,
         }
     }
     if (!reported)
-        return fail(error, "Input was not reported by this device");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Input was not reported by this device"));
 
     const int actionKind = inputjson::actionKind(document.actions, action);
     if (actionKind < 0)
-        return fail(error, "Action no longer exists");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Action no longer exists"));
 
     QJsonObject profile = document.draft;
     QJsonArray roles = profile.value(QLatin1String("roles")).toArray();
@@ -175,14 +179,14 @@ bool bindInput(InputBindingDocument &document, const QString &action, int index,
     if (index < -1 || index >= bindings.size()
         || (index != -1
             && bindings.at(index).toObject().value(QLatin1String("action")) != QJsonValue(action))) {
-        return fail(error, "Binding target changed");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Binding target changed"));
     }
 
     const unsigned elementKind = element.kind();
     const unsigned deviceKind = device.kind();
     // Numbers no profile can hold would make the draft unreadable for the core.
     if (elementKind > ChannelPressure || element.index() > 4095 || element.channel() > 15 || deviceKind > 5)
-        return fail(error, "Input kind does not match this action");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Input kind does not match this action"));
     int version = versionOf(profile);
     int mode = DigitalMode;
     if (!matchKinds(actionKind, elementKind, deviceKind, element.index(), version, mode, error))
@@ -191,7 +195,7 @@ bool bindInput(InputBindingDocument &document, const QString &action, int index,
     if (actionKind == RelativeAction || actionKind == CoordinateAction) {
         for (int i = 0; i < bindings.size(); ++i) {
             if (i != index && bindings.at(i).toObject().value(QLatin1String("action")) == QJsonValue(action))
-                return fail(error, "Replace the existing coordinate binding instead");
+                return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Replace the existing coordinate binding instead"));
         }
     }
 
@@ -227,7 +231,7 @@ bool bindInput(InputBindingDocument &document, const QString &action, int index,
     }
     if (roleId.isEmpty()) {
         if (roles.size() >= kMaxRoles)
-            return fail(error, "Too many device roles");
+            return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Too many device roles"));
         roleId = nextRoleId(roles, QStringLiteral("device_"));
         QJsonObject role{{QLatin1String("id"), roleId},
                          {QLatin1String("backend"), backend},
@@ -275,10 +279,10 @@ bool bindInput(InputBindingDocument &document, const QString &action, int index,
     }
 
     if (isDuplicate(bindings, index, QJsonValue(action), QJsonValue(roleId), elementJson))
-        return fail(error, "This input is already bound to the action");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "This input is already bound to the action"));
     if (index == -1) {
         if (bindings.size() >= kMaxBindings)
-            return fail(error, "Too many bindings");
+            return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Too many bindings"));
         bindings.append(binding);
     } else {
         bindings.replace(index, binding);

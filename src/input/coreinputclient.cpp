@@ -101,6 +101,8 @@ bool CoreInputClient::start(const QString &program, const QString &package, cons
                             const QString &gameId, bool enableProviders, const QString &expectedCoreId,
                             const QString &context, bool nativeGameIds, const QJsonObject &requestedChoice)
 {
+    // Only this start's own failure may say the program is missing.
+    m_serviceMissing = false;
     if (const QString unmet = compat::coreRequirementsError(program); !unmet.isEmpty()) {
         // A new failure is reported even after an earlier one.
         m_hasFailed = false;
@@ -119,7 +121,8 @@ bool CoreInputClient::start(const QString &program, const QString &package, cons
     const QFileInfo executable(program);
     m_serviceMissing = !executable.isFile() || !executable.isExecutable();
     if (m_serviceMissing)
-        return failStart(inputtexts::translated("Input service executable is unavailable"));
+        return failStart(inputtexts::translated(
+            QT_TRANSLATE_NOOP("Orvanel", "Input service executable is unavailable")));
 
     // The endpoint lives in the per-user socket folder (0700) like every other endpoint of the
     // program; the folder name keeps the socket path short enough for a socket address.
@@ -134,7 +137,8 @@ bool CoreInputClient::start(const QString &program, const QString &package, cons
     } catch (const std::exception &) {
     }
     if (!m_privateFolder || QFile::encodeName(endpoint).size() > platform::kMaxLocalSocketPathBytes)
-        return failStart(inputtexts::translated("Cannot create private input IPC directory"));
+        return failStart(inputtexts::translated(
+            QT_TRANSLATE_NOOP("Orvanel", "Cannot create private input IPC directory")));
     m_endpoint = endpoint;
     m_token = ipc::randomHexId();
 
@@ -231,7 +235,7 @@ bool CoreInputClient::send(protocol::Envelope &envelope)
     envelope.set_service_context_id(m_serviceContextId.toStdString());
     const QByteArray frame = ipc::encodeFrame(envelope, m_pendingRequestId);
     if (frame.isEmpty() || m_socket.write(frame) != frame.size()) {
-        fail(inputtexts::translated("Cannot write input command"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Cannot write input command")));
         return false;
     }
     // Handed to the system now rather than on the next turn of the event loop: live input waits
@@ -252,7 +256,7 @@ void CoreInputClient::readReplies()
         // Judged before anything is read: what is buffered plus what waits may not pass the bound.
         const qint64 available = m_socket.bytesAvailable();
         if (m_receiveBuffer.size() + available > ipc::kMaxReceiveBuffer) {
-            fail(inputtexts::translated("Oversized input response"));
+            fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Oversized input response")));
             break;
         }
         if (!receive(m_socket.read(available)))
@@ -266,7 +270,7 @@ void CoreInputClient::readReplies()
 bool CoreInputClient::receive(const QByteArray &bytes)
 {
     if (m_receiveBuffer.size() + bytes.size() > ipc::kMaxReceiveBuffer) {
-        fail(inputtexts::translated("Oversized input response"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Oversized input response")));
         return false;
     }
     m_receiveBuffer += bytes;
@@ -280,7 +284,7 @@ bool CoreInputClient::receive(const QByteArray &bytes)
         if (!frame)
             break;
         if (m_pendingRequestId == 0 || m_pendingRequestId != frame->id) {
-            fail(inputtexts::translated("Unexpected input response identity"));
+            fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Unexpected input response identity")));
             return false;
         }
         m_pendingRequestId = 0;
@@ -305,7 +309,9 @@ void CoreInputClient::handleHandshake(const protocol::Envelope &envelope)
     if (envelope.has_error()) {
         // A refusal that gives no reason is still a failure the pages must show.
         const QString message = QString::fromStdString(envelope.error().message());
-        fail(message.isEmpty() ? inputtexts::translated("The input service refused the connection.") : message);
+        fail(message.isEmpty()
+                 ? inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "The input service refused the connection."))
+                 : message);
         return;
     }
     const protocol::ServerHello &hello = envelope.server_hello(); // an empty hello for other payloads
@@ -324,7 +330,7 @@ void CoreInputClient::handleHandshake(const protocol::Envelope &envelope)
 
     if (!envelope.has_server_hello() || hello.protocol_major() != ipc::kProtocolMajor
         || QString::fromStdString(hello.core_id()) != m_expectedCoreId || !hasCapability(hello, "input.configuration")) {
-        fail(inputtexts::translated("Core lacks input configuration capability"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Core lacks input configuration capability")));
         return;
     }
     if (const QString error = compat::coreHandshakeError(hello, m_process.program()); !error.isEmpty()) {
@@ -338,7 +344,8 @@ void CoreInputClient::handleHandshake(const protocol::Envelope &envelope)
         m_gameId.replace(QLatin1Char('-'), QLatin1Char('_'));
 
     if (ipc::helloSupportsServiceInitialization(hello) != m_serviceInitialization) {
-        fail(inputtexts::translated("Input bootstrap and handshake capabilities disagree"));
+        fail(inputtexts::translated(
+            QT_TRANSLATE_NOOP("Orvanel", "Input bootstrap and handshake capabilities disagree")));
         return;
     }
     if (m_serviceInitialization) {
@@ -356,7 +363,7 @@ void CoreInputClient::handleHandshake(const protocol::Envelope &envelope)
 void CoreInputClient::handleInitialization(const protocol::Envelope &envelope)
 {
     if (!envelope.has_service_reply()) {
-        fail(inputtexts::translated("Input initialization failed"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Input initialization failed")));
         return;
     }
     const protocol::ServiceReply &reply = envelope.service_reply();
@@ -365,7 +372,8 @@ void CoreInputClient::handleInitialization(const protocol::Envelope &envelope)
     if (reply.operation() != protocol::ServiceRequest::INITIALIZE || reply.result().code() != protocol::ServiceResult::OK
         || !contextId.match(context).hasMatch()) {
         const QString message = QString::fromStdString(reply.result().message());
-        fail(message.isEmpty() ? inputtexts::translated("Input initialization failed") : message);
+        fail(message.isEmpty() ? inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Input initialization failed"))
+                               : message);
         return;
     }
     m_serviceContextId = context;
@@ -432,7 +440,8 @@ void CoreInputClient::processFinished(int exitCode, QProcess::ExitStatus status)
 
     if (!m_closing) {
         if (!m_hasFailed)
-            fail(inputtexts::translated("Input service exited (%1/%2); draft retained. %3")
+            fail(inputtexts::translated(
+                QT_TRANSLATE_NOOP("Orvanel", "Input service exited (%1/%2); draft retained. %3"))
                      .arg(exitCode)
                      .arg(int(status))
                      .arg(QString::fromUtf8(m_stderrTail)));
@@ -441,7 +450,8 @@ void CoreInputClient::processFinished(int exitCode, QProcess::ExitStatus status)
     if (m_hasFailed || (m_releaseConfirmed && exitCode == 0 && status == QProcess::NormalExit))
         emit closed();
     else
-        fail(inputtexts::translated("Input service exited before confirming a clean release"));
+        fail(inputtexts::translated(
+            QT_TRANSLATE_NOOP("Orvanel", "Input service exited before confirming a clean release")));
 }
 
 void CoreInputClient::socketDisconnected()
@@ -454,12 +464,12 @@ void CoreInputClient::socketDisconnected()
     if (m_process.waitForFinished(m_timings.exitGraceMs))
         return;
     if (!m_hasFailed && !m_closing)
-        fail(inputtexts::translated("Input service disconnected; draft retained"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Input service disconnected; draft retained")));
 }
 
 void CoreInputClient::responseExpired()
 {
-    fail(inputtexts::translated("Input service timed out; draft retained"));
+    fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Input service timed out; draft retained")));
 }
 
 void CoreInputClient::killExpired()

@@ -81,7 +81,8 @@ public:
     protocol::InputRequest::Operation pendingOperation() const { return m_pendingOperation; }
     bool closing() const { return m_closing; }
     bool hasFailed() const { return m_hasFailed; }
-    // The last start failed because the service's program is not an executable file.
+    // The last start failed because the service's program is not an executable file; cleared by
+    // every start and attach.
     bool serviceMissing() const { return m_serviceMissing; }
     const protocol::InputReply &lastReply() const { return m_lastReply; }
     const QVariantList &physicalKeys() const { return m_physicalKeys; }

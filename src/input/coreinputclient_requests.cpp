@@ -70,7 +70,8 @@ void CoreInputClient::sendOpenRequest()
     request.set_game_id(m_gameId.toStdString());
     if (!m_requestedChoice.isEmpty()) {
         if (!m_nativeChoiceSupported) {
-            fail(inputtexts::translated("This core cannot select regional input profiles; update the core"));
+            fail(inputtexts::translated(
+                QT_TRANSLATE_NOOP("Orvanel", "This core cannot select regional input profiles; update the core")));
             return;
         }
         request.mutable_native_choice()->set_region(
@@ -98,24 +99,24 @@ void CoreInputClient::setFocus(bool focused)
     // A notice: frame id 0, no reply, no deadline.
     const QByteArray frame = ipc::encodeFrame(envelope, 0);
     if (frame.isEmpty() || m_socket.write(frame) != frame.size())
-        fail(inputtexts::translated("Cannot update input focus"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Cannot update input focus")));
 }
 
 void CoreInputClient::handleReply(protocol::Envelope &envelope)
 {
     if (m_serviceInitialization && QString::fromStdString(envelope.service_context_id()) != m_serviceContextId) {
-        fail(inputtexts::translated("Stale input service response"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Stale input service response")));
         return;
     }
     if (!envelope.has_input_reply()) {
-        fail(inputtexts::translated("Input reply expected"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Input reply expected")));
         return;
     }
     const InputReply &received = envelope.input_reply();
     if (received.operation() != m_pendingOperation || (m_sessionId != 0 && received.session_id() != m_sessionId)
         || (received.has_native_choice() && m_pendingOperation != InputRequest::OPEN)
         || received.document().size() > kMaxDocumentBytes || !isKnownStatus(received.status())) {
-        fail(inputtexts::translated("Invalid input response"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Invalid input response")));
         return;
     }
     if (received.revision() != 0)
@@ -127,7 +128,8 @@ void CoreInputClient::handleReply(protocol::Envelope &envelope)
     switch (m_pendingOperation) {
     case InputRequest::SAVE:
         if (reply.status() == InputReply::OK && !reply.durable()) {
-            fail(inputtexts::translated("Core did not confirm durable input save; draft retained"));
+            fail(inputtexts::translated(
+                QT_TRANSLATE_NOOP("Orvanel", "Core did not confirm durable input save; draft retained")));
             return;
         }
         break;
@@ -158,7 +160,9 @@ void CoreInputClient::handleOpenReply(const InputReply &reply)
 {
     if (reply.status() != InputReply::OK || reply.session_id() == 0 || reply.revision() == 0) {
         const QString message = QString::fromStdString(reply.message());
-        fail(message.isEmpty() ? inputtexts::translated("The core refused to open the input settings.") : message);
+        fail(message.isEmpty()
+                 ? inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "The core refused to open the input settings."))
+                 : message);
         return;
     }
     if (m_nativeChoiceSupported) {
@@ -168,7 +172,7 @@ void CoreInputClient::handleOpenReply(const InputReply &reply)
         const QString openedConfiguration = QString::fromStdString(reply.native_choice().configuration());
         if (!reply.has_native_choice() || !region.match(openedRegion).hasMatch()
             || (!openedConfiguration.isEmpty() && !configuration.match(openedConfiguration).hasMatch())) {
-            fail(inputtexts::translated("Core returned an invalid native input choice"));
+            fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Core returned an invalid native input choice")));
             return;
         }
         m_openedChoice = QJsonObject{{QStringLiteral("region"), openedRegion},
@@ -178,14 +182,14 @@ void CoreInputClient::handleOpenReply(const InputReply &reply)
             if (m_requestedChoice.value(QLatin1String("region")).toString() != openedRegion
                 || (wantedConfiguration.isString() && !wantedConfiguration.toString().isEmpty()
                     && wantedConfiguration.toString() != openedConfiguration)) {
-                fail(inputtexts::translated("Core opened another native input choice"));
+                fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Core opened another native input choice")));
                 return;
             }
         }
     }
     m_sessionId = reply.session_id();
     if (reply.keys_size() > kMaxPhysicalKeys) {
-        fail(inputtexts::translated("Oversized physical key catalog"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Oversized physical key catalog")));
         return;
     }
     for (const protocol::InputKey &key : reply.keys()) {
@@ -208,6 +212,7 @@ void CoreInputClient::attachRunning(RunningInputCore *core)
         disconnect(m_attachment);
     m_attachedCore = nullptr;
     m_pendingRequestId = 0;
+    m_serviceMissing = false; // a running game's core is no service of ours
     m_responseTimer.stop();
     // A released service session left the release wait on the timer; a running game's live
     // requests get the full reply time again.
@@ -253,7 +258,7 @@ void CoreInputClient::handleRunningReply(const InputReply &reply)
                        QString::fromStdString(reply.message()));
         return;
     }
-    fail(inputtexts::translated("Invalid running input response"));
+    fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Invalid running input response")));
 }
 
 } // namespace orvanel

@@ -19,8 +19,9 @@ constexpr int kPumpMs = 20;
 // Profiles above this format version carry aiming, which needs the core's aim capability.
 constexpr int kLastVersionWithoutAim = 5;
 
-const char *const kGameStopped = "Running game stopped; reopen input settings";
-const char *const kGameStoppedDuringSave = "Game stopped during input save; reopen settings to verify the result";
+const char *const kGameStopped = QT_TRANSLATE_NOOP("Orvanel", "Running game stopped; reopen input settings");
+const char *const kGameStoppedDuringSave =
+    QT_TRANSLATE_NOOP("Orvanel", "Game stopped during input save; reopen settings to verify the result");
 
 // Role ids named by the "role" of a binding or an aim of the profile.
 QSet<QString> rolesNamedBy(const QJsonObject &profile)
@@ -116,14 +117,14 @@ bool CoreInputSession::open(const QString &program, const QString &package, cons
                        requestedChoice))
         return true;
     if (m_error.isEmpty())
-        fail(inputtexts::translated("Input configuration is unavailable"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Input configuration is unavailable")));
     return false;
 }
 
 void CoreInputSession::requestProfile()
 {
     if (!m_client.sendDocument(InputRequest::PROFILE, QByteArray()))
-        fail(inputtexts::translated("Cannot read input profile"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Cannot read input profile")));
 }
 
 void CoreInputSession::handleReply(InputRequest::Operation operation, InputReply::Status status,
@@ -143,13 +144,15 @@ void CoreInputSession::handleReply(InputRequest::Operation operation, InputReply
         || (operation == InputRequest::ASSIGN && !saveRunning))
         return; // live capture's
     if (status != InputReply::OK) {
-        fail(message.isEmpty() ? inputtexts::translated("Core rejected the input operation") : message);
+        fail(message.isEmpty()
+                 ? inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Core rejected the input operation"))
+                 : message);
         return;
     }
 
     const auto next = [this](InputRequest::Operation following) {
         if (!m_client.sendDocument(following, QByteArray()))
-            fail(inputtexts::translated("Input service cannot continue the transaction"));
+            fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Input service cannot continue the transaction")));
     };
     switch (operation) {
     case InputRequest::PROFILE:
@@ -176,7 +179,7 @@ void CoreInputSession::handleReply(InputRequest::Operation operation, InputReply
         confirmSave();
         break;
     default: // UNSPECIFIED, OPEN, CLOSE
-        fail(inputtexts::translated("Unexpected input transaction phase"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Unexpected input transaction phase")));
         break;
     }
 }
@@ -189,7 +192,7 @@ bool CoreInputSession::aimCheckFails(const QByteArray &profile)
     const QJsonValue version = QJsonDocument::fromJson(profile).object().value(QLatin1String("version"));
     if (!version.isDouble() || version.toDouble() <= kLastVersionWithoutAim)
         return false;
-    fail(inputtexts::translated("This core did not negotiate aim profile support"));
+    fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "This core did not negotiate aim profile support")));
     return true;
 }
 
@@ -255,11 +258,11 @@ void CoreInputSession::pump()
     m_submitPending = false;
     if (!m_runningCore) {
         if (!m_client.sendDocument(InputRequest::APPLY, m_submitted))
-            fail(inputtexts::translated("Cannot submit input draft"));
+            fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Cannot submit input draft")));
         return;
     }
     if (!m_runningCore->saveInput(m_submitted, m_revision, namedAssignments(devices())))
-        fail(inputtexts::translated("Running core cannot save input settings"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Running core cannot save input settings")));
 }
 
 void CoreInputSession::sendNextAssignment()
@@ -272,18 +275,18 @@ void CoreInputSession::sendNextAssignment()
         request.set_handle(first.value());
         m_transactionAssignments.erase(first);
         if (!m_client.request(std::move(request)))
-            fail(inputtexts::translated("Cannot assign selected device"));
+            fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Cannot assign selected device")));
         return;
     }
     if (!m_client.sendDocument(InputRequest::SAVE, QByteArray()))
-        fail(inputtexts::translated("Input service cannot continue the transaction"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Input service cannot continue the transaction")));
 }
 
 void CoreInputSession::confirmSave()
 {
     // The saved profile is the one submitted: the same bytes that went out with APPLY.
     if (m_submitted.isEmpty() || !m_document.parseProfile(m_submitted)) {
-        fail(inputtexts::translated("Save acknowledgement has no matching snapshot"));
+        fail(inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Save acknowledgement has no matching snapshot")));
         return;
     }
     m_submitted.clear();
@@ -313,12 +316,14 @@ bool CoreInputSession::openRunning(RunningInputCore *core)
         || m_runningCore)
         return false;
     if (core->state() != QLatin1String("Running")) {
-        m_error = inputtexts::translated("Wait for the game to finish starting before editing input");
+        m_error = inputtexts::translated(
+            QT_TRANSLATE_NOOP("Orvanel", "Wait for the game to finish starting before editing input"));
         emit changed();
         return false;
     }
     if (!core->inputReloadSupported()) {
-        m_error = inputtexts::translated("This core cannot reload input while a game is running");
+        m_error = inputtexts::translated(
+            QT_TRANSLATE_NOOP("Orvanel", "This core cannot reload input while a game is running"));
         emit changed();
         return false;
     }
@@ -348,7 +353,8 @@ bool CoreInputSession::openRunning(RunningInputCore *core)
     m_client.detachRunning();
     disconnectRunningCore();
     m_runningCore = nullptr;
-    fail(inputtexts::translated("Running core cannot read input settings; try again when the current command completes"));
+    fail(inputtexts::translated(QT_TRANSLATE_NOOP(
+        "Orvanel", "Running core cannot read input settings; try again when the current command completes")));
     return false;
 }
 
@@ -367,11 +373,14 @@ void CoreInputSession::handleRunningReply(int operation, bool success, const QBy
         return;
     if (m_runningCore->state() != QLatin1String("Running")) {
         m_loaded = false;
-        fail(inputtexts::translated("Game stopped during input request; reopen settings to verify the result"));
+        fail(inputtexts::translated(
+            QT_TRANSLATE_NOOP("Orvanel", "Game stopped during input request; reopen settings to verify the result")));
         return;
     }
     if (!success) {
-        fail(error.isEmpty() ? inputtexts::translated("Running core rejected the input operation") : error);
+        fail(error.isEmpty()
+                 ? inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Running core rejected the input operation"))
+                 : error);
         return;
     }
     if (operation == GameRequest::INPUT_READ) {
@@ -392,7 +401,8 @@ void CoreInputSession::handleRunningReply(int operation, bool success, const QBy
         return;
     }
     if (!stored || !applied || m_submitted.isEmpty() || !m_document.parseProfile(m_submitted)) {
-        fail(inputtexts::translated("Running core did not confirm the saved input draft"));
+        fail(inputtexts::translated(
+            QT_TRANSLATE_NOOP("Orvanel", "Running core did not confirm the saved input draft")));
         return;
     }
     m_submitted.clear();

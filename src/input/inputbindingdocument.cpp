@@ -24,8 +24,9 @@ using inputtexts::fail;
 
 constexpr qsizetype kMaxActions = 128;
 
-const char *const kInvalidDocument = "Invalid or unsupported input document";
-const char *const kInvalidProfile = "Unsupported or incomplete input profile; existing draft retained";
+const char *const kInvalidDocument = QT_TRANSLATE_NOOP("Orvanel", "Invalid or unsupported input document");
+const char *const kInvalidProfile =
+    QT_TRANSLATE_NOOP("Orvanel", "Unsupported or incomplete input profile; existing draft retained");
 
 // Runs the strict decoder over a profile text as received; its message is the refusal.
 bool decodes(const QByteArray &text, const std::vector<harlix::catalog_action> &catalog, QString &error)
@@ -83,7 +84,7 @@ bool InputBindingDocument::parse(const QByteArray &profileText, const QByteArray
         const QJsonValue id = action.value(QLatin1String("id"));
         if (!id.isString() || id.toString().isEmpty() || actionIds.contains(id.toString())
             || !inputjson::isWholeNumberUpTo(action.value(QLatin1String("kind")), 4)) {
-            return fail(error, "Invalid input action catalog");
+            return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid input action catalog"));
         }
         actionIds.insert(id.toString());
     }

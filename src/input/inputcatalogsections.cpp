@@ -36,15 +36,15 @@ int kindOf(const std::vector<harlix::catalog_action> &actions, const QString &id
 bool checkGroups(const QJsonValue &value, const QSet<QString> &actionIds, QString &error)
 {
     if (!value.isObject())
-        return fail(error, "Invalid input presentation groups");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid input presentation groups"));
     const QJsonObject groups = value.toObject();
     for (auto it = groups.begin(); it != groups.end(); ++it) {
         if (!isGroupKey(it.key()) || !it.value().isArray() || it.value().toArray().size() > kMaxGroupEntries)
-            return fail(error, "Invalid input presentation group");
+            return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid input presentation group"));
         for (const QJsonValue &entry : it.value().toArray()) {
             // An empty entry is a zone or key without an action.
             if (!entry.isString() || (!entry.toString().isEmpty() && !actionIds.contains(entry.toString())))
-                return fail(error, "Input presentation references an unknown action");
+                return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Input presentation references an unknown action"));
         }
     }
     return true;
@@ -59,19 +59,19 @@ bool checkTestGeometry(const QJsonValue &value, QString &error)
     if (test.value(QLatin1String("version")) != QJsonValue(1) || !isWholeNumberUpTo(width, 8192)
         || width.toDouble() <= 0 || !isWholeNumberUpTo(height, 8192) || height.toDouble() <= 0
         || region.size() != 4) {
-        return fail(error, "Invalid aim test geometry");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid aim test geometry"));
     }
     double r[4];
     for (int i = 0; i < 4; ++i) {
         if (!region.at(i).isDouble())
-            return fail(error, "Invalid aim test region");
+            return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid aim test region"));
         r[i] = region.at(i).toDouble();
         if (!std::isfinite(r[i]) || r[i] < 0.0 || r[i] > 1.0)
-            return fail(error, "Invalid aim test region");
+            return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid aim test region"));
     }
     // A little slack for fractions that were rounded when the region was written.
     if (r[2] <= 0.0 || r[3] <= 0.0 || r[0] + r[2] > 1.000001 || r[1] + r[3] > 1.000001)
-        return fail(error, "Invalid aim test region");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid aim test region"));
     return true;
 }
 
@@ -92,12 +92,12 @@ bool checkPresentation(const QJsonObject &catalog, const QSet<QString> &actionId
     const QJsonValue value = catalog.value(QLatin1String("presentation"));
     const QJsonValue version = value.toObject().value(QLatin1String("version"));
     if (!value.isObject() || !isWholeNumberUpTo(version, 65535) || version.toDouble() <= 0)
-        return fail(error, "Invalid input presentation");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid input presentation"));
     if (version.toDouble() != 1)
         return true; // a later layout this front end cannot show
     const QJsonObject presentation = value.toObject();
     if (presentation.value(QLatin1String("layout")).toString().size() > 64)
-        return fail(error, "Invalid input presentation");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid input presentation"));
     if (!checkGroups(presentation.value(QLatin1String("zones")), actionIds, error)
         || !checkGroups(presentation.value(QLatin1String("keypads")), actionIds, error)) {
         return false;
@@ -117,7 +117,7 @@ bool checkAim(const QJsonObject &catalog, const std::vector<harlix::catalog_acti
     const QJsonValue surfaces = aim.value(QLatin1String("surfaces"));
     if (!players.isArray() || players.toArray().size() > kMaxAimEntries || !surfaces.isArray()
         || surfaces.toArray().size() > kMaxAimEntries) {
-        return fail(error, "Invalid aim presentation");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid aim presentation"));
     }
 
     QSet<QString> screenIds;
@@ -127,7 +127,7 @@ bool checkAim(const QJsonObject &catalog, const std::vector<harlix::catalog_acti
         const QString idText = id.toString();
         if (!id.isString() || idText.isEmpty() || idText.size() > 128 || screenIds.contains(idText)
             || screen.value(QLatin1String("name")).toString().size() > 128) {
-            return fail(error, "Invalid aim screen");
+            return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid aim screen"));
         }
         if (screen.contains(QLatin1String("test")) && !checkTestGeometry(screen.value(QLatin1String("test")), error))
             return false;
@@ -144,14 +144,14 @@ bool checkAim(const QJsonObject &catalog, const std::vector<harlix::catalog_acti
             || !screenIds.contains(surface.toString()) || !isWholeNumberUpTo(player.value(QLatin1String("station")), 3)
             || !isWholeNumberUpTo(player.value(QLatin1String("endpoint")), 3)
             || !isWholeNumberUpTo(player.value(QLatin1String("slot")), 1)) {
-            return fail(error, "Invalid aim station");
+            return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid aim station"));
         }
         playerIds.insert(id.toString());
         for (const char *axis : {"x", "y"}) {
             const QString action = player.value(QLatin1String(axis)).toString();
             if (kindOf(actions, action) != static_cast<int>(harlix::action_kind::coordinate)
                 || coordinates.contains(action)) {
-                return fail(error, "Invalid aim player actions");
+                return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid aim player actions"));
             }
             coordinates.insert(action);
         }
@@ -169,7 +169,7 @@ bool checkPosition(const QJsonObject &catalog, const std::vector<harlix::catalog
         return true;
     const QJsonValue groups = position.value(QLatin1String("groups"));
     if (!groups.isArray() || groups.toArray().size() > kMaxPositionGroups)
-        return fail(error, "Invalid position groups");
+        return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid position groups"));
 
     QSet<QString> used;
     for (const QJsonValue &entry : groups.toArray()) {
@@ -178,7 +178,7 @@ bool checkPosition(const QJsonObject &catalog, const std::vector<harlix::catalog
         if (!id.isString() || id.toString().isEmpty() || id.toString().size() > 64
             || group.value(QLatin1String("label")).toString().size() > 128
             || !isPlayerId(group.value(QLatin1String("group")).toString())) {
-            return fail(error, "Invalid position group");
+            return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid position group"));
         }
         for (const char *key : {"x", "y", "recenter"}) {
             const QString action = group.value(QLatin1String(key)).toString();
@@ -188,7 +188,7 @@ bool checkPosition(const QJsonObject &catalog, const std::vector<harlix::catalog
                                            : kind == static_cast<int>(harlix::action_kind::axis)
                                                  || kind == static_cast<int>(harlix::action_kind::pedal);
             if (kind < 0 || !kindFits || used.contains(action))
-                return fail(error, "Invalid position group actions");
+                return fail(error, QT_TRANSLATE_NOOP("Orvanel", "Invalid position group actions"));
             used.insert(action);
         }
     }

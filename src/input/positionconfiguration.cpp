@@ -14,6 +14,7 @@ namespace {
 using harlix::element_kind;
 using harlix::position_mapping;
 
+// Throws a marked text; the catch of the edit shows it in the user's language.
 [[noreturn]] void refuse(const char *message)
 {
     throw std::invalid_argument(message);
@@ -48,10 +49,10 @@ void configureAxis(harlix::input_profile &profile, const AxisSpec &axis, const Q
 
     const double index = inputjson::numberOr(values, axis.indexKey, axis.defaultIndex);
     if (!inputjson::isWholeInRange(index, 4095))
-        refuse("Invalid position axis");
+        refuse(QT_TRANSLATE_NOOP("Orvanel", "Invalid position axis"));
     entry.element = {kind, static_cast<std::uint16_t>(index), 0};
     if (!deviceReports(device, static_cast<std::uint32_t>(kind), static_cast<std::uint32_t>(index)))
-        refuse("This device does not provide the selected position axis");
+        refuse(QT_TRANSLATE_NOOP("Orvanel", "This device does not provide the selected position axis"));
 
     entry.sensitivity = static_cast<float>(inputjson::numberOr(values, axis.sensitivityKey, entry.sensitivity));
     entry.speed = static_cast<float>(inputjson::numberOr(values, axis.speedKey, entry.speed));
@@ -75,7 +76,7 @@ bool setPositionConfiguration(InputBindingDocument &document, const QJsonObject 
     try {
         const QJsonArray groups = document.position.value(QLatin1String("groups")).toArray();
         if (!std::any_of(groups.begin(), groups.end(), [&](const QJsonValue &g) { return g.isObject() && g.toObject() == group; }))
-            refuse("Unknown position group");
+            refuse(QT_TRANSLATE_NOOP("Orvanel", "Unknown position group"));
 
         const std::vector<harlix::catalog_action> catalog = inputjson::catalogActions(document.actions);
         harlix::input_profile profile = inputjson::decodeProfile(document.draft, catalog);
@@ -84,7 +85,7 @@ bool setPositionConfiguration(InputBindingDocument &document, const QJsonObject 
         const bool mouse = device.kind() == static_cast<std::uint32_t>(harlix::device_kind::mouse);
         const double modeValue = inputjson::numberOr(values, "mode", mouse ? 0 : 2);
         if (!inputjson::isWholeInRange(modeValue, 2))
-            refuse("Invalid position mode");
+            refuse(QT_TRANSLATE_NOOP("Orvanel", "Invalid position mode"));
         const auto mode = static_cast<harlix::position_mode>(static_cast<std::uint32_t>(modeValue));
         const element_kind kind = mode == harlix::position_mode::relative_incremental ? element_kind::relative
                                                                                       : element_kind::axis;
@@ -94,11 +95,11 @@ bool setPositionConfiguration(InputBindingDocument &document, const QJsonObject 
         configureAxis(profile, kHorizontal, group, device, values, role.id, mode, kind);
         configureAxis(profile, kCrouch, group, device, values, role.id, mode, kind);
         if (profile.positions.size() < 2) // a group whose two actions are one
-            refuse("Choose different horizontal and crouch axes");
+            refuse(QT_TRANSLATE_NOOP("Orvanel", "Choose different horizontal and crouch axes"));
         const position_mapping &horizontal = profile.positions[profile.positions.size() - 2];
         const position_mapping &crouch = profile.positions.back();
         if (horizontal.element == crouch.element)
-            refuse("Choose different horizontal and crouch axes");
+            refuse(QT_TRANSLATE_NOOP("Orvanel", "Choose different horizontal and crouch axes"));
 
         document.draft = inputjson::encodeProfile(profile, catalog);
         manualRole = role.manual ? inputjson::utf8(role.id) : QString();

@@ -10,7 +10,8 @@ namespace orvanel {
 
 namespace {
 
-const char *const kUnconfirmed = "Save could not be confirmed; reopen this region to verify";
+const char *const kUnconfirmed =
+    QT_TRANSLATE_NOOP("Orvanel", "Save could not be confirmed; reopen this region to verify");
 
 QString gameOf(const QJsonObject &profile)
 {
@@ -145,7 +146,8 @@ void RegionalInputCopy::step()
             return;
         m_phase = AwaitingConfirmation;
         if (!m_session->save())
-            finishTarget(QStringLiteral("failed"), inputtexts::translated("Input service could not accept the save"));
+            finishTarget(QStringLiteral("failed"),
+                         inputtexts::translated(QT_TRANSLATE_NOOP("Orvanel", "Input service could not accept the save")));
     }
 }
 

@@ -188,6 +188,8 @@ QVariantList InputBindingModel::describeBindings(const QStringList &pads) const
         if (!map.contains(QStringLiteral("deviceAlias")))
             map.insert(QStringLiteral("deviceAlias"),
                        InputNames::controllerModel(map.value(QStringLiteral("deviceName")).toString()));
+        // The pad the binding belongs to, whatever the control map above put in "deviceId".
+        map.insert(QStringLiteral("role"), role);
         map.insert(QStringLiteral("keyboard"), kind == 0);
         map.insert(QStringLiteral("elementKind"), kind);
         map.insert(QStringLiteral("elementIndex"), index);

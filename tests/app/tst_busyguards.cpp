@@ -4,6 +4,7 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTranslator>
 
 using namespace orvanel::startup;
 
@@ -73,6 +74,16 @@ QString callGuard(const QString &guard, GuardLinks &links)
     if (guard == QLatin1String("shutdownStatus"))
         return guards::shutdownStatus(links)();
     qFatal("no guard %s", qPrintable(guard));
+}
+
+// The program's Chinese catalogue.
+const QTranslator &chinese()
+{
+    static QTranslator catalogue;
+    static const bool loaded = catalogue.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm"));
+    if (!loaded)
+        qWarning("The Chinese catalogue is not among the resources");
+    return catalogue;
 }
 
 const QStringList kBusyGuards{"packageGuard", "changeGuard", "clearGuard", "importGuard",
@@ -187,6 +198,9 @@ private slots:
         graph.activeSessions = activeSessions;
         QCOMPARE(callGuard(guard, links), text);
         QCOMPARE(graph.actions, actions);
+        // The pages show a refusal through the catalogue: it must read in Chinese there.
+        if (!text.isEmpty())
+            QVERIFY2(!chinese().translate("Orvanel", text.toUtf8().constData()).isEmpty(), qPrintable(text));
     }
 
     // With the runtime coordinator's answer as the last word of the import guard.

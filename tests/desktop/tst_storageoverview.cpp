@@ -1,6 +1,7 @@
 // The storage overview as the storage page sees it: the locations in their order and shape, their
 // sizes, the entry cap and the failures of a measurement, and the download-cache cleanup with its
-// guard, its lease and its refusal to follow links out of the cache.
+// guard, its lease and its refusal to follow links out of the cache; its failures as the page
+// shows them in Chinese.
 #include "storageoverview.h"
 
 #include "frontenddocumentstore.h"
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QUrl>
 
 using namespace orvanel;
@@ -39,6 +41,14 @@ QVariantMap named(const QVariantList &locations, const QString &name, int occurr
             return location.toMap();
     }
     return {};
+}
+
+// A failure as the storage page shows it: through the Chinese catalogue.
+QString shownInChinese(const QString &error)
+{
+    static QTranslator chinese;
+    static const bool loaded = chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm"));
+    return loaded ? chinese.translate("Orvanel", error.toUtf8().constData()) : QStringLiteral("<no catalogue>");
 }
 
 bool writeBytes(const QString &path, qint64 size)
@@ -267,14 +277,16 @@ private slots:
     {
         QTest::addColumn<int>("entries");
         QTest::addColumn<QString>("error");
-        QTest::newRow("at the cap") << 5 << QString();
-        QTest::newRow("past the cap") << 6 << "Storage entry limit reached";
+        QTest::addColumn<QString>("shown"); // in Chinese
+        QTest::newRow("at the cap") << 5 << QString() << QString();
+        QTest::newRow("past the cap") << 6 << "Storage entry limit reached" << QString::fromUtf8("已达到存储条目上限");
     }
 
     void entryLimit()
     {
         QFETCH(int, entries);
         QFETCH(QString, error);
+        QFETCH(QString, shown);
         StorageOverview overview(nullptr, 5);
         overview.capturesDirectory = root("captures");
         // A folder and its files: every entry counts, folders included.
@@ -283,6 +295,8 @@ private slots:
             QVERIFY(writeBytes(root("captures/folder/%1.png").arg(i), 1));
         QVERIFY(measured(overview));
         QCOMPARE(overview.error(), error);
+        if (!error.isEmpty())
+            QCOMPARE(shownInChinese(overview.error()), shown);
         QCOMPARE(namesOf(overview.locations()).contains("Screenshots"), error.isEmpty());
         QCOMPARE(namesOf(overview.locations()).contains("Saves and data"), true);
     }
@@ -337,11 +351,14 @@ private slots:
         QTest::addColumn<QString>("guard");
         QTest::addColumn<bool>("sharedLease");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shown"); // in Chinese
         const QString busy = QStringLiteral("Wait for the current operation before clearing downloads");
-        QTest::newRow("guard") << busy << false << busy;
-        QTest::newRow("guard before the lease") << busy << true << busy;
+        const QString busyShown = QString::fromUtf8("请等待当前操作完成后再清除下载内容");
+        QTest::newRow("guard") << busy << false << busy << busyShown;
+        QTest::newRow("guard before the lease") << busy << true << busy << busyShown;
         QTest::newRow("an install holds the cache") << QString() << true
-                                                    << "Wait for the package operation to finish before clearing downloads";
+                                                    << "Wait for the package operation to finish before clearing downloads"
+                                                    << QString::fromUtf8("请等待安装包操作完成后再清除下载内容");
     }
 
     void refusals()
@@ -349,6 +366,7 @@ private slots:
         QFETCH(QString, guard);
         QFETCH(bool, sharedLease);
         QFETCH(QString, error);
+        QFETCH(QString, shown);
         QVERIFY(writeBytes(root("cache/downloads/core.ocore"), 4096));
         const std::shared_ptr<DownloadCacheAccess::Lease> lease = sharedLease ? DownloadCacheAccess::acquireShared() : nullptr;
         StorageOverview overview;
@@ -358,6 +376,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QVERIFY(!overview.busy());
         QCOMPARE(overview.error(), error);
+        QCOMPARE(shownInChinese(overview.error()), shown);
         QVERIFY(QFileInfo::exists(root("cache/downloads/core.ocore")));
         // The refused cleanup holds nothing.
         if (!sharedLease)
@@ -369,16 +388,22 @@ private slots:
     {
         QTest::addColumn<QString>("layout");
         QTest::addColumn<QString>("error");
-        QTest::newRow("link inside") << "link inside" << "Download cache contains a redirected path";
-        QTest::newRow("link deep inside") << "link deep inside" << "Download cache contains a redirected path";
-        QTest::newRow("downloads is a link") << "downloads is a link" << "Download cache is not an ordinary directory";
-        QTest::newRow("downloads is a file") << "downloads is a file" << "Download cache is not an ordinary directory";
+        QTest::addColumn<QString>("shown"); // in Chinese
+        const QString redirected = QString::fromUtf8("下载缓存包含被重定向的路径");
+        const QString notAFolder = QString::fromUtf8("下载缓存不是普通目录");
+        QTest::newRow("link inside") << "link inside" << "Download cache contains a redirected path" << redirected;
+        QTest::newRow("link deep inside") << "link deep inside" << "Download cache contains a redirected path" << redirected;
+        QTest::newRow("downloads is a link") << "downloads is a link" << "Download cache is not an ordinary directory"
+                                             << notAFolder;
+        QTest::newRow("downloads is a file") << "downloads is a file" << "Download cache is not an ordinary directory"
+                                             << notAFolder;
     }
 
     void redirectedCache()
     {
         QFETCH(QString, layout);
         QFETCH(QString, error);
+        QFETCH(QString, shown);
         QVERIFY(writeBytes(root("precious/save.bin"), 4096));
         if (layout == u"downloads is a link") {
             QVERIFY(QFile::link(root("precious"), root("cache/downloads")));
@@ -395,6 +420,7 @@ private slots:
         overview.clearDownloadCache();
         QVERIFY(QTest::qWaitFor([&] { return !overview.busy(); }, 60000));
         QCOMPARE(overview.error(), error);
+        QCOMPARE(shownInChinese(overview.error()), shown);
         QVERIFY(QFileInfo::exists(root("precious/save.bin")));
         if (layout.startsWith("link")) {
             QVERIFY(QFileInfo::exists(root("cache/downloads/a/core.ocore")));

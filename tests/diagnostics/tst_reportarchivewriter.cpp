@@ -3,8 +3,10 @@
 #include "reportstore.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <zip.h>
 
@@ -112,6 +114,8 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("error");
         QTest::newRow("missing") << "missing" << "Cannot read gone.bin";
+        // Named with the file, so made in the interface's language; the dialog shows it as it is.
+        QTest::newRow("missing, in Chinese") << "missing in Chinese" << QString::fromUtf8("无法读取 gone.bin");
         QTest::newRow("over 64 MiB") << "large" << "Report file exceeds size limit";
         QTest::newRow("changed before it was written") << "changed" << "Report changed during export";
         QTest::newRow("shrank before it was written") << "shrank" << "Report changed during export";
@@ -125,7 +129,12 @@ private slots:
         const QByteArray bytes(5000, 'x');
         QString path = file("data.bin", bytes);
         QString digest = reports::attachmentDigest(bytes);
-        if (kind == "missing")
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        if (kind == "missing in Chinese")
+            QCoreApplication::installTranslator(&chinese);
+        const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+        if (kind.startsWith("missing"))
             path = m_dir.filePath("gone.bin");
         if (kind == "large")
             QVERIFY(sparseFile(path, 64 * 1024 * 1024 + 1));

@@ -5,9 +5,12 @@
 
 #include <QJsonArray>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -201,6 +204,35 @@ private slots:
         QCOMPARE(failure([&] { opened = openReport(root(), id); }), error);
         if (error.isEmpty())
             QCOMPARE(opened, report);
+    }
+
+    // The report dialog shows a failure through the catalogue: each reads in Chinese, the one that
+    // names a file too.
+    void failuresReadInChinese_data()
+    {
+        QTest::addColumn<std::function<void(const QString &)>>("call");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a file that cannot be read")
+            << std::function<void(const QString &)>([](const QString &root) { readReportFile(root + "/gone.bin", 100); })
+            << QString::fromUtf8("无法读取 gone.bin");
+        QTest::newRow("an unrecognized report") << std::function<void(const QString &)>([](const QString &root) {
+            QJsonObject report = validReport(id(0xa1));
+            report["schema"] = 2;
+            if (writeFile(root + "/reports/" + id(0xa1) + "/report.json", jsonBytes(report)))
+                openReport(root, id(0xa1));
+        }) << QString::fromUtf8("无法识别的报告");
+    }
+
+    void failuresReadInChinese()
+    {
+        QFETCH(std::function<void(const QString &)>, call);
+        QFETCH(QString, shown);
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+        const QString error = failure([&] { call(root()); });
+        QCOMPARE(QCoreApplication::translate("Orvanel", error.toUtf8().constData()), shown);
     }
 
     void redirectedReports_data()

@@ -112,6 +112,7 @@ void tst_BindingDetails::labels()
     const QVariantMap detail = draft.detail(0);
     QCOMPARE(detail.value("label").toString(), label);
     QCOMPARE(detail.value("deviceName").toString(), QStringLiteral("pad")); // unplugged: the role id
+    QCOMPARE(detail.value("role").toString(), QStringLiteral("pad"));
     QCOMPARE(detail.value("available").toBool(), kind == 0);
     QCOMPARE(detail.value("keyboard").toBool(), kind == 0);
     QCOMPARE(detail.value("deviceKind").toInt(), 2);
@@ -166,6 +167,8 @@ void tst_BindingDetails::deviceResolution()
     QCOMPARE(probe.bindingDeviceId(bindings[3].toObject()), quint64(0));
     QCOMPARE(probe.bindingDeviceId(bindings[4].toObject()), quint64(0));
     QCOMPARE(draft.detail(0).value("deviceName").toString(), QStringLiteral("Device 5"));
+    // A present device names the binding's pad too.
+    QCOMPARE(draft.detail(0).value("role").toString(), QStringLiteral("pad"));
     QCOMPARE(draft.detail(0).value("available").toBool(), true);
     QCOMPARE(draft.detail(1).value("available").toBool(), false);
     QVERIFY(!draft.detail(4).contains("deviceKind"));

@@ -3,6 +3,7 @@
 // key names from the core, learning a key and a device element, saving, and the device choice
 // kept in the view preferences.
 
+#include "fakerunningcore.h"
 #include "frontenddocumentstore.h"
 #include "inputbindingmodel.h"
 #include "inputbindingmodelprobe.h"
@@ -124,6 +125,7 @@ private slots:
     void liveRuntimeRefusesADevice();
     void storedDeviceChoice();
     void manualRoles();
+    void eachOpeningFailureShowsItsOwnReason();
 };
 
 void tst_InputBindingModelCore::opensThroughTheService()
@@ -594,6 +596,56 @@ void tst_InputBindingModelCore::editorLifecycle()
     QVERIFY(!model.openPreview(kGame));
     model.setMaintenance("igspc", false);
     fixture.open();
+}
+
+// One model opened again and again, each time failing in its own way: the pages read the reason
+// from `coreError`, and `serviceMissing` (which puts a note about the core's installation in its
+// place) only while the service's program is what is missing.
+void tst_InputBindingModelCore::eachOpeningFailureShowsItsOwnReason()
+{
+    QTemporaryDir folder;
+    InputBindingModel model;
+    const auto configure = [&](const QString &program) {
+        model.configureCore(program, folder.filePath(QStringLiteral("package")), folder.filePath(QStringLiteral("state")),
+                            false, QStringLiteral("igspc"), QString());
+    };
+    // A core installed without its input program.
+    const auto openWithoutService = [&] {
+        configure(folder.filePath(QStringLiteral("no-input-program")));
+        QVERIFY(!model.openPreview(kGame));
+        QCOMPARE(model.coreError(), QStringLiteral("Input service executable is unavailable"));
+        QVERIFY(model.serviceMissing());
+    };
+
+    openWithoutService();
+    if (QTest::currentTestFailed())
+        return;
+
+    // A core that needs a newer front end; its manifest is refused before its program is looked at.
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("newer"))));
+    QFile manifest(folder.filePath(QStringLiteral("newer/manifest.json")));
+    QVERIFY(manifest.open(QIODevice::WriteOnly));
+    manifest.write(QJsonDocument(QJsonObject{{"kind", "core"},
+                                             {"services", QJsonObject{{"input", "input-service"}}},
+                                             {"hostRequirements", QJsonObject{{"minVersion", "99.0.0"},
+                                                                              {"capabilities", QJsonObject()}}}})
+                       .toJson());
+    manifest.close();
+    configure(folder.filePath(QStringLiteral("newer/input-service")));
+    QVERIFY(!model.openPreview(kGame));
+    QCOMPARE(model.coreError(), QStringLiteral("This core requires Orvanel 99.0.0 or later"));
+    QVERIFY(!model.serviceMissing());
+
+    // A running game whose core is busy with another command, right after a missing service.
+    openWithoutService();
+    if (QTest::currentTestFailed())
+        return;
+    inputtest::FakeRunningCore busy;
+    busy.acceptRead = false;
+    QVERIFY(!model.inputSession().openRunning(&busy));
+    QCOMPARE(model.coreError(),
+             QStringLiteral("Running core cannot read input settings; try again when the current command completes"));
+    QVERIFY(!model.serviceMissing());
 }
 
 QTEST_MAIN(tst_InputBindingModelCore)

@@ -171,22 +171,24 @@ void tst_InputEditorRules::rules_data()
     QTest::newRow("draft, overlaid") << QByteArray("R.calibrationDraft({enabled: true, minimum: -0.8, maximum: 0.9})")
                                      << QByteArray(R"({"center":0,"enabled":true,"maximum":0.9,"minimum":-0.8,"unipolar":false})");
     // The draft belongs to the binding's own fields: a pad that drops and returns changes only what
-    // the device inventory adds to the record, and keeps the draft; another binding does not.
+    // the device inventory adds to the record, and keeps the draft; another binding does not, nor
+    // the binding at the same index of another pad.
     QTest::newRow("draft source, the device's fields")
         << QByteArray(R"((() => {
-            const bound = { bindingId: "p1:0", keyboard: false, elementKind: 2, elementIndex: 1, deviceKind: 2, mode: 1,
-                            scale: 1, calibration: { enabled: true, minimum: -0.5 }, directional: false, deadzone: 0.1,
+            const bound = { bindingId: "core/0", role: "pad-1", keyboard: false, elementKind: 2, elementIndex: 1,
+                            deviceKind: 2, mode: 1, scale: 1, calibration: { enabled: true, minimum: -0.5 }, directional: false, deadzone: 0.1,
                             press: 0, release: 0, output: 1, id: "e:2:1:0", available: true, deviceName: "Pad",
                             label: "Left stick Y", diagram: true, family: "xbox", deviceAlias: "Controller",
                             deviceId: "d:7", semantic: "left-y", bindable: true };
             const with_ = changes => R.calibrationSource(Object.assign({}, bound, changes)) === R.calibrationSource(bound);
-            return [with_({ id: "p1:0", available: false, deviceName: "pad-1", label: "Axis 1", diagram: false,
+            return [with_({ id: "core/0", available: false, deviceName: "pad-1", label: "Axis 1", diagram: false,
                             family: "none", deviceAlias: "", deviceId: "pad-1", semantic: "", bindable: false }),
                     with_({ deadzone: 0.3, press: 0.5, release: 0.2, output: -1 }),
                     with_({ calibration: { enabled: true, minimum: -0.6 } }), with_({ elementIndex: 2 }),
-                    with_({ bindingId: "p1:1" }), with_({ mode: 0 }), with_({ scale: -1 })]
+                    with_({ bindingId: "core/1" }), with_({ mode: 0 }), with_({ scale: -1 }),
+                    with_({ role: "pad-2", deviceId: "pad-2", deviceName: "pad-2" })]
         })())")
-        << QByteArray("[true,true,false,false,false,false,false]");
+        << QByteArray("[true,true,false,false,false,false,false,false]");
     QTest::newRow("apply, unipolar midpoint") << QByteArray("R.appliedCalibration({unipolar: true, minimum: 0.25, center: 0.9, maximum: 0.75})")
                                               << QByteArray(R"({"center":0.5,"enabled":true,"maximum":0.75,"minimum":0.25,"unipolar":true})");
     QTest::newRow("reverse, calibrated") << QByteArray("R.reverseChange({scale: 2, calibration: {enabled: true, minimum: -1, maximum: 0.5}})")

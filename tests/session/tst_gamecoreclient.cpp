@@ -3,6 +3,7 @@
 #include "gamecoretestsupport.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTranslator>
 
@@ -203,8 +204,8 @@ private slots:
     }
 
     // The mock core refuses one kind of request and gives no reason: the session ends with an
-    // error that names the request, long before any deadline could end it, the core is released
-    // and nothing the core keeps has changed.
+    // error that names the request, in the interface's language, long before any deadline could end
+    // it, the core is released and nothing the core keeps has changed.
     void refusedWithoutAReason_data()
     {
         QTest::addColumn<QByteArray>("behaviour");
@@ -230,6 +231,12 @@ private slots:
         QFETCH(QByteArray, behaviour);
         QFETCH(QString, session);
         QFETCH(QString, error);
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+        error = chinese.translate("orvanel::GameCoreClient", error.toUtf8().constData());
+        QVERIFY(!error.isEmpty());
         ClientFixture fixture({{"ORVANEL_MOCK_BEHAVIOUR", behaviour},
                                {"ORVANEL_MOCK_NATIVE_OPTIONS", R"({"region":"usa","configuration":"deluxe"})"}});
         // No deadline ends these sessions within the test's wait: only the refusal can.

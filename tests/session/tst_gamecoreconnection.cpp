@@ -9,7 +9,9 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTranslator>
 
 using namespace orvanel;
 using namespace gamecoretest;
@@ -205,7 +207,8 @@ private slots:
     }
 
     // The service set-up's answer: accepted only with status OK under its id and a context id of
-    // exactly 32 lowercase hexadecimal digits.
+    // exactly 32 lowercase hexadecimal digits. A refusal is the client's own text in the interface's
+    // language, or the core's reason as the core sent it.
     void serviceInitialization_data()
     {
         QTest::addColumn<QString>("payload"); // "reply" or "event"
@@ -238,6 +241,14 @@ private slots:
         QFETCH(QByteArray, context);
         QFETCH(QString, message);
         QFETCH(QString, error);
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+        if (!error.isEmpty() && message.isEmpty()) {
+            error = chinese.translate("orvanel::GameCoreClient", error.toUtf8().constData());
+            QVERIFY(!error.isEmpty());
+        }
 
         UnwiredClient wired;
         GameCoreClientProbe &probe = wired.probe;
@@ -258,7 +269,7 @@ private slots:
             QCOMPARE(probe.serviceContextId(), QString::fromLatin1(context));
             QCOMPARE(probe.serviceInitializeId(), quint64(0));
             // The session's opening went next (and found no socket to write to).
-            QCOMPARE(wired.client.error(), QStringLiteral("Cannot send core command."));
+            QCOMPARE(wired.client.error(), chinese.translate("orvanel::GameCoreClient", "Cannot send core command."));
         } else {
             QCOMPARE(wired.client.error(), error);
             QCOMPARE(probe.serviceContextId(), QString());

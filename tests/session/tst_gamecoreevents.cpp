@@ -223,13 +223,17 @@ private slots:
         QCOMPARE(record.value(QStringLiteral("detail")).toString(), message); // the first failure stays
         QCOMPARE(record.value(QStringLiteral("exitCode")).toLongLong(), -3);
 
-        // A crash the core does not explain still reads as a failure.
+        // A crash the core does not explain still reads as a failure, in the interface's language.
+        QTranslator chinese;
+        QVERIFY(chinese.load(QStringLiteral(":/i18n/orvanel_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        const auto remove = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
         wired.probe.receive(eventWith([](protocol::GameEvent &event) {
                                 event.set_native_session(3);
                                 event.set_state(protocol::RUNTIME_STATE_CRASHED);
                             }),
                             0);
-        QCOMPARE(wired.client.error(), QStringLiteral("The core reported that the game crashed."));
+        QCOMPARE(wired.client.error(), QString::fromUtf8("核心报告游戏已崩溃。"));
         QCOMPARE(wired.client.state(), QStringLiteral("Crashed"));
     }
 

@@ -226,8 +226,8 @@ function gridColumns(width) {
 // The fields of a binding record that come from the binding itself. The rest (the control's id,
 // name, label, diagram, availability) come from the device inventory and change when a pad drops
 // out and returns, with the binding as it was.
-const bindingFields = ["bindingId", "keyboard", "elementKind", "elementIndex", "deviceKind", "mode", "scale",
-                       "calibration", "directional"]
+const bindingFields = ["bindingId", "role", "keyboard", "elementKind", "elementIndex", "deviceKind", "mode",
+                       "scale", "calibration", "directional"]
 
 // What a calibration draft was built from: the binding's own fields, less the settings the tuning
 // panel changes beside its calibration. Another value means another binding (or another
